@@ -1,0 +1,30 @@
+# zq_sources(VAR DIR...) collects the C and C++ sources of the given folders; new files are
+# picked up at the next build without editing any CMakeLists.
+function(zq_sources out)
+  set(all)
+  foreach(dir ${ARGN})
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+    list(APPEND all ${found})
+  endforeach()
+  if(NOT all)
+    # A library whose folder holds no source yet still builds, empty.
+    set(empty ${CMAKE_BINARY_DIR}/zq_empty.cpp)
+    if(NOT EXISTS ${empty})
+      file(WRITE ${empty} "// no sources yet\n")
+    endif()
+    set(all ${empty})
+  endif()
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
+# zq_test(NAME SOURCES... LIBS ...) builds one GoogleTest program and registers its tests.
+function(zq_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    ZQ_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZQ_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    ZQ_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "STEP203ZQ_DIR=${CMAKE_BINARY_DIR}/home/")
+endfunction()
