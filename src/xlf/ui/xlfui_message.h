@@ -135,10 +135,15 @@ char **XLF_ask_scroll_list(void);
 void ui0410(void);
 void ui8340(int flags, char **scroll);
 
-/* The screen-kind message window hook: shows the scroll list; set by the screen layer. */
-typedef void (*ui_screen_message_fn)(int flags);
-typedef void (*ui_screen_error_fn)(const char *line);
-void XLF_set_screen_hooks(ui_screen_message_fn message, ui_screen_error_fn error);
+/* The screen layer behind windows of kind 1: shows the message window's scroll list (and pages
+ * it when flags hold SCROLL), writes a line into the error window, and opens a sub-window for a
+ * channel. Unset hooks show nothing, as the placeholder layer does. */
+typedef struct ui_screen_hooks {
+  void (*message)(int flags, char **scroll);
+  void (*error)(const char *line);
+  void (*open)(ui_channel *channel, int rows, int columns, int row0, int column0);
+} ui_screen_hooks;
+void XLF_set_screen_hooks(const ui_screen_hooks *hooks);
 
 #ifdef __cplusplus
 }
