@@ -1,0 +1,45 @@
+/* The kernel layer's own extension calls (VKX_ prefix): whole-body services used by the CAD
+ * layer (part files, statistics) and by tests. Plain C; each returns 0 on success or a VK_ code. */
+#ifndef KVKERNEL_VKX_H
+#define KVKERNEL_VKX_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Serialises a body (topology, geometry, tolerances, face attributes) into a malloc'ed buffer
+ * that the caller frees with free(). */
+int VKX_body_save(int32_t body, char** bytes, size_t* n);
+/* Makes a new body (new tags, current partition) from bytes written by VKX_body_save. */
+int VKX_body_load(const char* bytes, size_t n, int32_t* body);
+/* Volume (0 for a sheet), surface area and centroid (of the volume for a solid, of the area
+ * for a sheet), in kernel units. */
+int VKX_body_mass_props(int32_t body, double* volume, double* area, double centroid[3]);
+/* Numbers of faces, edges and vertices; is_solid 1 for a solid body. Any pointer may be null. */
+int VKX_body_counts(int32_t body, int* faces, int* edges, int* vertices, int* is_solid);
+/* An axis-aligned solid block with one corner at the origin and edges x, y, z. */
+int VKX_make_block(double x, double y, double z, int32_t* body);
+
+/* Fault injection for tests: the n-th call (1-based, counted from this setting) of the named
+ * routine fails with code (every call from the n-th on when repeat is non-zero). */
+int VKX_fault_set(const char* routine, int call, int code, int repeat);
+int VKX_fault_clear(void);
+/* Calls of the routine since the table was last cleared. */
+int VKX_fault_calls(const char* routine);
+
+/* Error hook: called with the code after a VK_ routine records its failure; the platform's
+ * error frames use it to long-jump into the armed frame. Null removes it. */
+typedef void (*VKX_error_hook_t)(int code, const char* routine);
+int VKX_set_error_hook(VKX_error_hook_t hook);
+
+/* Discards every entity, partition, mark and setting (tests); tags still never repeat. */
+int VKX_session_reset(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,33 @@
+// Entry of an exported kernel routine: the fault-injection table is consulted, the body runs
+// inside a lambda so that every C++ object it made is gone before the error hook (which may
+// long-jump) runs, and no exception leaves the routine.
+#pragma once
+
+#include <Standard_Failure.hxx>
+
+#include <exception>
+
+namespace kv {
+int finish(const char* routine, int rc);  // records a failure and calls the error hook
+int fail(const char* routine, int code, const char* text);
+int injected(const char* routine);
+}  // namespace kv
+
+#define VK_ENTRY(name, ...)                                                          \
+  {                                                                                  \
+    int vk_rc_ = kv::injected(name);                                                 \
+    if (vk_rc_ == 0) {                                                               \
+      try {                                                                          \
+        vk_rc_ = [&]() -> int __VA_ARGS__();                                         \
+      } catch (const Standard_Failure& ex) {                                         \
+        vk_rc_ = kv::fail(name, VK_ERR_GENERAL, ex.GetMessageString());              \
+      } catch (const std::exception& ex) {                                           \
+        vk_rc_ = kv::fail(name, VK_ERR_GENERAL, ex.what());                          \
+      } catch (...) {                                                                \
+        vk_rc_ = kv::fail(name, VK_ERR_GENERAL, "unexpected failure");               \
+      }                                                                              \
+    } else {                                                                         \
+      kv::fail(name, vk_rc_, "forced failure");                                      \
+    }                                                                                \
+    return kv::finish(name, vk_rc_);                                                 \
+  }

@@ -1,0 +1,133 @@
+// The kernel's own model: one table of entities addressed by int32 tags that are never reused,
+// each owned by a partition. Geometry payloads are Open CASCADE handles that are never changed
+// in place (an edit makes a new object), so a mark can snapshot an entity by copying it.
+#pragma once
+
+#include "kvkernel/vk.h"
+
+#include <Geom2d_Curve.hxx>
+#include <Geom_Curve.hxx>
+#include <Geom_Surface.hxx>
+#include <TopoDS_Shape.hxx>
+#include <gp_Pnt.hxx>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+constexpr double DEFAULT_TOL = 5.0e-9;
+
+struct Entity {
+  int32_t cls = 0;        // VK_CLASS_* (2001 point, 2002 curve, 2003 surface, 500x topology, 6002 list, ...)
+  int32_t type = 0;       // curve or surface type (3001..., 4001...), list kind (10001...)
+  int32_t partition = 0;
+  bool alive = false;
+
+  // Geometry.
+  gp_Pnt pnt;
+  Handle(Geom_Curve) curve;     // 3-D curves
+  Handle(Geom2d_Curve) curve2d; // 2-D B-curves, and the parameter-space curve of an SP-curve
+  Handle(Geom_Surface) surf;
+  int32_t on_surf = 0;          // SP-curve: its surface tag
+  int32_t basis = 0;            // trimmed curve: basis curve tag
+
+  // Topology. kids: body -> shells, shell -> faces, face -> loops, loop -> fins,
+  // edge -> vertices (0, 1 or 2). geom/sense: face surface, edge curve, vertex point.
+  std::vector<int32_t> kids;
+  int32_t parent = 0;           // fin -> loop -> face -> shell -> body
+  int32_t geom = 0;
+  int32_t sense = 1;
+  double tol = DEFAULT_TOL;     // local tolerance of edges and vertices
+  bool tol_set = false;
+  double t0 = 0, t1 = 0;        // edge: parameter range on its curve, when known
+  bool has_range = false;
+  bool degenerate = false;      // edge: collapsed to its vertex (a pole of a face)
+  int32_t edge = 0;             // fin: its edge
+  Handle(Geom2d_Curve) pcurve;  // fin: parameter-space curve of its edge on the face, if known
+  int32_t body_type = 0;        // VK_BODY_TYPE_SOLID / SHEET
+  int32_t user_id = 0;          // id the body was built with (topology lists)
+
+  // Lists.
+  std::vector<int32_t> ints;    // integer and tag lists, attribute integer fields
+  std::vector<double> reals;    // real lists, attribute real fields
+  std::string text;             // attribute string field, attribute definition name
+
+  // Attributes: on an owner the tags of its attributes; an attribute's owner and definition.
+  std::vector<int32_t> attribs;
+  int32_t owner = 0;
+  int32_t attdef = 0;
+  std::vector<int32_t> owner_classes;  // attribute definition
+  std::vector<int32_t> field_types;    // attribute definition
+};
+
+// Session state of the whole run.
+struct Session {
+  std::vector<Entity> ents{1};     // tag 0 is never used
+  int32_t current_partition = 0;
+  std::vector<int32_t> partitions;  // partition tags made so far
+  double length_factor = 0.001;     // part units (mm) -> kernel units (m)
+  std::map<int32_t, std::pair<int32_t, double>> iparams;
+  bool check_continuity = true;
+  bool check_self_int = true;
+  bool check_arguments = true;
+  uint64_t generation = 0;          // bumped by every change of topology or geometry
+};
+
+Session& S();
+
+// Tags.
+int32_t new_entity(int32_t cls, int32_t type);
+Entity* get(int32_t tag);                 // alive entity or nullptr
+Entity* get(int32_t tag, int32_t cls);    // alive entity of the class or nullptr
+void changed();                           // the model changed: cached shapes are stale
+void kill(int32_t tag);
+Entity tombstone(const Entity& e);          // a dead entity keeping its class and partition                   // entity and its attributes die; the tag is never reused
+
+// Errors and fault injection.
+int fail(const char* routine, int code, const char* text = nullptr);
+int injected(const char* routine);        // forced code for this call of the routine, or 0
+
+// Geometry helpers.
+bool is_curve(const Entity* e);
+int32_t new_curve(const Handle(Geom_Curve)& c);
+int32_t new_curve2d(const Handle(Geom2d_Curve)& c);
+int32_t new_surface(const Handle(Geom_Surface)& s);
+int32_t new_point(const gp_Pnt& p);
+int32_t curve_type_of(const Handle(Geom_Curve)& c);
+int32_t surface_type_of(const Handle(Geom_Surface)& s);
+Handle(Geom_Curve) curve_of(int32_t tag);      // 3-D curve of a curve entity (SP-curves composed)
+Handle(Geom_Surface) surface_of(int32_t tag);
+
+// Topology helpers.
+int32_t body_of(int32_t topol);               // body owning a topological entity (0 if none)
+void body_entities(int32_t body, int32_t cls, std::vector<int32_t>& out);  // stable order
+void edge_faces(int32_t edge, std::vector<int32_t>& faces);
+void edge_fins(int32_t edge, std::vector<int32_t>& fins);
+
+// Conversion between the model and Open CASCADE shapes.
+struct ShapeMap {
+  std::map<int32_t, TopoDS_Shape> shapes;   // tag -> shape (faces, edges, vertices, shells)
+};
+// Builds the shape of a body (a solid for solid bodies, else a shell or compound of shells).
+// Returns false with a reason when some entity has no geometry.
+bool build_shape(int32_t body, TopoDS_Shape& out, ShapeMap* map = nullptr, std::string* why = nullptr);
+// Makes a new body in the current partition from a shape; face_tags receives, per face of the
+// shape in TopExp order, the tag made for it.
+int32_t import_shape(const TopoDS_Shape& shape, std::vector<std::pair<TopoDS_Shape, int32_t>>* faces = nullptr);
+
+// Copies of C++ arrays into VK_MEMORY_free'able memory.
+template <class T> T* dup_array(const std::vector<T>& v);
+
+}  // namespace kv
+
+#include <cstdlib>
+#include <cstring>
+template <class T> T* kv::dup_array(const std::vector<T>& v) {
+  T* p = static_cast<T*>(std::malloc(sizeof(T) * (v.empty() ? 1 : v.size())));
+  if (p && !v.empty()) std::memcpy(p, v.data(), sizeof(T) * v.size());
+  return p;
+}

@@ -1,0 +1,371 @@
+// Conversion between the kernel's bodies and Open CASCADE shapes.
+//
+// Conventions of the model: an edge runs from its first vertex to its second; its sense says
+// whether that direction agrees with its curve's. A fin uses its edge along (+1) or against (-1)
+// the edge's direction. A face's sense says whether its normal agrees with its surface's normal,
+// and its loops run with the face on their left seen from the face normal (outer loop
+// anticlockwise). The shape of a face is built on the surface itself (forward) and then
+// reversed for sense -1, so a fin's orientation inside the built face is fin * edge * face.
+#include "kv_model.hpp"
+
+#include <BRepLib.hxx>
+#include <BRepTools.hxx>
+#include <BRepTools_WireExplorer.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <ShapeFix_Edge.hxx>
+#include <ShapeFix_Wire.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <TopoDS_Wire.hxx>
+
+#include <cmath>
+#include <map>
+
+namespace kv {
+
+namespace {
+
+double param_on(const Handle(Geom_Curve)& c, const gp_Pnt& p) {
+  GeomAPI_ProjectPointOnCurve pr(p, c);
+  if (pr.NbPoints() == 0) return c->FirstParameter();
+  return pr.LowerDistanceParameter();
+}
+
+}  // namespace
+
+// Forward parameter range of an edge on its curve and the vertices at its two ends.
+bool edge_range(int32_t edge, double& a, double& b, int32_t& va, int32_t& vb) {
+  Entity* e = get(edge, VK_CLASS_EDGE);
+  if (!e) return false;
+  int32_t v1 = e->kids.empty() ? 0 : e->kids[0];
+  int32_t v2 = e->kids.size() > 1 ? e->kids[1] : v1;
+  va = e->sense >= 0 ? v1 : v2;
+  vb = e->sense >= 0 ? v2 : v1;
+  if (e->has_range) {
+    a = e->t0;
+    b = e->t1;
+    return true;
+  }
+  Handle(Geom_Curve) c = curve_of(e->geom);
+  if (c.IsNull()) return false;
+  Entity* pa = get(va, VK_CLASS_VERTEX);
+  Entity* pb = get(vb, VK_CLASS_VERTEX);
+  Entity* ga = pa ? get(pa->geom, VK_CLASS_POINT) : nullptr;
+  Entity* gb = pb ? get(pb->geom, VK_CLASS_POINT) : nullptr;
+  if (!ga || !gb) {
+    a = c->FirstParameter();
+    b = c->LastParameter();
+    return !Precision::IsInfinite(a) && !Precision::IsInfinite(b);
+  }
+  a = param_on(c, ga->pnt);
+  b = param_on(c, gb->pnt);
+  if (c->IsPeriodic()) {
+    double per = c->Period();
+    if (va == vb) b = a + per;
+    else {
+      while (b <= a + 1e-12) b += per;
+      while (b > a + per) b -= per;
+    }
+  } else if (b < a) {
+    std::swap(a, b);  // a reversed edge: the check reports it, the shape stays buildable
+  }
+  return true;
+}
+
+bool build_shape(int32_t body, TopoDS_Shape& out, ShapeMap* map, std::string* why) {
+  Entity* b = get(body, VK_CLASS_BODY);
+  if (!b) {
+    if (why) *why = "not a body";
+    return false;
+  }
+  BRep_Builder B;
+  std::map<int32_t, TopoDS_Vertex> vs;
+  std::map<int32_t, TopoDS_Edge> es;
+  auto vertex = [&](int32_t v) -> TopoDS_Vertex {
+    auto it = vs.find(v);
+    if (it != vs.end()) return it->second;
+    Entity* ve = get(v, VK_CLASS_VERTEX);
+    Entity* pe = ve ? get(ve->geom, VK_CLASS_POINT) : nullptr;
+    TopoDS_Vertex V;
+    if (!pe) return V;
+    B.MakeVertex(V, pe->pnt, ve->tol);
+    vs[v] = V;
+    return V;
+  };
+  auto edge = [&](int32_t t, bool& ok) -> TopoDS_Edge {
+    ok = false;
+    auto it = es.find(t);
+    if (it != es.end()) {
+      ok = true;
+      return it->second;
+    }
+    Entity* e = get(t, VK_CLASS_EDGE);
+    TopoDS_Edge E;
+    if (!e) return E;
+    double a, bb;
+    int32_t va, vb;
+    if (e->degenerate) {
+      TopoDS_Vertex V = vertex(e->kids.empty() ? 0 : e->kids[0]);
+      if (V.IsNull()) return E;
+      B.MakeEdge(E);
+      B.Degenerated(E, true);
+      TopoDS_Vertex V1 = V, V2 = V;
+      V1.Orientation(TopAbs_FORWARD);
+      V2.Orientation(TopAbs_REVERSED);
+      B.Add(E, V1);
+      B.Add(E, V2);
+      es[t] = E;
+      ok = true;
+      return E;
+    }
+    Handle(Geom_Curve) c = curve_of(e->geom);
+    if (c.IsNull() || !edge_range(t, a, bb, va, vb)) return E;
+    B.MakeEdge(E, c, e->tol);
+    TopoDS_Vertex VA = vertex(va), VB = vertex(vb);
+    if (VA.IsNull()) {
+      B.MakeVertex(VA, c->Value(a), e->tol);
+      VB = VA;
+    }
+    if (VB.IsNull()) VB = VA;
+    VA.Orientation(TopAbs_FORWARD);
+    VB.Orientation(TopAbs_REVERSED);
+    B.Add(E, VA);
+    B.Add(E, VB);
+    B.Range(E, a, bb);
+    es[t] = E;
+    ok = true;
+    return E;
+  };
+
+  std::vector<TopoDS_Shell> shells;
+  for (int32_t sh : b->kids) {
+    Entity* se = get(sh, VK_CLASS_SHELL);
+    if (!se) continue;
+    TopoDS_Shell Sh;
+    B.MakeShell(Sh);
+    for (int32_t f : se->kids) {
+      Entity* fe = get(f, VK_CLASS_FACE);
+      if (!fe) continue;
+      Handle(Geom_Surface) s = surface_of(fe->geom);
+      if (s.IsNull()) {
+        if (why) *why = "face without surface";
+        return false;
+      }
+      TopoDS_Face F;
+      B.MakeFace(F, s, DEFAULT_TOL);
+      std::map<int32_t, int> uses;
+      for (int32_t l : fe->kids)
+        if (Entity* le = get(l))
+          for (int32_t fin : le->kids)
+            if (Entity* fi = get(fin)) uses[fi->edge]++;
+      std::map<int32_t, std::pair<Handle(Geom2d_Curve), Handle(Geom2d_Curve)>> pcs;
+      std::vector<TopoDS_Wire> wires;
+      for (int32_t l : fe->kids) {
+        Entity* le = get(l, VK_CLASS_LOOP);
+        if (!le) continue;
+        TopoDS_Wire W;
+        B.MakeWire(W);
+        for (int32_t fin : le->kids) {
+          Entity* fi = get(fin, VK_CLASS_FIN);
+          if (!fi) continue;
+          bool ok = false;
+          TopoDS_Edge E = edge(fi->edge, ok);
+          if (!ok) {
+            if (why) *why = "edge without curve or vertices";
+            return false;
+          }
+          Entity* ee = get(fi->edge);
+          int o = fi->sense * (ee->sense >= 0 ? 1 : -1) * (fe->sense >= 0 ? 1 : -1);
+          TopAbs_Orientation ori = o > 0 ? TopAbs_FORWARD : TopAbs_REVERSED;
+          if (!fi->pcurve.IsNull()) {
+            auto& slot = pcs[fi->edge];
+            (ori == TopAbs_FORWARD ? slot.first : slot.second) = fi->pcurve;
+          }
+          B.Add(W, E.Oriented(ori));
+          if (map) map->shapes[fin] = E.Oriented(ori);
+        }
+        W.Closed(true);
+        wires.push_back(W);
+      }
+      for (auto& [t, pp] : pcs) {
+        const TopoDS_Edge& E = es[t];
+        Entity* ee = get(t);
+        if (uses[t] > 1 && !pp.first.IsNull() && !pp.second.IsNull())
+          B.UpdateEdge(E, pp.first, pp.second, F, ee->tol);
+        else if (uses[t] == 1)
+          B.UpdateEdge(E, pp.first.IsNull() ? pp.second : pp.first, F, ee->tol);
+      }
+      for (TopoDS_Wire& W : wires) B.Add(F, W);
+      // Edges that came without parameter-space curves get them by projection.
+      ShapeFix_Edge sfe;
+      for (auto& [t, n] : uses) {
+        const TopoDS_Edge& E = es[t];
+        if (BRep_Tool::Degenerated(E) && pcs.count(t)) continue;
+        Handle(Geom2d_Curve) pc;
+        double f0, l0;
+        pc = BRep_Tool::CurveOnSurface(E, F, f0, l0);
+        if (pc.IsNull() || (n > 1 && !BRep_Tool::IsClosed(E, F))) sfe.FixAddPCurve(E, F, n > 1, 1e-7);
+      }
+      for (TopoDS_Wire& W : wires) {
+        ShapeFix_Wire sfw(W, F, 1e-7);
+        sfw.FixShifted();
+        sfw.FixDegenerated();
+      }
+      F.Orientation(fe->sense >= 0 ? TopAbs_FORWARD : TopAbs_REVERSED);
+      B.Add(Sh, F);
+      if (map) map->shapes[f] = F;
+    }
+    Sh.Closed(BRep_Tool::IsClosed(Sh));
+    shells.push_back(Sh);
+    if (map) map->shapes[sh] = Sh;
+  }
+  for (auto& sh : shells) BRepLib::SameParameter(sh, 1e-7, Standard_False);
+  if (b->body_type == VK_BODY_TYPE_SOLID) {
+    TopoDS_Solid So;
+    B.MakeSolid(So);
+    for (auto& sh : shells) B.Add(So, sh);
+    out = So;
+  } else if (shells.size() == 1) {
+    out = shells[0];
+  } else {
+    TopoDS_Compound C;
+    B.MakeCompound(C);
+    for (auto& sh : shells) B.Add(C, sh);
+    out = C;
+  }
+  if (map) {
+    for (auto& [t, E] : es) map->shapes[t] = E;
+    for (auto& [t, V] : vs) map->shapes[t] = V;
+  }
+  return true;
+}
+
+int32_t import_shape(const TopoDS_Shape& shape, std::vector<std::pair<TopoDS_Shape, int32_t>>* faces) {
+  TopTools_IndexedMapOfShape emap, vmap;
+  TopExp::MapShapes(shape, TopAbs_EDGE, emap);
+  TopExp::MapShapes(shape, TopAbs_VERTEX, vmap);
+  std::vector<int32_t> etag(emap.Extent() + 1, 0), vtag(vmap.Extent() + 1, 0);
+
+  int32_t body = new_entity(VK_CLASS_BODY, 0);
+  TopExp_Explorer sx(shape, TopAbs_SOLID);
+  get(body)->body_type = sx.More() ? VK_BODY_TYPE_SOLID : VK_BODY_TYPE_SHEET;
+
+  for (int i = 1; i <= vmap.Extent(); i++) {
+    const TopoDS_Vertex& V = TopoDS::Vertex(vmap(i));
+    int32_t p = new_point(BRep_Tool::Pnt(V));
+    int32_t v = new_entity(VK_CLASS_VERTEX, 0);
+    Entity* ve = get(v);
+    ve->geom = p;
+    ve->tol = BRep_Tool::Tolerance(V);
+    ve->tol_set = ve->tol > DEFAULT_TOL * 1.0001;
+    if (!ve->tol_set) ve->tol = DEFAULT_TOL;
+    vtag[i] = v;
+  }
+  for (int i = 1; i <= emap.Extent(); i++) {
+    TopoDS_Edge E = TopoDS::Edge(emap(i));
+    E.Orientation(TopAbs_FORWARD);
+    int32_t t = new_entity(VK_CLASS_EDGE, 0);
+    TopoDS_Vertex V1, V2;
+    TopExp::Vertices(E, V1, V2);
+    Entity* ee = get(t);
+    if (!V1.IsNull()) ee->kids.push_back(vtag[vmap.FindIndex(V1)]);
+    if (!V2.IsNull() && !V2.IsSame(V1)) ee->kids.push_back(vtag[vmap.FindIndex(V2)]);
+    ee->tol = BRep_Tool::Tolerance(E);
+    ee->tol_set = ee->tol > DEFAULT_TOL * 1.0001;
+    if (!ee->tol_set) ee->tol = DEFAULT_TOL;
+    if (BRep_Tool::Degenerated(E)) {
+      ee->degenerate = true;
+    } else {
+      TopLoc_Location loc;
+      double f, l;
+      Handle(Geom_Curve) c = BRep_Tool::Curve(E, loc, f, l);
+      if (!c.IsNull()) {
+        if (!loc.IsIdentity()) c = Handle(Geom_Curve)::DownCast(c->Transformed(loc.Transformation()));
+        int32_t ct = new_curve(c);
+        ee = get(t);
+        ee->geom = ct;
+        ee->t0 = f;
+        ee->t1 = l;
+        ee->has_range = true;
+      }
+    }
+    etag[i] = t;
+  }
+
+  auto add_face = [&](const TopoDS_Face& F, int32_t shell) {
+    int32_t f = new_entity(VK_CLASS_FACE, 0);
+    TopLoc_Location loc;
+    Handle(Geom_Surface) s = BRep_Tool::Surface(F, loc);
+    if (!s.IsNull() && !loc.IsIdentity()) s = Handle(Geom_Surface)::DownCast(s->Transformed(loc.Transformation()));
+    int32_t st = s.IsNull() ? 0 : new_surface(s);
+    Entity* fe = get(f);
+    fe->geom = st;
+    fe->sense = F.Orientation() == TopAbs_REVERSED ? -1 : 1;
+    fe->parent = shell;
+    get(shell)->kids.push_back(f);
+    if (faces) faces->emplace_back(F, f);
+    std::vector<TopoDS_Wire> wires;
+    TopoDS_Wire outer = BRepTools::OuterWire(F);
+    if (!outer.IsNull()) wires.push_back(outer);
+    for (TopExp_Explorer wx(F, TopAbs_WIRE); wx.More(); wx.Next())
+      if (!wx.Current().IsSame(outer)) wires.push_back(TopoDS::Wire(wx.Current()));
+    for (const TopoDS_Wire& W : wires) {
+      int32_t l = new_entity(VK_CLASS_LOOP, 0);
+      get(l)->parent = f;
+      get(f)->kids.push_back(l);
+      std::vector<TopoDS_Edge> order;
+      for (BRepTools_WireExplorer we(W, F); we.More(); we.Next()) order.push_back(we.Current());
+      int n_edges = 0;
+      for (TopExp_Explorer ex(W, TopAbs_EDGE); ex.More(); ex.Next()) n_edges++;
+      if (int(order.size()) != n_edges) {  // the explorer cannot chain it: keep the stored order
+        order.clear();
+        for (TopExp_Explorer ex(W, TopAbs_EDGE); ex.More(); ex.Next()) order.push_back(TopoDS::Edge(ex.Current()));
+      }
+      for (const TopoDS_Edge& E : order) {
+        int32_t fin = new_entity(VK_CLASS_FIN, 0);
+        Entity* fi = get(fin);
+        fi->edge = etag[emap.FindIndex(E)];
+        fi->sense = E.Orientation() == TopAbs_REVERSED ? -1 : 1;
+        fi->parent = l;
+        double f0, l0;
+        fi->pcurve = BRep_Tool::CurveOnSurface(E, F, f0, l0);
+        get(l)->kids.push_back(fin);
+      }
+    }
+  };
+
+  std::vector<TopoDS_Shape> loose;
+  TopTools_IndexedMapOfShape in_shell;
+  for (TopExp_Explorer shx(shape, TopAbs_SHELL); shx.More(); shx.Next()) {
+    int32_t sh = new_entity(VK_CLASS_SHELL, 0);
+    get(sh)->parent = body;
+    get(body)->kids.push_back(sh);
+    for (TopExp_Explorer fx(shx.Current(), TopAbs_FACE); fx.More(); fx.Next()) {
+      add_face(TopoDS::Face(fx.Current()), sh);
+      in_shell.Add(fx.Current());
+    }
+  }
+  int32_t extra = 0;
+  for (TopExp_Explorer fx(shape, TopAbs_FACE, TopAbs_SHELL); fx.More(); fx.Next()) {
+    if (!extra) {
+      extra = new_entity(VK_CLASS_SHELL, 0);
+      get(extra)->parent = body;
+      get(body)->kids.push_back(extra);
+    }
+    add_face(TopoDS::Face(fx.Current()), extra);
+  }
+  changed();
+  return body;
+}
+
+}  // namespace kv

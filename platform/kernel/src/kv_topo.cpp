@@ -1,0 +1,176 @@
+// Geometry entities and the walks over a body's topology (always in the same order: shells in
+// body order, faces in shell order, loops in face order, fins in loop order, edges and vertices
+// in order of first use).
+#include "kv_model.hpp"
+
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Ellipse.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_OffsetCurve.hxx>
+#include <Geom_OffsetSurface.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
+#include <Geom_SurfaceOfRevolution.hxx>
+#include <Geom_ToroidalSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_BezierCurve.hxx>
+#include <Geom_BezierSurface.hxx>
+
+#include <set>
+
+namespace kv {
+
+int32_t curve_type_of(const Handle(Geom_Curve)& c) {
+  if (c.IsNull()) return 0;
+  if (c->IsKind(STANDARD_TYPE(Geom_TrimmedCurve))) return VK_TYPE_TRCURVE;
+  if (c->IsKind(STANDARD_TYPE(Geom_Line))) return VK_TYPE_LINE;
+  if (c->IsKind(STANDARD_TYPE(Geom_Circle))) return VK_TYPE_CIRCLE;
+  if (c->IsKind(STANDARD_TYPE(Geom_Ellipse))) return VK_TYPE_ELLIPSE;
+  if (c->IsKind(STANDARD_TYPE(Geom_OffsetCurve))) return VK_TYPE_OFFSET_CURVE;
+  return VK_TYPE_BCURVE;
+}
+
+int32_t surface_type_of(const Handle(Geom_Surface)& s) {
+  if (s.IsNull()) return 0;
+  if (s->IsKind(STANDARD_TYPE(Geom_RectangularTrimmedSurface)))
+    return surface_type_of(Handle(Geom_RectangularTrimmedSurface)::DownCast(s)->BasisSurface());
+  if (s->IsKind(STANDARD_TYPE(Geom_Plane))) return VK_TYPE_PLANE;
+  if (s->IsKind(STANDARD_TYPE(Geom_CylindricalSurface))) return VK_TYPE_CYL;
+  if (s->IsKind(STANDARD_TYPE(Geom_ConicalSurface))) return VK_TYPE_CONE;
+  if (s->IsKind(STANDARD_TYPE(Geom_SphericalSurface))) return VK_TYPE_SPHERE;
+  if (s->IsKind(STANDARD_TYPE(Geom_ToroidalSurface))) return VK_TYPE_TORUS;
+  if (s->IsKind(STANDARD_TYPE(Geom_SurfaceOfLinearExtrusion))) return VK_TYPE_SWEPT;
+  if (s->IsKind(STANDARD_TYPE(Geom_SurfaceOfRevolution))) return VK_TYPE_SPUN;
+  if (s->IsKind(STANDARD_TYPE(Geom_OffsetSurface))) return VK_TYPE_OFFSET;
+  return VK_TYPE_BSURF;
+}
+
+bool is_curve(const Entity* e) { return e && e->cls == VK_CLASS_CURVE; }
+
+int32_t new_curve(const Handle(Geom_Curve)& c) {
+  int32_t t = new_entity(VK_CLASS_CURVE, curve_type_of(c));
+  get(t)->curve = c;
+  return t;
+}
+
+int32_t new_curve2d(const Handle(Geom2d_Curve)& c) {
+  int32_t t = new_entity(VK_CLASS_CURVE, VK_TYPE_BCURVE2D);
+  get(t)->curve2d = c;
+  return t;
+}
+
+int32_t new_surface(const Handle(Geom_Surface)& s) {
+  int32_t t = new_entity(VK_CLASS_SURFACE, surface_type_of(s));
+  get(t)->surf = s;
+  return t;
+}
+
+int32_t new_point(const gp_Pnt& p) {
+  int32_t t = new_entity(VK_CLASS_POINT, 0);
+  get(t)->pnt = p;
+  return t;
+}
+
+Handle(Geom_Curve) curve_of(int32_t tag) {
+  Entity* e = get(tag, VK_CLASS_CURVE);
+  if (!e) return nullptr;
+  return e->curve;
+}
+
+Handle(Geom_Surface) surface_of(int32_t tag) {
+  Entity* e = get(tag, VK_CLASS_SURFACE);
+  return e ? e->surf : nullptr;
+}
+
+int32_t body_of(int32_t topol) {
+  for (int guard = 0; guard < 8; guard++) {
+    Entity* e = get(topol);
+    if (!e) return 0;
+    if (e->cls == VK_CLASS_BODY) return topol;
+    if (e->cls == VK_CLASS_EDGE || e->cls == VK_CLASS_VERTEX) {
+      // Edges and vertices reach their body through a fin or an edge that uses them.
+      Session& s = S();
+      for (size_t i = 1; i < s.ents.size(); i++) {
+        const Entity& o = s.ents[i];
+        if (!o.alive) continue;
+        if (e->cls == VK_CLASS_EDGE && o.cls == VK_CLASS_FIN && o.edge == topol) return body_of(int32_t(i));
+        if (e->cls == VK_CLASS_VERTEX && o.cls == VK_CLASS_EDGE &&
+            std::find(o.kids.begin(), o.kids.end(), topol) != o.kids.end())
+          return body_of(int32_t(i));
+      }
+      return 0;
+    }
+    topol = e->parent;
+  }
+  return 0;
+}
+
+void body_entities(int32_t body, int32_t cls, std::vector<int32_t>& out) {
+  out.clear();
+  Entity* b = get(body, VK_CLASS_BODY);
+  if (!b) return;
+  std::set<int32_t> seen;
+  auto add = [&](int32_t t) {
+    if (t && seen.insert(t).second) out.push_back(t);
+  };
+  for (int32_t sh : b->kids) {
+    if (cls == VK_CLASS_SHELL) { add(sh); continue; }
+    Entity* s = get(sh);
+    if (!s) continue;
+    for (int32_t f : s->kids) {
+      if (cls == VK_CLASS_FACE) { add(f); continue; }
+      Entity* fe = get(f);
+      if (!fe) continue;
+      for (int32_t l : fe->kids) {
+        if (cls == VK_CLASS_LOOP) { add(l); continue; }
+        Entity* le = get(l);
+        if (!le) continue;
+        for (int32_t fin : le->kids) {
+          if (cls == VK_CLASS_FIN) { add(fin); continue; }
+          Entity* fi = get(fin);
+          if (!fi) continue;
+          if (cls == VK_CLASS_EDGE) { add(fi->edge); continue; }
+          if (Entity* ed = get(fi->edge))
+            for (int32_t v : ed->kids) add(v);
+        }
+      }
+    }
+  }
+  // Edges and vertices that no loop reaches (wire or acorn parts of a body) come last.
+  if (cls == VK_CLASS_EDGE || cls == VK_CLASS_VERTEX)
+    for (int32_t t : b->ints)
+      if (Entity* e = get(t)) {
+        if (e->cls == cls) add(t);
+        else if (cls == VK_CLASS_VERTEX && e->cls == VK_CLASS_EDGE)
+          for (int32_t v : e->kids) add(v);
+      }
+}
+
+void edge_fins(int32_t edge, std::vector<int32_t>& fins) {
+  fins.clear();
+  int32_t body = body_of(edge);
+  std::vector<int32_t> all;
+  body_entities(body, VK_CLASS_FIN, all);
+  for (int32_t f : all)
+    if (get(f)->edge == edge) fins.push_back(f);
+}
+
+void edge_faces(int32_t edge, std::vector<int32_t>& faces) {
+  faces.clear();
+  std::vector<int32_t> fins;
+  edge_fins(edge, fins);
+  for (int32_t f : fins) {
+    Entity* loop = get(get(f)->parent);
+    int32_t face = loop ? loop->parent : 0;
+    if (face && std::find(faces.begin(), faces.end(), face) == faces.end()) faces.push_back(face);
+  }
+}
+
+}  // namespace kv
