@@ -62,11 +62,6 @@ static char **cut(const char *text, int **offsets) {
   return list;
 }
 
-static void free_list(char **list) {
-  if (!list) return;
-  for (char **p = list; *p; ++p) free(*p);
-  free(list);
-}
 
 static char *format_real(const ui_real_value *v) {
   double p = v->precision;
@@ -240,7 +235,7 @@ static int set_select(const char *text, ui_select_value *v, int *position) {
       chosen[taken] = -1;
     }
     free(offsets);
-    free_list(pieces);
+    ui_free_list(pieces);
     if (result != 0) chosen[0] = -1;  // any failure leaves an empty choice
   }
   free(v->chosen);
@@ -269,7 +264,7 @@ extern "C" int ui9040(const char *text, ui_field *field, int *position) {
       ui_list_value *v = (ui_list_value *)field->value;
       char **list = cut(text, nullptr);
       if (!list) return 1;
-      free_list(v->entries);
+      ui_free_list(v->entries);
       v->entries = list;
       return 0;
     }
@@ -278,7 +273,7 @@ extern "C" int ui9040(const char *text, ui_field *field, int *position) {
       char **list = cut(text, nullptr);
       if (!list) return 1;
       if (!v->second) v->second = &v->own_second;
-      free_list(*v->second);
+      ui_free_list(*v->second);
       *v->second = list;
       return 0;
     }

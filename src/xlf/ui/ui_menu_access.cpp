@@ -113,10 +113,15 @@ extern "C" char **ui0450(ui_menu *menu, const char *keyword) {
   return empty_list();
 }
 
+extern "C" void ui_free_list(char **list) {
+  if (!list) return;
+  for (char **p = list; *p; ++p) free(*p);
+  free(list);
+}
+
 extern "C" int ui0455(char ***holder) {
   if (!holder || !*holder) return 1;
-  for (char **p = *holder; *p; ++p) free(*p);
-  free(*holder);
+  ui_free_list(*holder);
   *holder = nullptr;
   return 0;
 }

@@ -64,11 +64,6 @@ extern "C" ui_field *ui_menu_add_field(ui_menu *menu, int type, const char *labe
   return f;
 }
 
-static void free_list(char **list) {
-  if (!list) return;
-  for (char **p = list; *p; ++p) free(*p);
-  free(list);
-}
 
 static void free_menu(ui_menu *menu);
 
@@ -77,12 +72,12 @@ static void free_value(ui_field *f) {
   if (!v) return;
   switch (f->type) {
     case UI_FIELD_STRING: free(((ui_string_value *)v)->text); break;
-    case UI_FIELD_LIST: free_list(((ui_list_value *)v)->entries); break;
+    case UI_FIELD_LIST: ui_free_list(((ui_list_value *)v)->entries); break;
     case UI_FIELD_INTEGER:
     case UI_FIELD_REAL: break;
-    case UI_FIELD_CHOOSE: free_list(((ui_choose_value *)v)->options); break;
+    case UI_FIELD_CHOOSE: ui_free_list(((ui_choose_value *)v)->options); break;
     case UI_FIELD_SELECT:
-      free_list(((ui_select_value *)v)->options);
+      ui_free_list(((ui_select_value *)v)->options);
       free(((ui_select_value *)v)->chosen);
       break;
     case UI_FIELD_SUBMENU:
@@ -95,13 +90,13 @@ static void free_value(ui_field *f) {
       free_menu(m->menu);
       free(m->first_text);
       free(m->second_text);
-      free_list(m->first_list);
+      ui_free_list(m->first_list);
       // The current values: the list in the holder, whichever holder the field was given.
       if (m->second) {
-        free_list(*m->second);
+        ui_free_list(*m->second);
         *m->second = nullptr;
       }
-      if (m->second != &m->own_second) free_list(m->own_second);
+      if (m->second != &m->own_second) ui_free_list(m->own_second);
       break;
     }
     default: break;
@@ -119,7 +114,7 @@ static void free_menu(ui_menu *menu) {
       else
         free_value(f);
       free(f->label);
-      free_list(f->help);
+      ui_free_list(f->help);
       free(f->keyword);
       free(f);
     }
@@ -127,7 +122,7 @@ static void free_menu(ui_menu *menu) {
   }
   free(menu->title);
   free(menu->subtitle);
-  free_list(menu->help);
+  ui_free_list(menu->help);
   free(menu);
 }
 

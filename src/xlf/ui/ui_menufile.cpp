@@ -107,11 +107,6 @@ int32_t read_count(reader *r, size_t min_bytes, const char *what) {
   return n;
 }
 
-void free_list(char **list) {
-  if (!list) return;
-  for (char **p = list; *p; ++p) free(*p);
-  free(list);
-}
 
 // count + strings; NULL when the count is 0 (or on failure).
 char **read_string_list(reader *r, const char *what) {
@@ -127,7 +122,7 @@ char **read_string_list(reader *r, const char *what) {
     list[i] = s ? s : ui_strdup("");
   }
   if (r->failed) {
-    free_list(list);
+    ui_free_list(list);
     return nullptr;
   }
   return list;

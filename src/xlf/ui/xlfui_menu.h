@@ -193,6 +193,8 @@ void ui_trim_blanks(char *text);
 void ui4080(const char *templ, int ivalue, double dvalue, const char *text, char *out);
 /* Number of entries of a NULL-ended list (0 for NULL). */
 int ui_list_count(char **list);
+/* Free a NULL-ended list of malloc'ed texts and the list itself (NULL does nothing). */
+void ui_free_list(char **list);
 
 /* ---- Building and freeing trees ---- */
 
