@@ -1,0 +1,70 @@
+/* Numbered routines of the CAD interface and its foundation libraries. They take their
+ * arguments by address, in the manner of the older interface; texts are NUL-terminated here.
+ * Statuses follow each routine's own convention, given beside it. */
+#ifndef CADAPI_QF_LEGACY_H
+#define CADAPI_QF_LEGACY_H
+
+#include "cadapi/qf.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The session's keep-open flag: 0, every open part may be closed by its user. */
+void qf3192_(int* flag);
+
+/* File enquiry of a file of the given kind (2 = part file: ".prt" appended to a name without
+ * it): 0 the file exists, 1 it does not, negative when it cannot be asked (-1 bad name,
+ * -2 the directory cannot be searched). */
+int uc4560(const char* name, int kind);
+/* Deletes the file of the given kind: 0 deleted, a QF_ code otherwise. */
+int uc4561(const char* name, int kind);
+/* Failure text of a code (same as QF_get_fail_message); returns 0. */
+int uc4599(int code, char text[QF_FAIL_MESSAGE_SIZE]);
+
+/* Time value {days since 1970-01-01, seconds of the day} from a date text "DD-Mon-YYYY" (or
+ * "YYYY-MM-DD") and a time text "HH:MM" or "HH:MM:SS": 0, or 1 for a text it cannot read. */
+int uc4583(const char* date_text, const char* time_text, int value[2]);
+/* The texts of a time value: date "DD-Mon-YY" (10 bytes) and time "HH:MM:SS" (9 bytes). */
+int uc4582(const int value[2], int mode, char date_text[10], char time_text[9]);
+
+/* Drafting preferences of the work part, main group (100 integers, 70 reals, radius and
+ * diameter symbols with their lengths) and second group (10 integers, 5 reals). */
+void qf5520_(int* integers, double* reals, char* radius_symbol, char* diameter_symbol,
+             int* radius_length, int* diameter_length);
+void qf5521_(const int* integers, const double* reals, const char* radius_symbol,
+             const char* diameter_symbol, const int* radius_length, const int* diameter_length);
+void qf5523_(int* integers, double* reals);
+void qf5524_(const int* integers, const double* reals);
+
+/* Type and subtype of an object (0 for an unknown tag). */
+int es0001_(const tag_t* object);
+int es0002_(const tag_t* object);
+
+/* 1 when |a - b| <= tolerance. */
+int h806_(const double* a, const double* b, const double* tolerance);
+
+/* Kernel scale block {part units to kernel metres, metres to part units}; pxsesf_ sets it from
+ * the work part's units (millimetre without a work part). */
+const double* pxsfac_(void);
+void pxsesf_(void);
+
+/* Circle or arc through three points (code 1: arc from p1 through p2 to p3; code 2: the full
+ * circle): *object the new arc, or 0 for collinear or coincident points. */
+void qf5063_(const int* code, const double* p1, const double* p2, const double* p3, tag_t* object);
+
+/* Transform matrix (a 4x3 block: three rotation rows and a translation row) of kind 1: uniform
+ * scaling by *factor about origin. *status 0, or 1 for a factor too small. */
+void qf5944_(const int* kind, const double* factor, const double* origin, double* matrix,
+             int* status);
+/* Applies a transform of qf5944_ in place (mode 2: move) to n objects: points, lines, arcs,
+ * conics, splines, coordinate systems. *status 0, or the first failure. The other arguments
+ * are accepted as the interface has them. */
+void qf5947_(const double* matrix, const tag_t* objects, const int* n_objects, const int* move,
+             const int* layer, const int* mode, tag_t* copies, int* n_copies, int* status);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,707 @@
+// Part files: a part is written to and read from an SQLite database whose schema is described
+// in platform/cad/PARTFILE.md. References between objects are file-local object ids (1..n in
+// creation order) that are resolved to fresh tags on load. A save writes a complete temporary
+// file in the target's directory and renames it into place, so a failed save never touches an
+// earlier file. A load builds the whole part before it is made visible; anything missing,
+// foreign or inconsistent gives a failure code and loads nothing.
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <map>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "kernel_bridge.h"
+#include "model.h"
+
+namespace cad {
+
+namespace {
+
+constexpr const char* kFormat = "step203zq part file";
+constexpr int kSchemaVersion = 1;
+
+struct FileError {
+  int code;
+};
+
+const char* kSchema = R"SQL(
+CREATE TABLE part_info(key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE layer(layer INTEGER PRIMARY KEY, status INTEGER NOT NULL);
+CREATE TABLE drafting(grp INTEGER NOT NULL, idx INTEGER NOT NULL, value REAL NOT NULL,
+                      PRIMARY KEY(grp, idx));
+CREATE TABLE object(id INTEGER PRIMARY KEY, type INTEGER NOT NULL, subtype INTEGER NOT NULL,
+                    status INTEGER NOT NULL, name TEXT, layer INTEGER NOT NULL,
+                    color INTEGER NOT NULL, font INTEGER NOT NULL, width INTEGER NOT NULL,
+                    blank INTEGER NOT NULL, matrix INTEGER);
+CREATE TABLE attribute(object INTEGER NOT NULL, seq INTEGER NOT NULL, kind INTEGER NOT NULL,
+                       title TEXT NOT NULL, int_value INTEGER, real_value REAL,
+                       time_date INTEGER, time_time INTEGER, string_value TEXT,
+                       PRIMARY KEY(object, seq));
+CREATE TABLE point(object INTEGER PRIMARY KEY, x REAL, y REAL, z REAL);
+CREATE TABLE line(object INTEGER PRIMARY KEY, x1 REAL, y1 REAL, z1 REAL, x2 REAL, y2 REAL, z2 REAL);
+CREATE TABLE arc(object INTEGER PRIMARY KEY, start_angle REAL, end_angle REAL,
+                 cx REAL, cy REAL, cz REAL, radius REAL);
+CREATE TABLE conic(object INTEGER PRIMARY KEY, kind INTEGER, rotation REAL, start_param REAL,
+                   end_param REAL, cx REAL, cy REAL, cz REAL, k1 REAL, k2 REAL);
+CREATE TABLE spline(object INTEGER PRIMARY KEY, num_poles INTEGER, ord INTEGER, rational INTEGER,
+                    start_param REAL, end_param REAL, knots BLOB, poles BLOB);
+CREATE TABLE matrix(object INTEGER PRIMARY KEY, xx REAL, xy REAL, xz REAL, yx REAL, yy REAL,
+                    yz REAL, zx REAL, zy REAL, zz REAL);
+CREATE TABLE csys(object INTEGER PRIMARY KEY, ox REAL, oy REAL, oz REAL);
+CREATE TABLE model_bounds(object INTEGER PRIMARY KEY, b0 REAL, b1 REAL, b2 REAL, b3 REAL,
+                          b4 REAL, b5 REAL);
+CREATE TABLE member(holder INTEGER NOT NULL, seq INTEGER NOT NULL, member INTEGER NOT NULL,
+                    PRIMARY KEY(holder, seq));
+CREATE TABLE refset(object INTEGER PRIMARY KEY, name TEXT NOT NULL, ox REAL, oy REAL, oz REAL,
+                    xx REAL, xy REAL, xz REAL, yx REAL, yy REAL, yz REAL, zx REAL, zy REAL, zz REAL);
+CREATE TABLE component(object INTEGER PRIMARY KEY, instance INTEGER NOT NULL,
+                       part_file TEXT NOT NULL, refset_name TEXT NOT NULL,
+                       instance_name TEXT NOT NULL, ox REAL, oy REAL, oz REAL,
+                       xx REAL, xy REAL, xz REAL, yx REAL, yy REAL, yz REAL, zx REAL, zy REAL,
+                       zz REAL, layer INTEGER NOT NULL);
+CREATE TABLE category(object INTEGER PRIMARY KEY, description TEXT NOT NULL, layers BLOB NOT NULL);
+CREATE TABLE body(object INTEGER PRIMARY KEY, grid_u INTEGER, grid_v INTEGER, kernel BLOB NOT NULL);
+CREATE TABLE body_entity(object INTEGER PRIMARY KEY, body INTEGER NOT NULL, ordinal INTEGER NOT NULL);
+)SQL";
+
+// ---- small SQLite wrappers --------------------------------------------------------------
+
+class Stmt {
+ public:
+  Stmt(sqlite3* db, const char* sql, int fail_code) : fail_(fail_code) {
+    if (sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK) throw FileError{fail_};
+  }
+  ~Stmt() { sqlite3_finalize(st_); }
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+
+  Stmt& bind(int i, int64_t v) { return check(sqlite3_bind_int64(st_, i, v)); }
+  Stmt& bind(int i, int v) { return check(sqlite3_bind_int64(st_, i, v)); }
+  Stmt& bind(int i, double v) { return check(sqlite3_bind_double(st_, i, v)); }
+  Stmt& bind(int i, const std::string& v) {
+    return check(sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
+  }
+  Stmt& bind_blob(int i, const void* p, size_t n) {
+    return check(sqlite3_bind_blob64(st_, i, p, n, SQLITE_TRANSIENT));
+  }
+  Stmt& bind_null(int i) { return check(sqlite3_bind_null(st_, i)); }
+  // Binds values from position first on.
+  Stmt& bind_doubles(int first, const double* v, int n) {
+    for (int k = 0; k < n; ++k) bind(first + k, v[k]);
+    return *this;
+  }
+
+  bool step() {
+    int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw FileError{fail_};
+  }
+  void run() {
+    step();
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+  }
+
+  int64_t i64(int c) const { return sqlite3_column_int64(st_, c); }
+  int i32(int c) const {
+    int64_t v = sqlite3_column_int64(st_, c);
+    if (v < INT32_MIN || v > INT32_MAX) throw FileError{QF_ERR_PART_DAMAGED};
+    return static_cast<int>(v);
+  }
+  double real(int c) const { return sqlite3_column_double(st_, c); }
+  void reals(int first, double* out, int n) const {
+    for (int k = 0; k < n; ++k) out[k] = real(first + k);
+  }
+  bool is_null(int c) const { return sqlite3_column_type(st_, c) == SQLITE_NULL; }
+  std::string text(int c) const {
+    const unsigned char* t = sqlite3_column_text(st_, c);
+    return t ? std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(st_, c)) : std::string();
+  }
+  std::string blob(int c) const {
+    const void* p = sqlite3_column_blob(st_, c);
+    int n = sqlite3_column_bytes(st_, c);
+    return p ? std::string(static_cast<const char*>(p), n) : std::string();
+  }
+
+ private:
+  Stmt& check(int rc) {
+    if (rc != SQLITE_OK) throw FileError{fail_};
+    return *this;
+  }
+  sqlite3_stmt* st_ = nullptr;
+  int fail_;
+};
+
+struct Db {
+  sqlite3* db = nullptr;
+  ~Db() {
+    if (db) sqlite3_close(db);
+  }
+  void exec(const char* sql, int fail) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw FileError{fail};
+  }
+};
+
+// Doubles in BLOBs are IEEE-754 binary64, little-endian.
+std::string pack_doubles(const std::vector<double>& v) {
+  std::string out(v.size() * 8, '\0');
+  for (size_t i = 0; i < v.size(); ++i) {
+    uint64_t bits;
+    std::memcpy(&bits, &v[i], 8);
+    if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap64(bits);
+    std::memcpy(&out[i * 8], &bits, 8);
+  }
+  return out;
+}
+
+std::vector<double> unpack_doubles(const std::string& b, size_t expected) {
+  if (b.size() != expected * 8) throw FileError{QF_ERR_PART_DAMAGED};
+  std::vector<double> v(expected);
+  for (size_t i = 0; i < expected; ++i) {
+    uint64_t bits;
+    std::memcpy(&bits, &b[i * 8], 8);
+    if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap64(bits);
+    std::memcpy(&v[i], &bits, 8);
+  }
+  return v;
+}
+
+std::string leaf_of(const std::string& path) {
+  size_t k = path.find_last_of('/');
+  return k == std::string::npos ? path : path.substr(k + 1);
+}
+
+std::string dir_of(const std::string& path) {
+  size_t k = path.find_last_of('/');
+  if (k == std::string::npos) return ".";
+  return k == 0 ? "/" : path.substr(0, k);
+}
+
+// ---- writing ---------------------------------------------------------------------------
+
+void write_part(sqlite3* raw, Part* part) {
+  const int W = QF_ERR_WRITE_FAILED;
+  if (sqlite3_exec(raw, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) throw FileError{W};
+
+  // File-local ids: live objects in creation order.
+  std::unordered_map<tag_t, int64_t> id;
+  std::vector<Object*> objs;
+  for (tag_t t : part->order) {
+    Object* o = find_object(t);
+    if (!o) continue;
+    objs.push_back(o);
+    id[t] = static_cast<int64_t>(objs.size());
+  }
+  auto ref = [&](tag_t t) -> int64_t {
+    auto it = id.find(t);
+    return it == id.end() ? 0 : it->second;
+  };
+
+  {
+    Stmt s(raw, "INSERT INTO part_info(key, value) VALUES(?, ?)", W);
+    auto put = [&](const char* k, const std::string& v) { s.bind(1, std::string(k)).bind(2, v).run(); };
+    put("format", kFormat);
+    put("schema_version", std::to_string(kSchemaVersion));
+    put("name", leaf_of(part->name));
+    put("units", std::to_string(part->units));
+    put("version_text", part->version);
+    put("program", session().program);
+    put("created", std::to_string(part->created));
+    put("modified", std::to_string(static_cast<int64_t>(std::time(nullptr))));
+    put("work_layer", std::to_string(part->work_layer));
+    put("wcs", std::to_string(ref(part->wcs)));
+    put("part_attribute", std::to_string(ref(part->part_attr)));
+    put("model_bounds", std::to_string(ref(part->bounds)));
+    put("radius_symbol", part->drf_rsym);
+    put("diameter_symbol", part->drf_dsym);
+  }
+  {
+    Stmt s(raw, "INSERT INTO layer(layer, status) VALUES(?, ?)", W);
+    for (int l = 1; l <= 256; ++l) s.bind(1, l).bind(2, part->layer_status[l]).run();
+  }
+  {
+    Stmt s(raw, "INSERT INTO drafting(grp, idx, value) VALUES(?, ?, ?)", W);
+    for (int i = 0; i < 100; ++i) s.bind(1, 1).bind(2, i + 1).bind(3, double(part->drf_int[i])).run();
+    for (int i = 0; i < 70; ++i) s.bind(1, 2).bind(2, i + 1).bind(3, part->drf_real[i]).run();
+    for (int i = 0; i < 10; ++i) s.bind(1, 3).bind(2, i + 1).bind(3, double(part->drf_int2[i])).run();
+    for (int i = 0; i < 5; ++i) s.bind(1, 4).bind(2, i + 1).bind(3, part->drf_real2[i]).run();
+  }
+
+  Stmt so(raw, "INSERT INTO object VALUES(?,?,?,?,?,?,?,?,?,?,?)", W);
+  Stmt sa(raw, "INSERT INTO attribute VALUES(?,?,?,?,?,?,?,?,?)", W);
+  Stmt spt(raw, "INSERT INTO point VALUES(?,?,?,?)", W);
+  Stmt sln(raw, "INSERT INTO line VALUES(?,?,?,?,?,?,?)", W);
+  Stmt sar(raw, "INSERT INTO arc VALUES(?,?,?,?,?,?,?)", W);
+  Stmt sco(raw, "INSERT INTO conic VALUES(?,?,?,?,?,?,?,?,?,?)", W);
+  Stmt ssp(raw, "INSERT INTO spline VALUES(?,?,?,?,?,?,?,?)", W);
+  Stmt smx(raw, "INSERT INTO matrix VALUES(?,?,?,?,?,?,?,?,?,?)", W);
+  Stmt scs(raw, "INSERT INTO csys VALUES(?,?,?,?)", W);
+  Stmt smb(raw, "INSERT INTO model_bounds VALUES(?,?,?,?,?,?,?)", W);
+  Stmt smm(raw, "INSERT INTO member VALUES(?,?,?)", W);
+  Stmt srs(raw, "INSERT INTO refset VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)", W);
+  Stmt scp(raw, "INSERT INTO component VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", W);
+  Stmt sct(raw, "INSERT INTO category VALUES(?,?,?)", W);
+  Stmt sbd(raw, "INSERT INTO body VALUES(?,?,?,?)", W);
+  Stmt sbe(raw, "INSERT INTO body_entity VALUES(?,?,?)", W);
+
+  for (Object* o : objs) {
+    int64_t oid = id[o->tag];
+    so.bind(1, oid).bind(2, o->type).bind(3, o->subtype).bind(4, o->status);
+    if (o->name.empty()) so.bind_null(5); else so.bind(5, o->name);
+    so.bind(6, o->disp.layer).bind(7, o->disp.color).bind(8, o->disp.font).bind(9, o->disp.width)
+        .bind(10, o->disp.blank);
+    if (ref(o->matrix)) so.bind(11, ref(o->matrix)); else so.bind_null(11);
+    so.run();
+
+    int seq = 0;
+    for (const Attribute& a : o->attrs) {
+      sa.bind(1, oid).bind(2, ++seq).bind(3, a.kind).bind(4, a.title);
+      for (int c = 5; c <= 9; ++c) sa.bind_null(c);
+      switch (a.kind) {
+        case QF_ATTR_integer: sa.bind(5, a.integer); break;
+        case QF_ATTR_real: sa.bind(6, a.real); break;
+        case QF_ATTR_time: sa.bind(7, a.time[0]).bind(8, a.time[1]); break;
+        case QF_ATTR_string: sa.bind(9, a.string); break;
+        default: break;
+      }
+      sa.run();
+    }
+
+    switch (o->type) {
+      case QF_point_type:
+        spt.bind(1, oid).bind_doubles(2, o->p, 3).run();
+        break;
+      case QF_line_type:
+        sln.bind(1, oid).bind_doubles(2, o->p, 3).bind_doubles(5, o->q, 3).run();
+        break;
+      case QF_circle_type:
+        sar.bind(1, oid).bind(2, o->arc.start).bind(3, o->arc.end).bind_doubles(4, o->arc.center, 3)
+            .bind(7, o->arc.radius).run();
+        break;
+      case QF_conic_type:
+        sco.bind(1, oid).bind(2, o->conic.kind).bind(3, o->conic.rotation).bind(4, o->conic.start)
+            .bind(5, o->conic.end).bind_doubles(6, o->conic.center, 3).bind(9, o->conic.k1)
+            .bind(10, o->conic.k2).run();
+        break;
+      case QF_spline_type: {
+        std::string k = pack_doubles(o->spline.knots), p = pack_doubles(o->spline.poles);
+        ssp.bind(1, oid).bind(2, static_cast<int>(o->spline.poles.size() / 4)).bind(3, o->spline.order)
+            .bind(4, o->spline.rational).bind(5, o->spline.start).bind(6, o->spline.end)
+            .bind_blob(7, k.data(), k.size()).bind_blob(8, p.data(), p.size()).run();
+        break;
+      }
+      case QF_matrix_type:
+        smx.bind(1, oid).bind_doubles(2, o->m, 9).run();
+        break;
+      case QF_coordinate_system_type:
+        scs.bind(1, oid).bind_doubles(2, o->p, 3).run();
+        break;
+      case QF_units_type:
+        if (o->subtype == QF_model_bounds_subtype) smb.bind(1, oid).bind_doubles(2, o->bounds, 6).run();
+        break;
+      case QF_reference_set_type:
+        srs.bind(1, oid).bind(2, o->name).bind_doubles(3, o->p, 3).bind_doubles(6, o->m, 9).run();
+        [[fallthrough]];
+      case QF_group_type: {
+        int k = 0;
+        for (tag_t m : o->members)
+          if (ref(m)) smm.bind(1, oid).bind(2, ++k).bind(3, ref(m)).run();
+        break;
+      }
+      case QF_component_type: {
+        const Component& c = *o->comp;
+        scp.bind(1, oid).bind(2, ref(c.instance)).bind(3, c.part_file).bind(4, c.refset_name)
+            .bind(5, c.instance_name).bind_doubles(6, c.origin, 3).bind_doubles(9, c.matrix, 9)
+            .bind(18, c.layer).run();
+        break;
+      }
+      case QF_layer_category_type: {
+        std::string mask(32, '\0');
+        for (int l = 0; l < 256; ++l)
+          if (l < static_cast<int>(o->layers.size()) && o->layers[l]) mask[l / 8] |= static_cast<char>(1 << (l % 8));
+        sct.bind(1, oid).bind(2, o->description).bind_blob(3, mask.data(), mask.size()).run();
+        break;
+      }
+      case QF_solid_type:
+        if (o->body) {
+          char* bytes = nullptr;
+          size_t n = 0;
+          if (kernel_body_save(o->body->kernel, &bytes, &n) != 0) throw FileError{W};
+          std::string b(bytes, n);
+          std::free(bytes);
+          sbd.bind(1, oid).bind(2, o->body->grid_u).bind(3, o->body->grid_v).bind_blob(4, b.data(), b.size())
+              .run();
+        } else if (o->bpart.body && ref(o->bpart.body)) {
+          sbe.bind(1, oid).bind(2, ref(o->bpart.body)).bind(3, o->bpart.ordinal).run();
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// ---- reading ---------------------------------------------------------------------------
+
+// What the file's first bytes say: 0 an SQLite database, else a code.
+int probe_file(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? QF_ERR_FILE_NOT_FOUND : QF_ERR_FILE_ACCESS;
+  if (!S_ISREG(st.st_mode)) return QF_ERR_NOT_A_PART_FILE;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return QF_ERR_FILE_ACCESS;
+  char head[16] = {0};
+  size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  if (n != sizeof head || std::memcmp(head, "SQLite format 3", 16) != 0) return QF_ERR_NOT_A_PART_FILE;
+  return 0;
+}
+
+struct Loader {
+  sqlite3* db;
+  Part* part;
+  std::map<int64_t, Object*> byid;
+  const int D = QF_ERR_PART_DAMAGED;
+
+  Object* obj(int64_t id, int type) {
+    auto it = byid.find(id);
+    if (it == byid.end() || (type >= 0 && it->second->type != type)) throw FileError{D};
+    return it->second;
+  }
+  tag_t opt_ref(int64_t id) { return id == 0 ? 0 : obj(id, -1)->tag; }
+
+  std::map<std::string, std::string> info() {
+    std::map<std::string, std::string> m;
+    Stmt s(db, "SELECT key, value FROM part_info", QF_ERR_NOT_A_PART_FILE);
+    while (s.step()) m[s.text(0)] = s.text(1);
+    return m;
+  }
+
+  static int64_t num(const std::map<std::string, std::string>& m, const char* key) {
+    auto it = m.find(key);
+    if (it == m.end()) throw FileError{QF_ERR_PART_DAMAGED};
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(it->second.c_str(), &end, 10);
+    if (errno || end == it->second.c_str() || *end) throw FileError{QF_ERR_PART_DAMAGED};
+    return v;
+  }
+
+  void symbols(const std::map<std::string, std::string>& m) {
+    auto put = [&](const char* key, char* dst) {
+      auto it = m.find(key);
+      if (it == m.end() || it->second.size() > 6) throw FileError{D};
+      std::strcpy(dst, it->second.c_str());
+    };
+    put("radius_symbol", part->drf_rsym);
+    put("diameter_symbol", part->drf_dsym);
+  }
+
+  void load() {
+    {
+      Stmt s(db, "SELECT layer, status FROM layer", D);
+      while (s.step()) {
+        int l = s.i32(0), st = s.i32(1);
+        if (l < 1 || l > 256 || st < 1 || st > 4) throw FileError{D};
+        part->layer_status[l] = st;
+      }
+    }
+    {
+      Stmt s(db, "SELECT grp, idx, value FROM drafting", D);
+      while (s.step()) {
+        int g = s.i32(0), i = s.i32(1) - 1;
+        double v = s.real(2);
+        static const int sizes[5] = {0, 100, 70, 10, 5};
+        if (g < 1 || g > 4 || i < 0 || i >= sizes[g]) throw FileError{D};
+        if (g == 1) part->drf_int[i] = static_cast<int>(v);
+        if (g == 2) part->drf_real[i] = v;
+        if (g == 3) part->drf_int2[i] = static_cast<int>(v);
+        if (g == 4) part->drf_real2[i] = v;
+      }
+    }
+    std::vector<std::pair<Object*, int64_t>> matrix_links;
+    {
+      Stmt s(db, "SELECT id, type, subtype, status, name, layer, color, font, width, blank, matrix "
+                 "FROM object ORDER BY id", D);
+      while (s.step()) {
+        int type = s.i32(1);
+        Object* o = new_object(part, type, s.i32(2));
+        o->status = s.i32(3);
+        if (o->status != QF_OBJ_ALIVE && o->status != QF_OBJ_CONDEMNED) throw FileError{D};
+        o->name = s.text(4);
+        o->disp.layer = s.i32(5);
+        if (o->disp.layer < 1 || o->disp.layer > 256) throw FileError{D};
+        o->disp.color = s.i32(6);
+        o->disp.font = s.i32(7);
+        o->disp.width = s.i32(8);
+        o->disp.blank = s.i32(9);
+        if (!s.is_null(10)) matrix_links.push_back({o, s.i64(10)});
+        if (type == QF_component_type || type == QF_instance_type) o->comp = std::make_unique<Component>();
+        byid[s.i64(0)] = o;
+      }
+    }
+    for (auto& [o, mid] : matrix_links) o->matrix = obj(mid, QF_matrix_type)->tag;
+    {
+      Stmt s(db, "SELECT object, kind, title, int_value, real_value, time_date, time_time, string_value "
+                 "FROM attribute ORDER BY object, seq", D);
+      while (s.step()) {
+        Object* o = obj(s.i64(0), -1);
+        Attribute a;
+        a.kind = s.i32(1);
+        a.title = s.text(2);
+        switch (a.kind) {
+          case QF_ATTR_integer: a.integer = s.i32(3); break;
+          case QF_ATTR_real: a.real = s.real(4); break;
+          case QF_ATTR_time: a.time[0] = s.i32(5); a.time[1] = s.i32(6); break;
+          case QF_ATTR_null: break;
+          case QF_ATTR_string: a.string = s.text(7); break;
+          default: throw FileError{D};
+        }
+        o->attrs.push_back(std::move(a));
+      }
+    }
+    // Payloads: each row must belong to an object of its type; each such object needs its row.
+    std::map<Object*, int> rows;
+    auto payload = [&](const char* sql, int type, auto&& fill) {
+      Stmt s(db, sql, D);
+      while (s.step()) {
+        Object* o = obj(s.i64(0), type);
+        if (rows[o]++) throw FileError{D};
+        fill(s, o);
+      }
+    };
+    payload("SELECT * FROM point", QF_point_type, [](Stmt& s, Object* o) { s.reals(1, o->p, 3); });
+    payload("SELECT * FROM line", QF_line_type, [](Stmt& s, Object* o) {
+      s.reals(1, o->p, 3);
+      s.reals(4, o->q, 3);
+    });
+    payload("SELECT * FROM arc", QF_circle_type, [](Stmt& s, Object* o) {
+      o->arc.start = s.real(1);
+      o->arc.end = s.real(2);
+      s.reals(3, o->arc.center, 3);
+      o->arc.radius = s.real(6);
+    });
+    payload("SELECT * FROM conic", QF_conic_type, [](Stmt& s, Object* o) {
+      o->conic.kind = s.i32(1);
+      o->conic.rotation = s.real(2);
+      o->conic.start = s.real(3);
+      o->conic.end = s.real(4);
+      s.reals(5, o->conic.center, 3);
+      o->conic.k1 = s.real(8);
+      o->conic.k2 = s.real(9);
+    });
+    payload("SELECT * FROM spline", QF_spline_type, [](Stmt& s, Object* o) {
+      int n = s.i32(1), k = s.i32(2);
+      if (n < 1 || k < 1 || n > (1 << 24) || k > 64) throw FileError{QF_ERR_PART_DAMAGED};
+      o->spline.order = k;
+      o->spline.rational = s.i32(3);
+      o->spline.start = s.real(4);
+      o->spline.end = s.real(5);
+      o->spline.knots = unpack_doubles(s.blob(6), static_cast<size_t>(n + k));
+      o->spline.poles = unpack_doubles(s.blob(7), static_cast<size_t>(n) * 4);
+    });
+    payload("SELECT * FROM matrix", QF_matrix_type, [](Stmt& s, Object* o) { s.reals(1, o->m, 9); });
+    payload("SELECT * FROM csys", QF_coordinate_system_type, [](Stmt& s, Object* o) { s.reals(1, o->p, 3); });
+    payload("SELECT * FROM model_bounds", QF_units_type, [](Stmt& s, Object* o) { s.reals(1, o->bounds, 6); });
+    payload("SELECT * FROM refset", QF_reference_set_type, [](Stmt& s, Object* o) {
+      o->name = s.text(1);
+      s.reals(2, o->p, 3);
+      s.reals(5, o->m, 9);
+    });
+    payload("SELECT * FROM component", QF_component_type, [&](Stmt& s, Object* o) {
+      Component& c = *o->comp;
+      Object* inst = obj(s.i64(1), QF_instance_type);
+      c.instance = inst->tag;
+      c.part_file = s.text(2);
+      c.refset_name = s.text(3);
+      c.instance_name = s.text(4);
+      s.reals(5, c.origin, 3);
+      s.reals(8, c.matrix, 9);
+      c.layer = s.i32(17);
+      *inst->comp = c;
+      inst->comp->instance = 0;
+      inst->comp->occurrence = o->tag;
+    });
+    payload("SELECT * FROM category", QF_layer_category_type, [](Stmt& s, Object* o) {
+      o->description = s.text(1);
+      std::string mask = s.blob(2);
+      if (mask.size() != 32) throw FileError{QF_ERR_PART_DAMAGED};
+      o->layers.assign(256, 0);
+      for (int l = 0; l < 256; ++l) o->layers[l] = (mask[l / 8] >> (l % 8)) & 1;
+    });
+    payload("SELECT * FROM body", QF_solid_type, [](Stmt& s, Object* o) {
+      o->body = std::make_unique<Body>();
+      o->body->grid_u = s.i32(1);
+      o->body->grid_v = s.i32(2);
+      std::string bytes = s.blob(3);
+      if (kernel_body_load(bytes.data(), bytes.size(), &o->body->kernel) != 0) throw FileError{QF_ERR_PART_DAMAGED};
+    });
+    payload("SELECT * FROM body_entity", QF_solid_type, [&](Stmt& s, Object* o) {
+      Object* b = obj(s.i64(1), QF_solid_type);
+      int ord = s.i32(2);
+      if (!b->body || ord < 0 || ord > (1 << 24)) throw FileError{QF_ERR_PART_DAMAGED};
+      o->bpart.body = b->tag;
+      o->bpart.ordinal = ord;
+      auto& list = o->subtype == QF_solid_face_subtype ? b->body->faces : b->body->edges;
+      if (list.size() <= static_cast<size_t>(ord)) list.resize(ord + 1, 0);
+      list[ord] = o->tag;
+    });
+    {
+      Stmt s(db, "SELECT holder, member FROM member ORDER BY holder, seq", D);
+      while (s.step()) {
+        Object* h = obj(s.i64(0), -1);
+        if (h->type != QF_group_type && h->type != QF_reference_set_type) throw FileError{D};
+        Object* m = obj(s.i64(1), -1);
+        h->members.push_back(m->tag);
+        if (h->type == QF_group_type) m->groups.push_back(h->tag);
+      }
+    }
+    // Objects whose type needs a payload row must have had one.
+    for (auto& [oid, o] : byid) {
+      bool needs = false;
+      switch (o->type) {
+        case QF_point_type: case QF_line_type: case QF_circle_type: case QF_conic_type:
+        case QF_spline_type: case QF_matrix_type: case QF_coordinate_system_type:
+        case QF_reference_set_type: case QF_component_type: case QF_layer_category_type:
+        case QF_solid_type:
+          needs = true;
+          break;
+        case QF_units_type:
+          needs = o->subtype == QF_model_bounds_subtype;
+          break;
+        default:
+          break;
+      }
+      if (needs && !rows.count(o)) throw FileError{D};
+      if ((o->type == QF_circle_type || o->type == QF_conic_type || o->type == QF_coordinate_system_type) &&
+          !o->matrix)
+        throw FileError{D};
+      if (o->type == QF_instance_type && !o->comp->occurrence) throw FileError{D};
+    }
+  }
+};
+
+// Kernel bodies of a half-loaded part go back to the kernel.
+void drop_kernel_bodies(Part* p) {
+  for (tag_t t : p->order) {
+    Object* o = find_object(t);
+    if (o && o->body && o->body->kernel) {
+      kernel_body_delete(o->body->kernel);
+      o->body->kernel = 0;
+    }
+  }
+}
+
+}  // namespace
+
+int load_part_file(const std::string& name, const std::string& path, Part** out) {
+  *out = nullptr;
+  int rc = probe_file(path);
+  if (rc) return rc;
+  Db db;
+  if (sqlite3_open_v2(path.c_str(), &db.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return QF_ERR_FILE_ACCESS;
+  Part* p = nullptr;
+  try {
+    Loader L{db.db, nullptr, {}};
+    // An SQLite file without our table is someone else's database.
+    std::map<std::string, std::string> info;
+    try {
+      info = L.info();
+    } catch (const FileError&) {
+      int e = sqlite3_errcode(db.db);
+      return (e == SQLITE_CORRUPT || e == SQLITE_NOTADB) ? QF_ERR_PART_DAMAGED : QF_ERR_NOT_A_PART_FILE;
+    }
+    if (info["format"] != kFormat) return QF_ERR_NOT_A_PART_FILE;
+    int64_t version = Loader::num(info, "schema_version");
+    if (version > kSchemaVersion) return QF_ERR_PART_TOO_NEW;
+    if (version < 1) return QF_ERR_PART_DAMAGED;
+    int64_t units = Loader::num(info, "units");
+    if (units != QF_PART_METRIC && units != QF_PART_ENGLISH) return QF_ERR_PART_DAMAGED;
+
+    p = new_part(name, path, static_cast<int>(units));
+    L.part = p;
+    L.symbols(info);
+    L.load();
+    int64_t wl = Loader::num(info, "work_layer");
+    if (wl < 1 || wl > 256) throw FileError{QF_ERR_PART_DAMAGED};
+    p->work_layer = static_cast<int>(wl);
+    p->wcs = L.obj(Loader::num(info, "wcs"), QF_coordinate_system_type)->tag;
+    p->part_attr = L.obj(Loader::num(info, "part_attribute"), QF_part_attribute_type)->tag;
+    p->bounds = L.opt_ref(Loader::num(info, "model_bounds"));
+    p->version = info["version_text"];
+    p->program = info["program"];
+    p->created = Loader::num(info, "created");
+    p->modified = Loader::num(info, "modified");
+    p->dirty = false;
+    *out = p;
+    return 0;
+  } catch (const FileError& e) {
+    if (p) {
+      drop_kernel_bodies(p);
+      destroy_part(p);
+    }
+    return e.code;
+  } catch (...) {
+    if (p) {
+      drop_kernel_bodies(p);
+      destroy_part(p);
+    }
+    return QF_ERR_NO_MEMORY;
+  }
+}
+
+int save_part_file(Part* part, const std::string& path) {
+  static unsigned counter = 0;
+  std::string dir = dir_of(path);
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return QF_ERR_WRITE_FAILED;
+  std::string tmp = dir + "/." + leaf_of(path) + "." + std::to_string(getpid()) + "." +
+                    std::to_string(++counter) + ".tmp";
+  int rc = 0;
+  {
+    Db db;
+    if (sqlite3_open_v2(tmp.c_str(), &db.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+      rc = QF_ERR_WRITE_FAILED;
+    } else {
+      try {
+        db.exec("PRAGMA page_size=1024; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN", QF_ERR_WRITE_FAILED);
+        write_part(db.db, part);
+        db.exec("COMMIT", QF_ERR_WRITE_FAILED);
+      } catch (const FileError& e) {
+        rc = e.code;
+      } catch (...) {
+        rc = QF_ERR_NO_MEMORY;
+      }
+    }
+    if (db.db && sqlite3_close(db.db) != SQLITE_OK) rc = rc ? rc : QF_ERR_WRITE_FAILED;
+    db.db = nullptr;
+  }
+  if (rc == 0) {
+    // The data reach the disk before the name does.
+    int fd = open(tmp.c_str(), O_RDONLY);
+    if (fd < 0 || fsync(fd) != 0) rc = QF_ERR_WRITE_FAILED;
+    if (fd >= 0) close(fd);
+  }
+  if (rc == 0 && std::rename(tmp.c_str(), path.c_str()) != 0) rc = QF_ERR_WRITE_FAILED;
+  if (rc) {
+    unlink(tmp.c_str());
+    return rc;
+  }
+  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dfd >= 0) {
+    fsync(dfd);
+    close(dfd);
+  }
+  part->modified = static_cast<int64_t>(std::time(nullptr));
+  part->version = "V20.0";
+  return 0;
+}
+
+}  // namespace cad

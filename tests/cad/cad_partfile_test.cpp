@@ -1,0 +1,613 @@
+// Part files: a full round trip, loaded parts, components, refused files and failed saves.
+#include <cmath>
+#include <cstring>
+#include <sqlite3.h>
+#include <sstream>
+
+#include "cad_fixture.h"
+#include "kvkernel/vk.h"
+#include "kvkernel/vkx.h"
+
+namespace {
+
+// Everything the public interface tells about a part, with references written as positions
+// in the part (tags differ between runs), as one text to compare.
+std::string snapshot(tag_t part) {
+  std::ostringstream o;
+  o.precision(17);
+  std::map<tag_t, int> pos;
+  int n = 0;
+  for (tag_t t = QF_OBJ_cycle_all(part, 0); t; t = QF_OBJ_cycle_all(part, t)) pos[t] = ++n;
+  auto ref = [&](tag_t t) { return pos.count(t) ? pos[t] : -1; };
+  int units = 0, wl = 0;
+  QF_PART_ask_units(part, &units);
+  QF_LAYER_ask_work_layer(&wl);
+  o << "units " << units << " work " << wl << "\nlayers";
+  for (int l = 1; l <= 256; ++l) {
+    int s = 0;
+    QF_LAYER_ask_status(l, &s);
+    o << ' ' << s;
+  }
+  int di[100], di2[10];
+  double dr[70], dr2[5];
+  char rs[8], ds[8];
+  QF_DRF_ask_preferences(di, dr, rs, ds);
+  qf5523_(di2, dr2);
+  o << "\ndrafting " << rs << '|' << ds << ' ' << di[0] << ' ' << di[99] << ' ' << dr[69] << ' ' << di2[9] << ' '
+    << dr2[4];
+  tag_t wcs = 0, pa = 0, bounds = 0;
+  QF_CSYS_ask_wcs(&wcs);
+  QF_ATTR_ask_part_attribute(&pa);
+  o << "\nwcs " << ref(wcs) << " part_attr " << ref(pa) << '\n';
+  for (tag_t t = QF_OBJ_cycle_all(part, 0); t; t = QF_OBJ_cycle_all(part, t)) {
+    int type = 0, sub = 0;
+    QF_OBJ_ask_type_and_subtype(t, &type, &sub);
+    char name[QF_MAX_NAME_LEN + 1];
+    QF_OBJ_ask_name(t, name);
+    QF_OBJ_disp_props_t d;
+    QF_OBJ_ask_display_properties(t, &d);
+    o << ref(t) << ": " << type << '/' << sub << " st " << QF_OBJ_ask_status(t) << " '" << name << "' L" << d.layer
+      << " C" << d.color << " F" << d.font << " W" << d.line_width << " B" << d.blank_status;
+    int na = 0;
+    QF_ATTR_count_attributes(t, 0, &na);
+    for (int i = 0; i < na; ++i) {
+      QF_ATTR_value_t v;
+      QF_ATTR_ask_nth(t, 0, i, &v);
+      o << " [" << v.type << ' ' << v.title << '=';
+      if (v.type == QF_ATTR_integer) o << v.value.integer;
+      if (v.type == QF_ATTR_real) o << v.value.real;
+      if (v.type == QF_ATTR_time) o << v.value.time[0] << ',' << v.value.time[1];
+      if (v.type == QF_ATTR_string) o << v.value.string, QF_free(const_cast<char*>(v.value.string));
+      QF_free(const_cast<char*>(v.title));
+      o << ']';
+    }
+    double p[9];
+    switch (type) {
+      case QF_point_type:
+        QF_CURVE_ask_point_data(t, p);
+        o << " pt " << p[0] << ' ' << p[1] << ' ' << p[2];
+        break;
+      case QF_line_type: {
+        QF_CURVE_line_t l;
+        QF_CURVE_ask_line_data(t, &l);
+        o << " line " << l.start_point[0] << ' ' << l.start_point[2] << ' ' << l.end_point[1];
+        break;
+      }
+      case QF_circle_type: {
+        QF_CURVE_arc_t a;
+        QF_CURVE_ask_arc_data(t, &a);
+        o << " arc m" << ref(a.matrix_tag) << ' ' << a.start_angle << ' ' << a.end_angle << ' ' << a.arc_center[1]
+          << ' ' << a.radius;
+        break;
+      }
+      case QF_conic_type: {
+        QF_CURVE_conic_t c;
+        QF_CURVE_ask_conic_data(t, &c);
+        o << " conic m" << ref(c.matrix_tag) << ' ' << c.conic_type << ' ' << c.rotation_angle << ' ' << c.start_param
+          << ' ' << c.end_param << ' ' << c.center[0] << ' ' << c.k1 << ' ' << c.k2;
+        break;
+      }
+      case QF_spline_type: {
+        QF_CURVE_spline_t s;
+        QF_CURVE_ask_spline_data(t, &s);
+        o << " spline " << s.num_poles << ' ' << s.order << ' ' << s.is_rational << ' ' << s.start_param << ' '
+          << s.end_param << " k";
+        for (int i = 0; i < s.num_poles + s.order; ++i) o << ' ' << s.knots[i];
+        o << " p";
+        for (int i = 0; i < s.num_poles; ++i) o << ' ' << s.poles[i][0] << ',' << s.poles[i][1] << ',' << s.poles[i][3];
+        QF_free(s.knots);
+        QF_free(s.poles);
+        break;
+      }
+      case QF_matrix_type:
+        QF_CSYS_ask_matrix_values(t, p);
+        o << " mx";
+        for (int i = 0; i < 9; ++i) o << ' ' << p[i];
+        break;
+      case QF_coordinate_system_type: {
+        tag_t m = 0;
+        QF_CSYS_ask_csys_info(t, &m, p);
+        o << " csys m" << ref(m) << ' ' << p[0] << ' ' << p[1] << ' ' << p[2];
+        break;
+      }
+      case QF_units_type:
+        QF_DISP_ask_model_bounds(t, p);
+        o << " bounds " << p[0] << ' ' << p[5];
+        break;
+      case QF_group_type: {
+        tag_t* m = nullptr;
+        int k = 0;
+        QF_GROUP_ask_group_data(t, &m, &k);
+        o << " group";
+        for (int i = 0; i < k; ++i) o << ' ' << ref(m[i]);
+        QF_free(m);
+        break;
+      }
+      case QF_reference_set_type: {
+        char rn[QF_MAX_NAME_LEN + 1];
+        double org[3], mx[9];
+        tag_t* m = nullptr;
+        int k = 0;
+        QF_ASSEM_ask_ref_set_data(t, rn, org, mx, &k, &m);
+        o << " refset " << rn << ' ' << org[0] << ' ' << mx[4];
+        for (int i = 0; i < k; ++i) o << ' ' << ref(m[i]);
+        QF_free(m);
+        break;
+      }
+      case QF_layer_category_type: {
+        char cn[QF_MAX_NAME_LEN + 1], cd[QF_MAX_NAME_LEN + 1];
+        logical mask[256];
+        QF_LAYER_ask_category_info(t, cn, cd, mask);
+        o << " category " << cd;
+        for (int l = 0; l < 256; ++l)
+          if (mask[l]) o << ' ' << l + 1;
+        break;
+      }
+      case QF_component_type: {
+        char f[QF_MAX_FSPEC_LEN + 1], r[QF_MAX_NAME_LEN + 1], in[QF_MAX_NAME_LEN + 1];
+        double org[3], mx[9], tr[4][4];
+        QF_ASSEM_ask_component_data(t, f, r, in, org, mx, tr);
+        std::string leaf = f;
+        leaf = leaf.substr(leaf.find_last_of('/') + 1);
+        o << " comp " << leaf << ' ' << r << ' ' << in << ' ' << org[0] << ' ' << mx[1] << " inst "
+          << ref(QF_ASSEM_ask_inst_of_part_occ(t)) << " loaded " << (QF_ASSEM_ask_prototype_of_occ(t) != 0);
+        break;
+      }
+      case QF_solid_type:
+        if (sub == QF_solid_body_subtype) {
+          int bt = 0, f = 0, e = 0, v = 0, solid = 0, gu = 0, gv = 0;
+          double vol = 0, area = 0, c[3];
+          QF_MODL_ask_body_type(t, &bt);
+          VKX_body_counts(QF_KV_ask_kv_tag_of_object(t), &f, &e, &v, &solid);
+          VKX_body_mass_props(QF_KV_ask_kv_tag_of_object(t), &vol, &area, c);
+          QF_MODL_ask_face_grid_count(t, &gu, &gv);
+          o << " body " << bt << ' ' << f << ' ' << e << ' ' << v << ' ' << vol << ' ' << area << ' ' << c[2] << " grid "
+            << gu << 'x' << gv;
+        }
+        break;
+      default:
+        break;
+    }
+    logical can = 0;
+    tag_t m = 0;
+    QF_OBJ_can_type_have_matrix(type, &can);
+    if (can && QF_CSYS_ask_matrix_of_object(t, &m) == 0) o << " matrix " << ref(m);
+    o << '\n';
+  }
+  (void)bounds;
+  return o.str();
+}
+
+}  // namespace
+
+class PartFiles : public CadTest {
+ protected:
+  // A child part with one point, saved; then a part with objects of every payload kind,
+  // attributes of the five kinds, layers, a category, a component of the child and a body.
+  tag_t build_part(const std::string& leaf) {
+    tag_t child = 0;
+    EXPECT_EQ(QF_PART_new(path("child").c_str(), QF_PART_ENGLISH, &child), 0);
+    make_point(1, 1, 1);
+    EXPECT_EQ(QF_PART_save(), 0);
+
+    tag_t part = 0;
+    EXPECT_EQ(QF_PART_new(path(leaf).c_str(), QF_PART_METRIC, &part), 0);
+    tag_t pt = make_point(1.5, -2.25, 1e-300);
+    QF_OBJ_set_name(pt, "POINT_A");
+    QF_OBJ_set_layer(pt, 17);
+    QF_OBJ_set_color(pt, 36);
+    QF_OBJ_set_font(pt, 3);
+    QF_OBJ_set_line_width(pt, 2);
+    QF_OBJ_set_blank_status(pt, 1);
+    QF_CURVE_line_t l{{0, 0, 0}, {10, 20, 30}};
+    tag_t line = 0;
+    EXPECT_EQ(QF_CURVE_create_line(&l, &line), 0);
+    double rot[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+    tag_t mx = 0;
+    EXPECT_EQ(QF_CSYS_create_matrix(rot, &mx), 0);
+    QF_CURVE_arc_t a{mx, 0.25, 0.1 + 2 * M_PI, {1, 2, 3}, 4.5};
+    tag_t arc = 0;
+    EXPECT_EQ(QF_CURVE_create_arc(&a, &arc), 0);
+    QF_CURVE_conic_t c{mx, QF_CONIC_HYPERBOLA, 0.3, -1, 1, {5, 6, 7}, 2, 1};
+    tag_t conic = 0;
+    EXPECT_EQ(QF_CURVE_create_conic(&c, &conic), 0);
+    double knots[7] = {0, 0, 0, 0.5, 1, 1, 1};
+    double poles[4][4] = {{0, 0, 0, 1}, {0.5, 1, 0, 0.5}, {2, 1, 0, 1}, {3, 0, 0, 1}};
+    QF_CURVE_spline_t s{4, 3, 1, knots, poles, 0, 1};
+    tag_t spline = 0;
+    EXPECT_EQ(QF_CURVE_create_spline(&s, &spline, nullptr, nullptr), 0);
+    double org[3] = {7, 8, 9};
+    tag_t cs = 0;
+    EXPECT_EQ(QF_CSYS_create_csys(org, mx, &cs), 0);
+    tag_t members[3] = {pt, line, arc}, g = 0, rs = 0;
+    EXPECT_EQ(QF_GROUP_create_group(members, 3, &g), 0);
+    double ident[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    EXPECT_EQ(QF_ASSEM_create_ref_set("MODEL", org, ident, members + 1, 2, &rs), 0);
+    logical mask[256] = {0};
+    mask[0] = mask[4] = mask[255] = 1;
+    tag_t cat = 0;
+    EXPECT_EQ(QF_LAYER_create_category("SOLIDS", "solid bodies", mask, &cat), 0);
+    EXPECT_EQ(QF_LAYER_set_status(5, QF_LAYER_HIDDEN), 0);
+    EXPECT_EQ(QF_LAYER_set_status(200, QF_LAYER_VISIBLE_ONLY), 0);
+    EXPECT_EQ(QF_LAYER_set_status(3, QF_LAYER_WORK), 0);
+    tag_t bounds = 0;
+    EXPECT_EQ(QF_DISP_ask_model_bounds_tag(&bounds), 0);
+    double b[6] = {-1, -2, -3, 4, 5, 6};
+    EXPECT_EQ(QF_DISP_set_model_bounds(bounds, b), 0);
+
+    // Attributes of the five kinds, and a product-data value longer than 132 characters.
+    tag_t pa = 0;
+    QF_ATTR_ask_part_attribute(&pa);
+    std::string long_value(200, 'v');
+    QF_ATTR_value_t v{QF_ATTR_string, "PRDCT_NAME", {}};
+    v.value.string = long_value.c_str();
+    EXPECT_EQ(QF_ATTR_assign(pa, v), 0);
+    v.title = "O_INSTANCE";
+    v.value.string = "caf\xc3\xa9 \"quoted\"\n";
+    EXPECT_EQ(QF_ATTR_assign(pt, v), 0);
+    QF_ATTR_value_t i{QF_ATTR_integer, "COUNT", {}};
+    i.value.integer = -42;
+    EXPECT_EQ(QF_ATTR_assign(pt, i), 0);
+    QF_ATTR_value_t r{QF_ATTR_real, "MASS", {}};
+    r.value.real = 0.1 + 0.2;
+    EXPECT_EQ(QF_ATTR_assign(pt, r), 0);
+    QF_ATTR_value_t tm{QF_ATTR_time, "APPROVED", {}};
+    EXPECT_EQ(uc4583("26-Dec-2026", "10:15", tm.value.time), 0);
+    EXPECT_EQ(QF_ATTR_assign(pt, tm), 0);
+    QF_ATTR_value_t nl{QF_ATTR_null, "FLAG", {}};
+    EXPECT_EQ(QF_ATTR_assign(pt, nl), 0);
+
+    int di[100] = {0};
+    double dr[70] = {0};
+    di[0] = 11;
+    di[99] = 99;
+    dr[69] = 0.125;
+    EXPECT_EQ(QF_DRF_set_preferences(di, dr, "RAD", "DIAM"), 0);
+    int di2[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 5};
+    double dr2[5] = {0, 0, 0, 0, 2.5};
+    qf5524_(di2, dr2);
+
+    double corigin[3] = {100, 0, 0}, cxy[6] = {0, 1, 0, -1, 0, 0};
+    tag_t inst = 0;
+    QF_PART_load_status_t st;
+    EXPECT_EQ(QF_ASSEM_add_part_to_assembly(part, path("child").c_str(), "MODEL", "INST1", corigin, cxy, 5, &inst, &st),
+              0);
+    EXPECT_EQ(st.failed, 0);
+    QF_PART_free_load_status(&st);
+
+    int32_t kb = 0;
+    EXPECT_EQ(VKX_make_block(0.01, 0.02, 0.03, &kb), 0);
+    tag_t body = 0;
+    EXPECT_EQ(QF_KV_create_obj_from_kv_tag(kb, &body), 0);
+    QF_OBJ_set_name(body, "BLOCK");
+    QF_OBJ_set_color(body, 100);
+    EXPECT_EQ(QF_MODL_edit_face_grid_count(body, 4, 6), 0);
+    return part;
+  }
+};
+
+TEST_F(PartFiles, EverythingSurvivesSaveCloseAndOpen) {
+  tag_t part = build_part("full");
+  std::string before = snapshot(part);
+  ASSERT_EQ(QF_PART_save(), 0);
+  ASSERT_EQ(QF_PART_close_all(), 0);
+  ASSERT_EQ(QF_PART_ask_num_parts(), 0);
+
+  tag_t again = 0;
+  QF_PART_load_status_t st;
+  ASSERT_EQ(QF_PART_open(path("full.prt").c_str(), &again, &st), 0);
+  EXPECT_NE(again, part);
+  ASSERT_EQ(st.n_parts, 1);  // the child came back from the part's directory
+  EXPECT_EQ(st.statuses[0], QF_LOAD_OK);
+  EXPECT_EQ(st.failed, 0);
+  QF_PART_free_load_status(&st);
+  std::string after = snapshot(again);
+  EXPECT_EQ(before, after);
+
+  // A few values checked outright, so that the snapshot itself cannot hide a loss.
+  EXPECT_NE(after.find(std::string(200, 'v')), std::string::npos);
+  EXPECT_NE(after.find("'POINT_A' L17 C36 F3 W2 B1"), std::string::npos);
+  EXPECT_NE(after.find("[3 APPROVED="), std::string::npos);
+  EXPECT_NE(after.find("body 5601 6 12 8 6.00000000000000"), std::string::npos) << after;
+  EXPECT_NE(after.find("grid 4x6"), std::string::npos);
+  EXPECT_NE(after.find("comp child.prt MODEL INST1 100"), std::string::npos);
+  EXPECT_NE(after.find("loaded 1"), std::string::npos);
+  EXPECT_NE(after.find("drafting RAD|DIAM 11 99 0.125 5 2.5"), std::string::npos);
+  int s = 0;
+  ASSERT_EQ(QF_LAYER_ask_status(5, &s), 0);
+  EXPECT_EQ(s, QF_LAYER_HIDDEN);
+  // Nothing else was left in the directory: no temporary files.
+  EXPECT_EQ(files(), (std::vector<std::string>{"child.prt", "full.prt"}));
+}
+
+// Opening a loaded part by any spelling of its name gives the loaded part with its unsaved
+// changes; the component-part road relies on this for parts not yet written.
+TEST_F(PartFiles, OpeningALoadedPartGivesTheLoadedOne) {
+  tag_t part = 0;
+  ASSERT_EQ(QF_PART_new(path("loaded").c_str(), QF_PART_METRIC, &part), 0);
+  ASSERT_EQ(QF_PART_save(), 0);
+  tag_t pt = make_point(3, 3, 3);  // not saved
+  std::string back = dir_;
+  back[back.find('/', 1)] = '\\';
+  for (const std::string& name :
+       {path("loaded.prt"), path("loaded"), dir_ + "/./sub/../loaded.PRT", back + "/loaded.prt"}) {
+    SCOPED_TRACE(name);
+    tag_t t = 0;
+    if (name.find(".PRT") != std::string::npos) {
+      // The extension test ignores case, but the name opened is the name given.
+      EXPECT_EQ(QF_PART_open(name.c_str(), &t, nullptr), QF_ERR_FILE_NOT_FOUND);
+      continue;
+    }
+    ASSERT_EQ(QF_PART_open(name.c_str(), &t, nullptr), 0);
+    EXPECT_EQ(t, part);
+    EXPECT_EQ(QF_OBJ_ask_status(pt), QF_OBJ_ALIVE);
+  }
+  EXPECT_EQ(QF_PART_ask_num_parts(), 1);
+  EXPECT_EQ(QF_PART_ask_part_tag("loaded"), part);
+  EXPECT_EQ(QF_PART_is_loaded(path("loaded.prt").c_str()), 1);
+  // A part made empty for a component is found before it has a file.
+  tag_t inst = 0;
+  double o[3] = {0, 0, 0}, xy[6] = {1, 0, 0, 0, 1, 0};
+  ASSERT_EQ(QF_ASSEM_create_component_part(part, path("empty").c_str(), "", "E1", QF_PART_ENGLISH, -1, o, xy, 0,
+                                           nullptr, &inst),
+            0);
+  EXPECT_EQ(QF_ASSEM_ask_work_part(), part);
+  tag_t e = 0;
+  ASSERT_EQ(QF_PART_open(path("empty").c_str(), &e, nullptr), 0);
+  int units = 0;
+  ASSERT_EQ(QF_PART_ask_units(e, &units), 0);
+  EXPECT_EQ(units, QF_PART_ENGLISH);
+  EXPECT_EQ(QF_ASSEM_ask_work_part(), e);
+  // Saving under the name of another loaded part is refused.
+  EXPECT_EQ(QF_PART_save_as(path("loaded").c_str()), QF_ERR_NAME_IN_USE);
+}
+
+TEST_F(PartFiles, MissingComponentIsReportedAndTheParentStillOpens) {
+  tag_t child = 0, part = 0;
+  ASSERT_EQ(QF_PART_new(path("gone").c_str(), QF_PART_METRIC, &child), 0);
+  ASSERT_EQ(QF_PART_save(), 0);
+  ASSERT_EQ(QF_PART_new(path("asm").c_str(), QF_PART_METRIC, &part), 0);
+  double o[3] = {1, 2, 3}, xy[6] = {1, 0, 0, 0, 1, 0};
+  tag_t inst = 0;
+  ASSERT_EQ(QF_ASSEM_add_part_to_assembly(part, "gone", "", "G1", o, xy, -1, &inst, nullptr), 0);
+  ASSERT_EQ(QF_PART_save(), 0);
+  ASSERT_EQ(QF_PART_close_all(), 0);
+  ASSERT_EQ(std::remove(path("gone.prt").c_str()), 0);
+
+  QF_PART_load_status_t st;
+  tag_t again = 0;
+  ASSERT_EQ(QF_PART_open(path("asm").c_str(), &again, &st), 0);
+  ASSERT_EQ(st.n_parts, 1);
+  EXPECT_EQ(st.failed, 1);
+  EXPECT_STREQ(st.file_names[0], "gone.prt");
+  EXPECT_EQ(st.statuses[0], QF_ERR_FILE_NOT_FOUND);
+  QF_PART_free_load_status(&st);
+  tag_t occ = 0;
+  ASSERT_EQ(QF_OBJ_cycle_objs_in_part(again, QF_component_type, &occ), 0);
+  ASSERT_NE(occ, 0);
+  EXPECT_EQ(QF_ASSEM_ask_prototype_of_occ(occ), 0);
+  char file[QF_MAX_FSPEC_LEN + 1];
+  ASSERT_EQ(QF_ASSEM_ask_component_data(occ, file, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_STREQ(file, "gone.prt");
+  // The search directories find a child moved elsewhere.
+  std::filesystem::create_directory(path("lib"));
+  tag_t moved = 0;
+  ASSERT_EQ(QF_PART_new(path("lib/gone").c_str(), QF_PART_METRIC, &moved), 0);
+  ASSERT_EQ(QF_PART_save(), 0);
+  ASSERT_EQ(QF_PART_close_all(), 0);
+  std::string lib = path("lib");
+  char* dirs[1] = {lib.data()};
+  ASSERT_EQ(QF_ASSEM_set_search_directories(1, dirs, nullptr), 0);
+  ASSERT_EQ(QF_PART_open(path("asm").c_str(), &again, &st), 0);
+  EXPECT_EQ(st.failed, 0);
+  QF_PART_free_load_status(&st);
+}
+
+// Files that are missing, foreign, newer or damaged are refused with their code and load
+// nothing; none of them may crash the reader.
+TEST_F(PartFiles, RefusedFilesGiveTheirCodeAndLoadNothing) {
+  tag_t part = build_part("good");
+  (void)part;
+  ASSERT_EQ(QF_PART_save(), 0);
+  ASSERT_EQ(QF_PART_close_all(), 0);
+  std::string good = slurp(path("good.prt"));
+  ASSERT_GT(good.size(), 4096u);
+
+  auto edit = [&](const std::string& leaf, const char* sql) {
+    spit(path(leaf), good);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path(leaf).c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+  };
+  spit(path("empty.prt"), "");
+  spit(path("text.prt"), "ISO-10303-21;\nHEADER;\n");
+  spit(path("half.prt"), good.substr(0, good.size() / 2));
+  std::string scrambled = good;
+  for (size_t i = 1024; i < scrambled.size(); i += 7) scrambled[i] = static_cast<char>(scrambled[i] ^ 0x5a);
+  spit(path("scrambled.prt"), scrambled);
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path("other.prt").c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(1);", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  edit("newer.prt", "UPDATE part_info SET value='2' WHERE key='schema_version'");
+  edit("dangling.prt", "DELETE FROM object WHERE type=55");
+  edit("nopayload.prt", "DELETE FROM point");
+  edit("badblob.prt", "UPDATE spline SET knots=x'00'");
+  edit("badbody.prt", "UPDATE body SET kernel=x'0102030405'");
+  edit("badlayer.prt", "UPDATE object SET layer=999 WHERE type=2");
+  edit("wrongtype.prt", "UPDATE member SET member=(SELECT id FROM object WHERE type=11)+1000");
+  std::filesystem::create_directory(path("adir.prt"));
+
+  struct Case { const char* leaf; int code; };
+  const Case cases[] = {
+      {"missing.prt", QF_ERR_FILE_NOT_FOUND}, {"nodir/x.prt", QF_ERR_FILE_NOT_FOUND},
+      {"empty.prt", QF_ERR_NOT_A_PART_FILE},  {"text.prt", QF_ERR_NOT_A_PART_FILE},
+      {"other.prt", QF_ERR_NOT_A_PART_FILE},  {"adir.prt", QF_ERR_NOT_A_PART_FILE},
+      {"newer.prt", QF_ERR_PART_TOO_NEW},     {"half.prt", QF_ERR_PART_DAMAGED},
+      {"scrambled.prt", QF_ERR_PART_DAMAGED}, {"dangling.prt", QF_ERR_PART_DAMAGED},
+      {"nopayload.prt", QF_ERR_PART_DAMAGED}, {"badblob.prt", QF_ERR_PART_DAMAGED},
+      {"badbody.prt", QF_ERR_PART_DAMAGED},   {"badlayer.prt", QF_ERR_PART_DAMAGED},
+      {"wrongtype.prt", QF_ERR_PART_DAMAGED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.leaf);
+    tag_t t = 77;
+    QF_PART_load_status_t st;
+    EXPECT_EQ(QF_PART_open(path(c.leaf).c_str(), &t, &st), c.code);
+    EXPECT_EQ(t, 0);
+    EXPECT_EQ(QF_PART_ask_num_parts(), 0);
+    EXPECT_EQ(QF_ASSEM_ask_work_part(), 0);
+    char text[QF_FAIL_MESSAGE_SIZE];
+    EXPECT_EQ(QF_get_fail_message(c.code, text), 0);
+  }
+  // The good file still opens.
+  tag_t t = 0;
+  EXPECT_EQ(QF_PART_open(path("good.prt").c_str(), &t, nullptr), 0);
+}
+
+// A save that fails, at any point, leaves the earlier file byte for byte and no stray file.
+TEST_F(PartFiles, FailedSaveLeavesTheEarlierFile) {
+  tag_t part = build_part("keep");
+  (void)part;
+  ASSERT_EQ(QF_PART_save(), 0);
+  std::string earlier = slurp(path("keep.prt"));
+  std::vector<std::string> listing = files();
+
+  make_point(9, 9, 9);
+  ASSERT_EQ(VKX_fault_set("VKX_body_save", 1, VK_ERR_GENERAL, 0), 0);
+  EXPECT_EQ(QF_PART_save(), QF_ERR_WRITE_FAILED);
+  VKX_fault_clear();
+  EXPECT_EQ(slurp(path("keep.prt")), earlier);
+  EXPECT_EQ(files(), listing);
+
+  // A directory that does not exist.
+  EXPECT_EQ(QF_PART_save_as(path("no/such/dir/keep").c_str()), QF_ERR_WRITE_FAILED);
+  // A name that is a directory: the rename cannot replace it.
+  std::filesystem::create_directory(path("taken.prt"));
+  EXPECT_EQ(QF_PART_save_as(path("taken").c_str()), QF_ERR_WRITE_FAILED);
+  EXPECT_TRUE(std::filesystem::is_directory(path("taken.prt")));
+  EXPECT_EQ(slurp(path("keep.prt")), earlier);
+  listing.push_back("taken.prt");
+  std::sort(listing.begin(), listing.end());
+  EXPECT_EQ(files(), listing);
+  // The part keeps its name after a failed save_as, and a good save replaces the file.
+  char name[QF_MAX_FSPEC_LEN + 1];
+  ASSERT_EQ(QF_PART_ask_part_name(QF_ASSEM_ask_work_part(), name), 0);
+  EXPECT_EQ(std::string(name), path("keep.prt"));
+  ASSERT_EQ(QF_PART_save(), 0);
+  EXPECT_NE(slurp(path("keep.prt")), earlier);
+}
+
+// Names and colours put on the faces and edges of a body come back on the same faces.
+TEST_F(PartFiles, FaceAndEdgeObjectsKeepTheirNames) {
+  tag_t part = 0;
+  ASSERT_EQ(QF_PART_new(path("faces").c_str(), QF_PART_METRIC, &part), 0);
+  int32_t kb = 0;
+  ASSERT_EQ(VKX_make_block(0.01, 0.02, 0.03, &kb), 0);
+  tag_t body = 0;
+  ASSERT_EQ(QF_KV_create_obj_from_kv_tag(kb, &body), 0);
+  tag_t again = 0;
+  ASSERT_EQ(QF_KV_create_obj_from_kv_tag(kb, &again), 0);
+  EXPECT_EQ(again, body);  // one object per kernel body
+  EXPECT_EQ(QF_KV_create_obj_from_kv_tag(0, &again), QF_ERR_KERNEL);
+  QF_list_p_t faces = nullptr, edges = nullptr;
+  ASSERT_EQ(QF_MODL_ask_body_faces(body, &faces), 0);
+  ASSERT_EQ(QF_MODL_ask_body_edges(body, &edges), 0);
+  int nf = 0, ne = 0;
+  QF_MODL_ask_list_count(faces, &nf);
+  QF_MODL_ask_list_count(edges, &ne);
+  ASSERT_EQ(nf, 6);
+  ASSERT_EQ(ne, 12);
+  std::vector<std::string> names;
+  for (int i = 0; i < nf; ++i) {
+    tag_t f = 0;
+    ASSERT_EQ(QF_MODL_ask_list_item(faces, i, &f), 0);
+    int type = 0, sub = 0;
+    QF_OBJ_ask_type_and_subtype(f, &type, &sub);
+    EXPECT_EQ(type, QF_solid_type);
+    EXPECT_EQ(sub, QF_solid_face_subtype);
+    EXPECT_NE(QF_KV_ask_kv_tag_of_object(f), 0);
+    names.push_back("F" + std::to_string(i));
+    ASSERT_EQ(QF_OBJ_set_name(f, names.back().c_str()), 0);
+    ASSERT_EQ(QF_OBJ_set_color(f, 10 + i), 0);
+  }
+  tag_t e0 = 0;
+  ASSERT_EQ(QF_MODL_ask_list_item(edges, 0, &e0), 0);
+  ASSERT_EQ(QF_OBJ_set_name(e0, "EDGE0"), 0);
+  tag_t none = 0;
+  EXPECT_EQ(QF_MODL_ask_list_item(faces, 6, &none), QF_ERR_BAD_LIST);
+  QF_MODL_delete_list(&faces);
+  QF_MODL_delete_list(&edges);
+  // Asking again gives the same objects.
+  ASSERT_EQ(QF_MODL_ask_body_faces(body, &faces), 0);
+  tag_t f0 = 0;
+  QF_MODL_ask_list_item(faces, 0, &f0);
+  char name[QF_MAX_NAME_LEN + 1];
+  QF_OBJ_ask_name(f0, name);
+  EXPECT_STREQ(name, "F0");
+  QF_MODL_delete_list(&faces);
+  ASSERT_EQ(QF_PART_save(), 0);
+  ASSERT_EQ(QF_PART_close_all(), 0);
+
+  tag_t p2 = 0;
+  ASSERT_EQ(QF_PART_open(path("faces").c_str(), &p2, nullptr), 0);
+  // The first solid object of the part is the body itself, its faces and edges follow.
+  tag_t b2 = 0;
+  ASSERT_EQ(QF_OBJ_cycle_objs_in_part(p2, QF_solid_type, &b2), 0);
+  int type = 0, sub = -1;
+  QF_OBJ_ask_type_and_subtype(b2, &type, &sub);
+  ASSERT_EQ(sub, QF_solid_body_subtype);
+  ASSERT_EQ(QF_MODL_ask_body_faces(b2, &faces), 0);
+  QF_MODL_ask_list_count(faces, &nf);
+  ASSERT_EQ(nf, 6);
+  for (int i = 0; i < nf; ++i) {
+    tag_t f = 0;
+    QF_MODL_ask_list_item(faces, i, &f);
+    QF_OBJ_ask_name(f, name);
+    EXPECT_EQ(name, names[i]);
+    QF_OBJ_disp_props_t d;
+    QF_OBJ_ask_display_properties(f, &d);
+    EXPECT_EQ(d.color, 10 + i);
+    EXPECT_NE(QF_KV_ask_kv_tag_of_object(f), 0);
+  }
+  QF_MODL_delete_list(&faces);
+  ASSERT_EQ(QF_MODL_ask_body_edges(b2, &edges), 0);
+  QF_MODL_ask_list_item(edges, 0, &e0);
+  QF_OBJ_ask_name(e0, name);
+  EXPECT_STREQ(name, "EDGE0");
+  QF_MODL_delete_list(&edges);
+  // Deleting the body takes its face and edge objects with it.
+  ASSERT_EQ(QF_OBJ_delete_object(b2), 0);
+  EXPECT_EQ(QF_OBJ_ask_status(e0), QF_OBJ_DELETED);
+}
+
+TEST_F(PartFiles, CloseRefusesModifiedPartsUnlessAsked) {
+  tag_t part = 0;
+  ASSERT_EQ(QF_PART_new(path("m").c_str(), QF_PART_METRIC, &part), 0);
+  EXPECT_EQ(QF_PART_close(part, 0, 0), QF_ERR_PART_MODIFIED);
+  ASSERT_EQ(QF_PART_save(), 0);
+  EXPECT_EQ(QF_PART_close(part, 0, 0), 0);
+  EXPECT_EQ(QF_PART_close(part, 0, 1), QF_ERR_BAD_TAG);
+}
+
+TEST_F(PartFiles, SeedPartsOfTheTranslatorHome) {
+  const std::string home = std::string(ZQ_BINARY_DIR) + "/home/";
+  struct Case { const char* leaf; int units; };
+  for (const Case& c : {Case{"nullqv20_mm.prt", QF_PART_METRIC}, Case{"nullqv20_in.prt", QF_PART_ENGLISH}}) {
+    SCOPED_TRACE(c.leaf);
+    tag_t t = 0;
+    ASSERT_EQ(QF_PART_open((home + c.leaf).c_str(), &t, nullptr), 0);
+    int units = 0;
+    ASSERT_EQ(QF_PART_ask_units(t, &units), 0);
+    EXPECT_EQ(units, c.units);
+    // A new part starts from the seed: saved under the output name, the seed stays.
+    std::string seed = slurp(home + c.leaf);
+    make_point(1, 2, 3);
+    ASSERT_EQ(QF_PART_save_as(path(std::string("out_") + c.leaf).c_str()), 0);
+    EXPECT_EQ(slurp(home + c.leaf), seed);
+    EXPECT_EQ(QF_PART_ask_part_tag((home + c.leaf).c_str()), 0);
+  }
+}

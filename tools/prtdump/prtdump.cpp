@@ -1,0 +1,437 @@
+// prtdump FILE.prt [--json]: prints a part file as text, or as JSON with --json.
+//
+// It opens the file through the CAD layer like any user of it and prints the part's name and
+// units, its layer statuses, every object (tag, position in the part, type, subtype, name,
+// display properties, attributes and its geometry), its components and, for every body, the
+// kernel's topology counts and mass properties in part units. References between objects are
+// printed as positions ("id", 1-based in creation order), which stay the same when a part is
+// saved and opened again; tags change from run to run.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cadapi/qf.h"
+#include "kvkernel/vkx.h"
+
+namespace {
+
+// ---- output: one writer for both forms --------------------------------------------------
+
+std::string json_string(const std::string& s) {
+  std::string out = "\"";
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+      ++i;
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+      ++i;
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+    } else {
+      // Valid UTF-8 sequences pass; a stray byte is shown as the code point of its value.
+      int n = (c >= 0xF0 && c < 0xF5) ? 4 : (c >= 0xE0) ? 3 : (c >= 0xC2 && c < 0xE0) ? 2 : 0;
+      bool ok = n > 0 && i + n <= s.size();
+      for (int k = 1; ok && k < n; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+      if (ok) {
+        out.append(s, i, n);
+        i += n;
+      } else {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\u%04x", c);
+        out += buf;
+        ++i;
+      }
+    }
+  }
+  return out + "\"";
+}
+
+std::string num(double v) {
+  if (!std::isfinite(v)) return "null";
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
+std::string nums(const double* v, int n) {
+  std::string s = "[";
+  for (int i = 0; i < n; ++i) s += (i ? ", " : "") + num(v[i]);
+  return s + "]";
+}
+
+// Computed values (mass properties) to 12 significant digits, so that rounding noise of the
+// computation does not show.
+std::string computed(double v) {
+  if (!std::isfinite(v)) return "null";
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.12g", v);
+  return buf;
+}
+
+// A JSON value under construction: objects keep their keys in insertion order.
+struct Value {
+  std::string raw;                                   // scalars and ready-made arrays
+  std::vector<std::pair<std::string, Value>> fields; // objects
+  std::vector<Value> items;                          // arrays of values
+  enum { RAW, OBJECT, ARRAY } kind = RAW;
+
+  static Value of(const std::string& r) { Value v; v.raw = r; return v; }
+  static Value object() { Value v; v.kind = OBJECT; return v; }
+  static Value array() { Value v; v.kind = ARRAY; return v; }
+  Value& set(const std::string& k, Value v) { fields.emplace_back(k, std::move(v)); return *this; }
+  Value& set(const std::string& k, const std::string& raw) { return set(k, of(raw)); }
+  Value& set(const std::string& k, int i) { return set(k, of(std::to_string(i))); }
+  Value& str(const std::string& k, const std::string& s) { return set(k, of(json_string(s))); }
+  Value& push(Value v) { items.push_back(std::move(v)); return *this; }
+
+  void json(std::string& out, int indent) const {
+    std::string pad(indent + 2, ' ');
+    if (kind == RAW) {
+      out += raw;
+    } else if (kind == OBJECT) {
+      if (fields.empty()) { out += "{}"; return; }
+      out += "{\n";
+      for (size_t i = 0; i < fields.size(); ++i) {
+        out += pad + json_string(fields[i].first) + ": ";
+        fields[i].second.json(out, indent + 2);
+        out += i + 1 < fields.size() ? ",\n" : "\n";
+      }
+      out += std::string(indent, ' ') + "}";
+    } else {
+      if (items.empty()) { out += "[]"; return; }
+      out += "[\n";
+      for (size_t i = 0; i < items.size(); ++i) {
+        out += pad;
+        items[i].json(out, indent + 2);
+        out += i + 1 < items.size() ? ",\n" : "\n";
+      }
+      out += std::string(indent, ' ') + "]";
+    }
+  }
+
+  // Text form: "key: value" lines, nested values indented.
+  void text(std::string& out, int indent) const {
+    std::string pad(indent, ' ');
+    for (const auto& [k, v] : fields) {
+      if (v.kind == RAW) {
+        out += pad + k + ": " + v.raw + "\n";
+      } else if (v.kind == OBJECT) {
+        out += pad + k + ":\n";
+        v.text(out, indent + 2);
+      } else {
+        out += pad + k + ": (" + std::to_string(v.items.size()) + ")\n";
+        for (const Value& it : v.items) {
+          if (it.kind == RAW) {
+            out += pad + "  - " + it.raw + "\n";
+          } else {
+            out += pad + "  -\n";
+            it.text(out, indent + 4);
+          }
+        }
+      }
+    }
+  }
+};
+
+// ---- reading the part ------------------------------------------------------------------
+
+struct Dumper {
+  tag_t part = 0;
+  double to_part = 1000.0;   // kernel metres to part units
+  std::map<tag_t, int> id;   // position of each object in the part
+
+  Value ref(tag_t t) const {
+    auto it = id.find(t);
+    return Value::of(it == id.end() ? "null" : std::to_string(it->second));
+  }
+
+  Value refs(const tag_t* v, int n) const {
+    Value a = Value::array();
+    for (int i = 0; i < n; ++i) a.push(ref(v[i]));
+    return a;
+  }
+
+  static const char* kind_name(int k) {
+    switch (k) {
+      case QF_ATTR_integer: return "integer";
+      case QF_ATTR_real: return "real";
+      case QF_ATTR_time: return "time";
+      case QF_ATTR_null: return "null";
+      case QF_ATTR_string: return "string";
+      default: return "unknown";
+    }
+  }
+
+  Value attributes(tag_t t) const {
+    Value a = Value::array();
+    int n = 0;
+    QF_ATTR_count_attributes(t, 0, &n);
+    for (int i = 0; i < n; ++i) {
+      QF_ATTR_value_t v;
+      if (QF_ATTR_ask_nth(t, 0, i, &v) != 0) continue;
+      Value e = Value::object();
+      e.str("kind", kind_name(v.type)).str("title", v.title ? v.title : "");
+      switch (v.type) {
+        case QF_ATTR_integer: e.set("value", v.value.integer); break;
+        case QF_ATTR_real: e.set("value", num(v.value.real)); break;
+        case QF_ATTR_time:
+          e.set("value", "[" + std::to_string(v.value.time[0]) + ", " + std::to_string(v.value.time[1]) + "]");
+          break;
+        case QF_ATTR_string:
+          e.str("value", v.value.string ? v.value.string : "");
+          QF_free(const_cast<char*>(v.value.string));
+          break;
+        default: e.set("value", "null"); break;
+      }
+      QF_free(const_cast<char*>(v.title));
+      a.push(std::move(e));
+    }
+    return a;
+  }
+
+  void geometry(tag_t t, int type, int subtype, Value& o) const {
+    switch (type) {
+      case QF_point_type: {
+        double p[3];
+        if (QF_CURVE_ask_point_data(t, p) == 0) o.set("point", nums(p, 3));
+        break;
+      }
+      case QF_line_type: {
+        QF_CURVE_line_t l;
+        if (QF_CURVE_ask_line_data(t, &l) == 0)
+          o.set("line", Value::object().set("start", nums(l.start_point, 3)).set("end", nums(l.end_point, 3)));
+        break;
+      }
+      case QF_circle_type: {
+        QF_CURVE_arc_t a;
+        if (QF_CURVE_ask_arc_data(t, &a) == 0)
+          o.set("arc", Value::object().set("matrix", ref(a.matrix_tag)).set("start_angle", num(a.start_angle))
+                           .set("end_angle", num(a.end_angle)).set("center", nums(a.arc_center, 3))
+                           .set("radius", num(a.radius)));
+        break;
+      }
+      case QF_conic_type: {
+        QF_CURVE_conic_t c;
+        if (QF_CURVE_ask_conic_data(t, &c) == 0)
+          o.set("conic", Value::object().set("matrix", ref(c.matrix_tag)).set("kind", c.conic_type)
+                             .set("rotation", num(c.rotation_angle)).set("start_param", num(c.start_param))
+                             .set("end_param", num(c.end_param)).set("center", nums(c.center, 3))
+                             .set("k1", num(c.k1)).set("k2", num(c.k2)));
+        break;
+      }
+      case QF_spline_type: {
+        QF_CURVE_spline_t s;
+        if (QF_CURVE_ask_spline_data(t, &s) == 0) {
+          Value poles = Value::array();
+          for (int i = 0; i < s.num_poles; ++i) poles.push(Value::of(nums(s.poles[i], 4)));
+          o.set("spline", Value::object().set("order", s.order).set("num_poles", s.num_poles)
+                              .set("rational", s.is_rational).set("start_param", num(s.start_param))
+                              .set("end_param", num(s.end_param)).set("knots", nums(s.knots, s.num_poles + s.order))
+                              .set("poles", std::move(poles)));
+          QF_free(s.knots);
+          QF_free(s.poles);
+        }
+        break;
+      }
+      case QF_matrix_type: {
+        double m[9];
+        if (QF_CSYS_ask_matrix_values(t, m) == 0) o.set("matrix_values", nums(m, 9));
+        break;
+      }
+      case QF_coordinate_system_type: {
+        tag_t m = 0;
+        double org[3];
+        if (QF_CSYS_ask_csys_info(t, &m, org) == 0)
+          o.set("csys", Value::object().set("origin", nums(org, 3)).set("matrix", ref(m)));
+        break;
+      }
+      case QF_units_type:
+        if (subtype == QF_model_bounds_subtype) {
+          double b[6];
+          if (QF_DISP_ask_model_bounds(t, b) == 0) o.set("model_bounds", nums(b, 6));
+        }
+        break;
+      case QF_group_type: {
+        tag_t* m = nullptr;
+        int n = 0;
+        if (QF_GROUP_ask_group_data(t, &m, &n) == 0) o.set("members", refs(m, n));
+        QF_free(m);
+        break;
+      }
+      case QF_reference_set_type: {
+        char name[QF_MAX_NAME_LEN + 1];
+        double org[3], mx[9];
+        tag_t* m = nullptr;
+        int n = 0;
+        if (QF_ASSEM_ask_ref_set_data(t, name, org, mx, &n, &m) == 0)
+          o.set("reference_set", Value::object().str("name", name).set("origin", nums(org, 3))
+                                     .set("matrix", nums(mx, 9)).set("members", refs(m, n)));
+        QF_free(m);
+        break;
+      }
+      case QF_layer_category_type: {
+        char name[QF_MAX_NAME_LEN + 1], desc[QF_MAX_NAME_LEN + 1];
+        logical mask[256];
+        if (QF_LAYER_ask_category_info(t, name, desc, mask) == 0) {
+          std::string layers = "[";
+          bool first = true;
+          for (int l = 0; l < 256; ++l)
+            if (mask[l]) {
+              layers += (first ? "" : ", ") + std::to_string(l + 1);
+              first = false;
+            }
+          o.set("category", Value::object().str("description", desc).set("layers", layers + "]"));
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  Value body(tag_t t) const {
+    Value b = Value::object();
+    b.set("tag", std::to_string(t)).set("id", ref(t));
+    int type = 0;
+    QF_MODL_ask_body_type(t, &type);
+    b.str("type", type == QF_MODL_SOLID_BODY ? "solid" : type == QF_MODL_SHEET_BODY ? "sheet" : "unknown");
+    int32_t kb = QF_KV_ask_kv_tag_of_object(t);
+    int f = 0, e = 0, v = 0, solid = 0;
+    if (VKX_body_counts(kb, &f, &e, &v, &solid) == 0) b.set("faces", f).set("edges", e).set("vertices", v);
+    double vol = 0, area = 0, c[3] = {0, 0, 0};
+    if (VKX_body_mass_props(kb, &vol, &area, c) == 0) {
+      b.set("volume", computed(vol * to_part * to_part * to_part)).set("area", computed(area * to_part * to_part))
+          .set("centroid", "[" + computed(c[0] * to_part) + ", " + computed(c[1] * to_part) + ", " +
+                               computed(c[2] * to_part) + "]");
+    }
+    int gu = 0, gv = 0;
+    if (QF_MODL_ask_face_grid_count(t, &gu, &gv) == 0) b.set("face_grid", "[" + std::to_string(gu) + ", " + std::to_string(gv) + "]");
+    return b;
+  }
+
+  Value component(tag_t t) const {
+    char file[QF_MAX_FSPEC_LEN + 1], rs[QF_MAX_NAME_LEN + 1], inst[QF_MAX_NAME_LEN + 1];
+    double org[3], mx[9], tr[4][4];
+    Value c = Value::object();
+    c.set("tag", std::to_string(t)).set("id", ref(t));
+    if (QF_ASSEM_ask_component_data(t, file, rs, inst, org, mx, tr) != 0) return c;
+    std::string rows = "[";
+    for (int i = 0; i < 4; ++i) rows += (i ? ", " : "") + nums(tr[i], 4);
+    QF_OBJ_disp_props_t d;
+    QF_OBJ_ask_display_properties(t, &d);
+    c.str("part_file", file).str("instance_name", inst).str("reference_set", rs).set("origin", nums(org, 3))
+        .set("matrix", nums(mx, 9)).set("transform", rows + "]").set("layer", d.layer)
+        .set("loaded", QF_ASSEM_ask_prototype_of_occ(t) ? "true" : "false");
+    return c;
+  }
+
+  Value run(const char* file) {
+    char name[QF_MAX_FSPEC_LEN + 1] = "", version[33] = "";
+    int units = 0;
+    int64_t created = 0, modified = 0;
+    QF_PART_ask_part_name(part, name);
+    QF_PART_ask_units(part, &units);
+    QF_PART_ask_version(part, version, &created, &modified);
+    to_part = units == QF_PART_ENGLISH ? 1.0 / 0.0254 : 1000.0;
+    int n = 0;
+    for (tag_t t = QF_OBJ_cycle_all(part, 0); t; t = QF_OBJ_cycle_all(part, t)) id[t] = ++n;
+
+    Value root = Value::object();
+    std::string leaf = name;
+    size_t k = leaf.find_last_of('/');
+    if (k != std::string::npos) leaf = leaf.substr(k + 1);
+    root.str("file", file).str("name", leaf).str("units", units == QF_PART_ENGLISH ? "inch" : "mm")
+        .set("unit_code", units).str("version", version).set("created", std::to_string(created))
+        .set("modified", std::to_string(modified));
+    int wl = 0;
+    QF_LAYER_ask_work_layer(&wl);
+    root.set("work_layer", wl);
+    std::string st = "[";
+    for (int l = 1; l <= 256; ++l) {
+      int s = 0;
+      QF_LAYER_ask_status(l, &s);
+      st += (l > 1 ? ", " : "") + std::to_string(s);
+    }
+    root.set("layer_status", st + "]");
+
+    Value objects = Value::array(), comps = Value::array(), bodies = Value::array();
+    for (tag_t t = QF_OBJ_cycle_all(part, 0); t; t = QF_OBJ_cycle_all(part, t)) {
+      int type = 0, sub = 0;
+      QF_OBJ_ask_type_and_subtype(t, &type, &sub);
+      char oname[QF_MAX_NAME_LEN + 1];
+      QF_OBJ_ask_name(t, oname);
+      QF_OBJ_disp_props_t d;
+      QF_OBJ_ask_display_properties(t, &d);
+      Value o = Value::object();
+      o.set("tag", std::to_string(t)).set("id", ref(t)).set("type", type).set("subtype", sub).str("name", oname)
+          .set("layer", d.layer).set("colour", d.color).set("font", d.font).set("width", d.line_width)
+          .set("blank", d.blank_status).set("status", QF_OBJ_ask_status(t));
+      tag_t mx = 0;
+      logical can = 0;
+      QF_OBJ_can_type_have_matrix(type, &can);
+      if (can && QF_CSYS_ask_matrix_of_object(t, &mx) == 0) o.set("matrix", ref(mx));
+      o.set("attributes", attributes(t));
+      geometry(t, type, sub, o);
+      if (type == QF_solid_type && sub == QF_solid_body_subtype) bodies.push(body(t));
+      if (type == QF_component_type) comps.push(component(t));
+      objects.push(std::move(o));
+    }
+    root.set("objects", std::move(objects)).set("components", std::move(comps)).set("bodies", std::move(bodies));
+    return root;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* file = nullptr;
+  bool json = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--json") == 0) json = true;
+    else if (!file) file = argv[i];
+    else file = nullptr, argc = 0;
+  }
+  if (!file) {
+    std::fprintf(stderr, "usage: prtdump FILE.prt [--json]\n");
+    return 2;
+  }
+  if (QF_initialize() != 0) {
+    std::fprintf(stderr, "prtdump: the CAD layer did not start\n");
+    return 1;
+  }
+  tag_t part = 0;
+  QF_PART_load_status_t st;
+  int rc = QF_PART_open(file, &part, &st);
+  if (rc) {
+    char msg[QF_FAIL_MESSAGE_SIZE];
+    QF_get_fail_message(rc, msg);
+    std::fprintf(stderr, "prtdump: cannot open %s: %s (%d)\n", file, msg, rc);
+    QF_terminate();
+    return 1;
+  }
+  QF_PART_free_load_status(&st);
+  Dumper d;
+  d.part = part;
+  Value v = d.run(file);
+  std::string out;
+  if (json) {
+    v.json(out, 0);
+    out += "\n";
+  } else {
+    v.text(out, 0);
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  QF_terminate();
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
