@@ -98,6 +98,21 @@ TEST(ErrorFrames, CancelPopsNewerFramesAndIgnoresStaleHandles)
     EXPECT_EQ(ERROR_ask_frame_count(), 0);
 }
 
+TEST(ErrorFrames, CancelToDepthDropsFramesOfADeadStack)
+{
+    jmp_buf a, b, c;
+    ERROR_set_handler(ERROR__default_handler, a);
+    ERROR_set_handler(ERROR__default_handler, b);
+    int hc = ERROR_set_handler(ERROR__default_handler, c);
+    ERROR_cancel_to_depth(5);  // fewer armed: nothing
+    EXPECT_EQ(ERROR_ask_frame_count(), 3);
+    ERROR_cancel_to_depth(1);
+    EXPECT_EQ(ERROR_ask_frame_count(), 1);
+    EXPECT_EQ(ERROR_cancel_handler(hc), 1);
+    ERROR_cancel_to_depth(-2);
+    EXPECT_EQ(ERROR_ask_frame_count(), 0);
+}
+
 TEST(ErrorFrames, ManyNestedFramesGrowTheStack)
 {
     static jmp_buf bufs[100];

@@ -112,11 +112,12 @@ TEST(Strings, FileNameFilter)
 
 TEST(Strings, GlobMatcher)
 {
+    static const std::string many_a(5000, 'a');
     struct Case { const char *pattern, *text; int result; } cases[] = {
         {"*.prt", "x.prt", -1}, {"*.prt", "x.prt.bak", 0}, {"a?c", "ac", 0}, {"a?c", "abc", -1},
         {"", "", -1}, {"", "a", 0}, {"*", "", -1}, {"*", "anything", -1}, {"a*b*c", "aXbYbZc", -1},
         {"a*b*c", "aXbYbZ", 0}, {"*.STP", "x.stp", 0}, {"**x", "x", -1}, {"?", "", 0},
-        {"*a*a*a*a*a*a*a*a*a*b", std::string(5000, 'a').c_str(), 0},
+        {"*a*a*a*a*a*a*a*a*a*b", many_a.c_str(), 0},
     };
     for (const Case &c : cases) EXPECT_EQ(regexpr(c.pattern, c.text), c.result) << c.pattern;
     EXPECT_EQ(regexpr(nullptr, "a"), 0);

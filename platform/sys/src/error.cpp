@@ -128,6 +128,12 @@ extern "C" int ERROR_register_text(int code, const char *text)
 
 extern "C" int ERROR_ask_frame_count(void) { return frame_count; }
 
+extern "C" void ERROR_cancel_to_depth(int depth)
+{
+    if (depth < 0) depth = 0;
+    if (depth < frame_count) frame_count = depth;
+}
+
 extern "C" void ERROR_internal(const char *file, int line, const char *format, ...)
 {
     ++internal_count;

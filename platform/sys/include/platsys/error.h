@@ -62,6 +62,11 @@ int ERROR_register_text(int code, const char *text);
 // Number of armed frames.
 int ERROR_ask_frame_count(void);
 
+// Disarms the newest frames until depth frames are left (nothing when fewer are armed). A
+// recovery point that a long jump reaches past frames armed after it uses this, so that no
+// frame of a dead stack stays armed.
+void ERROR_cancel_to_depth(int depth);
+
 // Reports an internal error (an assertion that failed) on standard error as
 // "Internal error at <file>:<line>: <formatted message>" and returns; the caller decides what
 // follows (the system's callers answer as if nothing was found).
