@@ -26,6 +26,68 @@ int VKX_list_append_list(int32_t list, int32_t other);
 int VKX_list_find(int32_t list, int32_t value, int* pos);                      /* 0 when absent */
 int VKX_list_delete(int32_t list);
 
+/* ---- Body from topology lists ----
+ * body_type 15201 solid or 15202 sheet; types and ids are integer lists, children a tag list
+ * holding per item an integer list of child ids (an edge: its 1 or 2 vertices; a loop: its
+ * edges, negative when used against the edge's direction; a face: its loops, outer first; a
+ * shell: its faces; a body: its shells) or 0. *created is a new tag list whose item i is the
+ * entity made for item i. *state is 15101 when the body was made, else the first problem
+ * (15102..15116) with *offending the id concerned; no body is left behind then. */
+enum {
+  VKX_TOPOL_OK = 15101, VKX_TOPOL_BAD_BODY_ID = 15102, VKX_TOPOL_DUPLICATE_ID = 15103,
+  VKX_TOPOL_UNDEFINED_CHILD = 15104, VKX_TOPOL_DUPLICATE_CHILD = 15105, VKX_TOPOL_WRONG_CHILD = 15106,
+  VKX_TOPOL_FEW_CHILDREN = 15107, VKX_TOPOL_MANY_CHILDREN = 15108, VKX_TOPOL_WRONG_PARENT = 15109,
+  VKX_TOPOL_FEW_PARENTS = 15110, VKX_TOPOL_MANY_PARENTS = 15111, VKX_TOPOL_DISCONNECTED = 15112,
+  VKX_TOPOL_INVALID_LOOP = 15113, VKX_TOPOL_CONNECTED_SHELLS = 15114, VKX_TOPOL_DISJOINT_SHELL = 15115,
+  VKX_TOPOL_NONMANIFOLD_VERTEX = 15116,
+  VKX_BODY_SOLID = 15201, VKX_BODY_SHEET = 15202
+};
+int VKX_body_create_from_lists(int body_type, int32_t types, int32_t ids, int32_t children,
+                               int32_t* body, int32_t* created, int* state, int* offending);
+
+/* Geometry of topology: a face takes a surface, an edge a curve, a vertex a point; sense -1
+ * when the face normal or edge direction is against the geometry's. */
+int VKX_attach_geometry(int32_t topol, int32_t geom, int sense);
+int VKX_detach_geometry(int32_t topol);
+int VKX_ask_geometry(int32_t topol, int32_t* geom, int* sense);
+
+/* ---- Body check ----
+ * Checks a body, face, edge or a single curve or surface. Selectors (none = all): 16601
+ * geometry present, 16602 geometry valid, 16603 vertices on curves and edge directions,
+ * 16604 vertices and edges on surfaces (and G1 continuity of B-splines), 16605 topology
+ * self-intersection, 16606 loop consistency, 16607 body sense, 16608 face-face, 16609 ids,
+ * 16611 the geometry of a single curve or surface. limit > 0 stops after that many faults.
+ * New lists: codes (integer list), entities (tag list: the entity, or for a face pair a tag
+ * list of the two faces) and details (tag list: per fault a real list {x, y, z} of a position,
+ * a tag list of the vertices or edges concerned, or 0). */
+enum {
+  VKX_FAULT_INSIDE_OUT = 13801, VKX_FAULT_NO_GEOMETRY = 13803, VKX_FAULT_SELF_INT_TOPOL = 13804,
+  VKX_FAULT_SELF_INT_GEOM = 13805, VKX_FAULT_DEGENERATE = 13806, VKX_FAULT_INVALID_GEOM = 13808,
+  VKX_FAULT_FACE_FACE = 13816, VKX_FAULT_VERTEX_OFF_CURVE = 13818, VKX_FAULT_EDGE_REVERSED = 13819,
+  VKX_FAULT_VERTEX_OFF_SURF = 13822, VKX_FAULT_EDGE_OFF_SURF = 13823, VKX_FAULT_LOOPS = 13826,
+  VKX_FAULT_NOT_G1 = 13827, VKX_FAULT_FACE_FACE_CHECK = 13829, VKX_FAULT_DUPLICATE_IDS = 13836
+};
+int VKX_check(int32_t entity, int limit, int n_selectors, const int* selectors, int* n_faults,
+              int32_t* codes, int32_t* entities, int32_t* details);
+
+/* ---- Local tolerances of edges and vertices (default 5e-9) ----
+ * A setting is refused with 1043 above 1e-3 or above a fifth of the shortest edge at the
+ * entity, and with 1064 when below the gap it must cover (the gap is *needed). */
+int VKX_tolerance_ask(int32_t entity, double* tol);
+int VKX_tolerance_set(int32_t entity, double tol, double* needed);
+int VKX_tolerance_reset(int32_t entity);
+
+/* ---- Repair ---- */
+/* Snaps vertices onto their edges' curves and faces' surfaces, and reverses the sense of
+ * edges whose curve runs backwards; *result 15501 when nothing is left to mend. */
+int VKX_mend(int n, const int32_t* entities, int* result);
+/* Reverses a body (every face), a face, a curve or a surface in place. */
+int VKX_negate(int32_t entity);
+/* Removes a face from its body (a solid becomes a sheet). */
+int VKX_pierce_face(int32_t face);
+/* Deletes every entity of the class (1001 geometry, 6002 lists) that nothing refers to. */
+int VKX_delete_orphans(int cls, int* n_deleted);
+
 /* ---- Interface parameters and the length unit ---- */
 int VKX_iparam_set(int number, int ivalue, double rvalue);
 int VKX_iparam_ask(int number, int* ivalue, double* rvalue);

@@ -1,0 +1,347 @@
+// The body check: faults with their entity and detail, by selector.
+#include "kv_entry.hpp"
+#include "kv_model.hpp"
+#include "kvkernel/vkx_model.h"
+
+#include <BRepGProp.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Wire.hxx>
+
+#include <cmath>
+#include <set>
+
+namespace kv {
+bool edge_range(int32_t edge, double& a, double& b, int32_t& va, int32_t& vb);
+bool curve_param(const Handle(Geom_Curve)& c, const gp_Pnt& p, double& t, double& dist);
+bool surface_uv(const Handle(Geom_Surface)& s, const gp_Pnt& p, double& u, double& v, double& dist);
+
+// Distances below this are below what the geometric computations resolve.
+constexpr double RESOLUTION = 1e-8;
+
+double effective_tol(const Entity* e) { return std::max(e ? e->tol : DEFAULT_TOL, RESOLUTION); }
+
+namespace {
+
+struct Fault {
+  int32_t code;
+  int32_t entity;                // or a list of two faces
+  std::vector<double> position;  // detail: a position
+  std::vector<int32_t> tags;     // detail: vertices or edges
+};
+
+struct Checker {
+  std::set<int> sel;
+  int limit = 0;
+  std::vector<Fault> out;
+  bool on(int s) const { return sel.empty() || sel.count(s); }
+  bool full() const { return limit > 0 && int(out.size()) >= limit; }
+  void add(Fault f) {
+    if (!full()) out.push_back(std::move(f));
+  }
+};
+
+gp_Pnt vertex_point(int32_t v, bool& ok) {
+  Entity* ve = get(v, VK_CLASS_VERTEX);
+  Entity* p = ve ? get(ve->geom, VK_CLASS_POINT) : nullptr;
+  ok = p != nullptr;
+  return p ? p->pnt : gp_Pnt();
+}
+
+// Segments of a sampled curve that cross (non-neighbours closer than the tolerance).
+bool polyline_self_crosses(const std::vector<gp_Pnt>& p, double tol) {
+  auto seg_dist = [](const gp_Pnt& a, const gp_Pnt& b, const gp_Pnt& c, const gp_Pnt& d) {
+    gp_Vec u(a, b), v(c, d), w(c, a);
+    double A = u.Dot(u), B = u.Dot(v), C = v.Dot(v), D = u.Dot(w), E = v.Dot(w);
+    double den = A * C - B * B, s, t;
+    if (den < 1e-300) { s = 0; t = C > 0 ? E / C : 0; }
+    else { s = (B * E - C * D) / den; t = (A * E - B * D) / den; }
+    s = std::clamp(s, 0.0, 1.0);
+    t = std::clamp(t, 0.0, 1.0);
+    gp_Pnt ps = a.Translated(u * s), pt = c.Translated(v * t);
+    return ps.Distance(pt);
+  };
+  size_t n = p.size();
+  bool closed = n > 2 && p.front().Distance(p.back()) < tol;
+  for (size_t i = 0; i + 1 < n; i++)
+    for (size_t j = i + 2; j + 1 < n; j++) {
+      if (closed && i == 0 && j + 2 == n) continue;
+      if (seg_dist(p[i], p[i + 1], p[j], p[j + 1]) < tol) return true;
+    }
+  return false;
+}
+
+// Faults of a single curve or surface (16602, 16604 continuity, 16611).
+void check_geometry(Checker& ck, int32_t geom, int32_t report_as, bool validity, bool continuity) {
+  Entity* g = get(geom);
+  if (!g) return;
+  if (g->cls == VK_CLASS_CURVE && !g->curve.IsNull()) {
+    Handle(Geom_BSplineCurve) b = Handle(Geom_BSplineCurve)::DownCast(g->curve);
+    if (validity && !b.IsNull()) {
+      for (int i = 1; i < b->NbPoles(); i++)
+        if (b->Pole(i).Distance(b->Pole(i + 1)) < 1e-12) {
+          ck.add({VKX_FAULT_DEGENERATE, report_as, {b->Pole(i).X(), b->Pole(i).Y(), b->Pole(i).Z()}, {}});
+          return;
+        }
+      std::vector<gp_Pnt> pts;
+      const int N = 96;
+      double f = b->FirstParameter(), l = b->LastParameter();
+      for (int i = 0; i <= N; i++) pts.push_back(b->Value(f + (l - f) * i / N));
+      if (polyline_self_crosses(pts, 1e-9)) ck.add({VKX_FAULT_SELF_INT_GEOM, report_as, {}, {}});
+    }
+    if (continuity && !b.IsNull() && S().check_continuity)
+      for (int i = 2; i < b->NbKnots(); i++) {
+        if (b->Multiplicity(i) < b->Degree()) continue;
+        gp_Pnt p;
+        gp_Vec dl, dr;
+        b->LocalD1(b->Knot(i), i - 1, i, p, dl);
+        b->LocalD1(b->Knot(i), i, i + 1, p, dr);
+        if (dl.Magnitude() < 1e-14 || dr.Magnitude() < 1e-14 || dl.Angle(dr) > 1e-6) {
+          ck.add({VKX_FAULT_NOT_G1, report_as, {p.X(), p.Y(), p.Z()}, {}});
+          break;
+        }
+      }
+  }
+  if (g->cls == VK_CLASS_SURFACE && !g->surf.IsNull()) {
+    Handle(Geom_BSplineSurface) s = Handle(Geom_BSplineSurface)::DownCast(g->surf);
+    if (validity && !s.IsNull()) {
+      gp_Pnt p0 = s->Pole(1, 1);
+      bool all_same = true;
+      for (int i = 1; i <= s->NbUPoles() && all_same; i++)
+        for (int j = 1; j <= s->NbVPoles(); j++)
+          if (s->Pole(i, j).Distance(p0) > 1e-12) { all_same = false; break; }
+      if (all_same) ck.add({VKX_FAULT_DEGENERATE, report_as, {p0.X(), p0.Y(), p0.Z()}, {}});
+    }
+    if (continuity && !s.IsNull() && S().check_continuity) {
+      double u0, u1, v0, v1;
+      s->Bounds(u0, u1, v0, v1);
+      for (int dir = 0; dir < 2; dir++) {
+        int nk = dir == 0 ? s->NbUKnots() : s->NbVKnots(), deg = dir == 0 ? s->UDegree() : s->VDegree();
+        for (int i = 2; i < nk; i++) {
+          int m = dir == 0 ? s->UMultiplicity(i) : s->VMultiplicity(i);
+          if (m < deg) continue;
+          double k = dir == 0 ? s->UKnot(i) : s->VKnot(i), h = 1e-7 * (dir == 0 ? u1 - u0 : v1 - v0);
+          // Normals just either side of the knot line, at its middle.
+          double w = dir == 0 ? (v0 + v1) / 2 : (u0 + u1) / 2;
+          gp_Pnt p;
+          gp_Vec a1, a2, b1, b2;
+          if (dir == 0) { s->D1(k - h, w, p, a1, a2); s->D1(k + h, w, p, b1, b2); }
+          else { s->D1(w, k - h, p, a1, a2); s->D1(w, k + h, p, b1, b2); }
+          gp_Vec na = a1.Crossed(a2), nb = b1.Crossed(b2);
+          if (na.Magnitude() > 1e-14 && nb.Magnitude() > 1e-14 && na.Angle(nb) > 1e-4) {
+            ck.add({VKX_FAULT_NOT_G1, report_as, {p.X(), p.Y(), p.Z()}, {}});
+            break;
+          }
+        }
+      }
+    }
+  }
+}
+
+void check_body(Checker& ck, int32_t body, const std::set<int32_t>* only) {
+  Entity* b = get(body, VK_CLASS_BODY);
+  std::vector<int32_t> faces, edges, vertices;
+  body_entities(body, VK_CLASS_FACE, faces);
+  body_entities(body, VK_CLASS_EDGE, edges);
+  body_entities(body, VK_CLASS_VERTEX, vertices);
+  auto want = [&](int32_t t) { return !only || only->count(t); };
+
+  bool missing = false;
+  if (ck.on(16601)) {
+    for (int32_t f : faces)
+      if (want(f) && !surface_of(get(f)->geom)) { ck.add({VKX_FAULT_NO_GEOMETRY, f, {}, {}}); missing = true; }
+    for (int32_t e : edges)
+      if (want(e) && !get(e)->degenerate && curve_of(get(e)->geom).IsNull()) { ck.add({VKX_FAULT_NO_GEOMETRY, e, {}, {}}); missing = true; }
+    for (int32_t v : vertices)
+      if (want(v) && !get(get(v)->geom, VK_CLASS_POINT)) { ck.add({VKX_FAULT_NO_GEOMETRY, v, {}, {}}); missing = true; }
+  } else {
+    for (int32_t f : faces) missing |= !surface_of(get(f)->geom);
+    for (int32_t e : edges) missing |= !get(e)->degenerate && curve_of(get(e)->geom).IsNull();
+    for (int32_t v : vertices) missing |= !get(get(v)->geom, VK_CLASS_POINT);
+  }
+
+  if (ck.on(16602) || ck.on(16604)) {
+    std::set<int32_t> done;
+    for (int32_t e : edges)
+      if (want(e) && get(e)->geom && done.insert(get(e)->geom).second)
+        check_geometry(ck, get(e)->geom, e, ck.on(16602), ck.on(16604));
+    for (int32_t f : faces)
+      if (want(f) && get(f)->geom && done.insert(get(f)->geom).second)
+        check_geometry(ck, get(f)->geom, f, ck.on(16602), ck.on(16604));
+  }
+  if (ck.on(16602))
+    for (int32_t e : edges) {
+      Entity* ee = get(e);
+      double a, bb;
+      int32_t va, vb;
+      if (!want(e) || ee->degenerate || curve_of(ee->geom).IsNull() || !edge_range(e, a, bb, va, vb)) continue;
+      Handle(Geom_Curve) c = curve_of(ee->geom);
+      double len = 0;
+      gp_Pnt prev = c->Value(a);
+      for (int i = 1; i <= 16; i++) {
+        gp_Pnt q = c->Value(a + (bb - a) * i / 16);
+        len += q.Distance(prev);
+        prev = q;
+      }
+      if (len < RESOLUTION) ck.add({VKX_FAULT_DEGENERATE, e, {prev.X(), prev.Y(), prev.Z()}, {}});
+    }
+
+  if (ck.on(16603))
+    for (int32_t e : edges) {
+      Entity* ee = get(e);
+      if (!want(e) || ee->degenerate) continue;
+      Handle(Geom_Curve) c = curve_of(ee->geom);
+      if (c.IsNull()) continue;
+      std::vector<int32_t> off;
+      double tv[2] = {0, 0};
+      for (size_t k = 0; k < ee->kids.size() && k < 2; k++) {
+        bool ok;
+        gp_Pnt p = vertex_point(ee->kids[k], ok);
+        double t, d;
+        if (!ok || !curve_param(c, p, t, d)) continue;
+        tv[k] = t;
+        if (d > std::max(effective_tol(ee), effective_tol(get(ee->kids[k])))) off.push_back(ee->kids[k]);
+      }
+      if (!off.empty()) ck.add({VKX_FAULT_VERTEX_OFF_CURVE, e, {}, off});
+      else if (ee->kids.size() == 2 && !c->IsPeriodic()) {
+        double first = ee->sense >= 0 ? tv[0] : tv[1], last = ee->sense >= 0 ? tv[1] : tv[0];
+        if (first > last) ck.add({VKX_FAULT_EDGE_REVERSED, e, {}, {}});
+      }
+    }
+
+  if (ck.on(16604))
+    for (int32_t f : faces) {
+      Entity* fe = get(f);
+      Handle(Geom_Surface) s = surface_of(fe->geom);
+      if (!want(f) || s.IsNull()) continue;
+      std::vector<int32_t> voff, eoff;
+      std::set<int32_t> vseen, eseen;
+      for (int32_t l : fe->kids)
+        for (int32_t fin : get(l)->kids) {
+          int32_t e = get(fin)->edge;
+          Entity* ee = get(e);
+          if (!eseen.insert(e).second) continue;
+          for (int32_t v : ee->kids) {
+            bool ok;
+            gp_Pnt p = vertex_point(v, ok);
+            double u, w, d;
+            if (!ok || !vseen.insert(v).second) continue;
+            surface_uv(s, p, u, w, d);
+            if (d > effective_tol(get(v))) voff.push_back(v);
+          }
+          double a, bb;
+          int32_t va, vb;
+          Handle(Geom_Curve) c = curve_of(ee->geom);
+          if (ee->degenerate || c.IsNull() || !edge_range(e, a, bb, va, vb)) continue;
+          for (int i = 1; i <= 7; i++) {
+            double u, w, d;
+            surface_uv(s, c->Value(a + (bb - a) * i / 8), u, w, d);
+            if (d > effective_tol(ee)) {
+              eoff.push_back(e);
+              break;
+            }
+          }
+        }
+      if (!voff.empty()) ck.add({VKX_FAULT_VERTEX_OFF_SURF, f, {}, voff});
+      if (!eoff.empty()) ck.add({VKX_FAULT_EDGE_OFF_SURF, f, {}, eoff});
+    }
+
+  // Orientation checks need the whole shape.
+  if (missing || !(ck.on(16606) || ck.on(16607)) || ck.full()) return;
+  ShapeMap map;
+  TopoDS_Shape shape;
+  if (!build_shape(body, shape, &map)) return;
+  if (ck.on(16606))
+    for (int32_t f : faces) {
+      if (!want(f)) continue;
+      const TopoDS_Face& F = TopoDS::Face(map.shapes[f]);
+      TopoDS_Face base = F;
+      base.Orientation(TopAbs_FORWARD);
+      std::vector<TopoDS_Wire> wires;
+      for (TopExp_Explorer wx(base, TopAbs_WIRE); wx.More(); wx.Next()) wires.push_back(TopoDS::Wire(wx.Current()));
+      bool seam = false;
+      for (TopExp_Explorer ex(base, TopAbs_EDGE); ex.More(); ex.Next())
+        seam |= BRep_Tool::IsClosed(TopoDS::Edge(ex.Current()), base);
+      bool bad = false;
+      if (seam || wires.size() < 2) {
+        GProp_GProps g;
+        BRepGProp::SurfaceProperties(base, g);
+        bad = g.Mass() < 0;
+      } else {
+        // The outer loop alone encloses a positive area, each hole a negative one.
+        BRep_Builder B;
+        for (size_t i = 0; i < wires.size() && !bad; i++) {
+          TopoDS_Face one;
+          B.MakeFace(one, BRep_Tool::Surface(base), BRep_Tool::Tolerance(base));
+          B.Add(one, wires[i]);
+          GProp_GProps g;
+          BRepGProp::SurfaceProperties(one, g);
+          bad = i == 0 ? g.Mass() < 0 : g.Mass() > 0;
+        }
+      }
+      if (bad) ck.add({VKX_FAULT_LOOPS, f, {}, {}});
+    }
+  if (ck.on(16607) && b->body_type == VK_BODY_TYPE_SOLID && !only) {
+    GProp_GProps g;
+    BRepGProp::VolumeProperties(shape, g);
+    if (g.Mass() < 0) ck.add({VKX_FAULT_INSIDE_OUT, body, {}, {}});
+  }
+}
+
+int32_t make_list(int kind) { return new_entity(VK_CLASS_LIST, kind); }
+
+}  // namespace
+}  // namespace kv
+
+using namespace kv;
+
+extern "C" {
+
+int VKX_check(int32_t entity, int limit, int n_selectors, const int* selectors, int* n_faults, int32_t* codes,
+              int32_t* entities, int32_t* details) VK_ENTRY("VKX_check", {
+  Entity* e = get(entity);
+  if (!e || !n_faults) return VK_ERR_BAD_TAG;
+  if (n_selectors < 0 || (n_selectors > 0 && !selectors)) return VK_ERR_BAD_ARG;
+  Checker ck;
+  ck.limit = limit;
+  for (int i = 0; i < n_selectors; i++) ck.sel.insert(selectors[i]);
+  if (e->cls == VK_CLASS_CURVE || e->cls == VK_CLASS_SURFACE) {
+    check_geometry(ck, entity, entity, true, true);
+  } else if (e->cls == VK_CLASS_BODY) {
+    check_body(ck, entity, nullptr);
+  } else if (e->cls == VK_CLASS_FACE || e->cls == VK_CLASS_EDGE || e->cls == VK_CLASS_VERTEX) {
+    std::set<int32_t> only{entity};
+    int32_t body = body_of(entity);
+    if (!body) return VK_ERR_BAD_TAG;
+    check_body(ck, body, &only);
+  } else {
+    return VK_ERR_BAD_TAG;
+  }
+  *n_faults = int(ck.out.size());
+  int32_t cl = make_list(VK_LIST_INT), el = make_list(VK_LIST_TAG), dl = make_list(VK_LIST_TAG);
+  for (Fault& f : ck.out) {
+    get(cl)->ints.push_back(f.code);
+    get(el)->ints.push_back(f.entity);
+    int32_t d = 0;
+    if (!f.position.empty()) {
+      d = make_list(VK_LIST_REAL);
+      get(d)->reals = f.position;
+    } else if (!f.tags.empty()) {
+      d = make_list(VK_LIST_TAG);
+      get(d)->ints = f.tags;
+    }
+    get(dl)->ints.push_back(d);
+  }
+  if (codes) *codes = cl; else kill(cl);
+  if (entities) *entities = el; else kill(el);
+  if (details) *details = dl; else kill(dl);
+  return 0;
+})
+
+}  // extern "C"

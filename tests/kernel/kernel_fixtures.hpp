@@ -1,0 +1,222 @@
+// Bodies built from topology lists for the kernel tests: a block (optionally with a curved
+// B-spline top face) and a cylinder, each with variants that break it in a known way.
+#pragma once
+
+#include "kvkernel/vk.h"
+#include "kvkernel/vkx.h"
+#include "kvkernel/vkx_model.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace kvt {
+
+struct Topo {
+  std::vector<int32_t> types, ids;
+  std::vector<std::vector<int32_t>> kids;
+  int add(int32_t type, int32_t id, std::vector<int32_t> children) {
+    types.push_back(type);
+    ids.push_back(id);
+    kids.push_back(std::move(children));
+    return int(types.size()) - 1;
+  }
+};
+
+struct Built {
+  int32_t body = 0, created = 0;
+  int state = 0, offending = 0, rc = 0;
+  std::map<int32_t, int32_t> tag;  // id -> tag
+};
+
+inline int32_t int_list(const std::vector<int32_t>& v) {
+  int32_t l = 0;
+  VKX_list_create(VK_LIST_INT, &l);
+  if (!v.empty()) VKX_list_put_ints(l, 0, int(v.size()), v.data());
+  return l;
+}
+
+inline Built build(const Topo& t, int body_type) {
+  Built b;
+  int32_t tl = int_list(t.types), il = int_list(t.ids), cl = 0;
+  VKX_list_create(VK_LIST_TAG, &cl);
+  for (auto& k : t.kids) {
+    int32_t sub = k.empty() ? 0 : int_list(k);
+    VKX_list_put_ints(cl, 0, 1, &sub);
+  }
+  b.rc = VKX_body_create_from_lists(body_type, tl, il, cl, &b.body, &b.created, &b.state, &b.offending);
+  if (b.state == VKX_TOPOL_OK)
+    for (size_t i = 0; i < t.ids.size(); i++) {
+      int32_t tag = 0;
+      VKX_list_get_ints(b.created, int(i) + 1, 1, &tag);
+      b.tag[t.ids[i]] = tag;
+    }
+  return b;
+}
+
+struct Faults {
+  int n = 0;
+  std::vector<int32_t> codes, entities, details;
+};
+
+inline Faults check(int32_t entity, std::vector<int> selectors = {}) {
+  Faults f;
+  int32_t cl = 0, el = 0, dl = 0;
+  if (VKX_check(entity, 0, int(selectors.size()), selectors.data(), &f.n, &cl, &el, &dl) != 0) {
+    f.n = -1;
+    return f;
+  }
+  f.codes.resize(f.n);
+  f.entities.resize(f.n);
+  f.details.resize(f.n);
+  if (f.n) {
+    VKX_list_get_ints(cl, 1, f.n, f.codes.data());
+    VKX_list_get_ints(el, 1, f.n, f.entities.data());
+    VKX_list_get_ints(dl, 1, f.n, f.details.data());
+  }
+  return f;
+}
+
+inline bool has(const Faults& f, int code) {
+  for (int c : f.codes)
+    if (c == code) return true;
+  return false;
+}
+
+inline int32_t point(double x, double y, double z) {
+  double p[3] = {x, y, z};
+  int32_t t = 0;
+  VK_POINT_create(p, &t);
+  return t;
+}
+
+inline int32_t line(const double a[3], const double b[3]) {
+  double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  int32_t t = 0;
+  VK_LINE_create(a, d, &t);
+  return t;
+}
+
+inline int32_t plane(std::array<double, 3> loc, std::array<double, 3> n) {
+  VK_AXIS2_sf_t b{};
+  for (int i = 0; i < 3; i++) {
+    b.location[i] = loc[i];
+    b.axis[i] = n[i];
+  }
+  b.ref_direction[0] = std::abs(n[0]) > 0.9 ? 0 : 1;
+  b.ref_direction[1] = std::abs(n[0]) > 0.9 ? 1 : 0;
+  int32_t t = 0;
+  VK_PLANE_create(&b, &t);
+  return t;
+}
+
+// A block [0,a]x[0,b]x[0,c]: vertices 1..8, edges 11..22, loops 31..36, faces 41..46, shell 51,
+// body 61. Loops run anticlockwise seen from outside; edges run from the lower vertex id.
+struct Block {
+  double a, b, c;
+  Topo topo;
+  std::map<std::pair<int, int>, int> edge_of;  // (low vertex, high vertex) -> edge id
+  std::array<std::array<double, 3>, 9> xyz{};
+  static constexpr int cycles[6][4] = {{1, 3, 4, 2}, {5, 6, 8, 7}, {1, 2, 6, 5}, {3, 7, 8, 4}, {1, 5, 7, 3}, {2, 4, 8, 6}};
+  static constexpr double normals[6][3] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
+
+  Block(double a_, double b_, double c_, bool reversed_loops = false) : a(a_), b(b_), c(c_) {
+    for (int v = 1; v <= 8; v++) {
+      int i = (v - 1) & 1, j = ((v - 1) >> 1) & 1, k = ((v - 1) >> 2) & 1;
+      xyz[v] = {i * a, j * b, k * c};
+    }
+    for (int v = 1; v <= 8; v++) topo.add(VK_CLASS_VERTEX, v, {});
+    int next = 11;
+    for (auto& cyc : cycles)
+      for (int i = 0; i < 4; i++) {
+        int p = cyc[i], q = cyc[(i + 1) % 4];
+        auto key = std::make_pair(std::min(p, q), std::max(p, q));
+        if (!edge_of.count(key)) {
+          edge_of[key] = next;
+          topo.add(VK_CLASS_EDGE, next++, {key.first, key.second});
+        }
+      }
+    std::vector<int32_t> faces;
+    for (int f = 0; f < 6; f++) {
+      std::vector<int32_t> loop;
+      for (int i = 0; i < 4; i++) {
+        int p = cycles[f][i], q = cycles[f][(i + 1) % 4];
+        int e = edge_of[{std::min(p, q), std::max(p, q)}];
+        loop.push_back(p < q ? e : -e);
+      }
+      if (reversed_loops) {
+        std::vector<int32_t> r;
+        for (auto it = loop.rbegin(); it != loop.rend(); ++it) r.push_back(-*it);
+        loop = r;
+      }
+      topo.add(VK_CLASS_LOOP, 31 + f, loop);
+      topo.add(VK_CLASS_FACE, 41 + f, {31 + f});
+      faces.push_back(41 + f);
+    }
+    topo.add(VK_CLASS_SHELL, 51, faces);
+    topo.add(VK_CLASS_BODY, 61, {51});
+  }
+
+  // Attaches points, lines and planes (normals outward, or inward when flip is set).
+  void attach(Built& bt, bool flip = false, int32_t top_surface = 0) const {
+    for (int v = 1; v <= 8; v++) VKX_attach_geometry(bt.tag.at(v), point(xyz[v][0], xyz[v][1], xyz[v][2]), 1);
+    for (auto& [key, e] : edge_of) VKX_attach_geometry(bt.tag.at(e), line(xyz[key.first].data(), xyz[key.second].data()), 1);
+    for (int f = 0; f < 6; f++) {
+      std::array<double, 3> n{normals[f][0], normals[f][1], normals[f][2]};
+      std::array<double, 3> loc = xyz[cycles[f][0]];
+      if (flip)
+        for (double& x : n) x = -x;
+      int32_t s = (f == 1 && top_surface) ? top_surface : plane(loc, n);
+      VKX_attach_geometry(bt.tag.at(41 + f), s, 1);
+    }
+  }
+};
+
+// A cylinder of radius r and height h on the z axis: vertices 1 (r,0,0) and 2 (r,0,h); edges
+// 11 bottom circle, 12 top circle, 13 the seam line; faces 41 bottom, 42 top, 43 side.
+inline Topo cylinder_topo() {
+  Topo t;
+  t.add(VK_CLASS_VERTEX, 1, {});
+  t.add(VK_CLASS_VERTEX, 2, {});
+  t.add(VK_CLASS_EDGE, 11, {1});
+  t.add(VK_CLASS_EDGE, 12, {2});
+  t.add(VK_CLASS_EDGE, 13, {1, 2});
+  t.add(VK_CLASS_LOOP, 31, {-11});
+  t.add(VK_CLASS_LOOP, 32, {12});
+  t.add(VK_CLASS_LOOP, 33, {11, 13, -12, -13});
+  t.add(VK_CLASS_FACE, 41, {31});
+  t.add(VK_CLASS_FACE, 42, {32});
+  t.add(VK_CLASS_FACE, 43, {33});
+  t.add(VK_CLASS_SHELL, 51, {41, 42, 43});
+  t.add(VK_CLASS_BODY, 61, {51});
+  return t;
+}
+
+inline void attach_cylinder(Built& bt, double r, double h) {
+  VKX_attach_geometry(bt.tag.at(1), point(r, 0, 0), 1);
+  VKX_attach_geometry(bt.tag.at(2), point(r, 0, h), 1);
+  for (int k = 0; k < 2; k++) {
+    VK_CIRCLE_sf_t c{};
+    c.basis_set.location[2] = k * h;
+    c.basis_set.axis[2] = 1;
+    c.basis_set.ref_direction[0] = 1;
+    c.radius = r;
+    int32_t t = 0;
+    VK_CIRCLE_create(&c, &t);
+    VKX_attach_geometry(bt.tag.at(11 + k), t, 1);
+  }
+  double a[3] = {r, 0, 0}, b[3] = {r, 0, h};
+  VKX_attach_geometry(bt.tag.at(13), line(a, b), 1);
+  VKX_attach_geometry(bt.tag.at(41), plane({0, 0, 0}, {0, 0, -1}), 1);
+  VKX_attach_geometry(bt.tag.at(42), plane({0, 0, h}, {0, 0, 1}), 1);
+  VK_AXIS2_sf_t ax{};
+  ax.axis[2] = 1;
+  ax.ref_direction[0] = 1;
+  int32_t cyl = 0;
+  VK_CYL_create(&ax, r, &cyl);
+  VKX_attach_geometry(bt.tag.at(43), cyl, 1);
+}
+
+}  // namespace kvt

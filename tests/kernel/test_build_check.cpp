@@ -1,0 +1,294 @@
+// Bodies from topology lists: the states of bad lists, the check's fault codes on bodies broken
+// in known ways, and exact volumes of a block, a cylinder and a block with a B-spline face.
+#include "kernel_fixtures.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+using namespace kvt;
+
+namespace {
+
+double volume(int32_t body) {
+  double v = 0, a = 0, c[3];
+  EXPECT_EQ(VKX_body_mass_props(body, &v, &a, c), 0);
+  return v;
+}
+
+}  // namespace
+
+TEST(TopologyLists, BadListsGiveTheirStates) {
+  struct Case {
+    const char* name;
+    void (*edit)(Topo&);
+    int body_type, state, offending;
+  };
+  const Case cases[] = {
+      {"duplicate id", [](Topo& t) { t.ids[1] = 1; }, VKX_BODY_SOLID, VKX_TOPOL_DUPLICATE_ID, 1},
+      {"undefined child", [](Topo& t) { t.kids[8][1] = 99; }, VKX_BODY_SOLID, VKX_TOPOL_UNDEFINED_CHILD, 99},
+      {"wrong child type", [](Topo& t) { t.kids.back() = {41}; }, VKX_BODY_SOLID, VKX_TOPOL_WRONG_CHILD, 61},
+      {"edge without vertices", [](Topo& t) { t.kids[8] = {}; }, VKX_BODY_SOLID, VKX_TOPOL_FEW_CHILDREN, 11},
+      {"edge with three vertices", [](Topo& t) { t.kids[8] = {1, 2, 3}; }, VKX_BODY_SOLID, VKX_TOPOL_MANY_CHILDREN, 11},
+      // Swapping the vertices of an edge without changing its sign in the loops breaks them.
+      {"swapped vertex list", [](Topo& t) { std::swap(t.kids[8][0], t.kids[8][1]); }, VKX_BODY_SOLID, VKX_TOPOL_INVALID_LOOP, 0},
+      {"no body", [](Topo& t) { t.types.back() = VK_CLASS_SHELL; }, VKX_BODY_SOLID, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Block blk(1, 1, 1);
+    c.edit(blk.topo);
+    Built b = build(blk.topo, c.body_type);
+    EXPECT_EQ(b.rc, 0);
+    if (c.state) {
+      EXPECT_EQ(b.state, c.state);
+    } else {
+      EXPECT_NE(b.state, VKX_TOPOL_OK);
+    }
+    if (c.offending) {
+      EXPECT_EQ(b.offending, c.offending);
+    }
+    EXPECT_EQ(b.body, 0);
+  }
+}
+
+TEST(TopologyLists, OpenShellIsASheetNotASolid) {
+  Block blk(1, 1, 1);
+  // Drop the top face: its edges now bound one face each.
+  auto& shell = blk.topo.kids[blk.topo.kids.size() - 2];
+  shell.erase(std::find(shell.begin(), shell.end(), 42));
+  Topo t = blk.topo;
+  for (size_t i = 0; i < t.ids.size(); i++)
+    if (t.ids[i] == 42 || t.ids[i] == 32) t.types[i] = -1;
+  Topo open;
+  for (size_t i = 0; i < t.ids.size(); i++)
+    if (t.types[i] != -1) open.add(t.types[i], t.ids[i], t.kids[i]);
+  Built solid = build(open, VKX_BODY_SOLID);
+  EXPECT_EQ(solid.state, VKX_TOPOL_FEW_PARENTS);
+  Built sheet = build(open, VKX_BODY_SHEET);
+  ASSERT_EQ(sheet.state, VKX_TOPOL_OK);
+  int faces = 0, solid_flag = 1;
+  VKX_body_counts(sheet.body, &faces, nullptr, nullptr, &solid_flag);
+  EXPECT_EQ(faces, 5);
+  EXPECT_EQ(solid_flag, 0);
+}
+
+TEST(TopologyLists, DisjointFacesInOneShell) {
+  // Two faces of the block that share no edge, alone in a sheet's shell.
+  Block blk(1, 1, 1);
+  Topo t;
+  std::set<int32_t> used;
+  for (size_t i = 0; i < blk.topo.ids.size(); i++)
+    if (blk.topo.ids[i] == 31 || blk.topo.ids[i] == 32)
+      for (int32_t e : blk.topo.kids[i]) used.insert(std::abs(e));
+  for (size_t i = 0; i < blk.topo.ids.size(); i++) {
+    int id = blk.topo.ids[i];
+    if (blk.topo.types[i] == VK_CLASS_EDGE && !used.count(id)) continue;
+    if (blk.topo.types[i] == VK_CLASS_FACE && id != 41 && id != 42) continue;
+    if (blk.topo.types[i] == VK_CLASS_LOOP && id != 31 && id != 32) continue;
+    std::vector<int32_t> k = blk.topo.kids[i];
+    if (blk.topo.types[i] == VK_CLASS_SHELL) k = {41, 42};
+    t.add(blk.topo.types[i], id, k);
+  }
+  Built b = build(t, VKX_BODY_SHEET);
+  EXPECT_EQ(b.state, VKX_TOPOL_DISJOINT_SHELL);
+  EXPECT_EQ(b.offending, 51);
+}
+
+TEST(TopologyLists, CreatedListIsInInputOrder) {
+  Block blk(1, 2, 3);
+  Built b = build(blk.topo, VKX_BODY_SOLID);
+  ASSERT_EQ(b.state, VKX_TOPOL_OK);
+  int n = 0;
+  VKX_list_count(b.created, &n);
+  ASSERT_EQ(n, int(blk.topo.ids.size()));
+  for (size_t i = 0; i < blk.topo.ids.size(); i++) {
+    int32_t top = 0, cls = 0;
+    VK_ENTITY_ask_top_class(b.tag[blk.topo.ids[i]], &top, &cls, nullptr);
+    EXPECT_EQ(top, VK_CLASS_TOPOLOGY);
+    EXPECT_EQ(cls, blk.topo.types[i]);
+  }
+  // Faces come back in shell order, which is the input order here.
+  int nf = 0;
+  int32_t* faces = nullptr;
+  ASSERT_EQ(VK_BODY_ask_faces(b.body, &nf, &faces), 0);
+  ASSERT_EQ(nf, 6);
+  for (int i = 0; i < 6; i++) EXPECT_EQ(faces[i], b.tag[41 + i]);
+  VK_MEMORY_free(faces);
+}
+
+TEST(BodyCheck, CleanBlockCylinderAndBsplineSolid) {
+  {
+    Block blk(2, 3, 5);
+    Built b = build(blk.topo, VKX_BODY_SOLID);
+    ASSERT_EQ(b.state, VKX_TOPOL_OK);
+    // Without geometry every entity is missing its geometry.
+    Faults none = check(b.body, {16601});
+    EXPECT_EQ(none.n, 6 + 12 + 8);
+    blk.attach(b);
+    Faults f = check(b.body);
+    EXPECT_EQ(f.n, 0) << (f.n > 0 ? f.codes[0] : 0);
+    EXPECT_NEAR(volume(b.body), 30.0, 30.0 * 1e-9);
+  }
+  {
+    const double r = 1.25, h = 3.5;
+    Built b = build(cylinder_topo(), VKX_BODY_SOLID);
+    ASSERT_EQ(b.state, VKX_TOPOL_OK);
+    attach_cylinder(b, r, h);
+    Faults f = check(b.body);
+    EXPECT_EQ(f.n, 0) << (f.n > 0 ? f.codes[0] : 0);
+    const double exact = M_PI * r * r * h;
+    EXPECT_NEAR(volume(b.body), exact, exact * 1e-9);
+  }
+  {
+    // The top face is a biquadratic B-surface z = c + k x(a-x) y(b-y) through the top edges.
+    const double a = 2, bb = 3, c = 1, k = 0.05;
+    VK_BSURF_sf_t s{};
+    s.u_degree = s.v_degree = 2;
+    s.n_u_vertices = s.n_v_vertices = 3;
+    s.vertex_dim = 3;
+    std::vector<double> poles;
+    for (int i = 0; i < 3; i++)
+      for (int j = 0; j < 3; j++) {
+        poles.push_back(a * i / 2);
+        poles.push_back(bb * j / 2);
+        poles.push_back(c + (i == 1 && j == 1 ? k * a * a * bb * bb / 4 : 0));
+      }
+    s.vertex = poles.data();
+    double knots[2] = {0, 1};
+    int mult[2] = {3, 3};
+    s.n_u_knots = s.n_v_knots = 2;
+    s.u_knot = s.v_knot = knots;
+    s.u_knot_mult = s.v_knot_mult = mult;
+    int32_t top = 0;
+    ASSERT_EQ(VK_BSURF_create(&s, &top), 0);
+    Block blk(a, bb, c);
+    Built b = build(blk.topo, VKX_BODY_SOLID);
+    ASSERT_EQ(b.state, VKX_TOPOL_OK);
+    blk.attach(b, false, top);
+    Faults f = check(b.body);
+    EXPECT_EQ(f.n, 0) << (f.n > 0 ? f.codes[0] : 0);
+    const double exact = a * bb * c + k * std::pow(a, 3) * std::pow(bb, 3) / 36;
+    EXPECT_NEAR(volume(b.body), exact, exact * 1e-9);
+  }
+}
+
+TEST(BodyCheck, BrokenBlocksGiveTheExpectedFaults) {
+  Block blk(1, 1, 1);
+  {
+    SCOPED_TRACE("vertex moved 1e-6");
+    Built b = build(blk.topo, VKX_BODY_SOLID);
+    blk.attach(b);
+    VKX_attach_geometry(b.tag[8], point(1 + 1e-6, 1 + 1e-6, 1 + 1e-6), 1);
+    Faults f = check(b.body, {16603});
+    ASSERT_EQ(f.n, 3);  // the three edges at vertex 8
+    EXPECT_EQ(f.codes[0], VKX_FAULT_VERTEX_OFF_CURVE);
+    int32_t v = 0;
+    ASSERT_NE(f.details[0], 0);
+    VKX_list_get_ints(f.details[0], 1, 1, &v);
+    EXPECT_EQ(v, b.tag[8]);
+    Faults s = check(b.body, {16604});
+    EXPECT_TRUE(has(s, VKX_FAULT_VERTEX_OFF_SURF));
+  }
+  {
+    SCOPED_TRACE("edge curve reversed");
+    Built b = build(blk.topo, VKX_BODY_SOLID);
+    blk.attach(b);
+    int32_t e = b.tag[blk.edge_of.at({1, 2})];
+    VKX_attach_geometry(e, line(blk.xyz[2].data(), blk.xyz[1].data()), 1);
+    Faults f = check(b.body, {16603});
+    ASSERT_EQ(f.n, 1);
+    EXPECT_EQ(f.codes[0], VKX_FAULT_EDGE_REVERSED);
+    EXPECT_EQ(f.entities[0], e);
+    // The right sense mends it.
+    int32_t c = 0;
+    VKX_ask_geometry(e, &c, nullptr);
+    VKX_attach_geometry(e, c, -1);
+    EXPECT_EQ(check(b.body).n, 0);
+  }
+  {
+    SCOPED_TRACE("face without surface");
+    Built b = build(blk.topo, VKX_BODY_SOLID);
+    blk.attach(b);
+    VKX_detach_geometry(b.tag[43]);
+    Faults f = check(b.body, {16601});
+    ASSERT_EQ(f.n, 1);
+    EXPECT_EQ(f.codes[0], VKX_FAULT_NO_GEOMETRY);
+    EXPECT_EQ(f.entities[0], b.tag[43]);
+    double v, a, c[3];
+    EXPECT_NE(VKX_body_mass_props(b.body, &v, &a, c), 0);
+  }
+  {
+    SCOPED_TRACE("surface normal against its loop");
+    Built b = build(blk.topo, VKX_BODY_SOLID);
+    blk.attach(b);
+    int32_t s = 0;
+    VKX_ask_geometry(b.tag[44], &s, nullptr);
+    VKX_attach_geometry(b.tag[44], s, -1);
+    Faults f = check(b.body, {16606});
+    ASSERT_EQ(f.n, 1);
+    EXPECT_EQ(f.codes[0], VKX_FAULT_LOOPS);
+    EXPECT_EQ(f.entities[0], b.tag[44]);
+  }
+  {
+    SCOPED_TRACE("inside out");
+    Block inv(1, 1, 1, true);
+    Built b = build(inv.topo, VKX_BODY_SOLID);
+    ASSERT_EQ(b.state, VKX_TOPOL_OK);
+    inv.attach(b, true);
+    Faults f = check(b.body);
+    ASSERT_EQ(f.n, 1);
+    EXPECT_EQ(f.codes[0], VKX_FAULT_INSIDE_OUT);
+    EXPECT_EQ(f.entities[0], b.body);
+  }
+  {
+    SCOPED_TRACE("top face moved off its edges");
+    Built b = build(blk.topo, VKX_BODY_SOLID);
+    blk.attach(b);
+    VKX_attach_geometry(b.tag[42], plane({0, 0, 1.001}, {0, 0, 1}), 1);
+    Faults f = check(b.body, {16604});
+    ASSERT_EQ(f.n, 2);
+    EXPECT_EQ(f.codes[0], VKX_FAULT_VERTEX_OFF_SURF);
+    EXPECT_EQ(f.codes[1], VKX_FAULT_EDGE_OFF_SURF);
+    int n = 0;
+    VKX_list_count(f.details[1], &n);
+    EXPECT_EQ(n, 4);
+  }
+}
+
+TEST(BodyCheck, GeometryOfASingleCurve) {
+  // A figure-of-eight B-curve crosses itself; a kinked one is not G1; coincident poles degenerate.
+  auto bcurve = [](std::vector<double> p, int degree) {
+    VK_BCURVE_sf_t b{};
+    b.degree = degree;
+    b.n_vertices = int(p.size() / 3);
+    b.vertex_dim = 3;
+    b.vertex = p.data();
+    std::vector<double> k;
+    std::vector<int> m;
+    int inner = b.n_vertices - degree - 1;
+    k.push_back(0);
+    m.push_back(degree + 1);
+    for (int i = 1; i <= inner; i++) {
+      k.push_back(double(i));
+      m.push_back(1);
+    }
+    k.push_back(double(inner + 1));
+    m.push_back(degree + 1);
+    b.n_knots = int(k.size());
+    b.knot = k.data();
+    b.knot_mult = m.data();
+    int32_t t = 0;
+    EXPECT_EQ(VK_BCURVE_create(&b, &t), 0);
+    return t;
+  };
+  int32_t eight = bcurve({0, 0, 0, 1, 1, 0, 2, 0, 0, 1, -1, 0, 0, 0.0, 0, 0, 0.5, 0}, 1);
+  EXPECT_TRUE(has(check(eight, {16611}), VKX_FAULT_SELF_INT_GEOM));
+  int32_t kink = bcurve({0, 0, 0, 1, 0, 0, 1, 1, 0}, 1);
+  EXPECT_TRUE(has(check(kink, {16611}), VKX_FAULT_NOT_G1));
+  int32_t smooth = bcurve({0, 0, 0, 1, 0, 0, 2, 1, 0, 3, 1, 0}, 3);
+  EXPECT_EQ(check(smooth, {16611}).n, 0);
+  int32_t dup = bcurve({0, 0, 0, 1, 0, 0, 1, 0, 0, 2, 1, 0}, 3);
+  EXPECT_TRUE(has(check(dup, {16611}), VKX_FAULT_DEGENERATE));
+}
