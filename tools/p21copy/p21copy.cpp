@@ -1,0 +1,40 @@
+// p21copy IN [OUT]: reads a STEP file through the toolkit layer and, given OUT, writes it again.
+// Prints the instance count, the counts of error and warning messages, and the entity names
+// the dictionary did not know. Exit status: 0 read (and written), 1 the input could not be
+// read at all, 2 usage, 3 the output could not be written.
+#include <cstdio>
+#include <string>
+
+#include "stepkit/stepkit.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: p21copy IN [OUT]\n");
+    return 2;
+  }
+  stepkit::ReadReport rep;
+  stepkit::Design* d = stepkit::Design::read(argv[1], &rep);
+  if (!d) {
+    std::fprintf(stderr, "p21copy: %s could not be read\n", argv[1]);
+    return 1;
+  }
+  std::printf("%s: %zu instances, %zu errors, %zu warnings\n", argv[1], rep.instances, rep.errors,
+              rep.warnings);
+  for (const std::string& n : rep.unknown_names) std::printf("unknown entity: %s\n", n.c_str());
+  int status = 0;
+  if (argc == 3) {
+    // The output goes exactly where OUT says: its directory, base name and extension.
+    std::string out = argv[2];
+    size_t slash = out.find_last_of("/\\");
+    std::string base = slash == std::string::npos ? out : out.substr(slash + 1);
+    size_t dot = base.rfind('.');
+    d->set_directory(stepkit::directory_of(out.c_str()).c_str());
+    d->set_extension(dot == std::string::npos ? "" : base.substr(dot + 1).c_str());
+    if (!d->save_as(dot == std::string::npos ? base.c_str() : base.substr(0, dot).c_str())) {
+      std::fprintf(stderr, "p21copy: %s could not be written\n", argv[2]);
+      status = 3;
+    }
+  }
+  stepkit::Design::destroy(d);
+  return status;
+}
