@@ -14,6 +14,8 @@ void kernel_body_delete(int32_t body) {
   if (body && VK_ENTITY_is(body)) VK_ENTITY_delete(1, &body);
 }
 
+int kernel_body_copy(int32_t body, int32_t* copy) { return VK_ENTITY_copy(body, copy); }
+
 bool kernel_is_body(int32_t body) {
   int32_t cls = 0;
   return body && VK_ENTITY_is(body) && VK_ENTITY_ask_class(body, &cls) == 0 && cls == VK_CLASS_BODY;

@@ -10,6 +10,7 @@ namespace cad {
 int kernel_body_save(int32_t body, char** bytes, size_t* n);
 int kernel_body_load(const char* bytes, size_t n, int32_t* body);
 void kernel_body_delete(int32_t body);
+int kernel_body_copy(int32_t body, int32_t* copy);
 // 1 when the tag is a live kernel body.
 bool kernel_is_body(int32_t body);
 int kernel_body_counts(int32_t body, int* faces, int* edges, int* vertices, int* is_solid);

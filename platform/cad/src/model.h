@@ -112,6 +112,8 @@ struct Part {
   tag_t wcs = 0;
   tag_t part_attr = 0;
   tag_t bounds = 0;
+  tag_t layout = 0;              // the current layout (type 61)
+  tag_t work_view = 0;           // the work view (type 60)
   int drf_int[100];
   double drf_real[70];
   char drf_rsym[8];

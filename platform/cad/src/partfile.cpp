@@ -219,6 +219,8 @@ void write_part(sqlite3* raw, Part* part) {
     put("wcs", std::to_string(ref(part->wcs)));
     put("part_attribute", std::to_string(ref(part->part_attr)));
     put("model_bounds", std::to_string(ref(part->bounds)));
+    put("current_layout", std::to_string(ref(part->layout)));
+    put("work_view", std::to_string(ref(part->work_view)));
     put("radius_symbol", part->drf_rsym);
     put("diameter_symbol", part->drf_dsym);
   }
@@ -309,7 +311,8 @@ void write_part(sqlite3* raw, Part* part) {
       case QF_reference_set_type:
         srs.bind(1, oid).bind(2, o->name).bind_doubles(3, o->p, 3).bind_doubles(6, o->m, 9).run();
         [[fallthrough]];
-      case QF_group_type: {
+      case QF_group_type:
+      case QF_layout_type: {
         int k = 0;
         for (tag_t m : o->members)
           if (ref(m)) smm.bind(1, oid).bind(2, ++k).bind(3, ref(m)).run();
@@ -375,7 +378,8 @@ struct Loader {
     if (it == byid.end() || (type >= 0 && it->second->type != type)) throw FileError{D};
     return it->second;
   }
-  tag_t opt_ref(int64_t id) { return id == 0 ? 0 : obj(id, -1)->tag; }
+  tag_t opt_ref(int64_t id, int type) { return id == 0 ? 0 : obj(id, type)->tag; }
+  int s_type(int64_t id) { return obj(id, -1)->type; }
 
   std::map<std::string, std::string> info() {
     std::map<std::string, std::string> m;
@@ -557,7 +561,9 @@ struct Loader {
       Stmt s(db, "SELECT holder, member FROM member ORDER BY holder, seq", D);
       while (s.step()) {
         Object* h = obj(s.i64(0), -1);
-        if (h->type != QF_group_type && h->type != QF_reference_set_type) throw FileError{D};
+        if (h->type != QF_group_type && h->type != QF_reference_set_type && h->type != QF_layout_type)
+          throw FileError{D};
+        if (h->type == QF_layout_type && s_type(s.i64(1)) != QF_view_type) throw FileError{D};
         Object* m = obj(s.i64(1), -1);
         h->members.push_back(m->tag);
         if (h->type == QF_group_type) m->groups.push_back(h->tag);
@@ -634,7 +640,9 @@ int load_part_file(const std::string& name, const std::string& path, Part** out)
     p->work_layer = static_cast<int>(wl);
     p->wcs = L.obj(Loader::num(info, "wcs"), QF_coordinate_system_type)->tag;
     p->part_attr = L.obj(Loader::num(info, "part_attribute"), QF_part_attribute_type)->tag;
-    p->bounds = L.opt_ref(Loader::num(info, "model_bounds"));
+    p->bounds = L.opt_ref(Loader::num(info, "model_bounds"), QF_units_type);
+    p->layout = L.opt_ref(Loader::num(info, "current_layout"), QF_layout_type);
+    p->work_view = L.opt_ref(Loader::num(info, "work_view"), QF_view_type);
     p->version = info["version_text"];
     p->program = info["program"];
     p->created = Loader::num(info, "created");

@@ -7,6 +7,7 @@
 
 #include "kernel_bridge.h"
 #include "model.h"
+#include "platsys/error.h"
 
 namespace cad {
 
@@ -98,7 +99,8 @@ void destroy_object(Object* obj) {
       if (t == 0 || t == tag) continue;
       Object* o = find_object(t);
       if (!o) continue;
-      if (o->type == QF_group_type || o->type == QF_reference_set_type) forget_member(o, tag);
+      if (o->type == QF_group_type || o->type == QF_reference_set_type || o->type == QF_layout_type)
+        forget_member(o, tag);
     }
     if (obj->type == QF_group_type) {
       for (tag_t m : obj->members) {
@@ -116,6 +118,8 @@ void destroy_object(Object* obj) {
     }
     if (part->wcs == tag) part->wcs = 0;
     if (part->bounds == tag) part->bounds = 0;
+    if (part->layout == tag) part->layout = 0;
+    if (part->work_view == tag) part->work_view = 0;
     touch(part);
   }
   // A face or edge object leaves its body's list.
@@ -256,6 +260,9 @@ int start_session(bool manager) {
   if (s.initialized) return QF_OK;
   s.initialized = true;
   s.manager = manager;
+  // The platform's error frames decode this layer's codes too.
+  for (const CodeText& t : kTexts)
+    if (t.code != QF_OK) ERROR_register_text(t.code, t.text);
   s.assem_options = QF_ASSEM_options_t{};
   s.display_on = 1;
   return QF_OK;

@@ -43,6 +43,8 @@ typedef int logical;
 #define QF_group_type           15
 #define QF_coordinate_system_type 45
 #define QF_units_type           53
+#define QF_view_type            60
+#define QF_layout_type          61
 #define   QF_model_bounds_subtype 25
 #define QF_matrix_type          55
 #define QF_component_type       63
@@ -154,6 +156,25 @@ int QF_PART_set_display_part(tag_t part);
 /* Version text of the layer that last saved the part ("V20.0") and its creation and
  * modification times (seconds since 1970). */
 int QF_PART_ask_version(tag_t part, char version[33], int64_t* created, int64_t* modified);
+
+/* Options of QF_PART_import, in this order. make_group 1 collects the imported objects in a
+ * group; search_dirs looks for the file in the search directories too; the others are
+ * accepted as given. */
+typedef struct QF_PART_import_modes_s {
+  int layers;
+  int make_group;
+  int placement;
+  int list_mode;
+  int views;
+  logical keep_names;
+  logical search_dirs;
+} QF_PART_import_modes_t;
+/* Copies the objects of a part file into the work part, placed by orientation (rows), origin
+ * and a uniform scale. All or nothing: QF_ERR_NOT_SUPPORTED when the part holds bodies and the
+ * placement is not the identity (bodies are not transformed in this layer), or components and
+ * a scale other than 1. *group is the group of the copies (0 without make_group). */
+int QF_PART_import(const char* part_name, const QF_PART_import_modes_t* modes, const double orientation[9],
+                   const double origin[3], double scale, tag_t* group);
 
 /* ------------------------------------------------------------------------------------------ */
 /* Objects                                                                                    */

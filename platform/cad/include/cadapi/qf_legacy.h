@@ -63,6 +63,23 @@ void qf5944_(const int* kind, const double* factor, const double* origin, double
 void qf5947_(const double* matrix, const tag_t* objects, const int* n_objects, const int* move,
              const int* layer, const int* mode, tag_t* copies, int* n_copies, int* status);
 
+/* Views and layouts of the work part. A view (type 60) and a layout (type 61) are named
+ * objects; a layout lists its views. View names of at most 30 characters. */
+/* Creates the layout name with the views whose names stand in consecutive 31-byte slots of
+ * view_names (1, 2, 3, 4 or 6 views for arrangements 1, 2, 3, 4 and 5); a view not yet in the
+ * part is made. fit and the options are accepted. 0, or a QF_ code. */
+int uc6460(const char* layout_name, int arrangement, const char* view_names, int fit, int option1, int option2);
+/* Opens the layout ("" the current one): it becomes the current layout and its first view the
+ * work view. */
+int uc6467(const char* layout_name);
+/* Makes the view ("" the first view of the current layout) the work view; mode is accepted. */
+int uc6432(const char* view_name, int mode);
+/* Creates the view new_name when it is not there yet, else updates the view view_name ("" the
+ * work view); nothing is deferred here, so an update only checks the view exists. */
+int uc6450(const char* view_name, const char* new_name, int option1, int option2);
+/* Tag of the view or layout of that name in the work part (0 when none). */
+tag_t uc0640(const char* name, int kind);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,193 @@
+// Assembly roads of the builder: importing a part file into the work part, components made
+// empty and filled later, the default layout, and the platform's error texts.
+#include <cmath>
+
+#include "cad_fixture.h"
+#include "kvkernel/vkx.h"
+#include "platsys/error.h"
+
+using Assembly = CadTest;
+
+TEST_F(Assembly, ImportCopiesPlacesAndGroupsTheObjects) {
+  tag_t src = 0;
+  ASSERT_EQ(QF_PART_new(path("bolt").c_str(), QF_PART_METRIC, &src), 0);
+  tag_t pt = make_point(1, 0, 0);
+  QF_OBJ_set_name(pt, "TIP");
+  QF_ATTR_value_t v{QF_ATTR_string, "MATERIAL", {}};
+  v.value.string = "steel";
+  QF_ATTR_assign(pt, v);
+  tag_t mx = make_matrix();
+  QF_CURVE_arc_t a{mx, 0, M_PI, {1, 0, 0}, 2};
+  tag_t arc = 0;
+  ASSERT_EQ(QF_CURVE_create_arc(&a, &arc), 0);
+  tag_t members[2] = {pt, arc}, g = 0;
+  ASSERT_EQ(QF_GROUP_create_group(members, 2, &g), 0);
+  ASSERT_EQ(QF_PART_save(), 0);
+  ASSERT_EQ(QF_PART_close(src, 0, 1), 0);
+
+  tag_t part = 0;
+  ASSERT_EQ(QF_PART_new(path("plate").c_str(), QF_PART_METRIC, &part), 0);
+  int before = 0;
+  for (tag_t t = QF_OBJ_cycle_all(part, 0); t; t = QF_OBJ_cycle_all(part, t)) ++before;
+  // Turned a quarter about Z, moved to (10, 0, 0), scaled by 25.4.
+  double rot[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1}, org[3] = {10, 0, 0};
+  QF_PART_import_modes_t modes{1, 1, 0, 2, 1, 0, 0};
+  tag_t grp = 0;
+  ASSERT_EQ(QF_PART_import(path("bolt").c_str(), &modes, rot, org, 25.4, &grp), 0);
+  EXPECT_EQ(QF_PART_ask_num_parts(), 1);  // the source was loaded for the import only
+  EXPECT_EQ(QF_ASSEM_ask_work_part(), part);
+  tag_t* m = nullptr;
+  int n = 0;
+  ASSERT_EQ(QF_GROUP_ask_group_data(grp, &m, &n), 0);
+  ASSERT_EQ(n, 3);  // the point, the arc and the inner group
+  tag_t tip = m[0], arc2 = m[1], inner = m[2];
+  QF_free(m);
+  char name[QF_MAX_NAME_LEN + 1];
+  QF_OBJ_ask_name(tip, name);
+  EXPECT_STREQ(name, "TIP");
+  int na = 0;
+  QF_ATTR_count_attributes(tip, QF_ATTR_string, &na);
+  EXPECT_EQ(na, 1);
+  double p[3];
+  ASSERT_EQ(QF_CURVE_ask_point_data(tip, p), 0);
+  EXPECT_NEAR(p[0], 10, 1e-12);
+  EXPECT_NEAR(p[1], 25.4, 1e-12);
+  QF_CURVE_arc_t b;
+  ASSERT_EQ(QF_CURVE_ask_arc_data(arc2, &b), 0);
+  EXPECT_NEAR(b.radius, 50.8, 1e-12);
+  double bm[9], c[3];
+  ASSERT_EQ(QF_CSYS_ask_matrix_values(b.matrix_tag, bm), 0);
+  QF_MTX3_vec_multiply(b.arc_center, bm, c);
+  EXPECT_NEAR(c[0], 10, 1e-12);  // the centre (1, 0, 0) placed like the point
+  EXPECT_NEAR(c[1], 25.4, 1e-12);
+  ASSERT_EQ(QF_GROUP_ask_group_data(inner, &m, &n), 0);
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(m[0], tip);
+  QF_free(m);
+  int after = 0;
+  for (tag_t t = QF_OBJ_cycle_all(part, 0); t; t = QF_OBJ_cycle_all(part, t)) ++after;
+  EXPECT_EQ(after - before, 5);  // point, matrix, arc, inner group, import group
+
+  EXPECT_EQ(QF_PART_import(path("none").c_str(), &modes, rot, org, 1, &grp), QF_ERR_FILE_NOT_FOUND);
+  double skew[9] = {1, 1, 0, 0, 1, 0, 0, 0, 1};
+  EXPECT_EQ(QF_PART_import(path("bolt").c_str(), &modes, skew, org, 1, &grp), QF_ERR_BAD_ARGUMENT);
+}
+
+// A part with a body can only come in unmoved; otherwise nothing at all is copied.
+TEST_F(Assembly, ImportOfBodiesIsAllOrNothing) {
+  tag_t src = 0;
+  ASSERT_EQ(QF_PART_new(path("block").c_str(), QF_PART_METRIC, &src), 0);
+  make_point(0, 0, 0);
+  int32_t kb = 0;
+  ASSERT_EQ(VKX_make_block(0.01, 0.01, 0.01, &kb), 0);
+  tag_t body = 0;
+  ASSERT_EQ(QF_KV_create_obj_from_kv_tag(kb, &body), 0);
+  ASSERT_EQ(QF_PART_save(), 0);
+  ASSERT_EQ(QF_PART_close(src, 0, 1), 0);
+  tag_t part = 0;
+  ASSERT_EQ(QF_PART_new(path("asm").c_str(), QF_PART_METRIC, &part), 0);
+  int before = 0;
+  for (tag_t t = QF_OBJ_cycle_all(part, 0); t; t = QF_OBJ_cycle_all(part, t)) ++before;
+  double id[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, org[3] = {0, 0, 0}, moved[3] = {5, 0, 0};
+  QF_PART_import_modes_t modes{1, 1, 0, 2, 1, 0, 0};
+  tag_t grp = 7;
+  EXPECT_EQ(QF_PART_import(path("block").c_str(), &modes, id, moved, 1, &grp), QF_ERR_NOT_SUPPORTED);
+  EXPECT_EQ(grp, 0);
+  int now = 0;
+  for (tag_t t = QF_OBJ_cycle_all(part, 0); t; t = QF_OBJ_cycle_all(part, t)) ++now;
+  EXPECT_EQ(now, before);
+  ASSERT_EQ(QF_PART_import(path("block").c_str(), &modes, id, org, 1, &grp), 0);
+  tag_t b = 0;
+  ASSERT_EQ(QF_OBJ_cycle_objs_in_part(part, QF_solid_type, &b), 0);
+  ASSERT_NE(b, 0);
+  int type = 0;
+  ASSERT_EQ(QF_MODL_ask_body_type(b, &type), 0);
+  EXPECT_EQ(type, QF_MODL_SOLID_BODY);
+  EXPECT_NE(QF_KV_ask_kv_tag_of_object(b), kb);  // a copy of the kernel body
+}
+
+// A component part made empty is filled later, saved under its own name, and found by the
+// parent when the parent is opened again.
+TEST_F(Assembly, EmptyComponentFilledLater) {
+  tag_t top = 0;
+  ASSERT_EQ(QF_PART_new(path("top").c_str(), QF_PART_METRIC, &top), 0);
+  tag_t moved = make_point(4, 4, 4);
+  double o[3] = {0, 50, 0}, xy[6] = {1, 0, 0, 0, 1, 0};
+  tag_t inst = 0;
+  ASSERT_EQ(QF_ASSEM_create_component_part(top, path("sub").c_str(), "MODEL", "SUB1", QF_PART_METRIC, 2, o, xy, 1,
+                                           &moved, &inst),
+            0);
+  tag_t owner = 0;
+  ASSERT_EQ(QF_OBJ_ask_owning_part(moved, &owner), 0);
+  EXPECT_NE(owner, top);
+  tag_t occ = 0;
+  ASSERT_EQ(QF_ASSEM_ask_part_occ_of_inst(QF_ASSEM_ask_work_occurrence(), inst, &occ), 0);
+  EXPECT_EQ(QF_ASSEM_ask_prototype_of_occ(occ), owner);
+  EXPECT_EQ(QF_ASSEM_count_ents_in_part_occ(occ), 4);  // matrix, WCS, part attributes, the point
+  EXPECT_EQ(QF_ASSEM_ask_parent_of_instance(inst), top);
+  EXPECT_TRUE(QF_ASSEM_is_occurrence(occ));
+  EXPECT_FALSE(QF_ASSEM_is_occurrence(inst));
+  EXPECT_EQ(QF_ASSEM_create_component_part(top, path("sub").c_str(), "", "", QF_PART_METRIC, -1, o, xy, 0, nullptr,
+                                           &inst),
+            QF_ERR_NAME_IN_USE);
+
+  tag_t sub = 0;
+  ASSERT_EQ(QF_PART_open(path("sub").c_str(), &sub, nullptr), 0);
+  EXPECT_EQ(sub, owner);
+  make_point(5, 5, 5);
+  ASSERT_EQ(QF_PART_save(), 0);
+  ASSERT_EQ(QF_PART_set_display_part(top), 0);
+  ASSERT_EQ(QF_PART_save(), 0);
+  ASSERT_EQ(QF_PART_close(top, 1, 1), 0);
+  EXPECT_EQ(QF_PART_ask_num_parts(), 0);  // the component went with it
+
+  QF_PART_load_status_t st;
+  ASSERT_EQ(QF_PART_open(path("top").c_str(), &top, &st), 0);
+  ASSERT_EQ(st.n_parts, 1);
+  EXPECT_EQ(st.statuses[0], QF_LOAD_OK);
+  QF_PART_free_load_status(&st);
+  occ = 0;
+  ASSERT_EQ(QF_OBJ_cycle_objs_in_part(top, QF_component_type, &occ), 0);
+  EXPECT_EQ(QF_ASSEM_count_ents_in_part_occ(occ), 5);
+  QF_OBJ_disp_props_t d;
+  ASSERT_EQ(QF_OBJ_ask_display_properties(occ, &d), 0);
+  EXPECT_EQ(d.layer, 2);
+}
+
+// The builder's default layout: one view in a layout "ZQUSER", opened, its view the work view;
+// the layout and the views survive a save.
+TEST_F(Assembly, DefaultLayoutAndViews) {
+  tag_t part = 0;
+  ASSERT_EQ(QF_PART_new(path("views").c_str(), QF_PART_METRIC, &part), 0);
+  EXPECT_EQ(uc6432("", 1), QF_ERR_NOT_FOUND);  // no layout yet
+  EXPECT_EQ(uc6450("", "", 0, 0), QF_ERR_NOT_FOUND);
+  ASSERT_EQ(uc6450("", "FRONT", 0, 0), 0);
+  ASSERT_EQ(uc6460("ZQUSER", 1, "FRONT", 1, 0, 0), 0);
+  EXPECT_EQ(uc6460("ZQUSER", 1, "FRONT", 1, 0, 0), QF_ERR_NAME_IN_USE);
+  ASSERT_EQ(uc6467(""), 0);
+  ASSERT_EQ(uc6432("", 1), 0);
+  EXPECT_EQ(uc6450("", "", 0, 0), 0);
+  tag_t front = uc0640("FRONT", 1), layout = uc0640("ZQUSER", 1);
+  ASSERT_NE(front, 0);
+  ASSERT_NE(layout, 0);
+  int type = 0, sub = 0;
+  QF_OBJ_ask_type_and_subtype(layout, &type, &sub);
+  EXPECT_EQ(type, QF_layout_type);
+  // Two views in slots of 31 bytes for a layout of arrangement 2.
+  char names[2][31] = {"TOP", "RIGHT"};
+  ASSERT_EQ(uc6460("TWO", 2, names[0], 1, 0, 0), 0);
+  EXPECT_NE(uc0640("RIGHT", 1), 0);
+  ASSERT_EQ(QF_PART_save(), 0);
+  ASSERT_EQ(QF_PART_close_all(), 0);
+  ASSERT_EQ(QF_PART_open(path("views").c_str(), &part, nullptr), 0);
+  EXPECT_NE(uc0640("ZQUSER", 1), 0);
+  EXPECT_EQ(uc6450("", "", 0, 0), 0);  // the work view came back
+  EXPECT_EQ(uc6450("RIGHT", "", 0, 0), 0);
+  EXPECT_EQ(uc6450("BACK", "", 0, 0), QF_ERR_NOT_FOUND);
+}
+
+TEST_F(Assembly, PlatformErrorFramesDecodeTheseCodes) {
+  const char* text = ERROR_decode(QF_ERR_PART_DAMAGED);
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "The part file is damaged");
+}
