@@ -64,7 +64,7 @@ TEST_F(Fields, TypedGettersAnswerByType) {
   char *s = nullptr;
   int i = -99;
   double d = -99;
-  char **list = nullptr;
+  char **list = nullptr, **picked = nullptr;
   struct Case {
     const char *what;
     int got, expected;
@@ -80,13 +80,14 @@ TEST_F(Fields, TypedGettersAnswerByType) {
       {"integer of a real", xlfui_getIntegerField_num("TOL", &i), 1},
       {"real", xlfui_getFloatField_num("TOL", &d), 0},
       {"real of an integer", xlfui_getFloatField_num("NUM", &d), 1},
-      {"select list", xlfui_getSelectField_list("PICK", &list), 0},
+      {"select list", xlfui_getSelectField_list("PICK", &picked), 0},
       {"empty list field", xlfui_getSelectField_list("LST", &list), 2},
       {"select of a string", xlfui_getSelectField_list("DUP", &list), 1},
       {"none field", xlfui_getStringField_str("NOVAL", &s), 1},
   };
   for (const Case &c : cases) EXPECT_EQ(c.expected, c.got) << c.what;
   EXPECT_EQ(nullptr, list);  // the failed call left no array
+  ui0455(&picked);
   ASSERT_EQ(0, xlfui_getSelectField_list("PICK", &list));
   ASSERT_NE(nullptr, list);
   EXPECT_STREQ("Green", list[0]);

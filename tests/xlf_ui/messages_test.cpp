@@ -122,10 +122,11 @@ TEST_F(Messages, UnknownCodeAndMissingTable) {
   Captured got = capture([] { xlfui_processMessage(4711, 0, "ignored"); });
   EXPECT_NE(std::string::npos, got.out.find("Message Unknown, Code = 4711"));
   EXPECT_NE(std::string::npos, w.log_text().find("Message Unknown, Code = 4711"));
+  ui_message **table = XLF_ask_message_ptr();
   XLF_init_message_ptr();  // an empty table finds no code either
   got = capture([] { xlfui_processMessage(100, 0, "x", 1); });
   EXPECT_NE(std::string::npos, got.out.find("Message Unknown, Code = 100"));
-  set_messages({});
+  XLF_set_message_ptr(table);
 }
 
 TEST_F(Messages, MessageWithoutLinesGivesEmptyLine) {

@@ -1,6 +1,8 @@
 // Pool exhaustion lands in the armed recovery point; with none armed the run ends with a message.
 #include <setjmp.h>
 
+#include <string>
+
 #include "platsys/error.h"
 #include "store_fixture.h"
 #include "xlf_recovery.h"
@@ -75,6 +77,23 @@ TEST_F(Recovery, LargeRequestBeyondTheLimitJumpsToo)
         reached = 1;
     }
     EXPECT_EQ(reached, 1);
+}
+
+TEST_F(Recovery, NegativeRequestIsReportedAndTakesTheExhaustionRoad)
+{
+    volatile int reached = 0;
+    testing::internal::CaptureStderr();
+    if (setjmp(*GetStackFrame()) == 0) {
+        XLF_set_stack_frame_armed(1);
+        void *p;
+        wfi005(-16, &p);
+        XLF_set_stack_frame_armed(0);
+    } else {
+        reached = 1;
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(reached, 1);
+    EXPECT_NE(err.find("pool request of -16 bytes"), std::string::npos);
 }
 
 TEST(RecoveryDeathTest, ExhaustionWithNoArmedPointEndsTheRun)

@@ -408,7 +408,6 @@ extern "C" int ui9130_buffer(const unsigned char *data, size_t size, const char 
   }
   if (r.failed) {
     UIPRINTF("The menu file %s is damaged (%s); it is not used.\n", r.name, r.why);
-    fprintf(stderr, "The menu file %s is damaged (%s); it is not used.\n", r.name, r.why);
     if (tree) ui9999(&tree);
     ui_free_message_table(table);
     return 1;
