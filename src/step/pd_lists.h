@@ -1,0 +1,11 @@
+// Lists kept by the product-data side between pairs.
+#pragma once
+
+extern "C" {
+
+// Before an export: removes every item of the export occurrence list.
+void reset_part_occurrences(void);
+// After a STEP file is opened for import: frees the list of part-attribute names.
+void free_attribute_names(void);
+
+}  // extern "C"

@@ -1,0 +1,417 @@
+// The steps of one translation pair: opening the input, the passes or the export walk, and
+// the output step. The modules these steps hand over to are reached through run_road.h; when a
+// stage of the road is not in this build the pair says so and stops there.
+#include "run_pair.h"
+
+#include <ctype.h>
+#include <setjmp.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cadapi/qf.h"
+#include "cadapi/qf_legacy.h"
+#include "pd_layers.h"
+#include "pd_lists.h"
+#include "pd_styles.h"
+#include "platsys/error.h"
+#include "run_entry.h"
+#include "run_road.h"
+#include "stepkit/stepkit.h"
+#include "xlfui_menu.h"
+#include "xlfui_message.h"
+#include "zqi_switches.h"
+
+namespace {
+
+// The toolkit design this pair read (import) or made (export) and still owns.
+stepkit::Design *pair_design = nullptr;
+// The pre-STEP-file mode of the pair, kept here as well for when the schema-name module that
+// also keeps it is not in the build.
+int pre_step_mode = 0;
+
+void set_pre_step_mode(int on) {
+    pre_step_mode = on;
+    if (on && set_pre_step_file_mode) set_pre_step_file_mode();
+    if (!on && clear_pre_step_file_mode) clear_pre_step_file_mode();
+}
+
+// The text of a string field of the main menu ("" when absent or unset); owned by the menu.
+const char *field_text(const char *keyword) {
+    char *text = nullptr;
+    if (xlfui_getStringField_str(keyword, &text) != 0 || !text) return "";
+    return text;
+}
+
+int last_separator(const char *path) {
+    int at = -1;
+    for (int i = 0; path[i]; ++i)
+        if (path[i] == '/' || path[i] == '\\') at = i;
+    return at;
+}
+
+// The extension of a STEP file name: the text from the last '.' after the last directory
+// separator; ".step" or ".stp" in any case. The name itself is left as given, so that the file
+// opened is the file named.
+int has_step_extension(const char *name) {
+    const char *dot = strrchr(name, '.');
+    if (!dot || dot - name < last_separator(name)) return 0;
+    return strcasecmp(dot, ".step") == 0 || strcasecmp(dot, ".stp") == 0;
+}
+
+void step_file_problem(int code) {
+    switch (code) {
+    case 1:
+        xlfui_processMessage(37108, 0, "Invalid STEP file name.", "File must have a '.step' or .stp' extension.",
+                             "Unable to continue processing.");
+        break;
+    case 2:
+        xlfui_processMessage(37108, 0, "Some type of AP rule or Part 21 syntax violation",
+                             "encountered with STEP file.  Make sure FILE_SCHEMA",
+                             "name is correct.  Unable to continue processing.");
+        break;
+    case 3:
+        xlfui_processMessage(37108, 0, "Invalid STEP file name.", "No input filename passed to the translator.",
+                             "Unable to continue processing.");
+        break;
+    default: break;
+    }
+}
+
+// Splits an output name into directory (text before the last separator, "." when none) and
+// design name (what follows, without its extension). The extension is only looked for after the
+// last separator, so a dot in a directory name does not cut the path.
+void split_output_name(const char *output, std::string &directory, std::string &name) {
+    int sep = last_separator(output);
+    directory = sep >= 0 ? std::string(output, (size_t)sep) : std::string(".");
+    if (sep == 0) directory = "/";
+    name = output + sep + 1;
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+}
+
+// A new current design for the export, named after the output file.
+void make_export_design(const char *output) {
+    std::string directory, name;
+    split_output_name(output, directory, name);
+    stepkit::Design *d = stepkit::Design::new_design(name.c_str(), "config_control_design");
+    if (!d) return;
+    d->set_directory(directory.c_str());
+    d->set_extension("stp");
+    pair_design = d;
+}
+
+// ---- Header report ----------------------------------------------------------------------
+
+// A label of message 104 (1-based), "" when the list is shorter.
+const char *header_label(char **labels, int k) {
+    for (int i = 1; labels && labels[i - 1]; ++i)
+        if (i == k) return labels[i - 1];
+    return "";
+}
+
+void report_value(char **labels, int k, const char *value) {
+    xlfui_processMessage(105, 0, header_label(labels, k), value && value[0] ? value : "Unknown");
+}
+
+void report_string(char **labels, int k, stepkit::Instance *h, const char *attr) {
+    report_value(labels, k, h ? h->string(attr) : nullptr);
+}
+
+void report_list(char **labels, int k, stepkit::Instance *h, const char *attr) {
+    stepkit::Aggregate list = h ? h->aggregate(attr) : stepkit::Aggregate();
+    if (list.size() == 0) {
+        report_value(labels, k, nullptr);
+        return;
+    }
+    for (size_t i = 0; i < list.size(); ++i) report_value(labels, k, list.string_at(i));
+}
+
+// One line of the count table: the name over a run of 58 dots, a blank after the name.
+void report_count(const char *name, int count) {
+    char line[59];
+    memset(line, '.', 58);
+    line[58] = '\0';
+    size_t n = std::min(strlen(name), (size_t)57);
+    memcpy(line, name, n);
+    line[n] = ' ';
+    xlfui_processMessage(101, 0, line, count);
+}
+
+// Counts per entity type: through the dispatch table when it is in the build (its rows, in
+// table order), else every type of the design in name order.
+int report_counts(stepkit::Design *d) {
+    int total = 0;
+    if (count_step_instances && next_counted_entity_type && reset_entity_counts) {
+        reset_entity_counts();
+        count_step_instances();
+        int row = 0;
+        const char *name = nullptr;
+        int count;
+        while ((count = next_counted_entity_type(&row, &name)) != 0) {
+            report_count(name ? name : "", count);
+            total += count;
+            ++row;
+        }
+        return total;
+    }
+    std::vector<std::pair<std::string, int>> counts;
+    for (stepkit::Instance *inst : d->instances()) {
+        const char *type = inst->type_name();
+        auto at = std::lower_bound(counts.begin(), counts.end(), type,
+                                   [](const std::pair<std::string, int> &e, const char *t) { return strcmp(e.first.c_str(), t) < 0; });
+        if (at != counts.end() && at->first == type)
+            ++at->second;
+        else
+            counts.insert(at, {type, 1});
+    }
+    for (const auto &c : counts) {
+        report_count(c.first.c_str(), c.second);
+        total += c.second;
+    }
+    return total;
+}
+
+// A stage function of the road that must be in the build for the pair to go on.
+template <typename F>
+bool have(F *stage) {
+    return stage != nullptr;
+}
+
+}  // namespace
+
+extern "C" int run_pre_step_file_mode(void) { return is_pre_step_file_mode ? is_pre_step_file_mode() : pre_step_mode; }
+
+extern "C" int run_stage_not_available(const char *stage) {
+    xlfui_processMessage(RUN_MSG_NOT_AVAILABLE, 0, stage);
+    return 1;
+}
+
+extern "C" void release_pair_design(void) {
+    if (pair_design) stepkit::Design::destroy(pair_design);
+    pair_design = nullptr;
+}
+
+extern "C" void prepare_presentation_import(void) { renumber_presentation_layers(); }
+
+extern "C" void reset_presentation_caches(void) {
+    reset_part_occurrences();
+    clear_colour_cache();
+    clear_style_cache();
+    if (reset_validation_units) reset_validation_units();
+}
+
+// ---- Opening the input ----------------------------------------------------------------------
+
+extern "C" int open_step_file(char *, char *step_file, int quiet) {
+    int code = 0;
+    if (!step_file || !step_file[0]) {
+        code = 3;
+    } else if (!has_step_extension(step_file)) {
+        code = 1;
+    } else {
+        release_pair_design();
+        stepkit::Design *d = stepkit::Design::find_and_read(step_file);
+        if (!d) {
+            code = 2;
+        } else {
+            pair_design = d;
+            if (!quiet) {
+                zqi_set_default_behavior();
+                if (set_import_modules) set_import_modules();
+                if (process_solids_to_brep() && (!process_surface() || !process_wireframe()) &&
+                    !d->has_any("manifold_solid_brep")) {
+                    enable_surface();
+                    enable_wireframe();
+                    xlfui_processMessage(37133, 0, "");
+                    xlfui_processMessage(37133, 0, "No solids in STEP file.");
+                    xlfui_processMessage(37133, 0, "Available surface and wireframe data will be imported.");
+                    xlfui_processMessage(37133, 0, "");
+                }
+                report_step_file_header();
+            }
+        }
+    }
+    if (!quiet) step_file_problem(code);
+    return code;
+}
+
+extern "C" int report_step_file_header(void) {
+    stepkit::Design *d = stepkit::Design::current();
+    if (!d) return 0;
+    xlfui_processMessage(103, 0);
+    char **labels = ui4095(104);
+    stepkit::Instance *description = d->header("file_description");
+    stepkit::Instance *name = d->header("file_name");
+    report_list(labels, 1, description, "description");
+    report_string(labels, 2, description, "implementation_level");
+    report_string(labels, 3, name, "name");
+    report_string(labels, 4, name, "time_stamp");
+    report_list(labels, 5, name, "author");
+    report_list(labels, 6, name, "organization");
+    report_string(labels, 7, name, "preprocessor_version");
+    report_string(labels, 8, name, "originating_system");
+    report_string(labels, 9, name, "authorization");
+    if (d->schema_count() == 0) report_value(labels, 10, nullptr);
+    for (size_t k = 0; k < d->schema_count(); ++k) report_value(labels, 10, d->schema_name(k));
+
+    xlfui_processMessage(100, 0);
+    int total = report_counts(d);
+    xlfui_processMessage(102, 0, total);
+    return 0;
+}
+
+extern "C" int read_cad_part_for_export(char *, char *input) {
+    if (!have(set_export_options) || !have(im8300) || !have(im1200) || !have(im1100) || !have(XLF_set_set_level) ||
+        !have(resetZQErrorCount) || !have(process_promotions) || !have(processing_root_part) ||
+        !have(processCurrentPartExHndlr))
+        return run_stage_not_available("Reading the ZQ part for export");
+
+    static volatile int result;
+    static int keep_open;
+    keep_open = 0;
+    qf3192_(&keep_open);
+    zqi_set_default_behavior();
+    set_export_options();
+    XLF_set_set_level(1);
+    resetZQErrorCount();
+
+    static jmp_buf frame;
+    static volatile int handle;
+    if (setjmp(frame) == 0) {
+        handle = ERROR_set_handler(ERROR__default_handler, frame);
+        QF_ASSEM_options_t options;
+        memset(&options, 0, sizeof options);
+        QF_ASSEM_ask_assem_options(&options);
+        options.report_failures = 1;  // the tenth integer member
+        QF_ASSEM_set_assem_options(&options);
+        result = im8300(input, 1);
+        process_promotions();
+        processing_root_part();
+        if (result == 0) result = im1200(1, input);
+        ERROR_cancel_handler(handle);
+        if (result != 0) {
+            xlfui_processMessage(511, 1, input);
+            if (keep_open == 0) QF_PART_close_all();
+        } else {
+            result = im1100();
+            if (keep_open == 0) QF_PART_close_all();
+        }
+    } else {
+        processCurrentPartExHndlr();
+        result = 1;
+        if (keep_open == 0) {
+            static jmp_buf second;
+            if (setjmp(second) == 0) {
+                handle = ERROR_set_handler(ERROR__default_handler, second);
+                QF_PART_close_all();
+                ERROR_cancel_handler(handle);
+            } else {
+                ERROR_acknowledge_handled();
+            }
+        }
+    }
+    if (get_prom_exist_status && get_prom_exist_status() && reset_prom_arrays) reset_prom_arrays();
+    return result;
+}
+
+extern "C" int open_translation_input(char *output, char *input) {
+    if (resolve_file_schema_name) stepkit::set_file_schema_reader_hook(resolve_file_schema_name);
+    const char *pre_step_file = field_text("PRE_STEP_FILE");
+    set_pre_step_mode(pre_step_file[0] != '\0');
+
+    int direction = 0;
+    if (xlfui_getChooseField_num("CHOOSE_DIRECTION", &direction) != 0) return 0;
+
+    if (direction == 0) {
+        int result = open_step_file(output, input, 0);
+        free_attribute_names();
+        if (create_product_lists) create_product_lists();
+        return result;
+    }
+
+    int result = read_cad_part_for_export(output, input);
+    if (set_export_hooks) set_export_hooks();
+    if (!run_pre_step_file_mode()) {
+        // Only a part that was read gets a design to be written.
+        if (result != 0 || !output || !output[0]) return result;
+        make_export_design(output);
+        if (prepare_export_parts) prepare_export_parts();
+        return result;
+    }
+    // The pre-STEP file's product data are reused; without it the export goes on alone.
+    std::string pre_step(pre_step_file);
+    int b = open_step_file(output, &pre_step[0], direction);
+    if (prepare_export_parts) prepare_export_parts();
+    if (b != 0) {
+        set_pre_step_mode(0);
+        xlfui_processMessage(31022, 0, pre_step.c_str());
+        return 0;
+    }
+    xlfui_processMessage(31019, 0, pre_step.c_str());
+    if (create_product_lists) create_product_lists();
+    if (link_pre_step_shapes) link_pre_step_shapes();
+    return 0;
+}
+
+// ---- Passes and the output step ---------------------------------------------------------------
+
+extern "C" int run_translation_passes(char **output, int direction) {
+    if (direction == 0) {
+        prepare_presentation_import();
+        if (!have(set_pass_assembly) || !have(import_product_structure) || !have(set_pass_geometry) ||
+            !have(import_step_design))
+            return run_stage_not_available("Mapping the STEP file (import passes)");
+        set_pass_assembly();
+        import_product_structure(output);
+        set_pass_geometry();
+        import_step_design(output);
+        if (run_pre_step_file_mode()) {
+            if (!have(import_pre_step_links)) return run_stage_not_available("Linking the pre-STEP file");
+            import_pre_step_links();
+        } else {
+            if (!have(import_pdm_graph) || !have(map_all_step_instances) || !have(free_instance_maps))
+                return run_stage_not_available("Mapping the product data (import pass 2)");
+            import_pdm_graph();
+            map_all_step_instances();
+            free_instance_maps();
+        }
+        return 0;
+    }
+    reset_presentation_caches();
+    if (!have(run_export) || !have(export_product_structure) || (!run_pre_step_file_mode() && !have(write_step_header)))
+        return run_stage_not_available("Walking the ZQ part into STEP (export)");
+    if (!run_pre_step_file_mode()) write_step_header();
+    int result = run_export(get_table_file_path());
+    export_product_structure();
+    return result;
+}
+
+extern "C" int run_chosen_direction(char *output) {
+    int direction = 0;
+    if (xlfui_getChooseField_num("CHOOSE_DIRECTION", &direction) != 0) return 0;
+    int result;
+    if (direction != 0) {
+        if (!have(write_step_file)) return run_stage_not_available("Writing the STEP file");
+        pair_design = nullptr;  // the writer owns the design from here on
+        result = write_step_file(output, direction);
+    } else {
+        if (run_pre_step_file_mode()) {
+            const char *pre_step_file = field_text("PRE_STEP_FILE");
+            xlfui_processMessage(31019, 0, pre_step_file);
+            if (write_step_file) write_step_file(pre_step_file, 0);
+        }
+        stepkit::Design *d = stepkit::Design::current();
+        if (d == pair_design) pair_design = nullptr;
+        if (d) stepkit::Design::destroy(d);
+        if (!have(build_cad_parts)) return run_stage_not_available("Building the ZQ parts");
+        result = build_cad_parts(output);
+    }
+    if (reset_entity_counts) reset_entity_counts();
+    return result;
+}
