@@ -235,6 +235,11 @@ int ui8230(ui_menu *menu, void *value, ui_kept_list *kept) {
         r = ui8220(channel, menu, kept);
         ui8050(channel);
         if (r == UI_K_LEAVE_ALL || r == UI_K_REJ || r == UI_K_MCMP) break;
+        // Without input the menu is never shown again: every menu is left.
+        if (ui_key_input_ended()) {
+            r = UI_K_REJ;
+            break;
+        }
         if ((r == UI_K_STERM || r == UI_K_TERM) && menu->terminal == 0) break;
     }
     if (menu->callback != nullptr) r = menu->callback(r, value);

@@ -22,9 +22,7 @@ bool input_ended = false;
 
 // Bytes read but not yet used by the sequence matcher.
 std::vector<unsigned char> buffered;
-// Whether the previous key event of the event console had Ctrl held, and the byte that waits
-// behind the Ctrl byte 17.
-bool ctrl_held = false;
+// The byte that waits behind the Ctrl byte 17 of the event console.
 int queued = -1;
 
 const char *const kNames[] = {
@@ -261,9 +259,9 @@ int event_byte(void) {
             for (int i = 0; i < 11; ++i)
                 if (vk == punct_vk[i]) b = 156 + i;
         }
-        bool first_with_ctrl = ctrl && !ctrl_held;
-        ctrl_held = ctrl;
-        if (first_with_ctrl) {
+        // The terminal reports Ctrl with each key it modifies, so every such key gets its one
+        // byte 17 in front.
+        if (ctrl) {
             queued = b;
             return 17;
         }
@@ -352,7 +350,6 @@ int ui8370(void) {
 
 void ui_key_reset(void) {
     buffered.clear();
-    ctrl_held = false;
     queued = -1;
     input_ended = false;
 }

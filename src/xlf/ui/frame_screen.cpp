@@ -307,7 +307,8 @@ int ui1340(ui_channel *c, ui_menu *menu, ui_field *field, int row, int column, i
            int *key) {
     std::string s = (text != nullptr && *text != nullptr) ? *text : "";
     std::string original = s;
-    int cursor = 0, offset = 0;
+    // Editing starts behind the value, so that typing extends it.
+    int cursor = static_cast<int>(s.size()), offset = 0;
     for (;;) {
         ui1150(c, row, column, width, s.c_str(), cursor, &offset, 1);
         int k = 0;
@@ -611,6 +612,9 @@ int ui1230(ui_channel *c, ui_menu *menu, ui_kept_list *kept) {
         ui_field *f = menu->fields[current];
         int r = ui1320(c, menu, f, 4 + current, enter, kept);
         enter = 0;
+        // A field turns <Rej> into "stay on the field"; once the console has no input left the
+        // form ends instead of asking again for ever.
+        if (ui_key_input_ended()) return UI_K_REJ;
         int num = frame::field_key_number(r);
         if (num > 0) {
             if (num > shown) {
