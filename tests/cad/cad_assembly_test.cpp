@@ -154,6 +154,81 @@ TEST_F(Assembly, EmptyComponentFilledLater) {
   EXPECT_EQ(d.layer, 2);
 }
 
+// Objects handed to a new component part take what belongs to them: an arc keeps a matrix of
+// its own part, a body its faces, and links to objects that stay behind are cut, so that the
+// component part saves and opens again.
+TEST_F(Assembly, ObjectsMovedIntoAComponentPartTakeTheirDependents) {
+  tag_t top = 0;
+  ASSERT_EQ(QF_PART_new(path("top").c_str(), QF_PART_METRIC, &top), 0);
+  tag_t mx = make_matrix();
+  QF_CURVE_arc_t a{mx, 0, M_PI, {1, 0, 0}, 2};
+  tag_t arc = 0, arc2 = 0;
+  ASSERT_EQ(QF_CURVE_create_arc(&a, &arc), 0);
+  ASSERT_EQ(QF_CURVE_create_arc(&a, &arc2), 0);  // stays, sharing the matrix
+  tag_t pt = make_point(1, 2, 3);
+  tag_t both[2] = {arc, pt}, g = 0;
+  ASSERT_EQ(QF_GROUP_create_group(both, 2, &g), 0);
+  int32_t kb = 0;
+  ASSERT_EQ(VKX_make_block(0.01, 0.01, 0.01, &kb), 0);
+  tag_t body = 0;
+  ASSERT_EQ(QF_KV_create_obj_from_kv_tag(kb, &body), 0);
+  QF_list_p_t faces = nullptr;
+  ASSERT_EQ(QF_MODL_ask_body_faces(body, &faces), 0);
+  tag_t f0 = 0;
+  ASSERT_EQ(QF_MODL_ask_list_item(faces, 0, &f0), 0);
+  QF_MODL_delete_list(&faces);
+  ASSERT_EQ(QF_OBJ_set_name(f0, "FACE0"), 0);
+
+  double o[3] = {0, 0, 0}, xy[6] = {1, 0, 0, 0, 1, 0};
+  tag_t inst = 0, wcs = 0;
+  ASSERT_EQ(QF_CSYS_ask_wcs(&wcs), 0);
+  // The part's own fixtures and a lone face cannot be handed over.
+  EXPECT_EQ(QF_ASSEM_create_component_part(top, path("bad").c_str(), "", "B", QF_PART_METRIC, -1, o, xy, 1, &wcs,
+                                           &inst),
+            QF_ERR_BAD_ARGUMENT);
+  EXPECT_EQ(QF_ASSEM_create_component_part(top, path("bad").c_str(), "", "B", QF_PART_METRIC, -1, o, xy, 1, &f0,
+                                           &inst),
+            QF_ERR_BAD_ARGUMENT);
+  tag_t moving[2] = {arc, body};
+  ASSERT_EQ(QF_ASSEM_create_component_part(top, path("sub").c_str(), "", "S1", QF_PART_METRIC, -1, o, xy, 2, moving,
+                                           &inst),
+            0);
+  tag_t sub = 0, owner = 0;
+  ASSERT_EQ(QF_PART_open(path("sub").c_str(), &sub, nullptr), 0);
+  for (tag_t t : {arc, body, f0}) {
+    ASSERT_EQ(QF_OBJ_ask_owning_part(t, &owner), 0);
+    EXPECT_EQ(owner, sub);
+  }
+  tag_t m = 0;
+  ASSERT_EQ(QF_CSYS_ask_matrix_of_object(arc, &m), 0);
+  ASSERT_EQ(QF_OBJ_ask_owning_part(m, &owner), 0);
+  EXPECT_EQ(owner, sub);
+  ASSERT_EQ(QF_CSYS_ask_matrix_of_object(arc2, &m), 0);
+  EXPECT_EQ(m, mx);  // the one that stayed keeps the original
+  tag_t* members = nullptr;
+  int n = 0;
+  ASSERT_EQ(QF_GROUP_ask_group_data(g, &members, &n), 0);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(members[0], pt);
+  QF_free(members);
+  tag_t* groups = nullptr;
+  ASSERT_EQ(QF_GROUP_ask_groups_of_object(arc, &groups, &n), 0);
+  EXPECT_EQ(n, 0);
+  QF_free(groups);
+
+  ASSERT_EQ(QF_PART_save(), 0);
+  ASSERT_EQ(QF_PART_close_all(), 0);
+  ASSERT_EQ(QF_PART_open(path("sub").c_str(), &sub, nullptr), 0);
+  tag_t b2 = 0;
+  ASSERT_EQ(QF_OBJ_cycle_objs_in_part(sub, QF_solid_type, &b2), 0);
+  ASSERT_EQ(QF_MODL_ask_body_faces(b2, &faces), 0);
+  ASSERT_EQ(QF_MODL_ask_list_item(faces, 0, &f0), 0);
+  QF_MODL_delete_list(&faces);
+  char name[QF_MAX_NAME_LEN + 1];
+  ASSERT_EQ(QF_OBJ_ask_name(f0, name), 0);
+  EXPECT_STREQ(name, "FACE0");
+}
+
 // The builder's default layout: one view in a layout "ZQUSER", opened, its view the work view;
 // the layout and the views survive a save.
 TEST_F(Assembly, DefaultLayoutAndViews) {

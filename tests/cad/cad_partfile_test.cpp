@@ -560,6 +560,21 @@ TEST_F(PartFiles, FaceAndEdgeObjectsKeepTheirNames) {
   int type = 0, sub = -1;
   QF_OBJ_ask_type_and_subtype(b2, &type, &sub);
   ASSERT_EQ(sub, QF_solid_body_subtype);
+  // A kernel face finds its named object at once, before the body's faces are asked.
+  {
+    int nk = 0;
+    VK_tag_t* kf = nullptr;
+    ASSERT_EQ(VK_BODY_ask_faces(QF_KV_ask_kv_tag_of_object(b2), &nk, &kf), 0);
+    ASSERT_EQ(nk, 6);
+    tag_t fo = 0;
+    ASSERT_EQ(QF_KV_ask_object_of_kv_tag(kf[2], &fo), 0);
+    VK_MEMORY_free(kf);
+    QF_OBJ_ask_name(fo, name);
+    EXPECT_STREQ(name, "F2");
+    tag_t bo = 0;
+    ASSERT_EQ(QF_KV_ask_object_of_kv_tag(QF_KV_ask_kv_tag_of_object(b2), &bo), 0);
+    EXPECT_EQ(bo, b2);
+  }
   ASSERT_EQ(QF_MODL_ask_body_faces(b2, &faces), 0);
   QF_MODL_ask_list_count(faces, &nf);
   ASSERT_EQ(nf, 6);

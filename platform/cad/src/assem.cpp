@@ -53,13 +53,7 @@ int check_members(Part* p, const tag_t* members, int n) {
 }
 
 void add_members(Object* holder, const tag_t* members, int n) {
-  for (int i = 0; i < n; ++i) {
-    bool have = false;
-    for (tag_t t : holder->members) have = have || t == members[i];
-    if (have) continue;
-    holder->members.push_back(members[i]);
-    if (holder->type == QF_group_type) find_object(members[i])->groups.push_back(holder->tag);
-  }
+  for (int i = 0; i < n; ++i) link_member(holder, find_object(members[i]));
   touch(find_part(holder->part));
 }
 
@@ -306,6 +300,12 @@ int QF_ASSEM_create_component_part(tag_t parent, const char* part_name, const ch
         (instance_name && std::strlen(instance_name) > QF_MAX_NAME_LEN))
       return QF_ERR_NAME_TOO_LONG;
     if (int rc = check_members(p, objects, n_objects)) return rc;
+    for (int i = 0; i < n_objects; ++i) {
+      // The part's own fixtures stay; a face or edge moves only with its body.
+      Object* o = find_object(objects[i]);
+      if (objects[i] == p->wcs || objects[i] == p->part_attr || objects[i] == p->bounds || o->bpart.body)
+        return QF_ERR_BAD_ARGUMENT;
+    }
     double m[9];
     if (orientation(csys_matrix, m)) return QF_ERR_BAD_ARGUMENT;
     std::string file = part_file_name(part_name);
@@ -316,18 +316,12 @@ int QF_ASSEM_create_component_part(tag_t parent, const char* part_name, const ch
     child->program = session().program;
     make_part_fixtures(child);
     child->dirty = true;
-    // Objects handed over move into the new part, keeping their order.
+    // Objects handed over move into the new part, keeping their order, with what belongs to
+    // them (faces and edges of a body, the other half of a component, a copy of a matrix
+    // they share with objects that stay).
     for (int i = 0; i < n_objects; ++i) {
       Object* o = find_object(objects[i]);
-      if (!o || o->part != p->tag) continue;
-      auto it = p->position.find(o->tag);
-      if (it != p->position.end()) {
-        p->order[it->second] = 0;
-        p->position.erase(it);
-      }
-      o->part = child->tag;
-      child->position[o->tag] = child->order.size();
-      child->order.push_back(o->tag);
+      if (o && o->part == p->tag) move_object(o, child);
     }
     Object* occ = make_component(p, file, refset_name, instance_name, origin, m, layer);
     occ->comp->child = child->tag;

@@ -41,7 +41,7 @@ int body_parts(tag_t body, bool faces, QF_list_p_t* list) {
         o->disp = b->disp;
         objs[i] = o->tag;
       }
-      o->bpart.kernel = ents[i];
+      if (o->bpart.kernel != ents[i]) bind_kernel(o, ents[i]);
       l->items.push_back(o->tag);
     }
     *list = l.release();
@@ -103,7 +103,7 @@ int QF_KV_create_obj_from_kv_tag(int32_t kv_body, tag_t* body) {
     }
     Object* o = new_object(p, QF_solid_type, QF_solid_body_subtype);
     o->body = std::make_unique<Body>();
-    o->body->kernel = kv_body;
+    bind_kernel(o, kv_body);
     PX_ask_default_face_grid_counts(&o->body->grid_u, &o->body->grid_v);
     *body = o->tag;
     return QF_OK;
@@ -122,15 +122,10 @@ int QF_KV_ask_object_of_kv_tag(int32_t kv_tag, tag_t* object) {
   if (!object) return QF_ERR_BAD_ARGUMENT;
   *object = 0;
   if (kv_tag == 0) return QF_ERR_BAD_ARGUMENT;
-  for (auto& kv : session().objects) {
-    Object* o = kv.second.get();
-    if (o->type != QF_solid_type) continue;
-    if ((o->body && o->body->kernel == kv_tag) || (!o->body && o->bpart.kernel == kv_tag)) {
-      *object = o->tag;
-      return QF_OK;
-    }
-  }
-  return QF_ERR_NOT_FOUND;
+  auto it = session().by_kernel.find(kv_tag);
+  if (it == session().by_kernel.end() || !find_object(it->second)) return QF_ERR_NOT_FOUND;
+  *object = it->second;
+  return QF_OK;
 }
 
 int QF_MODL_ask_body_type(tag_t body, int* body_type) {

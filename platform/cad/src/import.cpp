@@ -92,14 +92,23 @@ extern "C" int QF_PART_import(const char* part_name, const QF_PART_import_modes_
         c->spline = o->spline;
         c->description = o->description;
         c->layers = o->layers;
-        if (o->comp) c->comp = std::make_unique<Component>(*o->comp);
+        if (o->comp) {
+          c->comp = std::make_unique<Component>(*o->comp);
+          c->comp->instance = c->comp->occurrence = 0;  // mapped below
+        }
         if (o->body) {
           c->body = std::make_unique<Body>(*o->body);
-          if (kernel_body_copy(o->body->kernel, &c->body->kernel) != 0) {
-            c->body->kernel = 0;
+          // Its face and edge lists are filled with the copies once all exist: until then a
+          // failed copy must not reach the source's objects.
+          c->body->faces.clear();
+          c->body->edges.clear();
+          c->body->kernel = 0;
+          int32_t kb = 0;
+          if (kernel_body_copy(o->body->kernel, &kb) != 0) {
             rc = QF_ERR_KERNEL;
             break;
           }
+          bind_kernel(c, kb);
         }
         c->bpart = o->bpart;
         c->bpart.kernel = 0;  // found again from the copied body when asked
@@ -114,17 +123,14 @@ extern "C" int QF_PART_import(const char* part_name, const QF_PART_import_modes_
         Object* c = copy[o->tag];
         c->matrix = mapped(o->matrix);
         for (tag_t m : o->members)
-          if (tag_t mt = mapped(m)) {
-            c->members.push_back(mt);
-            if (c->type == QF_group_type) find_object(mt)->groups.push_back(c->tag);
-          }
+          if (tag_t mt = mapped(m)) link_member(c, find_object(mt));
         if (c->comp) {
           c->comp->instance = mapped(o->comp->instance);
           c->comp->occurrence = mapped(o->comp->occurrence);
         }
         if (c->body) {
-          for (auto* list : {&c->body->faces, &c->body->edges})
-            for (tag_t& t : *list) t = mapped(t);
+          for (tag_t t : o->body->faces) c->body->faces.push_back(mapped(t));
+          for (tag_t t : o->body->edges) c->body->edges.push_back(mapped(t));
         }
         c->bpart.body = mapped(o->bpart.body);
       }
@@ -188,8 +194,7 @@ extern "C" int QF_PART_import(const char* part_name, const QF_PART_import_modes_
         for (Object* o : from) {
           Object* c = copy[o->tag];
           if (c->bpart.body || c->type == QF_instance_type || c->type == QF_matrix_type) continue;
-          g->members.push_back(c->tag);
-          c->groups.push_back(g->tag);
+          link_member(g, c);
         }
         *group = g->tag;
       }

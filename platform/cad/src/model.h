@@ -83,6 +83,7 @@ struct Object {
   std::vector<Attribute> attrs;
   tag_t matrix = 0;              // arcs, conics, coordinate systems
   std::vector<tag_t> groups;     // groups the object belongs to
+  std::vector<tag_t> holders;    // reference sets and layouts that list it
 
   // Payloads by type.
   double p[3] = {0, 0, 0};       // point, line start, csys and refset origin
@@ -143,6 +144,9 @@ struct Session {
   QF_ASSEM_options_t assem_options{};
   std::vector<std::string> search_dirs;
   double scale[2] = {0.001, 1000.0};
+  // Body, face and edge objects by their kernel tags, so that a kernel entity finds its
+  // object without a search over every object.
+  std::unordered_map<int32_t, tag_t> by_kernel;
 };
 
 Session& session();
@@ -158,6 +162,17 @@ Part* work_part();
 Object* new_object(Part* part, int type, int subtype);
 // Removes the object from its part and the session; its tag becomes unknown.
 void destroy_object(Object* obj);
+// Adds member to holder's list (group, reference set or layout) once, with the back link
+// that lets a deleted member leave its holders without a search; and takes it out again.
+void link_member(Object* holder, Object* member);
+void unlink_member(Object* holder, Object* member);
+// Records or forgets the kernel tag of a body, face or edge object.
+void bind_kernel(Object* obj, int32_t kernel);
+void unbind_kernel(Object* obj);
+// Moves an object (a body with its faces and edges, a component with its instance) from its
+// part to another, keeping creation order; links that would cross parts are cut and a
+// matrix that stays behind is copied into the new part.
+void move_object(Object* obj, Part* to);
 // A new empty part registered in the session (not made the work part).
 Part* new_part(const std::string& name, const std::string& path, int units);
 // Closes the part: its objects and its tag become unknown.

@@ -545,7 +545,9 @@ struct Loader {
       o->body->grid_u = s.i32(1);
       o->body->grid_v = s.i32(2);
       std::string bytes = s.blob(3);
-      if (kernel_body_load(bytes.data(), bytes.size(), &o->body->kernel) != 0) throw FileError{QF_ERR_PART_DAMAGED};
+      int32_t kb = 0;
+      if (kernel_body_load(bytes.data(), bytes.size(), &kb) != 0) throw FileError{QF_ERR_PART_DAMAGED};
+      bind_kernel(o, kb);
     });
     payload("SELECT * FROM body_entity", QF_solid_type, [&](Stmt& s, Object* o) {
       Object* b = obj(s.i64(1), QF_solid_type);
@@ -557,6 +559,18 @@ struct Loader {
       if (list.size() <= static_cast<size_t>(ord)) list.resize(ord + 1, 0);
       list[ord] = o->tag;
     });
+    // Face and edge objects find their kernel entities again, by their place in the body.
+    for (auto& [oid, o] : byid) {
+      if (!o->body || (o->body->faces.empty() && o->body->edges.empty())) continue;
+      for (bool faces : {true, false}) {
+        auto& list = faces ? o->body->faces : o->body->edges;
+        if (list.empty()) continue;
+        std::vector<int32_t> ents;
+        if (!kernel_body_entities(o->body->kernel, faces, &ents) || ents.size() < list.size()) throw FileError{D};
+        for (size_t i = 0; i < list.size(); ++i)
+          if (Object* f = find_object(list[i])) bind_kernel(f, ents[i]);
+      }
+    }
     {
       Stmt s(db, "SELECT holder, member FROM member ORDER BY holder, seq", D);
       while (s.step()) {
@@ -565,8 +579,7 @@ struct Loader {
           throw FileError{D};
         if (h->type == QF_layout_type && s_type(s.i64(1)) != QF_view_type) throw FileError{D};
         Object* m = obj(s.i64(1), -1);
-        h->members.push_back(m->tag);
-        if (h->type == QF_group_type) m->groups.push_back(h->tag);
+        link_member(h, m);
       }
     }
     // Objects whose type needs a payload row must have had one.
@@ -599,6 +612,7 @@ void drop_kernel_bodies(Part* p) {
   for (tag_t t : p->order) {
     Object* o = find_object(t);
     if (o && o->body && o->body->kernel) {
+      unbind_kernel(o);
       kernel_body_delete(o->body->kernel);
       o->body->kernel = 0;
     }

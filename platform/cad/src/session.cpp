@@ -73,10 +73,90 @@ Object* new_object(Part* part, int type, int subtype) {
   return raw;
 }
 
-static void forget_member(Object* holder, tag_t member) {
-  auto& v = holder->members;
+static void erase_tag(std::vector<tag_t>& v, tag_t t) {
   for (size_t i = 0; i < v.size();)
-    if (v[i] == member) v.erase(v.begin() + i); else ++i;
+    if (v[i] == t) v.erase(v.begin() + i); else ++i;
+}
+
+static std::vector<tag_t>& back_links(Object* holder, Object* member) {
+  return holder->type == QF_group_type ? member->groups : member->holders;
+}
+
+void link_member(Object* holder, Object* member) {
+  std::vector<tag_t>& back = back_links(holder, member);
+  for (tag_t t : back)
+    if (t == holder->tag) return;
+  back.push_back(holder->tag);
+  holder->members.push_back(member->tag);
+}
+
+void unlink_member(Object* holder, Object* member) {
+  erase_tag(holder->members, member->tag);
+  erase_tag(back_links(holder, member), holder->tag);
+}
+
+void bind_kernel(Object* obj, int32_t kernel) {
+  unbind_kernel(obj);
+  if (!kernel) return;
+  if (obj->body) obj->body->kernel = kernel; else obj->bpart.kernel = kernel;
+  session().by_kernel[kernel] = obj->tag;
+}
+
+void unbind_kernel(Object* obj) {
+  int32_t k = obj->body ? obj->body->kernel : obj->bpart.kernel;
+  if (!k) return;
+  auto& m = session().by_kernel;
+  auto it = m.find(k);
+  if (it != m.end() && it->second == obj->tag) m.erase(it);
+}
+
+// Cuts the object's links to holders and members of other parts than its own.
+static void cut_foreign_links(Object* obj) {
+  std::vector<tag_t> hs = obj->groups;
+  hs.insert(hs.end(), obj->holders.begin(), obj->holders.end());
+  for (tag_t h : hs) {
+    Object* ho = find_object(h);
+    if (ho && ho->part != obj->part) unlink_member(ho, obj);
+  }
+  std::vector<tag_t> ms = obj->members;
+  for (tag_t m : ms) {
+    Object* mo = find_object(m);
+    if (mo && mo->part != obj->part) unlink_member(obj, mo);
+  }
+}
+
+static void move_one(Object* obj, Part* from, Part* to) {
+  auto it = from->position.find(obj->tag);
+  if (it != from->position.end()) {
+    from->order[it->second] = 0;
+    from->position.erase(it);
+  }
+  obj->part = to->tag;
+  to->position[obj->tag] = to->order.size();
+  to->order.push_back(obj->tag);
+}
+
+void move_object(Object* obj, Part* to) {
+  Part* from = find_part(obj->part);
+  if (!from || from == to) return;
+  std::vector<Object*> moved{obj};
+  if (obj->body)
+    for (auto* list : {&obj->body->faces, &obj->body->edges})
+      for (tag_t t : *list)
+        if (Object* o = find_object(t)) moved.push_back(o);
+  if (obj->comp) {
+    tag_t mate = obj->type == QF_component_type ? obj->comp->instance : obj->comp->occurrence;
+    if (Object* o = find_object(mate)) moved.push_back(o);
+  }
+  for (Object* o : moved) move_one(o, from, to);
+  for (Object* o : moved) {
+    cut_foreign_links(o);
+    // A matrix left in the old part is copied: an object's matrix is always of its own part.
+    Object* mx = find_object(o->matrix);
+    if (mx && mx->part != to->tag) o->matrix = new_matrix(to, mx->m)->tag;
+  }
+  touch(from);
+  touch(to);
 }
 
 void destroy_object(Object* obj) {
@@ -93,24 +173,15 @@ void destroy_object(Object* obj) {
     dependents.push_back(obj->comp->instance);
   if (obj->comp && obj->type == QF_instance_type && obj->comp->occurrence)
     dependents.push_back(obj->comp->occurrence);
-  // Memberships: groups and reference sets of the part drop it.
+  // Memberships, both ways, through the back links.
+  std::vector<tag_t> hs = obj->groups;
+  hs.insert(hs.end(), obj->holders.begin(), obj->holders.end());
+  for (tag_t h : hs)
+    if (Object* ho = find_object(h)) unlink_member(ho, obj);
+  std::vector<tag_t> ms = obj->members;
+  for (tag_t m : ms)
+    if (Object* mo = find_object(m)) unlink_member(obj, mo);
   if (part) {
-    for (tag_t t : part->order) {
-      if (t == 0 || t == tag) continue;
-      Object* o = find_object(t);
-      if (!o) continue;
-      if (o->type == QF_group_type || o->type == QF_reference_set_type || o->type == QF_layout_type)
-        forget_member(o, tag);
-    }
-    if (obj->type == QF_group_type) {
-      for (tag_t m : obj->members) {
-        Object* mo = find_object(m);
-        if (!mo) continue;
-        auto& gs = mo->groups;
-        for (size_t i = 0; i < gs.size();)
-          if (gs[i] == tag) gs.erase(gs.begin() + i); else ++i;
-      }
-    }
     auto it = part->position.find(tag);
     if (it != part->position.end()) {
       part->order[it->second] = 0;
@@ -132,6 +203,7 @@ void destroy_object(Object* obj) {
       }
     }
   }
+  unbind_kernel(obj);
   if (obj->body) kernel_body_delete(obj->body->kernel);
   s.objects.erase(tag);
   for (tag_t d : dependents)
@@ -160,7 +232,9 @@ void destroy_part(Part* part) {
   for (tag_t t : part->order) {
     if (!t) continue;
     Object* o = find_object(t);
-    if (o && o->body) kernel_body_delete(o->body->kernel);
+    if (!o) continue;
+    unbind_kernel(o);
+    if (o->body) kernel_body_delete(o->body->kernel);
     s.objects.erase(t);
   }
   if (s.work == part->tag) s.work = 0;
@@ -273,6 +347,7 @@ int end_session() {
   if (!s.initialized) return QF_OK;
   while (!s.parts.empty()) destroy_part(s.parts.back().get());
   s.objects.clear();
+  s.by_kernel.clear();
   s.variables.clear();
   s.search_dirs.clear();
   s.work = s.display = 0;

@@ -62,7 +62,7 @@ int uc6460(const char* layout_name, int arrangement, const char* view_names, int
     Object* l = new_object(p, QF_layout_type, arrangement);
     l->name = layout_name;
     for (const std::string& v : names)
-      if (!v.empty()) l->members.push_back(view_of(p, v, true)->tag);
+      if (!v.empty()) link_member(l, view_of(p, v, true));
     return QF_OK;
   });
 }
