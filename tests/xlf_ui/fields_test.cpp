@@ -343,6 +343,9 @@ TEST(StringLists, TrimBlanksAndTemplate) {
   std::string big(200, 'q');
   ui4080("\\S", 0, 0, big.c_str(), out);
   EXPECT_EQ(132u, strlen(out));
+  // An inserted text is not scanned again: its own escapes stay as they are.
+  ui4080("[\\S] \\I", 7, 0, "a\\Sb\\", out);
+  EXPECT_STREQ("[a\\Sb\\] 7", out);
 }
 
 TEST(MenuTree, BuiltInCodeAndFreed) {

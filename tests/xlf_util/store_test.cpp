@@ -107,6 +107,10 @@ TEST_F(Store, EmptiedPartSlotIsReusedBeforeANewPart)
     entity(30, 4);
     wfi126(4, "old");
     wfi162(4, 3);
+    wfi172(4, 9);
+    WFI_LIST *old_list = nullptr;
+    wfi800(&old_list);
+    ASSERT_EQ(wfi815(4, old_list), 0);
     int count = 0;
     EXPECT_EQ(wfi101(4, &count), 0);
     EXPECT_EQ(count, 2);
@@ -115,10 +119,32 @@ TEST_F(Store, EmptiedPartSlotIsReusedBeforeANewPart)
     char name[257];
     wfi125(4, name);
     EXPECT_STREQ(name, "");
+    // The emptied part keeps its lists and user words until the slot is taken again.
+    WFI_PART *slot = nullptr;
+    wfi106(4, &slot);
+    EXPECT_EQ(slot->list_count, 1);
+    int word = 0;
+    wfi161(4, &word);
+    EXPECT_EQ(word, 3);
     EXPECT_EQ(wfi100(3, &index), 0);
     EXPECT_EQ(index, 4);
     EXPECT_EQ(wfi110(4, &count), 0);
     EXPECT_EQ(count, 0);
+    // The new part of the slot inherits nothing of the old one: no lists, user words 0, and the
+    // old list can no longer be unlinked from a chain it is not in.
+    EXPECT_EQ(slot->list_count, 0);
+    EXPECT_EQ(slot->oldest_list, nullptr);
+    EXPECT_EQ(slot->newest_list, nullptr);
+    wfi161(4, &word);
+    EXPECT_EQ(word, 0);
+    wfi171(4, &word);
+    EXPECT_EQ(word, 0);
+    EXPECT_EQ(wfi801(old_list), WFI_PART_RULE);
+    WFI_LIST *fresh_list = nullptr;
+    wfi800(&fresh_list);
+    EXPECT_EQ(wfi815(4, fresh_list), 0);
+    EXPECT_EQ(slot->list_count, 1);
+    EXPECT_EQ(slot->oldest_list, fresh_list);
     EXPECT_EQ(wfi100(3, &index), 0);
     EXPECT_EQ(index, 8);
     // A fixed part emptied keeps count 0 and is never a free slot.

@@ -113,19 +113,21 @@ extern "C" void ui_trim_blanks(char *text) {
 }
 
 // Template expansion: \I the integer, \D the double, \S the text, any other escape a blank; the
-// out text is cut to 132 characters after each replacement (out must hold 133 characters).
+// out text is cut to 132 characters after each replacement (out must hold 133 characters). The
+// scan goes on behind each replacement, so a backslash inside the inserted text is kept as it is.
 extern "C" void ui4080(const char *templ, int ivalue, double dvalue, const char *text, char *out) {
   if (!out) return;
   out[0] = '\0';
   if (!templ) return;
   char work[1024];
   ui_snprintf_c(work, sizeof work, "%s", templ);
+  work[132] = '\0';
+  size_t from = 0;
   for (;;) {
-    char *bs = strchr(work, '\\');
+    char *bs = strchr(work + from, '\\');
     if (!bs) break;
     char piece[512];
     char c = bs[1];
-    const char *rest = c ? bs + 2 : bs + 1;
     if (c == 'I' || c == 'i')
       ui_snprintf_c(piece, sizeof piece, "%d", ivalue);
     else if (c == 'D' || c == 'd')
@@ -135,15 +137,17 @@ extern "C" void ui4080(const char *templ, int ivalue, double dvalue, const char 
     else {
       // the backslash becomes a blank and the character stays
       *bs = ' ';
-      work[132] = '\0';
+      from = (size_t)(bs - work) + 1;
       continue;
     }
+    const char *rest = bs + 2;
     char next[1024];
     *bs = '\0';
+    from = strlen(work) + strlen(piece);
     ui_snprintf_c(next, sizeof next, "%s%s%s", work, piece, rest);
     memcpy(work, next, sizeof work);
     work[132] = '\0';
+    if (from > 132) from = 132;
   }
-  work[132] = '\0';
   memcpy(out, work, strlen(work) + 1);
 }

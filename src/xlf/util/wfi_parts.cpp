@@ -15,6 +15,18 @@ void forget_entities(WFI_PART *p)
     p->first_entity = p->last_entity = nullptr;
 }
 
+// A free slot taken for a new part starts as a new part would: the lists and user words of the
+// part it held before are not handed on (its lists stay readable but belong to no part).
+void renew_slot(WFI_PART *p)
+{
+    for (WFI_LIST *l = p->oldest_list; l; l = l->newer) l->detached = 1;
+    p->oldest_list = p->newest_list = nullptr;
+    p->list_count = 0;
+    p->user_word1 = 0;
+    p->user_word2 = 0;
+    p->entity_count = 0;
+}
+
 }  // namespace
 
 WFI_PART *wfi_store::make_part(void)
@@ -55,7 +67,7 @@ int wfi100(int what, int *index)
     for (int k = state.count - 1; k >= 3; --k) {
         WFI_PART *p = state.by_index[k];
         if (p->entity_count == -1) {
-            p->entity_count = 0;
+            renew_slot(p);
             if (index) *index = k;
             return 0;
         }
