@@ -6,6 +6,7 @@
 #include <dirent.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "helpers.h"
@@ -51,6 +52,184 @@ size_t count_records(const std::string& t) {
     stmt_start = false;
   }
   return n;
+}
+
+// An independent reading of the data section: for every record "#id = ...;", its parameters as
+// a flat token text (entity and type names lower case, numbers by value, strings with doubled
+// quotes undone, references as #id). Complex records keep their partials in file order.
+std::map<uint32_t, std::string> raw_records(const std::string& t) {
+  std::map<uint32_t, std::string> out;
+  size_t k = t.find("DATA;");
+  if (k == std::string::npos) return out;
+  k += 5;
+  auto skip_blank = [&]() {
+    for (;;) {
+      while (k < t.size() && std::isspace((unsigned char)t[k])) ++k;
+      if (t.compare(k, 2, "/*") != 0) return;
+      size_t e = t.find("*/", k + 2);
+      k = e == std::string::npos ? t.size() : e + 2;
+    }
+  };
+  for (;;) {
+    skip_blank();
+    if (k >= t.size() || t[k] != '#') break;
+    uint32_t id = (uint32_t)std::strtoul(t.c_str() + k + 1, nullptr, 10);
+    k = t.find('=', k) + 1;
+    std::string toks;
+    int depth = 0;
+    for (;;) {
+      skip_blank();
+      char c = t[k];
+      if (c == ';' && depth == 0) { ++k; break; }
+      if (c == '(') { toks += "( "; ++depth; ++k; continue; }
+      if (c == ')') { toks += ") "; --depth; ++k; continue; }
+      if (c == ',') { ++k; continue; }
+      if (c == '\'') {
+        std::string v;
+        for (++k; k < t.size(); ++k) {
+          if (t[k] == '\'') {
+            if (t[k + 1] == '\'') { v += '\''; ++k; continue; }
+            break;
+          }
+          if (t[k] != '\n' && t[k] != '\r') v += t[k];
+        }
+        ++k;
+        toks += "S:" + v + " ";
+        continue;
+      }
+      if (c == '#') {
+        size_t e = k + 1;
+        while (std::isdigit((unsigned char)t[e])) ++e;
+        toks += "#" + std::to_string(std::strtoul(t.c_str() + k + 1, nullptr, 10)) + " ";
+        k = e;
+        continue;
+      }
+      if (c == '$' || c == '*') { toks += std::string(1, c) + " "; ++k; continue; }
+      if (c == '.') {
+        size_t e = t.find('.', k + 1);
+        std::string v = t.substr(k + 1, e - k - 1);
+        for (auto& ch : v) ch = (char)std::tolower((unsigned char)ch);
+        toks += (v == "t" || v == "f" || v == "u" ? "L:" : "E:") + v + " ";
+        k = e + 1;
+        continue;
+      }
+      if (c == '"') {
+        size_t e = t.find('"', k + 1);
+        toks += "B:" + t.substr(k + 1, e - k - 1) + " ";
+        k = e + 1;
+        continue;
+      }
+      if (c == '-' || c == '+' || std::isdigit((unsigned char)c)) {
+        size_t e = k + 1;
+        while (e < t.size() && (std::isalnum((unsigned char)t[e]) || t[e] == '.' || t[e] == '+' ||
+                                t[e] == '-'))
+          ++e;
+        std::string num = t.substr(k, e - k);
+        char buf[40];
+        if (num.find_first_of(".eE") == std::string::npos)
+          std::snprintf(buf, sizeof buf, "I:%lld ", std::strtoll(num.c_str(), nullptr, 10));
+        else
+          std::snprintf(buf, sizeof buf, "R:%.17g ", std::strtod(num.c_str(), nullptr));
+        toks += buf;
+        k = e;
+        continue;
+      }
+      size_t e = k;
+      while (e < t.size() && (std::isalnum((unsigned char)t[e]) || t[e] == '_')) ++e;
+      std::string w = t.substr(k, e - k);
+      for (auto& ch : w) ch = (char)std::tolower((unsigned char)ch);
+      toks += w + " ";
+      k = e;
+    }
+    out[id] = toks;
+  }
+  return out;
+}
+
+// The same token text made from an instance of a design.
+void value_tokens(const Value& v, std::string& toks) {
+  char buf[40];
+  switch (v.kind) {
+    case Kind::Unset: toks += "$ "; break;
+    case Kind::Derived: toks += "* "; break;
+    case Kind::Integer: toks += "I:" + std::to_string(v.i) + " "; break;
+    case Kind::Real:
+      std::snprintf(buf, sizeof buf, "R:%.17g ", v.r);
+      toks += buf;
+      break;
+    case Kind::String: toks += std::string("S:") + v.s + " "; break;
+    case Kind::Binary: toks += std::string("B:") + v.s + " "; break;
+    case Kind::Enum: toks += std::string("E:") + v.e + " "; break;
+    case Kind::Logical: toks += v.i == kTrue ? "L:t " : v.i == kFalse ? "L:f " : "L:u "; break;
+    case Kind::Ref: toks += "#" + std::to_string(v.ref->id()) + " "; break;
+    case Kind::Typed:
+      toks += std::string(v.typed->name) + " ( ";
+      value_tokens(v.typed->value, toks);
+      toks += ") ";
+      break;
+    case Kind::List:
+      toks += "( ";
+      for (uint32_t k = 0; k < v.n; ++k) value_tokens(v.elems[k], toks);
+      toks += ") ";
+      break;
+    default: toks += "? "; break;
+  }
+}
+
+std::string instance_tokens(const Instance* i) {
+  std::string toks;
+  const TypeInfo* t = i->type();
+  bool complex = t->kind() == InstanceKind::Complex ||
+                 (t->kind() == InstanceKind::Generic &&
+                  (t->segments().size() > 1 || std::string(t->segments()[0].name) != t->name()));
+  if (complex) toks += "( ";
+  if (t->kind() == InstanceKind::Simple) {
+    toks += std::string(t->name()) + " ( ";
+    for (size_t k = 0; k < i->attribute_count(); ++k) value_tokens(*i->attribute_value(k), toks);
+    toks += ") ";
+  } else {
+    for (const Segment& s : t->segments()) {
+      toks += std::string(s.name) + " ( ";
+      if (t->kind() == InstanceKind::Generic) {
+        const Value& v = *i->attribute_value(s.first);
+        for (uint32_t k = 0; k < v.n; ++k) value_tokens(v.elems[k], toks);
+      } else {
+        for (uint32_t k = 0; k < s.count; ++k) value_tokens(*i->attribute_value(s.first + k), toks);
+      }
+      toks += ") ";
+    }
+  }
+  if (complex) toks += ") ";
+  return toks;
+}
+
+TEST(Corpus, EveryInstanceKeepsEveryParameterOfItsRecord) {
+  auto files = corpus_files();
+  if (files.empty()) GTEST_SKIP() << "no corpus at " << ZQ_CORPUS_DIR;
+  for (const std::string& f : files) {
+    SCOPED_TRACE(f);
+    std::ifstream in(f, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    auto raw = raw_records(ss.str());
+    sktest::MessageCapture mc;
+    Design* d = Design::read(f.c_str());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(raw.size(), d->instance_count());
+    size_t differing = 0;
+    for (Instance* i : d->instances()) {
+      auto it = raw.find(i->id());
+      if (it == raw.end()) {
+        ADD_FAILURE() << "#" << i->id() << " not in the file";
+        continue;
+      }
+      std::string mine = instance_tokens(i);
+      if (mine != it->second && ++differing <= 5)
+        ADD_FAILURE() << "#" << i->id() << "\n file:   " << it->second << "\n design: " << mine;
+    }
+    EXPECT_EQ(differing, 0u);
+    Design::destroy(d);
+  }
 }
 
 TEST(Corpus, EveryFileReadsWithoutALostInstanceAndRoundTrips) {

@@ -136,7 +136,7 @@ TEST(Write, ComplexInstancesRationalSplinesAndUnits) {
   EXPECT_NE(text.find("=(LENGTH_UNIT()NAMED_UNIT(*)SI_UNIT(.MILLI.,.METRE.));"), std::string::npos)
       << text;
   EXPECT_NE(text.find("PLANE_ANGLE_MEASURE(0.0174532925)"), std::string::npos);
-  EXPECT_NE(text.find("=(B_SPLINE_CURVE(2,"), std::string::npos);
+  EXPECT_NE(text.find("=(BOUNDED_CURVE()B_SPLINE_CURVE(2,"), std::string::npos) << text;
   EXPECT_TRUE(sktest::same_instances(d, r));
   Instance* rc = r->find(c->id());
   EXPECT_TRUE(rc->isa("rational_b_spline_curve"));

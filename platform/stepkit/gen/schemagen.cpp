@@ -404,6 +404,8 @@ const char* const kExtensionRoots[] = {
     // validation properties
     "measure_representation_item", "derived_unit", "derived_unit_element", "name_attribute",
     "descriptive_representation_item", "value_representation_item",
+    // 2D geometry that files bring beside the 3D forms and that the importer files by name
+    "cartesian_transformation_operator_2d", "offset_curve_2d",
 };
 
 // Copies entity `name` (with supertypes and attribute types) from `from` into `to` when `to`

@@ -152,8 +152,10 @@ void DesignImpl::rebuild_extents() {
 
 void DesignImpl::note_reference(Instance* user, const Instance* target) {
   if (!users_built || !target) return;
+  // Repeats are dropped when the list is asked for, so that a target with many users costs
+  // nothing more per new reference.
   auto& v = users[target];
-  if (std::find(v.begin(), v.end(), user) == v.end()) v.push_back(user);
+  if (v.empty() || v.back() != user) v.push_back(user);
 }
 
 void DesignImpl::make_header() {
@@ -398,11 +400,12 @@ std::vector<Instance*> Design::users_of(const Instance* target) {
   if (it == m->users.end()) return out;
   // Entries stay when a reference is overwritten; drop those that no longer hold.
   auto& v = it->second;
+  std::sort(v.begin(), v.end(), [](Instance* a, Instance* b) { return a->id() < b->id(); });
+  v.erase(std::unique(v.begin(), v.end()), v.end());
   v.erase(std::remove_if(v.begin(), v.end(),
                          [&](Instance* u) { return u->trashed() || !refers_to(u, target); }),
           v.end());
   out = v;
-  std::sort(out.begin(), out.end(), [](Instance* a, Instance* b) { return a->id() < b->id(); });
   return out;
 }
 

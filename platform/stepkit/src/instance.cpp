@@ -34,6 +34,39 @@ static Value make_string(Arena& a, const char* text) {
   return v;
 }
 
+// A copy of v whose strings, lists and typed values are new buffers in `a`, so that a value
+// taken from one instance and given to another never shares a string buffer with it (callers
+// edit strings in place).
+static Value deep_copy(Arena& a, const Value& v) {
+  Value c = v;
+  switch (v.kind) {
+    case Kind::String:
+    case Kind::Binary: {
+      size_t n = std::strlen(v.s);
+      c.s = a.copy_string(v.s, n);
+      c.n = (uint32_t)n;
+      break;
+    }
+    case Kind::Typed: {
+      Typed* t = (Typed*)a.alloc(sizeof(Typed));
+      t->name = v.typed->name;
+      t->value = deep_copy(a, v.typed->value);
+      c.typed = t;
+      break;
+    }
+    case Kind::List:
+      c.flags = 0;
+      c.elems = nullptr;
+      if (v.n) {
+        c.elems = (Value*)a.alloc(sizeof(Value) * v.n);
+        for (uint32_t k = 0; k < v.n; ++k) c.elems[k] = deep_copy(a, v.elems[k]);
+      }
+      break;
+    default: break;
+  }
+  return c;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Aggregate
 
@@ -71,6 +104,10 @@ Value* Aggregate::grow() {
 }
 
 bool Aggregate::append(const Value& v) {
+  if (!v_) return false;
+  return append_value(deep_copy(impl_of(owner_)->arena, v));
+}
+bool Aggregate::append_value(const Value& v) {
   Value* s = grow();
   if (!s) return false;
   *s = v;
@@ -82,36 +119,36 @@ bool Aggregate::append_ref(Instance* inst) {
   Value v{};
   v.kind = Kind::Ref;
   v.ref = inst;
-  return append(v);
+  return append_value(v);
 }
 bool Aggregate::append_real(double x) {
   Value v{};
   v.kind = Kind::Real;
   v.r = x;
-  return append(v);
+  return append_value(v);
 }
 bool Aggregate::append_integer(int64_t x) {
   Value v{};
   v.kind = Kind::Integer;
   v.i = x;
-  return append(v);
+  return append_value(v);
 }
 bool Aggregate::append_string(const char* text) {
   if (!v_ || !text) return false;
-  return append(make_string(impl_of(owner_)->arena, text));
+  return append_value(make_string(impl_of(owner_)->arena, text));
 }
 bool Aggregate::append_enum(const char* name) {
   if (!name) return false;
   Value v{};
   v.kind = Kind::Enum;
   v.e = intern_lower(name);
-  return append(v);
+  return append_value(v);
 }
 bool Aggregate::append_logical(int x) {
   Value v{};
   v.kind = Kind::Logical;
   v.i = x == kTrue ? kTrue : x == kFalse ? kFalse : kUnknown;
-  return append(v);
+  return append_value(v);
 }
 bool Aggregate::append_typed_real(const char* type_name, double x) {
   if (!v_ || !type_name) return false;
@@ -123,12 +160,12 @@ bool Aggregate::append_typed_real(const char* type_name, double x) {
   Value v{};
   v.kind = Kind::Typed;
   v.typed = t;
-  return append(v);
+  return append_value(v);
 }
 Aggregate Aggregate::append_list() {
   Value v{};
   v.kind = Kind::List;
-  if (!append(v)) return Aggregate();
+  if (!append_value(v)) return Aggregate();
   return Aggregate(&v_->elems[v_->n - 1], owner_);
 }
 bool Aggregate::remove_at(size_t k) {
@@ -205,12 +242,18 @@ static Value* writable(const Instance* i, const char* attr) {
   return i->attribute_value((size_t)k);
 }
 
-bool Instance::set(const char* attr, const Value& v) {
-  Value* s = writable(this, attr);
+// Stores a value made here (its buffers belong to nobody else).
+static bool store(Instance* i, const char* attr, const Value& v) {
+  Value* s = writable(i, attr);
   if (!s) return false;
   *s = v;
-  for_each_ref(v, [&](Instance* t) { impl_of(this)->note_reference(this, t); });
+  for_each_ref(v, [&](Instance* t) { impl_of(i)->note_reference(i, t); });
   return true;
+}
+
+bool Instance::set(const char* attr, const Value& v) {
+  if (!writable(this, attr)) return false;
+  return store(this, attr, deep_copy(impl_of(this)->arena, v));
 }
 bool Instance::set_ref(const char* attr, Instance* r) {
   Value v{};
@@ -218,19 +261,19 @@ bool Instance::set_ref(const char* attr, Instance* r) {
     v.kind = Kind::Ref;
     v.ref = r;
   }
-  return set(attr, v);
+  return store(this, attr, v);
 }
 bool Instance::set_real(const char* attr, double x) {
   Value v{};
   v.kind = Kind::Real;
   v.r = x;
-  return set(attr, v);
+  return store(this, attr, v);
 }
 bool Instance::set_integer(const char* attr, int64_t x) {
   Value v{};
   v.kind = Kind::Integer;
   v.i = x;
-  return set(attr, v);
+  return store(this, attr, v);
 }
 bool Instance::set_string(const char* attr, const char* text) {
   if (!text) return unset(attr);
@@ -249,13 +292,13 @@ bool Instance::set_enum(const char* attr, const char* name) {
   Value v{};
   v.kind = Kind::Enum;
   v.e = intern_lower(name);
-  return set(attr, v);
+  return store(this, attr, v);
 }
 bool Instance::set_logical(const char* attr, int x) {
   Value v{};
   v.kind = Kind::Logical;
   v.i = x == kTrue ? kTrue : x == kFalse ? kFalse : kUnknown;
-  return set(attr, v);
+  return store(this, attr, v);
 }
 static Typed* new_typed(Instance* i, const char* type_name) {
   Typed* t = (Typed*)impl_of(i)->arena.alloc(sizeof(Typed));
@@ -270,7 +313,7 @@ bool Instance::set_typed_real(const char* attr, const char* type_name, double x)
   v.typed = new_typed(this, type_name);
   v.typed->value.kind = Kind::Real;
   v.typed->value.r = x;
-  return set(attr, v);
+  return store(this, attr, v);
 }
 bool Instance::set_typed_integer(const char* attr, const char* type_name, int64_t x) {
   if (!writable(this, attr) || !type_name) return false;
@@ -279,7 +322,7 @@ bool Instance::set_typed_integer(const char* attr, const char* type_name, int64_
   v.typed = new_typed(this, type_name);
   v.typed->value.kind = Kind::Integer;
   v.typed->value.i = x;
-  return set(attr, v);
+  return store(this, attr, v);
 }
 bool Instance::set_typed_string(const char* attr, const char* type_name, const char* text) {
   if (!writable(this, attr) || !type_name || !text) return false;
@@ -287,7 +330,7 @@ bool Instance::set_typed_string(const char* attr, const char* type_name, const c
   v.kind = Kind::Typed;
   v.typed = new_typed(this, type_name);
   v.typed->value = make_string(impl_of(this)->arena, text);
-  return set(attr, v);
+  return store(this, attr, v);
 }
 bool Instance::unset(const char* attr) {
   Value* s = writable(this, attr);
@@ -298,7 +341,7 @@ bool Instance::unset(const char* attr) {
 Aggregate Instance::new_aggregate(const char* attr) {
   Value v{};
   v.kind = Kind::List;
-  if (!set(attr, v)) return Aggregate();
+  if (!store(this, attr, v)) return Aggregate();
   return Aggregate(find(attr), this);
 }
 

@@ -1,11 +1,13 @@
 // Part 21 writer: header (FILE_SCHEMA from the writer hook when one is installed), then every
 // instance in id order, one per line; complex instances in the external mapping with their
-// partial entities in byte order. Reals are written in shortest round-trip form. Files are
-// written to a temporary name in the target directory and renamed into place.
+// partial entities in the byte order of their upper-case names. Reals are written in shortest
+// round-trip form. Files are written to a temporary name in the target directory and renamed
+// into place.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
@@ -249,11 +251,17 @@ void Writer::run() {
     if (!first) out_.put(',');
     first = false;
     const char* text = hook ? hook(s.c_str()) : nullptr;
+    // The hook's text is the program's own and goes in verbatim ("A','B" names two schemas).
+    // A schema's own name may come from a file read: it is a string like any other, with its
+    // quotes and backslashes escaped.
     out_.put('\'');
     if (text) {
       out_.put(text);
     } else {
-      upper(s.c_str());
+      std::string raw = s, enc;
+      for (char& c : raw) c = (char)std::toupper((unsigned char)c);
+      p21_encode_string(raw.data(), raw.size(), enc);
+      out_.put(enc);
     }
     out_.put('\'');
   }

@@ -26,6 +26,15 @@ const char* intern(const char* text, size_t len) {
 
 static inline char lc(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 
+// Byte order of two lower-case names once written in upper case.
+static bool upper_less(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    char x = (*a >= 'a' && *a <= 'z') ? char(*a - 32) : *a;
+    char y = (*b >= 'a' && *b <= 'z') ? char(*b - 32) : *b;
+    if (x != y || !x) return (unsigned char)x < (unsigned char)y;
+  }
+}
+
 // Case-insensitive hash of a name.
 static inline uint64_t name_hash(const char* s, size_t n) {
   uint64_t h = 1469598103934665603ull;
@@ -391,11 +400,13 @@ const TypeInfo* Schema::complex_type(std::vector<const EntityDef*> ents) const {
     ld.closure_of(e, t.closure_);
   }
   t.name_ = intern(nm.data(), nm.size());
+  // The external mapping orders the partials by their names as written, in upper case, where
+  // '_' sorts after the letters (BOUNDED_CURVE before B_SPLINE_CURVE).
   std::vector<const EntityDef*> members;
   for (auto* e : entities_)
     if (t.isa(e)) members.push_back(e);
   std::sort(members.begin(), members.end(),
-            [](const EntityDef* a, const EntityDef* b) { return std::strcmp(a->name, b->name) < 0; });
+            [](const EntityDef* a, const EntityDef* b) { return upper_less(a->name, b->name); });
   for (auto* e : members) ld.add_segment(t, e);
   ld.mark_derived(t, members);
   impl_->complex[key] = &t;

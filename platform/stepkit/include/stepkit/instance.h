@@ -70,7 +70,9 @@ class Instance {
   bool set_typed_real(const char* attr, const char* type_name, double v);  // e.g. length_measure
   bool set_typed_integer(const char* attr, const char* type_name, int64_t v);
   bool set_typed_string(const char* attr, const char* type_name, const char* text);
-  bool set(const char* attr, const Value& v);          // a value made by the caller
+  // A value made by the caller or taken from another attribute; its strings, lists and typed
+  // values are copied, so no two attributes share a string buffer.
+  bool set(const char* attr, const Value& v);
   bool unset(const char* attr);
   // Replaces the attribute by a new empty list (the old aggregate is dropped) and gives it.
   Aggregate new_aggregate(const char* attr);
@@ -82,8 +84,8 @@ class Instance {
   bool visited() const;
 
   // Reflection: every attribute position in Part 21 order (simple: supertypes first; complex:
-  // partial entities in byte order, each with its own attributes; generic: one list per
-  // partial, named after it).
+  // partial entities in the byte order of their upper-case names, each with its own
+  // attributes; generic: one list per partial, named after it).
   size_t attribute_count() const { return type_->slots().size(); }
   const Slot& attribute_info(size_t k) const { return type_->slots()[k]; }
   Value* attribute_value(size_t k) const { return &attrs_[k]; }

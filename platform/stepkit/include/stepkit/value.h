@@ -110,7 +110,7 @@ class Aggregate {
   bool append_logical(int v);
   bool append_typed_real(const char* type_name, double v);
   Aggregate append_list();  // a new empty nested list
-  bool append(const Value& v);
+  bool append(const Value& v);  // strings, lists and typed values inside are copied
 
   bool remove_at(size_t k);          // false when out of range
   bool remove(const Instance* inst); // removes the first element referring to inst
@@ -121,6 +121,7 @@ class Aggregate {
 
  private:
   Value* grow();
+  bool append_value(const Value& v);  // v's buffers are new: stored as they are
   Value* v_ = nullptr;
   Instance* owner_ = nullptr;
 };
