@@ -74,6 +74,12 @@ TEST_F(Store, NamedPartsAreFoundByExactName)
     EXPECT_EQ(wfi102("Bracket.prt", &b), 0);  // case counts
     EXPECT_EQ(b, 4);
     EXPECT_EQ(wfi102(nullptr, &b), WFI_PART_RULE);
+    // An empty name finds the newest unnamed part, never a free slot.
+    EXPECT_EQ(wfi101(4, nullptr), 0);
+    EXPECT_EQ(wfi102("", &b), WFI_EXISTS);
+    EXPECT_EQ(b, 2);
+    WFI_ENTITY *e = entity(20);
+    EXPECT_EQ(wfi115(b, e), 0);
     char name[300];
     memset(name, 'x', sizeof name);
     EXPECT_EQ(wfi125(3, name), 0);

@@ -95,8 +95,11 @@ int wfi102(const char *name, int *index)
 {
     if (index) *index = -1;
     if (!name) return WFI_PART_RULE;
-    // Names are kept cut at 256 characters, so the cut name is what is looked for.
+    // Names are kept cut at 256 characters, so the cut name is what is looked for. A free slot is
+    // no part (its name is empty): an empty name must not find it, or the caller would fill a
+    // part that takes no entities.
     for (WFI_PART *p = state.newest; p; p = p->older) {
+        if (p->entity_count == -1) continue;
         if (strncmp(p->name, name, WFI_PART_NAME_MAX) == 0) {
             if (index) *index = p->index;
             return WFI_EXISTS;
