@@ -12,6 +12,7 @@
 
 #include "cadapi/qf.h"
 #include "platsys/error.h"
+#include "run_files.h"
 #include "run_loop.h"
 #include "run_road.h"
 #include "stepkit/stepkit.h"
@@ -427,7 +428,7 @@ extern "C" int apply_command_line_fields(run_args args) {
         prepare_main_menu();
     }
     if (args.output_name) give_output_name(args.output_name);
-    if (args.log_file && give_text("LOG_FILE", args.log_file) && mm_rename_log)
+    if (args.log_file && give_text("LOG_FILE", args.log_file))
         mm_rename_log(-6, string_field("LOG_FILE"));
     if (args.step_file) {
         give_text("PRE_STEP_FILE", args.step_file);
@@ -447,6 +448,7 @@ extern "C" int output_module_cleanup(void) { return 0; }
 
 extern "C" int end_cad_interface(void) {
     ui0009();
+    im_free_input_file_list();
     int result = 0;
     if (input_module_cleanup() != 0 || output_module_cleanup() != 0) result = RUN_CLEANUP;
     if (ZQO_set_XLF_INPUT_MOD) ZQO_set_XLF_INPUT_MOD(nullptr);

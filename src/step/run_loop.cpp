@@ -128,7 +128,7 @@ int run_one_pair(const char *input, char **output, const char *file_name) {
     if (pair.exhausted) report_exhaustion();
 
     if (pair.result == 0 && (!*output || !(*output)[0])) {
-        xlfui_processMessage(RUN_MSG_NO_OUTPUT_NAME, 0, input);
+        xlfui_processMessage(31025, 0, input);
         pair.result = 1;
     }
     if (pair.result == 0) {

@@ -188,7 +188,7 @@ bool have(F *stage) {
 extern "C" int run_pre_step_file_mode(void) { return is_pre_step_file_mode ? is_pre_step_file_mode() : pre_step_mode; }
 
 extern "C" int run_stage_not_available(const char *stage) {
-    xlfui_processMessage(RUN_MSG_NOT_AVAILABLE, 0, stage);
+    xlfui_processMessage(31024, 0, stage);
     return 1;
 }
 
@@ -270,7 +270,7 @@ extern "C" int read_cad_part_for_export(char *, char *input) {
     if (!have(set_export_options) || !have(im8300) || !have(im1200) || !have(im1100) || !have(XLF_set_set_level) ||
         !have(resetZQErrorCount) || !have(process_promotions) || !have(processing_root_part) ||
         !have(processCurrentPartExHndlr))
-        return run_stage_not_available("Reading the ZQ part for export");
+        return run_stage_not_available("reading the ZQ part for export");
 
     static volatile int result;
     static int keep_open;
@@ -364,19 +364,22 @@ extern "C" int open_translation_input(char *output, char *input) {
 extern "C" int run_translation_passes(char **output, int direction) {
     if (direction == 0) {
         prepare_presentation_import();
-        if (!have(set_pass_assembly) || !have(import_product_structure) || !have(set_pass_geometry) ||
-            !have(import_step_design))
-            return run_stage_not_available("Mapping the STEP file (import passes)");
+        // Each pass needs the one before it: pass 1 fills the part files of pass 0 and makes
+        // the instance maps that pass 2 appends to.
+        if (!have(set_pass_assembly) || !have(import_product_structure))
+            return run_stage_not_available("the assembly pass (products to part files)");
         set_pass_assembly();
         import_product_structure(output);
+        if (!have(set_pass_geometry) || !have(import_step_design))
+            return run_stage_not_available("the geometry pass (shapes to neutral records)");
         set_pass_geometry();
         import_step_design(output);
         if (run_pre_step_file_mode()) {
-            if (!have(import_pre_step_links)) return run_stage_not_available("Linking the pre-STEP file");
+            if (!have(import_pre_step_links)) return run_stage_not_available("linking the pre-STEP file");
             import_pre_step_links();
         } else {
             if (!have(import_pdm_graph) || !have(map_all_step_instances) || !have(free_instance_maps))
-                return run_stage_not_available("Mapping the product data (import pass 2)");
+                return run_stage_not_available("the product-data pass");
             import_pdm_graph();
             map_all_step_instances();
             free_instance_maps();
@@ -385,7 +388,7 @@ extern "C" int run_translation_passes(char **output, int direction) {
     }
     reset_presentation_caches();
     if (!have(run_export) || !have(export_product_structure) || (!run_pre_step_file_mode() && !have(write_step_header)))
-        return run_stage_not_available("Walking the ZQ part into STEP (export)");
+        return run_stage_not_available("the export walk (ZQ part to STEP)");
     if (!run_pre_step_file_mode()) write_step_header();
     int result = run_export(get_table_file_path());
     export_product_structure();
@@ -397,7 +400,7 @@ extern "C" int run_chosen_direction(char *output) {
     if (xlfui_getChooseField_num("CHOOSE_DIRECTION", &direction) != 0) return 0;
     int result;
     if (direction != 0) {
-        if (!have(write_step_file)) return run_stage_not_available("Writing the STEP file");
+        if (!have(write_step_file)) return run_stage_not_available("writing the STEP file");
         pair_design = nullptr;  // the writer owns the design from here on
         result = write_step_file(output, direction);
     } else {
@@ -409,7 +412,7 @@ extern "C" int run_chosen_direction(char *output) {
         stepkit::Design *d = stepkit::Design::current();
         if (d == pair_design) pair_design = nullptr;
         if (d) stepkit::Design::destroy(d);
-        if (!have(build_cad_parts)) return run_stage_not_available("Building the ZQ parts");
+        if (!have(build_cad_parts)) return run_stage_not_available("building the ZQ parts");
         result = build_cad_parts(output);
     }
     if (reset_entity_counts) reset_entity_counts();

@@ -1,7 +1,7 @@
 // What the run driver calls beyond its own steps and the run frame: the import passes, the
 // building of CAD parts, the CAD part reader and the export walk. They are referenced weakly, so the driver links whether or not the module that
 // defines a routine is in the build: a routine that is not linked in reads as null, and the
-// driver then says with message RUN_MSG_NOT_AVAILABLE that the pair cannot go that far (the
+// driver then says with message 31024 that the pair cannot go that far (the
 // next pair runs). Defining the routine in its own module is all it takes to put it on the road.
 #pragma once
 
@@ -71,10 +71,3 @@ int get_prom_exist_status(void) RUN_WEAK;
 void reset_prom_arrays(void) RUN_WEAK;
 
 }  // extern "C"
-
-// Messages of the run driver that name a missing stage of the road or a pair without an
-// output name.
-enum {
-    RUN_MSG_NOT_AVAILABLE = 31024,  // %s the stage: the pair stops there
-    RUN_MSG_NO_OUTPUT_NAME = 31025, // %s the input: no output name, the pair is skipped
-};
