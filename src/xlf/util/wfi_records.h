@@ -254,7 +254,7 @@ struct WFI_BSURFACE {                                        // 2990
     X(51, 8, E, double) \
     X(52, 10, E, WFI_BYTES<10>) \
     X(53, 32, E, WFI_BYTES<32>) \
-    X(54, 2, E, int16_t) \
+    X(54, 2, E, int16_t) /* sense: 1 the face runs with its surface, 0 against it */ \
     X(55, 8, E, WFI_BYTES<8>) \
     X(56, 32, E, WFI_UV_BOUNDS) \
     X(57, 24, E, WFI_BYTES<24>) \
