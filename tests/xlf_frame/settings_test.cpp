@@ -267,6 +267,25 @@ TEST_F(Settings, WritingWithoutListOrPlace) {
     EXPECT_EQ(pair, nullptr);
 }
 
+// The default definition file of the translator home fits the compiled menu: every keyword
+// names a field and every value is taken.
+TEST_F(Settings, HomeDefinitionFileFitsTheMenu) {
+    testing::internal::CaptureStdout();
+    int r = start_console(false, "dumb", (home_dir() + "step203zq.def").c_str());
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(r, 0) << out;
+    EXPECT_EQ(out.find("was not accepted"), std::string::npos) << out;
+    ui_def_pair **list = *ui_def_list_holder();
+    ASSERT_NE(list, nullptr);
+    int pairs = 0;
+    for (ui_def_pair **p = list; *p != nullptr; ++p, ++pairs)
+        EXPECT_NE(xlfui_findField(XLF_ask_main_menu(), (*p)->keyword), nullptr) << (*p)->keyword;
+    EXPECT_GT(pairs, 10);
+    char *log = nullptr;
+    ASSERT_EQ(xlfui_getStringField_str("LOG_FILE", &log), 0);
+    EXPECT_STREQ(log, "step203zq.log");
+}
+
 TEST(SettingsArrays, AppendToZeroEndedArray) {
     const int a[] = {4, 7, 0};
     int *b = ui5010(a, 9);
