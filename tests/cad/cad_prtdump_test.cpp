@@ -92,6 +92,55 @@ TEST_F(Prtdump, JsonShowsPartObjectsComponentsAndBodies) {
   EXPECT_NE(t.out.find("faces: 6"), std::string::npos);
 }
 
+// A part with objects of every payload kind is saved, closed, opened and saved again: the
+// dumps of the two files agree apart from the file name, tags and times, and the second one
+// still shows every value that was put into the part.
+TEST_F(Prtdump, FullPartSurvivesSaveCloseOpenAndSave) {
+  build_full_part(dir_, "full");
+  ASSERT_EQ(QF_PART_save(), 0);
+  Output first = run(path("full.prt") + " --json");
+  ASSERT_EQ(first.status, 0) << first.out;
+  ASSERT_EQ(QF_PART_close_all(), 0);
+  tag_t part = 0;
+  ASSERT_EQ(QF_PART_open(path("full").c_str(), &part, nullptr), 0);
+  ASSERT_EQ(QF_PART_save_as(path("again").c_str()), 0);
+  ASSERT_EQ(QF_PART_close_all(), 0);
+  Output second = run(path("again.prt") + " --json");
+  ASSERT_EQ(second.status, 0) << second.out;
+  EXPECT_EQ(stable(second.out), stable(first.out));
+
+  const std::string expected[] = {
+      "\"title\": \"PRDCT_NAME\",\n          \"value\": \"" + std::string(200, 'v') + "\"",
+      // part
+      "\"units\": \"mm\"", "\"work_layer\": 3", "\"wcs\": 2", "\"part_attribute\": 3",
+      "\"layer_status\": [1, 1, 2, 1, 4, 1", "\"radius_symbol\": \"RAD\"", "\"diameter_symbol\": \"DIAM\"",
+      "\"second_reals\": [0, 0, 0, 0, 2.5]",
+      // objects, display and attributes
+      "\"name\": \"POINT_A\",\n      \"layer\": 17,\n      \"colour\": 36,\n      \"font\": 3,\n      \"width\": 2,\n"
+      "      \"blank\": 1",
+      "\"value\": \"caf\xc3\xa9 \\\"quoted\\\"\\u000a\"", "\"kind\": \"integer\",\n          \"title\": \"COUNT\",\n          \"value\": -42",
+      "\"title\": \"MASS\",\n          \"value\": 0.30000000000000004",
+      "\"kind\": \"time\"", "\"kind\": \"null\"", "\"status\": 2",
+      // payloads
+      "\"point\": [1.5, -2.25, 1e-300]",
+      "\"start\": [0, 0, 0],\n        \"end\": [10, 20, 30]",
+      "\"start_angle\": 0.25", "\"end_angle\": 6.3831853071795859", "\"radius\": 4.5",
+      "\"kind\": 4,\n        \"rotation\": 0.29999999999999999", "\"k1\": 2", "\"k2\": 1", "\"center\": [5, 6, 7]",
+      "\"knots\": [0, 0, 0, 0.5, 1, 1, 1]", "[0.5, 1, 0, 0.5]", "\"rational\": 1",
+      "\"matrix_values\": [0, 1, 0, -1, 0, 0, 0, 0, 1]", "\"origin\": [7, 8, 9]",
+      "\"model_bounds\": [-1, -2, -3, 4, 5, 6]", "\"description\": \"solid bodies\",\n        \"layers\": [1, 5, 256]",
+      "\"name\": \"MODEL\"", "\"name\": \"TOP\"", "\"name\": \"FRONT\"", "\"name\": \"L2\"",
+      // assembly and body
+      "\"instance_name\": \"INST1\"", "\"reference_set\": \"MODEL\"", "\"loaded\": true",
+      "\"origin\": [100, 0, 0]", "\"layer\": 5",
+      "\"name\": \"BLOCK\"", "\"colour\": 100", "\"type\": \"solid\"", "\"faces\": 6", "\"edges\": 12",
+      "\"volume\": 6000", "\"area\": 2200", "\"centroid\": [5, 10, 15]", "\"face_grid\": [4, 6]",
+      "\"name\": \"SIDE\"", "\"body\": 17",
+      "\"transform\": [[0, -1, 0, 100], [1, 0, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]",
+  };
+  for (const std::string& e : expected) EXPECT_NE(second.out.find(e), std::string::npos) << e << "\n" << second.out;
+}
+
 TEST_F(Prtdump, UsageAndRefusedFiles) {
   EXPECT_EQ(run("").status, 2);
   EXPECT_EQ(run("a.prt b.prt").status, 2);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cadapi/qf.h"
+#include "cadapi/qf_legacy.h"
 #include "kvkernel/vkx.h"
 
 namespace {
@@ -295,9 +296,41 @@ struct Dumper {
         }
         break;
       }
+      case QF_layout_type: {
+        int n = 0;
+        if (LAYOUT_ask_num_views_in_layout(t, &n) == 0) {
+          std::vector<tag_t> views(n);
+          for (int i = 0; i < n; ++i) LAYOUT_ask_nth_view(t, i, &views[i]);
+          o.set("views", refs(views.data(), n));
+        }
+        break;
+      }
+      case QF_solid_type: {
+        tag_t b = 0;
+        if (QF_MODL_ask_face_body(t, &b) == 0 || QF_MODL_ask_edge_body(t, &b) == 0) o.set("body", ref(b));
+        break;
+      }
       default:
         break;
     }
+  }
+
+  // Drafting preferences: the main group and the second one.
+  static Value drafting() {
+    int ints[100], ints2[10];
+    double reals[70], reals2[5];
+    char rs[8] = "", ds[8] = "";
+    Value d = Value::object();
+    if (QF_DRF_ask_preferences(ints, reals, rs, ds) != 0) return d;
+    qf5523_(ints2, reals2);
+    auto int_list = [](const int* v, int n) {
+      std::string s = "[";
+      for (int i = 0; i < n; ++i) s += (i ? ", " : "") + std::to_string(v[i]);
+      return s + "]";
+    };
+    d.set("integers", int_list(ints, 100)).set("reals", nums(reals, 70)).str("radius_symbol", rs)
+        .str("diameter_symbol", ds).set("second_integers", int_list(ints2, 10)).set("second_reals", nums(reals2, 5));
+    return d;
   }
 
   Value body(tag_t t) const {
@@ -364,6 +397,10 @@ struct Dumper {
       st += (l > 1 ? ", " : "") + std::to_string(s);
     }
     root.set("layer_status", st + "]");
+    tag_t wcs = 0, pa = 0;
+    QF_CSYS_ask_wcs(&wcs);
+    QF_ATTR_ask_part_attribute(&pa);
+    root.set("wcs", ref(wcs)).set("part_attribute", ref(pa)).set("drafting", drafting());
 
     Value objects = Value::array(), comps = Value::array(), bodies = Value::array();
     for (tag_t t = QF_OBJ_cycle_all(part, 0); t; t = QF_OBJ_cycle_all(part, t)) {

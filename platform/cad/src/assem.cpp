@@ -180,19 +180,6 @@ int QF_GROUP_add_member_to_group(tag_t member, tag_t group) {
   });
 }
 
-static int give_tags(const std::vector<tag_t>& v, tag_t** out, int* n) {
-  *out = nullptr;
-  *n = static_cast<int>(v.size());
-  if (v.empty()) return QF_OK;
-  *out = static_cast<tag_t*>(std::malloc(v.size() * sizeof(tag_t)));
-  if (!*out) {
-    *n = 0;
-    return QF_ERR_NO_MEMORY;
-  }
-  std::memcpy(*out, v.data(), v.size() * sizeof(tag_t));
-  return QF_OK;
-}
-
 int QF_GROUP_ask_group_data(tag_t group, tag_t** members, int* n_members) {
   CAD_NEED_SESSION();
   if (!members || !n_members) return QF_ERR_BAD_ARGUMENT;

@@ -124,6 +124,7 @@ struct Part {
   std::string version = "V20.0";
   std::string program;
   int64_t created = 0, modified = 0;
+  int64_t loaded = 0;            // when this session made or opened it
   bool dirty = false;
 
   Part();
@@ -224,6 +225,8 @@ int guard(F&& body) {
 // (the buffer then holds the cut text).
 int copy_out(const std::string& text, char* buffer, size_t size);
 char* dup_string(const std::string& text);
+// An allocated copy of tags for a caller (QF_free; NULL and 0 when empty).
+int give_tags(const std::vector<tag_t>& tags, tag_t** out, int* n);
 
 }  // namespace cad
 

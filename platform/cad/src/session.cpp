@@ -216,7 +216,7 @@ Part* new_part(const std::string& name, const std::string& path, int units) {
   p->name = name;
   p->path = path;
   p->units = units;
-  p->created = p->modified = static_cast<int64_t>(std::time(nullptr));
+  p->created = p->modified = p->loaded = static_cast<int64_t>(std::time(nullptr));
   Part* raw = p.get();
   session().parts.push_back(std::move(p));
   return raw;
@@ -286,6 +286,17 @@ char* dup_string(const std::string& text) {
   if (!p) throw std::bad_alloc();
   std::memcpy(p, text.c_str(), text.size() + 1);
   return p;
+}
+
+int give_tags(const std::vector<tag_t>& v, tag_t** out, int* n) {
+  *out = nullptr;
+  *n = 0;
+  if (v.empty()) return QF_OK;
+  *out = static_cast<tag_t*>(std::malloc(v.size() * sizeof(tag_t)));
+  if (!*out) return QF_ERR_NO_MEMORY;
+  std::memcpy(*out, v.data(), v.size() * sizeof(tag_t));
+  *n = static_cast<int>(v.size());
+  return QF_OK;
 }
 
 }  // namespace cad

@@ -120,6 +120,27 @@ int uc6450(const char* view_name, const char* new_name, int, int) {
   });
 }
 
+int LAYOUT_ask_num_views_in_layout(tag_t layout, int* n_views) {
+  CAD_NEED_SESSION();
+  if (!n_views) return QF_ERR_BAD_ARGUMENT;
+  *n_views = 0;
+  Object* l = find_object(layout, QF_layout_type);
+  if (!l) return QF_ERR_BAD_TAG;
+  *n_views = static_cast<int>(l->members.size());
+  return QF_OK;
+}
+
+int LAYOUT_ask_nth_view(tag_t layout, int n, tag_t* view) {
+  CAD_NEED_SESSION();
+  if (!view) return QF_ERR_BAD_ARGUMENT;
+  *view = 0;
+  Object* l = find_object(layout, QF_layout_type);
+  if (!l) return QF_ERR_BAD_TAG;
+  if (n < 0 || static_cast<size_t>(n) >= l->members.size()) return QF_ERR_BAD_LIST;
+  *view = l->members[n];
+  return QF_OK;
+}
+
 tag_t uc0640(const char* name, int) {
   if (!session().initialized || !name) return 0;
   Part* p = work_part();

@@ -485,6 +485,53 @@ int QF_DRF_ask_preferences(int integers[100], double reals[70], char radius_symb
 int QF_DRF_set_preferences(const int integers[100], const double reals[70],
                            const char* radius_symbol, const char* diameter_symbol);
 
+/* ------------------------------------------------------------------------------------------ */
+/* Further enquiries and modelling services                                                   */
+
+/* Next object of the work part after *object (0 starts) whose name is name (exactly); *object
+ * is 0 at the end. */
+int QF_OBJ_cycle_by_name(const char* name, tag_t* object);
+/* Members of a reference set (allocated, QF_free; NULL when empty). */
+int QF_ASSEM_ask_ref_set_members(tag_t refset, int* n_members, tag_t** members);
+/* Number of palette entries counting the unused entry 0: colours 1..count-1 exist. */
+int QF_DISP_ask_color_count(int* count);
+/* The body of a face or edge object (70/2, 70/3). */
+int QF_MODL_ask_face_body(tag_t face, tag_t* body);
+int QF_MODL_ask_edge_body(tag_t edge, tag_t* body);
+/* Modelling tolerances of the work part: distance in part units, angle in degrees. */
+int QF_MODL_ask_distance_tolerance(double* tolerance);
+int QF_MODL_ask_angle_tolerance(double* tolerance);
+/* Spline from num_poles homogeneous poles {x*w, y*w, z*w, w} (4 doubles each), the order and
+ * num_poles + order knots, over the whole knot range; the same checks as
+ * QF_CURVE_create_spline. */
+int QF_MODL_create_spline(int num_poles, int order, const double* knots, const double* poles, tag_t* spline);
+/* Mass properties of n body objects taken together. type 1 solid (volume), 2 sheet (area
+ * only); units 1 inch, 2 foot, 3 centimetre, 4 metre for lengths (mass = density x volume);
+ * accuracy_type and accuracy are accepted (the kernel's own accuracy is used). props[0] area,
+ * props[1] volume, props[2] mass, props[3..5] centre of gravity (absolute); the other entries
+ * of props[47] and stats[13] are 0. */
+int QF_MODL_ask_mass_props_3d(const tag_t* objects, int n_objects, int type, int units, double density,
+                              int accuracy_type, const double accuracy[11], double props[47], double stats[13]);
+/* out = {p*w, w}. */
+void QF_VEC3_vec4_homogen(const double p[3], double w, double out[4]);
+/* Nothing is deferred: 0. */
+int QF_MODL_update(void);
+int UPDATE_do_update_no_message(void);
+/* An object logged for deletion at the next update is deleted at once. */
+int UPDATE_log_entity_to_delete(tag_t object);
+/* libcadmodel: kernel undo partitions (over the kernel layer's partitions). */
+int UNDO_KV_create_partition(int32_t* partition);
+int UNDO_KV_set_current_partition(int32_t partition);
+/* Promotions: this layer makes none, so the session has none to report. */
+int PROM_any_promotions_in_session(logical* any);
+int PROM_ask_parts_with_proms(int* n_parts, tag_t** parts);
+int PROM_ask_prom_solids_in_part(tag_t part, int* n_solids, tag_t** solids);
+/* libdatamgr: 1 when the object is asleep (never in this layer: every object is loaded). */
+int RM_ask_sleep_state(tag_t object, int* asleep);
+/* libcadutil: the run environment, 1 for a batch or console run (never 2, where partly
+ * loaded parts would need opening fully: this layer loads parts whole). */
+int RTENV_ask_env(void);
+
 /* Update of the model after kernel changes: nothing is deferred in this layer. */
 int UPDATE_do_update(void);
 /* libdatamgr: marks an object condemned (status 2). */

@@ -41,6 +41,46 @@ void qf5524_(const int* integers, const double* reals);
 int es0001_(const tag_t* object);
 int es0002_(const tag_t* object);
 
+/* Kernel body of a body object (es7010_occ_ the same for an occurrence's object): 0 for
+ * other objects. */
+int32_t es7010_(const tag_t* object);
+int32_t es7010_occ_(const tag_t* object);
+/* 1 when the object is view-dependent, and for a coordinate system 1 when only other objects
+ * use it: this layer keeps neither, so both give 0 for any object. */
+int es0009_(const tag_t* object);
+int es0010_(const tag_t* csys);
+/* Deletes orphaned objects of a kind: every object here belongs to a part, so none are found;
+ * gives the number deleted. */
+int dlorph_(const int* kind);
+
+/* The n-th (from 1) attribute of one kind of an object, in assignment order: its title
+ * (QF_MAX_NAME_LEN + 1 bytes) and value. 0, or a QF_ code (QF_ERR_NOT_FOUND past the last). */
+int uc5114(tag_t object, int n, char title[QF_MAX_NAME_LEN + 1], int* value);       /* integer */
+int uc5118(tag_t object, int n, char title[QF_MAX_NAME_LEN + 1], double* value);    /* real */
+int uc5126(tag_t object, int n, char title[QF_MAX_NAME_LEN + 1], int value[2]);     /* time */
+int uc5122(tag_t object, int n, char title[QF_MAX_NAME_LEN + 1]);                   /* null */
+int uc5104(tag_t object, int n, char title[QF_MAX_NAME_LEN + 1]);                   /* string */
+/* Layers of the work part's category whose name is the first length characters of name
+ * (trailing blanks ignored): flags[0..255] for layers 1..256. 0, or a QF_ code. */
+int uc5008(const char* name, int length, int flags[256]);
+/* Version text ("V20.0", at most 132 characters) of the loaded part of that name: 0, or -1
+ * when no such part is loaded. */
+int uc4623(const char* part_name, char version[QF_FAIL_MESSAGE_SIZE]);
+/* Makes name (a buffer of length + 1 bytes) the full file name of the kind (2: part file,
+ * ".prt" appended) with "/" separators: 0, or 1 when it does not fit (name unchanged). */
+int uc4564(char* name, int kind, int length);
+/* Three time values of the loaded part of that name: created, last saved, and loaded in this
+ * session (time values as uc4583 makes them). 0, or -1 when no such part is loaded. */
+int uc4606(const char* part_name, int times[3][2]);
+/* Splits a path at its last "/" or "\": the directory (without the separator, "" when none)
+ * and the file name, into buffers of QF_MAX_FSPEC_LEN + 1 bytes. 0, or 1 when too long. */
+int uc4576(const char* path, char directory[QF_MAX_FSPEC_LEN + 1], char file[QF_MAX_FSPEC_LEN + 1]);
+
+/* Spline enquiry: pole count and order; knots (n + order), poles as homogeneous {x*w, y*w,
+ * z*w, w} and the parameter range (start, end) into caller arrays. *status 0 or a QF_ code. */
+void qf5463_(const tag_t* spline, int* num_poles, int* order, int* status);
+void qf5446_(const tag_t* spline, double* knots, double* poles, double range[2], int* status);
+
 /* 1 when |a - b| <= tolerance. */
 int h806_(const double* a, const double* b, const double* tolerance);
 
@@ -79,6 +119,9 @@ int uc6432(const char* view_name, int mode);
 int uc6450(const char* view_name, const char* new_name, int option1, int option2);
 /* Tag of the view or layout of that name in the work part (0 when none). */
 tag_t uc0640(const char* name, int kind);
+/* The views of a layout in order: their number, and the n-th (from 0). 0, or a QF_ code. */
+int LAYOUT_ask_num_views_in_layout(tag_t layout, int* n_views);
+int LAYOUT_ask_nth_view(tag_t layout, int n, tag_t* view);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,283 @@
+// The enquiries of the part reader and the modelling services at object level: objects by
+// name, attributes and categories through the numbered routines, versions and times, path
+// splitting, splines read back and made again, mass properties, partitions.
+#include <cmath>
+#include <cstring>
+
+#include "cad_fixture.h"
+#include "kvkernel/vk.h"
+
+using ReaderEnquiries = CadTest;
+
+TEST_F(ReaderEnquiries, ObjectsByNameInCreationOrder) {
+  tag_t part = 0;
+  ASSERT_EQ(QF_PART_new(path("names").c_str(), QF_PART_METRIC, &part), 0);
+  tag_t a1 = make_point(0, 0, 0), b = make_point(1, 0, 0), a2 = make_point(2, 0, 0);
+  QF_OBJ_set_name(a1, "CAT_INTERNAL");
+  QF_OBJ_set_name(b, "cat_internal");  // names are compared exactly
+  QF_OBJ_set_name(a2, "CAT_INTERNAL");
+  tag_t t = 0;
+  ASSERT_EQ(QF_OBJ_cycle_by_name("CAT_INTERNAL", &t), 0);
+  EXPECT_EQ(t, a1);
+  ASSERT_EQ(QF_OBJ_cycle_by_name("CAT_INTERNAL", &t), 0);
+  EXPECT_EQ(t, a2);
+  ASSERT_EQ(QF_OBJ_cycle_by_name("CAT_INTERNAL", &t), 0);
+  EXPECT_EQ(t, 0);
+  t = 0;
+  ASSERT_EQ(QF_OBJ_cycle_by_name("NONE", &t), 0);
+  EXPECT_EQ(t, 0);
+  // A deleted start object is refused rather than restarting the cycle.
+  ASSERT_EQ(QF_OBJ_delete_object(b), 0);
+  t = b;
+  EXPECT_EQ(QF_OBJ_cycle_by_name("CAT_INTERNAL", &t), QF_ERR_BAD_TAG);
+  EXPECT_EQ(t, 0);
+}
+
+// The reader counts each kind and reads its entries from 1 with the numbered routines.
+TEST_F(ReaderEnquiries, AttributesByKindAndIndex) {
+  tag_t part = 0;
+  ASSERT_EQ(QF_PART_new(path("attrs").c_str(), QF_PART_METRIC, &part), 0);
+  tag_t pa = 0;
+  ASSERT_EQ(QF_ATTR_ask_part_attribute(&pa), 0);
+  QF_ATTR_value_t s{QF_ATTR_string, "PRDCT_ID", {}};
+  s.value.string = "X-1";
+  ASSERT_EQ(QF_ATTR_assign(pa, s), 0);
+  QF_ATTR_value_t i{QF_ATTR_integer, "N1", {}};
+  i.value.integer = 4;
+  ASSERT_EQ(QF_ATTR_assign(pa, i), 0);
+  s.title = "PRDCT_NAME";
+  s.value.string = "bracket";
+  ASSERT_EQ(QF_ATTR_assign(pa, s), 0);
+  i.title = "N2";
+  i.value.integer = -5;
+  ASSERT_EQ(QF_ATTR_assign(pa, i), 0);
+  QF_ATTR_value_t r{QF_ATTR_real, "R", {}};
+  r.value.real = 2.5;
+  ASSERT_EQ(QF_ATTR_assign(pa, r), 0);
+  QF_ATTR_value_t tm{QF_ATTR_time, "T", {}};
+  tm.value.time[0] = 20000;
+  tm.value.time[1] = 3600;
+  ASSERT_EQ(QF_ATTR_assign(pa, tm), 0);
+  QF_ATTR_value_t nl{QF_ATTR_null, "FLAG", {}};
+  ASSERT_EQ(QF_ATTR_assign(pa, nl), 0);
+
+  char title[QF_MAX_NAME_LEN + 1];
+  int iv = 0;
+  ASSERT_EQ(uc5114(pa, 2, title, &iv), 0);
+  EXPECT_STREQ(title, "N2");
+  EXPECT_EQ(iv, -5);
+  ASSERT_EQ(uc5114(pa, 1, title, &iv), 0);
+  EXPECT_STREQ(title, "N1");
+  EXPECT_EQ(uc5114(pa, 3, title, &iv), QF_ERR_NOT_FOUND);
+  EXPECT_EQ(uc5114(pa, 0, title, &iv), QF_ERR_NOT_FOUND);
+  EXPECT_STREQ(title, "");
+  double rv = 0;
+  ASSERT_EQ(uc5118(pa, 1, title, &rv), 0);
+  EXPECT_EQ(rv, 2.5);
+  int tv[2] = {0, 0};
+  ASSERT_EQ(uc5126(pa, 1, title, tv), 0);
+  EXPECT_EQ(tv[0], 20000);
+  EXPECT_EQ(tv[1], 3600);
+  ASSERT_EQ(uc5122(pa, 1, title), 0);
+  EXPECT_STREQ(title, "FLAG");
+  // Strings: the title by index, the text by title.
+  ASSERT_EQ(uc5104(pa, 2, title), 0);
+  EXPECT_STREQ(title, "PRDCT_NAME");
+  QF_ATTR_value_t out;
+  ASSERT_EQ(QF_ATTR_read_value(pa, title, QF_ATTR_string, &out), 0);
+  EXPECT_STREQ(out.value.string, "bracket");
+  QF_free(const_cast<char*>(out.title));
+  QF_free(const_cast<char*>(out.value.string));
+  EXPECT_EQ(uc5104(-99999, 1, title), QF_ERR_BAD_TAG);
+  EXPECT_EQ(uc5104(0, 1, title), QF_ERR_BAD_TAG);
+}
+
+TEST_F(ReaderEnquiries, CategoriesVersionsTimesAndPaths) {
+  tag_t part = 0;
+  ASSERT_EQ(QF_PART_new(path("cat").c_str(), QF_PART_METRIC, &part), 0);
+  logical mask[256] = {0};
+  mask[1] = mask[200] = 1;
+  tag_t cat = 0;
+  ASSERT_EQ(QF_LAYER_create_category("DATUMS", "", mask, &cat), 0);
+  int flags[256];
+  ASSERT_EQ(uc5008("DATUMS    ", 10, flags), 0);  // a blank-filled name
+  int on = 0;
+  for (int l = 0; l < 256; ++l) on += flags[l];
+  EXPECT_EQ(on, 2);
+  EXPECT_EQ(flags[1], 1);
+  EXPECT_EQ(flags[200], 1);
+  EXPECT_EQ(uc5008("DATUMSX", 6, flags), 0);  // only the first length characters count
+  EXPECT_EQ(uc5008("OTHER", 5, flags), QF_ERR_NOT_FOUND);
+
+  ASSERT_EQ(QF_PART_save(), 0);
+  char version[QF_FAIL_MESSAGE_SIZE];
+  ASSERT_EQ(uc4623(path("cat").c_str(), version), 0);
+  EXPECT_STREQ(version, "V20.0");
+  EXPECT_EQ(uc4623(path("absent").c_str(), version), -1);
+  int times[3][2];
+  ASSERT_EQ(uc4606(path("cat.prt").c_str(), times), 0);
+  for (auto& t : times) {
+    EXPECT_GT(t[0], 20000);  // after 2024
+    EXPECT_GE(t[1], 0);
+    EXPECT_LT(t[1], 86400);
+  }
+  EXPECT_LE(times[0][0] * 86400 + times[0][1], times[1][0] * 86400 + times[1][1]);
+  EXPECT_EQ(uc4606(path("absent").c_str(), times), -1);
+
+  char name[32] = "dir\\sub\\bolt";
+  ASSERT_EQ(uc4564(name, 2, 31), 0);
+  EXPECT_STREQ(name, "dir/sub/bolt.prt");
+  char small[8] = "abcdefg";
+  EXPECT_EQ(uc4564(small, 2, 7), 1);
+  EXPECT_STREQ(small, "abcdefg");
+
+  struct Split { const char* in; const char* dir; const char* file; };
+  const Split cases[] = {
+      {"/out/bolt.stp", "/out", "bolt.stp"}, {"C:\\out\\bolt.stp", "C:\\out", "bolt.stp"},
+      {"bolt.stp", "", "bolt.stp"},          {"/bolt", "", "bolt"},
+      {"a/b/", "a/b", ""},
+  };
+  for (const Split& c : cases) {
+    SCOPED_TRACE(c.in);
+    char d[QF_MAX_FSPEC_LEN + 1], f[QF_MAX_FSPEC_LEN + 1];
+    ASSERT_EQ(uc4576(c.in, d, f), 0);
+    EXPECT_STREQ(d, c.dir);
+    EXPECT_STREQ(f, c.file);
+  }
+}
+
+// The reader's B-curve road: pole count and order, knots and poles, and a spline made again
+// from them that equals the first.
+TEST_F(ReaderEnquiries, SplinesReadBackAndMadeAgain) {
+  tag_t part = 0;
+  ASSERT_EQ(QF_PART_new(path("spl").c_str(), QF_PART_METRIC, &part), 0);
+  double knots[7] = {0, 0, 0, 0.5, 1, 1, 1};
+  double poles[4][4] = {{0, 0, 0, 1}, {0.5, 1, 0, 0.5}, {2, 1, 0, 1}, {3, 0, 0, 1}};
+  QF_CURVE_spline_t s{4, 3, 1, knots, poles, 0.25, 0.75};
+  tag_t sp = 0;
+  ASSERT_EQ(QF_CURVE_create_spline(&s, &sp, nullptr, nullptr), 0);
+  int n = 0, k = 0, st = -1;
+  qf5463_(&sp, &n, &k, &st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(n, 4);
+  EXPECT_EQ(k, 3);
+  std::vector<double> kn(n + k), pl(4 * n);
+  double range[2];
+  qf5446_(&sp, kn.data(), pl.data(), range, &st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(kn, std::vector<double>(knots, knots + 7));
+  EXPECT_EQ(pl, std::vector<double>(&poles[0][0], &poles[0][0] + 16));
+  EXPECT_EQ(range[0], 0.25);
+  EXPECT_EQ(range[1], 0.75);
+  tag_t again = 0;
+  ASSERT_EQ(QF_MODL_create_spline(n, k, kn.data(), pl.data(), &again), 0);
+  QF_CURVE_spline_t d;
+  ASSERT_EQ(QF_CURVE_ask_spline_data(again, &d), 0);
+  EXPECT_EQ(d.is_rational, 1);  // a weight other than 1
+  EXPECT_EQ(d.start_param, 0);
+  EXPECT_EQ(d.end_param, 1);
+  EXPECT_EQ(d.poles[1][3], 0.5);
+  QF_free(d.knots);
+  QF_free(d.poles);
+  // Fewer poles than the order, falling knots and unknown tags are refused.
+  EXPECT_EQ(QF_MODL_create_spline(2, 3, kn.data(), pl.data(), &again), QF_ERR_BAD_CURVE);
+  double down[7] = {0, 0, 0, 1, 0.5, 1, 1};
+  EXPECT_EQ(QF_MODL_create_spline(4, 3, down, pl.data(), &again), QF_ERR_BAD_CURVE);
+  EXPECT_EQ(again, 0);
+  tag_t unknown = -99999;
+  qf5463_(&unknown, &n, &k, &st);
+  EXPECT_EQ(st, QF_ERR_BAD_TAG);
+  EXPECT_EQ(n, 0);
+}
+
+// Mass properties in the unit systems the callers ask for, of one body and of two together.
+TEST_F(ReaderEnquiries, MassPropertiesOfBodies) {
+  tag_t part = 0;
+  ASSERT_EQ(QF_PART_new(path("mass").c_str(), QF_PART_METRIC, &part), 0);
+  int32_t kb = 0;
+  tag_t body = make_block_body(0.01, 0.02, 0.03, &kb);
+  EXPECT_EQ(es7010_(&body), kb);
+  double acc[11] = {0.99};
+  double props[47], stats[13];
+  struct Units { int code; double f; };
+  for (Units u : {Units{4, 1.0}, Units{3, 100.0}, Units{1, 1 / 0.0254}}) {
+    SCOPED_TRACE(u.code);
+    ASSERT_EQ(QF_MODL_ask_mass_props_3d(&body, 1, 1, u.code, 2.0, 1, acc, props, stats), 0);
+    EXPECT_NEAR(props[0], 2.2e-3 * u.f * u.f, 1e-9 * props[0]);
+    EXPECT_NEAR(props[1], 6e-6 * u.f * u.f * u.f, 1e-9 * props[1]);
+    EXPECT_NEAR(props[2], 2 * props[1], 1e-12 * props[1]);
+    EXPECT_NEAR(props[3], 0.005 * u.f, 1e-9 * u.f);
+    EXPECT_NEAR(props[4], 0.010 * u.f, 1e-9 * u.f);
+    EXPECT_NEAR(props[5], 0.015 * u.f, 1e-9 * u.f);
+  }
+  // A second, larger block beside it: the centre of gravity is weighted by volume.
+  int32_t kb2 = 0;
+  ASSERT_EQ(VKX_make_block(0.02, 0.02, 0.03, &kb2), 0);
+  tag_t two[2] = {body, 0};
+  ASSERT_EQ(QF_KV_create_obj_from_kv_tag(kb2, &two[1]), 0);
+  ASSERT_EQ(QF_MODL_ask_mass_props_3d(two, 2, 1, 4, 1.0, 1, acc, props, stats), 0);
+  EXPECT_NEAR(props[1], 18e-6, 1e-15);
+  EXPECT_NEAR(props[3], (6e-6 * 0.005 + 12e-6 * 0.01) / 18e-6, 1e-12);
+  // Only bodies, known units and kinds.
+  tag_t pt = make_point(0, 0, 0);
+  EXPECT_EQ(QF_MODL_ask_mass_props_3d(&pt, 1, 1, 4, 1.0, 1, acc, props, stats), QF_ERR_BAD_TAG);
+  EXPECT_EQ(QF_MODL_ask_mass_props_3d(&body, 1, 1, 7, 1.0, 1, acc, props, stats), QF_ERR_BAD_ARGUMENT);
+  EXPECT_EQ(QF_MODL_ask_mass_props_3d(&body, 1, 3, 4, 1.0, 1, acc, props, stats), QF_ERR_BAD_ARGUMENT);
+  EXPECT_EQ(es7010_(&pt), 0);
+
+  // Faces and edges know their body.
+  QF_list_p_t faces = nullptr;
+  ASSERT_EQ(QF_MODL_ask_body_faces(body, &faces), 0);
+  tag_t f = 0, owner = 0;
+  ASSERT_EQ(QF_MODL_ask_list_item(faces, 0, &f), 0);
+  QF_MODL_delete_list(&faces);
+  ASSERT_EQ(QF_MODL_ask_face_body(f, &owner), 0);
+  EXPECT_EQ(owner, body);
+  EXPECT_EQ(QF_MODL_ask_edge_body(f, &owner), QF_ERR_BAD_TAG);
+  EXPECT_EQ(QF_MODL_ask_face_body(body, &owner), QF_ERR_BAD_TAG);
+}
+
+TEST_F(ReaderEnquiries, PartitionsPromotionsAndTolerances) {
+  tag_t part = 0;
+  ASSERT_EQ(QF_PART_new(path("tol").c_str(), QF_PART_ENGLISH, &part), 0);
+  VK_tag_t before = 0;
+  ASSERT_EQ(VK_PARTITION_ask_current(&before), 0);
+  int32_t p = 0;
+  ASSERT_EQ(UNDO_KV_create_partition(&p), 0);
+  ASSERT_NE(p, 0);
+  ASSERT_EQ(UNDO_KV_set_current_partition(p), 0);
+  VK_tag_t now = 0;
+  ASSERT_EQ(VK_PARTITION_ask_current(&now), 0);
+  EXPECT_EQ(now, p);
+  EXPECT_EQ(UNDO_KV_set_current_partition(before), 0);
+  EXPECT_EQ(UNDO_KV_set_current_partition(-99999), QF_ERR_KERNEL);
+
+  double d = 0, a = 0;
+  ASSERT_EQ(QF_MODL_ask_distance_tolerance(&d), 0);
+  ASSERT_EQ(QF_MODL_ask_angle_tolerance(&a), 0);
+  EXPECT_EQ(d, 0.001);  // inch part
+  EXPECT_EQ(a, 0.5);
+
+  logical any = 1;
+  ASSERT_EQ(PROM_any_promotions_in_session(&any), 0);
+  EXPECT_EQ(any, 0);
+  int n = 5;
+  tag_t* list = reinterpret_cast<tag_t*>(1);
+  ASSERT_EQ(PROM_ask_parts_with_proms(&n, &list), 0);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(list, nullptr);
+  EXPECT_EQ(PROM_ask_prom_solids_in_part(-99999, &n, &list), QF_ERR_BAD_TAG);
+  tag_t pt = make_point(0, 0, 0);
+  int asleep = 1;
+  ASSERT_EQ(RM_ask_sleep_state(pt, &asleep), 0);
+  EXPECT_EQ(asleep, 0);
+  // Logged for deletion: gone at once, nothing is deferred.
+  ASSERT_EQ(UPDATE_log_entity_to_delete(pt), 0);
+  EXPECT_EQ(QF_OBJ_ask_status(pt), QF_OBJ_DELETED);
+  double h[4];
+  double v[3] = {1, 2, 3};
+  QF_VEC3_vec4_homogen(v, 0.5, h);
+  EXPECT_EQ(h[0], 0.5);
+  EXPECT_EQ(h[2], 1.5);
+  EXPECT_EQ(h[3], 0.5);
+}
