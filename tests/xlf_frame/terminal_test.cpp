@@ -66,6 +66,14 @@ protected:
         ADD_FAILURE() << "the terminal never showed \"" << text << "\":\n" << s;
         return s;
     }
+    // The number a menu shows before a label ("4. Label : ..."), as text; "" when not shown.
+    static std::string number_of(const std::string &shown, const std::string &label) {
+        size_t at = shown.rfind(". " + label + " :");
+        if (at == std::string::npos) return "";
+        size_t start = shown.find_last_not_of("0123456789", at - 1);
+        start = start == std::string::npos ? 0 : start + 1;
+        return shown.substr(start, at - start);
+    }
     std::string socket;
 };
 
@@ -79,21 +87,26 @@ TEST_F(Terminal, ShowsTheMainMenuEditsAFieldAndLeaves) {
     std::string s = wait_for("Select by number");
     EXPECT_NE(s.find("STEP AP203 translator"), std::string::npos) << s;
     EXPECT_NE(s.find("1. Direction : STEP AP203 to ZQ part"), std::string::npos) << s;
-    EXPECT_NE(s.find("6. Exit"), std::string::npos) << s;
+    std::string settings = number_of(s, "Run settings");
+    std::string exit = number_of(s, "Exit");
+    ASSERT_FALSE(settings.empty()) << s;
+    ASSERT_EQ(exit.size(), 1u) << s;
 
-    // Into the run settings, field 3 (the pre-STEP file): type a name and complete it.
-    keys("2 Enter");
-    wait_for("Mode, data, log and option files");
-    keys("3 Enter");
+    // Into the run settings, the pre-STEP file: type a name and complete it.
+    keys(settings + " Enter");
+    s = wait_for("Mode, data, log and option files");
+    std::string pre_step = number_of(s, "Pre-STEP file (product structure)");
+    ASSERT_FALSE(pre_step.empty()) << s;
+    keys(pre_step + " Enter");
     wait_for("Pre-STEP file (product structure)  ");
     keys("-l pre.stp");
     keys("Enter");
     wait_for(":pre.stp\n Select by number");
-    // Ctrl-E leaves the sub-menu; the keypad key 6 (the start put the keypad into its
-    // application mode) chooses field 6 of the main menu, Exit, directly.
+    // Ctrl-E leaves the sub-menu; the keypad key of the exit's number (the start put the keypad
+    // into its application mode) chooses the exit field directly.
     keys("C-e");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    keys("KP6");
+    keys("KP" + exit);
     s = wait_for("demo status 0");
     EXPECT_NE(s.find("demo done"), std::string::npos) << s;
 
