@@ -219,4 +219,51 @@ inline void attach_cylinder(Built& bt, double r, double h) {
   VKX_attach_geometry(bt.tag.at(43), cyl, 1);
 }
 
+// One face of a block as a sheet body of its own (its own vertices and edges), moved by
+// offset; returns the body and, through face, its face.
+inline int32_t block_face_sheet(const Block& blk, int f, std::array<double, 3> offset = {0, 0, 0},
+                                int32_t* face = nullptr) {
+  Topo t;
+  for (int i = 0; i < 4; i++) t.add(VK_CLASS_VERTEX, 1 + i, {});
+  for (int i = 0; i < 4; i++) t.add(VK_CLASS_EDGE, 11 + i, {1 + i, 1 + (i + 1) % 4});
+  t.add(VK_CLASS_LOOP, 31, {11, 12, 13, 14});
+  t.add(VK_CLASS_FACE, 41, {31});
+  t.add(VK_CLASS_SHELL, 51, {41});
+  t.add(VK_CLASS_BODY, 61, {51});
+  Built b = build(t, VKX_BODY_SHEET);
+  if (b.state != VKX_TOPOL_OK) return 0;
+  std::array<std::array<double, 3>, 4> p;
+  for (int i = 0; i < 4; i++)
+    for (int k = 0; k < 3; k++) p[i][k] = blk.xyz[Block::cycles[f][i]][k] + offset[k];
+  for (int i = 0; i < 4; i++) VKX_attach_geometry(b.tag.at(1 + i), point(p[i][0], p[i][1], p[i][2]), 1);
+  for (int i = 0; i < 4; i++) VKX_attach_geometry(b.tag.at(11 + i), line(p[i].data(), p[(i + 1) % 4].data()), 1);
+  VKX_attach_geometry(b.tag.at(41), plane(p[0], {Block::normals[f][0], Block::normals[f][1], Block::normals[f][2]}), 1);
+  if (face) *face = b.tag.at(41);
+  return b.body;
+}
+
+inline int32_t attdef(const char* name, std::vector<int32_t> owners, int32_t field) {
+  int32_t d = 0;
+  VK_ATTDEF_find(name, &d);
+  if (d) return d;
+  VK_ATTDEF_sf_t def{name, VK_ATTRIB_CLASS_1, int(owners.size()), owners.data(), 1, &field};
+  VK_ATTDEF_create(&def, &d);
+  return d;
+}
+
+inline std::vector<int32_t> faces_of(int32_t body) {
+  int n = 0;
+  int32_t* f = nullptr;
+  std::vector<int32_t> out;
+  if (VK_BODY_ask_faces(body, &n, &f) == 0) out.assign(f, f + n);
+  VK_MEMORY_free(f);
+  return out;
+}
+
+inline double body_volume(int32_t body) {
+  double v = 0, a = 0, c[3];
+  if (VKX_body_mass_props(body, &v, &a, c) != 0) return -1;
+  return v;
+}
+
 }  // namespace kvt

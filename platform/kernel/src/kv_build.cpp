@@ -157,6 +157,7 @@ extern "C" {
 
 int VKX_body_create_from_lists(int body_type, int32_t types, int32_t ids, int32_t children, int32_t* body,
                                int32_t* created, int* state, int* offending) VK_ENTRY("VKX_body_create_from_lists", {
+  int forced = take_forced_state();
   if (!body || !created || !state || !offending) return VK_ERR_BAD_ARG;
   *body = 0;
   *created = 0;
@@ -179,7 +180,7 @@ int VKX_body_create_from_lists(int body_type, int32_t types, int32_t ids, int32_
     }
   }
   int bad = 0;
-  *state = validate(body_type, items, bad);
+  *state = forced ? forced : validate(body_type, items, bad);
   *offending = bad;
   if (*state != VKX_TOPOL_OK) return 0;
 

@@ -21,6 +21,8 @@ namespace kv {
 bool edge_range(int32_t edge, double& a, double& b, int32_t& va, int32_t& vb);
 bool curve_param(const Handle(Geom_Curve)& c, const gp_Pnt& p, double& t, double& dist);
 bool surface_uv(const Handle(Geom_Surface)& s, const gp_Pnt& p, double& u, double& v, double& dist);
+void surface_g1_breaks(const Handle(Geom_BSplineSurface)& s, double angle, std::vector<double>& us,
+                       std::vector<double>& vs);
 
 // Distances below this are below what the geometric computations resolve.
 constexpr double RESOLUTION = 1e-8;
@@ -39,6 +41,7 @@ struct Fault {
 struct Checker {
   std::set<int> sel;
   int limit = 0;
+  bool box = false;  // the modelling-box test (asked for by VK_BODY_check only)
   std::vector<Fault> out;
   bool on(int s) const { return sel.empty() || sel.count(s); }
   bool full() const { return limit > 0 && int(out.size()) >= limit; }
@@ -55,8 +58,9 @@ gp_Pnt vertex_point(int32_t v, bool& ok) {
 }
 
 // Segments of a sampled curve that cross (non-neighbours closer than the tolerance).
-bool polyline_self_crosses(const std::vector<gp_Pnt>& p, double tol) {
-  auto seg_dist = [](const gp_Pnt& a, const gp_Pnt& b, const gp_Pnt& c, const gp_Pnt& d) {
+bool polyline_self_crosses(const std::vector<gp_Pnt>& p, double tol, gp_Pnt* where = nullptr) {
+  gp_Pnt* where_ = where;
+  auto seg_dist = [where_](const gp_Pnt& a, const gp_Pnt& b, const gp_Pnt& c, const gp_Pnt& d) {
     gp_Vec u(a, b), v(c, d), w(c, a);
     double A = u.Dot(u), B = u.Dot(v), C = v.Dot(v), D = u.Dot(w), E = v.Dot(w);
     double den = A * C - B * B, s, t;
@@ -65,6 +69,7 @@ bool polyline_self_crosses(const std::vector<gp_Pnt>& p, double tol) {
     s = std::clamp(s, 0.0, 1.0);
     t = std::clamp(t, 0.0, 1.0);
     gp_Pnt ps = a.Translated(u * s), pt = c.Translated(v * t);
+    if (where_) *where_ = gp_Pnt((ps.XYZ() + pt.XYZ()) / 2);
     return ps.Distance(pt);
   };
   size_t n = p.size();
@@ -119,26 +124,13 @@ void check_geometry(Checker& ck, int32_t geom, int32_t report_as, bool validity,
       if (all_same) ck.add({VKX_FAULT_DEGENERATE, report_as, {p0.X(), p0.Y(), p0.Z()}, {}});
     }
     if (continuity && !s.IsNull() && S().check_continuity) {
-      double u0, u1, v0, v1;
-      s->Bounds(u0, u1, v0, v1);
-      for (int dir = 0; dir < 2; dir++) {
-        int nk = dir == 0 ? s->NbUKnots() : s->NbVKnots(), deg = dir == 0 ? s->UDegree() : s->VDegree();
-        for (int i = 2; i < nk; i++) {
-          int m = dir == 0 ? s->UMultiplicity(i) : s->VMultiplicity(i);
-          if (m < deg) continue;
-          double k = dir == 0 ? s->UKnot(i) : s->VKnot(i), h = 1e-7 * (dir == 0 ? u1 - u0 : v1 - v0);
-          // Normals just either side of the knot line, at its middle.
-          double w = dir == 0 ? (v0 + v1) / 2 : (u0 + u1) / 2;
-          gp_Pnt p;
-          gp_Vec a1, a2, b1, b2;
-          if (dir == 0) { s->D1(k - h, w, p, a1, a2); s->D1(k + h, w, p, b1, b2); }
-          else { s->D1(w, k - h, p, a1, a2); s->D1(w, k + h, p, b1, b2); }
-          gp_Vec na = a1.Crossed(a2), nb = b1.Crossed(b2);
-          if (na.Magnitude() > 1e-14 && nb.Magnitude() > 1e-14 && na.Angle(nb) > 1e-4) {
-            ck.add({VKX_FAULT_NOT_G1, report_as, {p.X(), p.Y(), p.Z()}, {}});
-            break;
-          }
-        }
+      std::vector<double> us, vs;
+      surface_g1_breaks(s, 1e-4, us, vs);
+      if (!us.empty() || !vs.empty()) {
+        double u0, u1, v0, v1;
+        s->Bounds(u0, u1, v0, v1);
+        gp_Pnt p = us.empty() ? s->Value((u0 + u1) / 2, vs[0]) : s->Value(us[0], (v0 + v1) / 2);
+        ck.add({VKX_FAULT_NOT_G1, report_as, {p.X(), p.Y(), p.Z()}, {}});
       }
     }
   }
@@ -252,6 +244,60 @@ void check_body(Checker& ck, int32_t body, const std::set<int32_t>* only) {
       if (!eoff.empty()) ck.add({VKX_FAULT_EDGE_OFF_SURF, f, {}, eoff});
     }
 
+  if (ck.on(16605))
+    for (int32_t f : faces) {
+      if (!want(f)) continue;
+      for (int32_t l : get(f)->kids) {
+        // The loop as a closed polygon through samples of its edges, in loop order.
+        std::vector<gp_Pnt> poly;
+        bool usable = true;
+        std::set<int32_t> loop_edges;
+        for (int32_t fin : get(l)->kids) usable &= loop_edges.insert(get(fin)->edge).second;  // a seam retraces itself
+        for (int32_t fin : get(l)->kids) {
+          if (!usable) break;
+          Entity* fi = get(fin);
+          Entity* ee = get(fi->edge);
+          double a, bb;
+          int32_t va, vb;
+          Handle(Geom_Curve) c = ee ? curve_of(ee->geom) : nullptr;
+          if (!ee || ee->degenerate) continue;
+          if (c.IsNull() || !edge_range(fi->edge, a, bb, va, vb)) { usable = false; break; }
+          bool along = fi->sense * (ee->sense >= 0 ? 1 : -1) > 0;
+          for (int i = 0; i < 8; i++) {
+            double t = along ? a + (bb - a) * i / 8 : bb - (bb - a) * i / 8;
+            poly.push_back(c->Value(t));
+          }
+        }
+        if (!usable || poly.size() < 4) continue;
+        poly.push_back(poly.front());
+        gp_Pnt x;
+        if (polyline_self_crosses(poly, RESOLUTION, &x)) ck.add({VKX_FAULT_SELF_INT_TOPOL, f, {x.X(), x.Y(), x.Z()}, {}});
+      }
+    }
+  if (ck.on(16609) && !only) {
+    std::set<int32_t> ids;
+    std::vector<int32_t> dups;
+    for (int32_t cls : {VK_CLASS_SHELL, VK_CLASS_FACE, VK_CLASS_LOOP, VK_CLASS_EDGE, VK_CLASS_VERTEX}) {
+      std::vector<int32_t> v;
+      body_entities(body, cls, v);
+      for (int32_t t : v)
+        if (int32_t id = get(t)->user_id; id && !ids.insert(id).second) dups.push_back(t);
+    }
+    if (int32_t id = b->user_id; id && ids.count(id)) dups.push_back(body);
+    if (!dups.empty()) ck.add({VKX_FAULT_DUPLICATE_IDS, body, {}, dups});
+  }
+  if (ck.box && !only) {
+    // The modelling box: every vertex within 500 length units of the origin in each direction.
+    for (int32_t v : vertices) {
+      bool ok;
+      gp_Pnt p = vertex_point(v, ok);
+      if (ok && (std::abs(p.X()) > 500 || std::abs(p.Y()) > 500 || std::abs(p.Z()) > 500)) {
+        ck.add({13810, v, {p.X(), p.Y(), p.Z()}, {}});
+        break;
+      }
+    }
+  }
+
   // Orientation checks need the whole shape.
   if (missing || !(ck.on(16606) || ck.on(16607)) || ck.full()) return;
   ShapeMap map;
@@ -341,6 +387,58 @@ int VKX_check(int32_t entity, int limit, int n_selectors, const int* selectors, 
   if (codes) *codes = cl; else kill(cl);
   if (entities) *entities = el; else kill(el);
   if (details) *details = dl; else kill(dl);
+  return 0;
+})
+
+int VK_BODY_check(VK_tag_t body, const VK_BODY_check_o_t* o, int* n_faults, VK_check_fault_t** faults)
+    VK_ENTRY("VK_BODY_check", {
+  if (!get(body, VK_CLASS_BODY)) return VK_ERR_BAD_TAG;
+  if (!n_faults || !faults) return VK_ERR_BAD_ARG;
+  *n_faults = 0;
+  *faults = nullptr;
+  Checker ck;
+  ck.limit = o ? o->max_faults : 0;
+  // Each family of the options stands for the check selectors of its tests.
+  struct Family { int VK_BODY_check_o_t::*word; int yes; std::vector<int> selectors; };
+  const Family families[] = {
+      {&VK_BODY_check_o_t::geom, VK_CHECK_GEOM_YES, {16602}},
+      {&VK_BODY_check_o_t::bgeom, VK_CHECK_BGEOM_YES, {16604}},
+      {&VK_BODY_check_o_t::top_geo, VK_CHECK_TOP_GEO_YES, {16603, 16604}},
+      {&VK_BODY_check_o_t::size_box, VK_CHECK_SIZE_BOX_YES, {}},
+      {&VK_BODY_check_o_t::fa_x, VK_CHECK_FA_X_YES, {16605}},
+      {&VK_BODY_check_o_t::loops, VK_CHECK_LOOPS_YES, {16606}},
+      {&VK_BODY_check_o_t::fa_fa, VK_CHECK_FA_FA_YES, {16608}},
+      {&VK_BODY_check_o_t::sh, VK_CHECK_SH_YES, {16607}},
+      {&VK_BODY_check_o_t::corrupt, VK_CHECK_CORRUPT_YES, {16601, 16609}},
+  };
+  ck.sel.insert(16601);  // geometry is always looked for: nothing else can be checked without it
+  for (const Family& f : families) {
+    bool on = !o || o->*f.word == f.yes;
+    if (!on) continue;
+    ck.sel.insert(f.selectors.begin(), f.selectors.end());
+    if (f.yes == VK_CHECK_SIZE_BOX_YES) ck.box = true;
+  }
+  check_body(ck, body, nullptr);
+  std::vector<VK_check_fault_t> out;
+  for (Fault& f : ck.out) {
+    VK_check_fault_t r{};
+    r.state = f.code;
+    Entity* pair = get(f.entity, VK_CLASS_LIST);
+    if (pair && pair->ints.size() == 2) {
+      r.entity_1 = pair->ints[0];
+      r.entity_2 = pair->ints[1];
+    } else {
+      r.entity_1 = f.entity;
+      r.entity_2 = f.tags.empty() ? 0 : f.tags[0];
+    }
+    if (f.position.size() == 3) {
+      r.has_point = 1;
+      for (int i = 0; i < 3; i++) r.point[i] = f.position[i];
+    }
+    out.push_back(r);
+  }
+  *n_faults = int(out.size());
+  *faults = out.empty() ? nullptr : dup_array(out);
   return 0;
 })
 

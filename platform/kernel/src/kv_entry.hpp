@@ -11,11 +11,20 @@ namespace kv {
 int finish(const char* routine, int rc);  // records a failure and calls the error hook
 int fail(const char* routine, int code, const char* text);
 int injected(const char* routine);
+// Routines that report an outcome state take an injected state code as that state: the entry
+// keeps it for the routine, which collects it with take_forced_state (0 when none).
+bool takes_state(const char* routine, int code);
+void force_state(int code);
+int take_forced_state();
 }  // namespace kv
 
 #define VK_ENTRY(name, ...)                                                          \
   {                                                                                  \
     int vk_rc_ = kv::injected(name);                                                 \
+    if (vk_rc_ != 0 && kv::takes_state(name, vk_rc_)) {                              \
+      kv::force_state(vk_rc_);                                                       \
+      vk_rc_ = 0;                                                                    \
+    }                                                                                \
     if (vk_rc_ == 0) {                                                               \
       try {                                                                          \
         vk_rc_ = [&]() -> int __VA_ARGS__();                                         \

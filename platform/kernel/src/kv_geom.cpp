@@ -256,6 +256,8 @@ int ask_bsurf(int32_t tag, VK_BSURF_sf_t* d) {
   return 0;
 }
 
+}  // namespace
+
 // The 3-D form of an SP-curve: the surface along the 2-D curve, approximated once.
 Handle(Geom_Curve) spcurve_3d(const Handle(Geom2d_Curve)& c2, const Handle(Geom_Surface)& s) {
   BRepBuilderAPI_MakeEdge me(c2, s);
@@ -267,8 +269,6 @@ Handle(Geom_Curve) spcurve_3d(const Handle(Geom2d_Curve)& c2, const Handle(Geom_
   if (c.IsNull()) return nullptr;
   return new Geom_TrimmedCurve(c, f, l);
 }
-
-}  // namespace
 
 }  // namespace kv
 

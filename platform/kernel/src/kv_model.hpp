@@ -9,6 +9,7 @@
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
 #include <TopoDS_Shape.hxx>
+#include <TopoDS_Shell.hxx>
 #include <gp_Pnt.hxx>
 
 #include <algorithm>
@@ -108,6 +109,21 @@ void body_entities(int32_t body, int32_t cls, std::vector<int32_t>& out);  // st
 void edge_faces(int32_t edge, std::vector<int32_t>& faces);
 void edge_fins(int32_t edge, std::vector<int32_t>& fins);
 
+// Who uses what inside one body: edges and faces at a vertex, faces and fins of an edge.
+struct Adjacency {
+  explicit Adjacency(int32_t body);
+  std::map<int32_t, std::vector<int32_t>> vertex_edges, vertex_faces, edge_faces, edge_fins;
+};
+gp_Pnt point_of_vertex(int32_t v, bool& ok);
+double edge_length(int32_t edge);
+double edge_surface_gap(int32_t edge, const Adjacency& adj);
+double vertex_curve_gap(int32_t v, int32_t edge);
+double vertex_surface_gap(int32_t v, const Adjacency& adj);
+double needed_tolerance(int32_t topol, const Adjacency& adj);
+int set_tolerance(int32_t topol, double tol, double* needed);  // the tolerance rule's refusals
+int32_t copy_entity(int32_t tag);
+void delete_entity(int32_t tag);
+
 // Conversion between the model and Open CASCADE shapes.
 struct ShapeMap {
   std::map<int32_t, TopoDS_Shape> shapes;   // tag -> shape (faces, edges, vertices, shells)
@@ -115,6 +131,8 @@ struct ShapeMap {
 // Builds the shape of a body (a solid for solid bodies, else a shell or compound of shells).
 // Returns false with a reason when some entity has no geometry.
 bool build_shape(int32_t body, TopoDS_Shape& out, ShapeMap* map = nullptr, std::string* why = nullptr);
+// The shape of a sheet body's shells: the shell itself, or a compound of them.
+TopoDS_Shape sheet_shape(const std::vector<TopoDS_Shell>& shells);
 // Makes a new body in the current partition from a shape; face_tags receives, per face of the
 // shape in TopExp order, the tag made for it.
 int32_t import_shape(const TopoDS_Shape& shape, std::vector<std::pair<TopoDS_Shape, int32_t>>* faces = nullptr);

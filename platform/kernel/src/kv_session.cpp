@@ -129,6 +129,24 @@ int injected(const char* routine) {
   return code;
 }
 
+namespace {
+int forced_state_ = 0;
+}
+
+bool takes_state(const char* routine, int code) {
+  std::string r(routine);
+  return (r == "VKX_body_create_from_lists" && code >= 15102 && code <= 15116) ||
+         (r == "VKX_sheet_from_loops" && code >= 16402 && code <= 16406);
+}
+
+void force_state(int code) { forced_state_ = code; }
+
+int take_forced_state() {
+  int s = forced_state_;
+  forced_state_ = 0;
+  return s;
+}
+
 }  // namespace kv
 
 using namespace kv;

@@ -82,6 +82,15 @@ bool edge_range(int32_t edge, double& a, double& b, int32_t& va, int32_t& vb) {
   return true;
 }
 
+TopoDS_Shape sheet_shape(const std::vector<TopoDS_Shell>& shells) {
+  if (shells.size() == 1) return shells[0];
+  BRep_Builder B;
+  TopoDS_Compound C;
+  B.MakeCompound(C);
+  for (auto& sh : shells) B.Add(C, sh);
+  return C;
+}
+
 bool build_shape(int32_t body, TopoDS_Shape& out, ShapeMap* map, std::string* why) {
   Entity* b = get(body, VK_CLASS_BODY);
   if (!b) {
@@ -235,13 +244,8 @@ bool build_shape(int32_t body, TopoDS_Shape& out, ShapeMap* map, std::string* wh
     B.MakeSolid(So);
     for (auto& sh : shells) B.Add(So, sh);
     out = So;
-  } else if (shells.size() == 1) {
-    out = shells[0];
   } else {
-    TopoDS_Compound C;
-    B.MakeCompound(C);
-    for (auto& sh : shells) B.Add(C, sh);
-    out = C;
+    out = sheet_shape(shells);
   }
   if (map) {
     for (auto& [t, E] : es) map->shapes[t] = E;

@@ -255,6 +255,131 @@ int VK_ENTITY_ask_attribs(VK_tag_t entity, VK_tag_t attdef, int* n, VK_tag_t** a
 int VK_ENTITY_ask_first_attrib(VK_tag_t entity, VK_tag_t attdef, VK_tag_t* attrib);       /* 0 when none */
 int VK_ENTITY_delete_attribs(VK_tag_t entity, VK_tag_t attdef, int* n_deleted);
 
+/* ---- Further geometry services ---- */
+/* Parameters where the surface's normal turns by more than the angular tolerance across a
+ * knot line (0 = 1e-4 rad), u and v at once. */
+int VK_BSURF_find_g1_discontinuity(VK_tag_t bsurf, double angle, int* n_u, double** u_params,
+                                   int* n_v, double** v_params);
+/* Curve parameters between this kernel's form and the classic interface's form; both
+ * interfaces parameterise a curve alike, so the value comes back unchanged once the curve is
+ * known. */
+int VK_CURVE_convert_parm_to_ki(VK_tag_t curve, double t, double* t_ki);
+int VK_CURVE_convert_parm_to_vk(VK_tag_t curve, double t_ki, double* t);
+/* Deletes one geometric entity that no topology uses (34 when it is attached). */
+int VK_GEOM_delete_single(VK_tag_t geom);
+/* Local minima of the distance between two curves over their intervals (3-D, or two 2-D
+ * curves): each hit has both points' mean in point, the two parameters, kind 14611. */
+int VK_GEOM_range_local(VK_tag_t curve1, VK_tag_t curve2, int* n, VK_intersect_t** minima);
+/* The entity of an array nearest to a position (2-D curves take x, y): *found 18270 when one
+ * was found (18271 when none), with its index, distance, nearest point and parameters. */
+enum { VK_RANGE_FOUND = 18270, VK_RANGE_NOT_FOUND = 18271, VK_RANGE_OPTION_VERSION_1 = 18260 };
+int VK_GEOM_range_array_vector(int n, const VK_tag_t* geoms, const double xyz[3], int* found, int* index,
+                               double* distance, double closest[3], double param[2]);
+
+/* ---- Mass properties of edges, faces and bodies ----
+ * amount: the length of edges, the area of faces and sheets, the volume of solids; mass is
+ * the amount (unit density); periphery: the boundary length of faces and sheets, the surface
+ * area of solids. accuracy 0 < a < 1 (nearer 1 is finer). 820082 when the amount is too small
+ * to have a centre. Options are the version word 2 and three codes in this order. */
+enum { VK_MASS_AMOUNT_NO = 14001, VK_MASS_AMOUNT_YES = 14002,
+       VK_MASS_PERIPHERY_NO = 14005, VK_MASS_PERIPHERY_YES = 14006,
+       VK_MASS_CENTRE_YES = 14007, VK_MASS_CENTRE_NO = 14008 };
+typedef struct VK_TOPOL_eval_mass_props_o_s {
+  int o_t_version;
+  int amount;      /* VK_MASS_AMOUNT_* */
+  int periphery;   /* VK_MASS_PERIPHERY_* */
+  int centre;      /* VK_MASS_CENTRE_* */
+} VK_TOPOL_eval_mass_props_o_t;
+int VK_TOPOL_eval_mass_props(int n, const VK_tag_t* topols, double accuracy,
+                             const VK_TOPOL_eval_mass_props_o_t* options, double* amount, double* mass,
+                             double c_of_g[3], double* periphery);
+
+/* ---- Body check ----
+ * Each option word switches a family of tests: the "yes" codes below turn it on (the code
+ * one lower turns it off). A fault has its code (13801...), the entity concerned (a second
+ * entity for a face pair) and a position when it has one. */
+enum { VK_CHECK_GEOM_YES = 18284, VK_CHECK_BGEOM_YES = 18290, VK_CHECK_TOP_GEO_YES = 18303,
+       VK_CHECK_SIZE_BOX_YES = 18311, VK_CHECK_FA_X_YES = 18321, VK_CHECK_LOOPS_YES = 18331,
+       VK_CHECK_FA_FA_YES = 18340, VK_CHECK_SH_YES = 18351, VK_CHECK_CORRUPT_YES = 18361 };
+typedef struct VK_BODY_check_o_s {
+  int max_faults;   /* 0: no limit */
+  int geom;         /* curves and surfaces valid and not degenerate */
+  int bgeom;        /* B-curves and B-surfaces G1 */
+  int top_geo;      /* vertices on curves and surfaces, edges on surfaces, edge senses */
+  int size_box;     /* the body inside the modelling box of 500 length units */
+  int fa_x;         /* faces' loops free of self-intersection */
+  int loops;        /* loop senses against their surfaces */
+  int fa_fa;        /* face-face consistency */
+  int sh;           /* shell and body sense */
+  int corrupt;      /* geometry present, ids unique */
+} VK_BODY_check_o_t;
+typedef struct VK_check_fault_s {
+  int32_t state;
+  VK_tag_t entity_1, entity_2;
+  double point[3];
+  int has_point;
+} VK_check_fault_t;
+int VK_BODY_check(VK_tag_t body, const VK_BODY_check_o_t* options, int* n_faults, VK_check_fault_t** faults);
+
+/* ---- Repair ---- */
+typedef struct VK_EDGE_repair_o_s {
+  int o_t_version;      /* 2 */
+  int allow_tolerant;   /* an edge may take a local tolerance up to max_tolerance */
+  double max_tolerance;
+  int fix_senses;       /* edges whose curve runs backwards take the other sense */
+} VK_EDGE_repair_o_t;
+/* Makes each edge agree with its vertices and faces: a wrong sense is turned, and a gap up to
+ * max_tolerance is covered by the edge's and vertices' tolerances. *n_repaired edges changed
+ * (listed in *repaired); 911 with the edge in the last error when a gap is too wide. */
+int VK_EDGE_repair(int n, const VK_tag_t* edges, const VK_EDGE_repair_o_t* options, int* n_repaired,
+                   VK_tag_t** repaired);
+typedef struct VK_FACE_repair_o_s {
+  int o_t_version;      /* 1 */
+  int fix_sense;        /* a face whose surface normal disagrees with its loops is turned */
+  int fix_vertices;     /* vertices off the surface take a tolerance that covers them */
+} VK_FACE_repair_o_t;
+/* 141 when the face's surface intersects itself (nothing is changed then). */
+int VK_FACE_repair(VK_tag_t face, const VK_FACE_repair_o_t* options, int* n_repaired, VK_tag_t** repaired);
+/* Covers the gaps between consecutive edges of the face's loops (up to 1e-3 length units) by
+ * the tolerance of the vertex there; *n_closed vertices changed. */
+int VK_FACE_close_gaps(VK_tag_t face, int option, int* n_closed, VK_tag_t** closed);
+/* Sets an edge's precision (its local tolerance, not below 5e-9). When the edge's geometry
+ * needs more, the edge is reported as a problem entity (the setting stays; roll back to undo). */
+int VK_EDGE_set_precision(VK_tag_t edge, double precision, int* n_problems, VK_tag_t** problems);
+
+/* ---- Sewing ----
+ * Joins the sheets' laminar edges that agree within the tolerance into shared edges. Each
+ * result body made of two or more inputs is a new body (sewn); the inputs it consumed die;
+ * an input that joined nothing comes back among the unsewn. A closed result is a solid (type
+ * 5601). Faces keep their attributes. Problem groups: laminar edges left near another laminar
+ * edge (18061, a gap wider than the tolerance) or lying along an edge that is already shared
+ * (18062, a face too many), one group per code and pair of bodies.
+ * Failures: 821041 when the sew itself fails (nothing is changed). */
+enum { VK_SEW_PROBLEM_GAP = 18061, VK_SEW_PROBLEM_MULTIPLE = 18062,
+       VK_SEW_METHOD_TOLERANT = 18070, VK_SEW_METHOD_EXACT = 18071,
+       VK_SEW_ORDER_ANY = 18077, VK_SEW_ORDER_INPUT = 18078,
+       VK_ERR_SEW_FAILED = 821041, VK_ERR_SEW_BODIES = 825055 };
+typedef struct VK_BODY_sew_bodies_o_s {
+  int o_t_version;        /* 4 */
+  int allow_disjoint;     /* false: */
+  int allow_non_manifold; /* false: an edge joins at most two faces */
+  int check_inputs;       /* false */
+  int report_problems;    /* true: fill the problem groups */
+  int make_solids;        /* true: closed results become solids */
+  int method;             /* 18070 tolerant (18071 exact: tolerance 1e-7) */
+  int order;              /* 18077 */
+  int n_passes;           /* 1 */
+  int reserved;           /* 0 */
+} VK_BODY_sew_bodies_o_t;
+typedef struct VK_sew_problem_group_s {
+  int problem_code;
+  int n_edges;
+  VK_tag_t* edges;        /* freed with VK_MEMORY_free */
+} VK_sew_problem_group_t;
+int VK_BODY_sew_bodies(int n, const VK_tag_t* bodies, double tolerance, const VK_BODY_sew_bodies_o_t* options,
+                       int* n_sewn, VK_tag_t** sewn, int* n_unsewn, VK_tag_t** unsewn, int* n_groups,
+                       VK_sew_problem_group_t** groups);
+
 #ifdef __cplusplus
 }
 #endif

@@ -24,7 +24,9 @@ int VKX_body_counts(int32_t body, int* faces, int* edges, int* vertices, int* is
 int VKX_make_block(double x, double y, double z, int32_t* body);
 
 /* Fault injection for tests: the n-th call (1-based, counted from this setting) of the named
- * routine fails with code (every call from the n-th on when repeat is non-zero). */
+ * routine fails with code (every call from the n-th on when repeat is non-zero). Routines that
+ * report an outcome state take a state code as that state instead of a failure:
+ * VKX_body_create_from_lists 15102-15116 (no body made) and VKX_sheet_from_loops 16402-16406. */
 int VKX_fault_set(const char* routine, int call, int code, int repeat);
 int VKX_fault_clear(void);
 /* Calls of the routine since the table was last cleared. */

@@ -88,6 +88,45 @@ int VKX_pierce_face(int32_t face);
 /* Deletes every entity of the class (1001 geometry, 6002 lists) that nothing refers to. */
 int VKX_delete_orphans(int cls, int* n_deleted);
 
+/* ---- Further repair of bodies ---- */
+/* Faces (and edges) whose surfaces (curves) are the same geometry come to share one entity;
+ * *n_shared geometric entities were given up. */
+int VKX_share_geometry(int32_t body, int* n_shared);
+/* Neighbouring faces that lie on one surface become one face; *n_merged faces went. */
+int VKX_merge_faces(int32_t body, int* n_merged);
+/* Duplicate ids of the body's entities are given fresh ones; *n_fixed ids changed. */
+int VKX_fix_ids(int32_t body, int* n_fixed);
+/* Replaces B-curves that are straight by lines and B-surfaces that are flat by planes, within
+ * the tolerance; the tag list *changed (may be null) receives the topology whose geometry was
+ * replaced, and *n_changed counts them. */
+int VKX_simplify_geometry(int32_t entity, double tolerance, int* n_changed, int32_t* changed);
+
+/* ---- Sheets ---- */
+/* A one-face sheet of the surface, over the u and v ranges given (null: the surface's own
+ * range; an unbounded direction without a range is refused with 902). */
+int VKX_sheet_from_surface(int32_t surface, const double* u_range, const double* v_range, int32_t* body);
+/* A one-face sheet of the surface trimmed by loops: loops is a tag list whose items are tag
+ * lists of curves in loop order (SP-curves on the surface, or 3-D curves near it), sense -1
+ * for a face against the surface normal. tol is the largest gap at a vertex; above 1e-3 the
+ * trim is refused with 1043. *state: 16401 made; 16402 a curve does not lie on the surface
+ * within tol; 16403 the face fails the check; 16404 a gap above tol at a vertex; 16405 loops
+ * cross; 16406 loops nest wrongly. The fault lists (shaped as VKX_check's; any may be null)
+ * hold 13804 with the gap's position for 16404. No body is made unless the state is 16401. */
+enum { VKX_TRIM_OK = 16401, VKX_TRIM_OFF_SURFACE = 16402, VKX_TRIM_CHECK_FAILED = 16403,
+       VKX_TRIM_GAP = 16404, VKX_TRIM_LOOPS_CROSS = 16405, VKX_TRIM_LOOPS_NEST = 16406 };
+int VKX_sheet_from_loops(int32_t surface, int sense, int32_t loops, double tol, int32_t* body, int* state,
+                         int32_t* codes, int32_t* entities, int32_t* details);
+/* SP-curves on the surface equal to the 3-D curve (over [t0, t1]; t0 == t1: the whole bounded
+ * curve) within tol: a new tag list of one SP-curve. 1064 when the fit needs a larger
+ * tolerance (*needed says how much), 1063 when the curve cannot be put on the surface, 1057
+ * for an empty range. */
+int VKX_project_curve(int32_t curve, int32_t surface, double t0, double t1, double tol, int32_t* spcurves,
+                      double* needed);
+/* Parameters of G1 breaks: of a B-curve (kinds 0), or of a B-surface (13715 across u, 13716
+ * across v); new real and integer lists; *n 0 when there are none. */
+enum { VKX_DISCONT_U = 13715, VKX_DISCONT_V = 13716 };
+int VKX_discontinuities(int32_t geom, int* n, int32_t* params, int32_t* kinds);
+
 /* ---- Interface parameters and the length unit ---- */
 int VKX_iparam_set(int number, int ivalue, double rvalue);
 int VKX_iparam_ask(int number, int* ivalue, double* rvalue);
