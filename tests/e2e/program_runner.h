@@ -1,0 +1,38 @@
+// Runs the built step203zq as a separate process: its own working directory, environment and
+// arguments, standard input from /dev/null, standard output and error captured, a bounded wait.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct Outcome {
+    int status = -1;   // exit status; -1 when the program did not end by itself
+    std::string out;   // standard output
+    std::string err;   // standard error
+    std::string all() const { return out + err; }
+};
+
+// The program and the translator home of this build.
+std::string program_path();
+std::string build_home();
+
+// A fresh directory under the system's temporary folder, removed by the caller's fixture.
+std::string make_temp_dir(const std::string &tag);
+void remove_tree(const std::string &path);
+void write_file(const std::string &path, const std::string &text);
+std::string read_file(const std::string &path);
+bool exists(const std::string &path);
+
+// Runs the program in dir with the arguments. env gives variables to set; a variable mapped to
+// the text "<unset>" is removed from the environment. Waits at most timeout_s seconds.
+Outcome run_program(const std::string &dir, const std::vector<std::string> &args,
+                    const std::map<std::string, std::string> &env, int timeout_s = 30);
+
+// The part of text from the first occurrence of from up to (not including) the first occurrence
+// of to after it; "" when from is not found.
+std::string between(const std::string &text, const std::string &from, const std::string &to);
+
+}  // namespace e2e
