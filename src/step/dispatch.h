@@ -28,13 +28,16 @@ struct step_entity_map {
     int32_t count;           // instances of the type in the design counted last
     uint8_t cc1, cc2, cc3, cc4, cc5, cc6;  // AP203 conformance classes
     step_mapper mapper[3];   // one per pass (0, 1, 2); null where the pass has none
+    int8_t mapper_pass;      // the pass whose mapper the row names, -1 none; the mapper is null
+                             // there while its module is not in the build
 };
 
 enum { STEP_ENTITY_MAP_ROWS = 273, STEP_MAPPER_CONTEXT_SIZE = 12 };
 enum { INSTANCE_MAP_GROWTH = 10000 };
 
-// Messages of the dispatch: a reference cycle met by the walk over a design.
-enum { DISPATCH_MSG_REFERENCE_CYCLE = 31100 };
+// Messages of the dispatch: a reference cycle met by the walk over a design; instances of a type
+// whose mapper is not in this build.
+enum { DISPATCH_MSG_REFERENCE_CYCLE = 31100, DISPATCH_MSG_NOT_MAPPED = 31102 };
 
 // A callback of the walk: the instance reached and the two words passed through.
 typedef int (*step_walk_callback)(stepkit::Instance *instance, intptr_t word1, intptr_t word2);
@@ -60,8 +63,13 @@ int count_step_instances(void);
 // The count of the first row at or after *row with a non-zero count, its name, and its index in
 // *row; 0 when no such row is left.
 int next_counted_entity_type(int *row, const char **name);
-// Zeroes every row's count and empties the label-instance pair list.
+// Zeroes every row's count and not-mapped count and empties the label-instance pair list.
 void reset_entity_counts(void);
+// Instances of the row (by index) that reached the dispatch in the pass of the row's mapper
+// while that mapper is not in the build, each counted once.
+int not_mapped_count(int row);
+// One message per row with such instances, then the counts are zeroed; the number of rows.
+int report_not_mapped_instances(void);
 // The shared scratch area handed to every mapper.
 double *step_mapper_context(void);
 
@@ -81,7 +89,7 @@ void reset_entity_naming(void);
 void alloc_part_instance_maps(int n);
 // Makes the map of neutral part p current (slot p - 1 for p >= 2, slot 0 otherwise).
 void select_part_instance_map(int part);
-// Frees every map, then the part lists of the product structure.
+// Reports the instances not mapped, frees every map, then the part lists of the product structure.
 void free_instance_maps(void);
 // Pairs in the current map (0 when none is current).
 int current_instance_map_count(void);
