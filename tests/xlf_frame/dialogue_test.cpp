@@ -327,3 +327,44 @@ TEST_F(Dialogue, DefinitionInHomeIsShadowedByCurrentDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random typing never leaves a dialogue waiting: on every terminal type and window kind the
+// menus are left once the typed keys are used up, whatever the keys did before.
+TEST_F(Dialogue, RandomKeysAlwaysEndWithTheInput) {
+    const char *const pieces[] = {"\r", "\x05", "\x12", "\x14", "\x01", "\x04", "\x07", "\t", "\x7f", "\x17",
+                                  "\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x1bOq", "\x1bOs", "\x1bOP", "\x1b[2~",
+                                  "\x1b[5~", "\x1b[6~", "\x1b", "1", "2", "3", "5", "9", "0", "x", " ", "-", ",",
+                                  "\x07" "f", "\x07" "h", "\x07" "n", "\x07" "3"};
+    const size_t n_pieces = sizeof pieces / sizeof pieces[0];
+    for (const char *term : {"dumb", "xterm", "ntconsole"}) {
+        ASSERT_EQ(ui9130((home_dir() + "step203zq.bin").c_str()), 0);
+        set_menu(main_menu());
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(start_console(true, term), 0);
+        unsigned state = 12345;
+        for (int run = 0; run < 60; ++run) {
+            std::string keys;
+            for (int i = 0; i < 120; ++i) {
+                state = state * 1103515245u + 12345u;
+                keys += pieces[(state >> 16) % n_pieces];
+            }
+            type_keys(keys);
+            testing::internal::CaptureStdout();
+            int rounds = 0;
+            while (!ui_key_input_ended() && rounds < 500) {
+                XLF_set_exit_system(0);
+                ui0000(UI_K_INTER, XLF_ask_main_menu(), nullptr);
+                ++rounds;
+            }
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(ui_key_input_ended(), 1) << term << " run " << run;
+        }
+        ui0009();
+        testing::internal::GetCapturedStderr();
+        started = false;
+    }
+}
+
+}  // namespace
