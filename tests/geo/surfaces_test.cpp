@@ -1,0 +1,1 @@
+#include "geo_support.h"
