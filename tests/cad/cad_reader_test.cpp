@@ -257,6 +257,14 @@ TEST_F(ReaderEnquiries, PartitionsPromotionsAndTolerances) {
   ASSERT_EQ(QF_MODL_ask_angle_tolerance(&a), 0);
   EXPECT_EQ(d, 0.001);  // inch part
   EXPECT_EQ(a, 0.5);
+  // The kernel scale block follows the work part without being asked to.
+  EXPECT_EQ(pxsfac_()[0], 0.0254);
+  tag_t mm = 0;
+  ASSERT_EQ(QF_PART_new(path("tol_mm").c_str(), QF_PART_METRIC, &mm), 0);
+  EXPECT_EQ(pxsfac_()[0], 0.001);
+  EXPECT_EQ(pxsfac_()[1], 1000.0);
+  ASSERT_EQ(QF_ASSEM_set_work_part(part), 0);
+  EXPECT_EQ(pxsfac_()[1], 1 / 0.0254);
 
   logical any = 1;
   ASSERT_EQ(PROM_any_promotions_in_session(&any), 0);
@@ -280,4 +288,105 @@ TEST_F(ReaderEnquiries, PartitionsPromotionsAndTolerances) {
   EXPECT_EQ(h[0], 0.5);
   EXPECT_EQ(h[2], 1.5);
   EXPECT_EQ(h[3], 0.5);
+}
+
+// Kernel curves become CAD curves of the work part in its units, trimmed ones with their
+// range; kinds without a CAD curve are refused.
+TEST_F(ReaderEnquiries, CadCurvesOfKernelCurves) {
+  tag_t part = 0;
+  ASSERT_EQ(QF_PART_new(path("kc").c_str(), QF_PART_METRIC, &part), 0);
+  VK_CIRCLE_sf_t c{{{0.01, 0, 0.002}, {0, 0, 1}, {0, 1, 0}}, 0.005};
+  VK_tag_t circle = 0, arc_k = 0;
+  ASSERT_EQ(VK_CIRCLE_create(&c, &circle), 0);
+  ASSERT_EQ(VK_TRCURVE_create(circle, 0.5, 2.0, &arc_k), 0);
+  tag_t arc = 0;
+  int st = -1;
+  double tol = 0.0;
+  int flag = 0;
+  pxtccu_(&arc_k, &tol, &flag, &arc, &st);
+  ASSERT_EQ(st, 0);
+  QF_CURVE_arc_t a;
+  ASSERT_EQ(QF_CURVE_ask_arc_data(arc, &a), 0);
+  EXPECT_DOUBLE_EQ(a.radius, 5);
+  EXPECT_DOUBLE_EQ(a.start_angle, 0.5);
+  EXPECT_DOUBLE_EQ(a.end_angle, 2.0);
+  double m[9], centre[3];
+  ASSERT_EQ(QF_CSYS_ask_matrix_values(a.matrix_tag, m), 0);
+  QF_MTX3_vec_multiply(a.arc_center, m, centre);
+  EXPECT_NEAR(centre[0], 10, 1e-12);
+  EXPECT_NEAR(centre[2], 2, 1e-12);
+  EXPECT_NEAR(m[1], 1, 1e-15);  // X along the kernel's reference direction
+  // The CAD arc and the kernel circle pass through the same point at the same angle.
+  double kp[3];
+  ASSERT_EQ(VK_CURVE_eval(circle, 1.0, 0, kp), 0);
+  double local[3] = {a.arc_center[0] + 5 * std::cos(1.0), a.arc_center[1] + 5 * std::sin(1.0), a.arc_center[2]};
+  double cp[3];
+  QF_MTX3_vec_multiply(local, m, cp);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(cp[k], kp[k] * 1000, 1e-9);
+
+  VK_ELLIPSE_sf_t e{{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, 0.004, 0.001};
+  VK_tag_t ell = 0;
+  ASSERT_EQ(VK_ELLIPSE_create(&e, &ell), 0);
+  tag_t conic = 0;
+  pxtccu_(&ell, &tol, &flag, &conic, &st);
+  ASSERT_EQ(st, 0);
+  QF_CURVE_conic_t cd;
+  ASSERT_EQ(QF_CURVE_ask_conic_data(conic, &cd), 0);
+  EXPECT_EQ(cd.conic_type, QF_CONIC_ELLIPSE);
+  EXPECT_DOUBLE_EQ(cd.k1, 4);
+  EXPECT_DOUBLE_EQ(cd.k2, 1);
+  EXPECT_NEAR(cd.end_param - cd.start_param, 2 * M_PI, 1e-15);
+
+  double loc[3] = {0, 0, 0}, dir[3] = {0, 1, 0};
+  VK_tag_t line = 0, seg = 0;
+  ASSERT_EQ(VK_LINE_create(loc, dir, &line), 0);
+  tag_t l = 0;
+  pxtccu_(&line, &tol, &flag, &l, &st);
+  EXPECT_EQ(st, QF_ERR_BAD_CURVE);  // no range
+  EXPECT_EQ(l, 0);
+  ASSERT_EQ(VK_TRCURVE_create(line, 0.001, 0.003, &seg), 0);
+  pxtccu_(&seg, &tol, &flag, &l, &st);
+  ASSERT_EQ(st, 0);
+  QF_CURVE_line_t ld;
+  ASSERT_EQ(QF_CURVE_ask_line_data(l, &ld), 0);
+  EXPECT_NEAR(ld.start_point[1], 1, 1e-12);
+  EXPECT_NEAR(ld.end_point[1], 3, 1e-12);
+
+  // A B-curve in an inch part: poles scaled to inches, knots with their multiplicities.
+  tag_t inch = 0;
+  ASSERT_EQ(QF_PART_new(path("kc_in").c_str(), QF_PART_ENGLISH, &inch), 0);
+  double verts[9] = {0, 0, 0, 0.0254, 0.0254, 0, 0.0508, 0, 0};
+  double knots[2] = {0, 1};
+  int mult[2] = {3, 3};
+  VK_BCURVE_sf_t b{};
+  b.degree = 2;
+  b.n_vertices = 3;
+  b.vertex_dim = 3;
+  b.vertex = verts;
+  b.n_knots = 2;
+  b.knot = knots;
+  b.knot_mult = mult;
+  VK_tag_t bc = 0;
+  ASSERT_EQ(VK_BCURVE_create(&b, &bc), 0);
+  tag_t sp = 0;
+  pxtccu_(&bc, &tol, &flag, &sp, &st);
+  ASSERT_EQ(st, 0);
+  QF_CURVE_spline_t sd;
+  ASSERT_EQ(QF_CURVE_ask_spline_data(sp, &sd), 0);
+  EXPECT_EQ(sd.num_poles, 3);
+  EXPECT_EQ(sd.order, 3);
+  EXPECT_EQ(std::vector<double>(sd.knots, sd.knots + 6), (std::vector<double>{0, 0, 0, 1, 1, 1}));
+  EXPECT_NEAR(sd.poles[1][0], 1, 1e-12);
+  EXPECT_NEAR(sd.poles[2][0], 2, 1e-12);
+  EXPECT_EQ(sd.poles[2][3], 1);
+  QF_free(sd.knots);
+  QF_free(sd.poles);
+  tag_t owner = 0;
+  ASSERT_EQ(QF_OBJ_ask_owning_part(sp, &owner), 0);
+  EXPECT_EQ(owner, inch);
+  // Tags that are no kernel curve.
+  VK_tag_t none = 0;
+  pxtccu_(&none, &tol, &flag, &sp, &st);
+  EXPECT_EQ(st, QF_ERR_KERNEL);
+  EXPECT_EQ(sp, 0);
 }

@@ -222,7 +222,12 @@ int h806_(const double* a, const double* b, const double* tolerance) {
   return std::fabs(*a - *b) <= std::fabs(*tolerance) ? 1 : 0;
 }
 
-const double* pxsfac_(void) { return session().scale; }
+// The block is brought up to date on every enquiry, so that it never disagrees with the
+// units of the part that is the work part at the time.
+const double* pxsfac_(void) {
+  pxsesf_();
+  return session().scale;
+}
 
 void pxsesf_(void) {
   Part* p = work_part();

@@ -84,10 +84,18 @@ void qf5446_(const tag_t* spline, double* knots, double* poles, double range[2],
 /* 1 when |a - b| <= tolerance. */
 int h806_(const double* a, const double* b, const double* tolerance);
 
-/* Kernel scale block {part units to kernel metres, metres to part units}; pxsesf_ sets it from
- * the work part's units (millimetre without a work part). */
+/* Kernel scale block {part units to kernel metres, metres to part units}, always that of the
+ * work part's units (millimetre without a work part); pxsesf_ makes it current explicitly. */
 const double* pxsfac_(void);
 void pxsesf_(void);
+
+/* CAD curve in the work part of a kernel curve (lengths scaled by pxsfac_): a circle becomes an
+ * arc, an ellipse a conic (kind 2), a line with a finite range a line, a B-curve a spline; a
+ * trimmed curve (3009) of one of them keeps its range, an untrimmed closed one is whole.
+ * tolerance and flag are accepted. *status 0, or QF_ERR_BAD_CURVE for a kind this layer does
+ * not turn into a CAD curve (lines without a range, SP-curves, offsets, periodic or 2-D
+ * B-curves), QF_ERR_KERNEL when the kernel cannot tell the curve. */
+void pxtccu_(const int32_t* curve, const double* tolerance, const int* flag, tag_t* object, int* status);
 
 /* Circle or arc through three points (code 1: arc from p1 through p2 to p3; code 2: the full
  * circle): *object the new arc, or 0 for collinear or coincident points. */
