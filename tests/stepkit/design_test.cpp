@@ -109,6 +109,12 @@ TEST(Design, UsersOfAnInstanceStayCurrent) {
   EXPECT_EQ(d->users_of(pt).size(), 5u);
   d->find(1)->aggregate("items").remove(pt);
   EXPECT_EQ(d->users_of(pt).size(), 4u);
+  // A user that refers to the target several times is listed once, in id order.
+  Aggregate items = d->find(4)->aggregate("items");
+  for (int k = 0; k < 3; ++k) items.append_ref(pt);
+  line->set_ref("dir", d->find(6));
+  EXPECT_EQ(d->users_of(pt), (std::vector<Instance*>{d->find(2), d->find(4), d->find(7), line}));
+  EXPECT_EQ(d->users_of(dir), (std::vector<Instance*>{d->find(2), d->find(4), line}));
   Design::destroy(d);
 }
 

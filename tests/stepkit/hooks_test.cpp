@@ -163,4 +163,24 @@ TEST_F(Hooks, WriterHookTextIsWrittenVerbatim) {
   Design::destroy(d);
 }
 
+TEST_F(Hooks, SchemaNamesReadFromAFileAreWrittenAsStrings) {
+  // Without a writer hook, a schema name that came from a file read is escaped: its quote
+  // cannot end the string and add a schema name of its own.
+  set_file_schema_reader_hook(nullptr);
+  sktest::MessageCapture mc;  // the unknown schema's fallback warning
+  Design* d = read_text(sktest::p21("", "'MY''SCHEMA'"));
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d->schema_count(), 1u);
+  EXPECT_STREQ(d->schema_name(0), "my'schema");
+  std::string text;
+  d->write_to(text);
+  EXPECT_NE(text.find("FILE_SCHEMA(('MY''SCHEMA'));"), std::string::npos) << text;
+  Design* r = read_text(text);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->schema_count(), 1u);
+  EXPECT_STREQ(r->schema_name(0), "my'schema");
+  Design::destroy(r);
+  Design::destroy(d);
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 
 #include "helpers.h"
 
@@ -79,6 +81,53 @@ TEST(Read, ValuesOfEveryKind) {
   EXPECT_EQ(p->as("curve"), nullptr);
   Design::destroy(d);
   EXPECT_EQ(Design::current(), nullptr);
+}
+
+// Reals as other programs write them (fixed with many decimals, few digits, exponents, leading
+// and trailing zeros, 17 and more significant digits) read to the double that strtod gives.
+TEST(Read, RealsInEveryWrittenFormGiveTheNearestDouble) {
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> mag(-30.0, 30.0);
+  std::uniform_int_distribution<int> pick(0, 6);
+  std::vector<std::string> texts = {"0.", "-0.", "0.000000000000000000", "1.000000000000000000",
+                                    "-12.34500000000000000", "0.1", "0.30000000000000004",
+                                    "9007199254740993.", "1.E22", "1.E23", "123456789.123456789",
+                                    "4.9E-324", "2.2250738585072014E-308", "+7.5", "1.5e3",
+                                    "0.000001234", "1234567890123456789012345.0"};
+  for (int k = 0; k < 4000; ++k) {
+    double v = std::pow(10.0, mag(rng)) * (k % 2 ? -1.0 : 1.0);
+    char b[64];
+    switch (pick(rng)) {
+      case 0: std::snprintf(b, sizeof b, "%.18f", v); break;
+      case 1: std::snprintf(b, sizeof b, "%.15G", v); break;
+      case 2: std::snprintf(b, sizeof b, "%.17G", v); break;
+      case 3: std::snprintf(b, sizeof b, "%.6E", v); break;
+      case 4: std::snprintf(b, sizeof b, "%.3f", v); break;
+      case 5: std::snprintf(b, sizeof b, "%.20G", v); break;
+      default: std::snprintf(b, sizeof b, "%.10f", v); break;
+    }
+    std::string t = b;
+    if (t.find('.') == std::string::npos) {
+      size_t e = t.find('E');
+      t.insert(e == std::string::npos ? t.size() : e, ".");
+    }
+    texts.push_back(t);
+  }
+  std::string list;
+  for (size_t k = 0; k < texts.size(); ++k) list += (k ? "," : "") + texts[k];
+  MessageCapture mc;
+  Design* d = read_text(p21("#1=CARTESIAN_POINT('',(" + list + "));\n"));
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(mc.all.empty()) << mc.all[0].text;
+  Aggregate c = d->find(1)->aggregate("coordinates");
+  ASSERT_EQ(c.size(), texts.size());
+  for (size_t k = 0; k < texts.size(); ++k) {
+    double want = std::strtod(texts[k].c_str(), nullptr);
+    ASSERT_EQ(c.at(k)->kind, Kind::Real) << texts[k];
+    double got = c.real_at(k);
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << texts[k] << ": " << got << " vs " << want;
+  }
+  Design::destroy(d);
 }
 
 TEST(Read, HeaderObjects) {

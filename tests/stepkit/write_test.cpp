@@ -229,6 +229,34 @@ TEST(Write, StringsAreMutableBuffers) {
   Design::destroy(d);
 }
 
+TEST(Write, ValuesTakenFromAnotherAttributeAreCopies) {
+  Design* d = Design::new_design("copies");
+  Instance* a = d->create("product");
+  Instance* b = d->create("product");
+  a->set_string("name", "shared name");
+  Aggregate ctx = a->new_aggregate("frame_of_reference");
+  Instance* mc = d->create("mechanical_context");
+  ctx.append_ref(mc);
+  // A whole value, and a list, given to another instance.
+  ASSERT_TRUE(b->set("name", *a->find("name")));
+  ASSERT_TRUE(b->set("frame_of_reference", *a->find("frame_of_reference")));
+  Instance* s = d->create("shape_aspect");
+  ASSERT_TRUE(s->set("name", *a->find("name")));
+  Aggregate labels = d->create("person")->new_aggregate("middle_names");
+  ASSERT_TRUE(labels.append(*a->find("name")));
+  a->string("name")[0] = 'S';  // edited in place
+  EXPECT_STREQ(a->string("name"), "Shared name");
+  EXPECT_STREQ(b->string("name"), "shared name");
+  EXPECT_STREQ(s->string("name"), "shared name");
+  EXPECT_STREQ(labels.string_at(0), "shared name");
+  // The lists are separate too: appending to one leaves the other.
+  a->aggregate("frame_of_reference").append_ref(d->create("mechanical_context"));
+  EXPECT_EQ(a->aggregate("frame_of_reference").size(), 2u);
+  EXPECT_EQ(b->aggregate("frame_of_reference").size(), 1u);
+  EXPECT_EQ(b->aggregate("frame_of_reference").ref_at(0), mc);
+  Design::destroy(d);
+}
+
 TEST(Write, HeaderDefaultsAndSettings) {
   Design* d = Design::new_design("hdr");
   d->header("file_name")->set_string("name", "given.stp");

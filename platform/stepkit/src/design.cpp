@@ -1,5 +1,6 @@
 // Designs: creation, naming, current design, instances and their extents, cursors,
 // traversals, reverse references and trash; process settings, hooks and messages.
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -99,9 +100,19 @@ bool file_exists(const char* path) {
   return path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+void* big_alloc(size_t n) {
+  constexpr size_t kHuge = size_t(2) << 20;
+  if (n < kHuge) return std::malloc(n ? n : 1);
+  n = (n + kHuge - 1) & ~(kHuge - 1);
+  void* p = nullptr;
+  if (::posix_memalign(&p, kHuge, n) != 0) return nullptr;
+  ::madvise(p, n, MADV_HUGEPAGE);  // a hint: without huge pages all works the same
+  return p;
+}
+
 void Arena::refill(size_t n) {
   size_t sz = n > block_ ? n : block_;
-  char* b = (char*)std::malloc(sz);
+  char* b = (char*)big_alloc(sz);
   if (!b) std::abort();  // the process cannot go on without memory
   blocks_.push_back(b);
   p_ = b;
@@ -499,7 +510,7 @@ Design* Design::read(const char* path, ReadReport* report) {
     emit(kMsgCannotOpen, Severity::Error, path, 0, 0, "cannot read the file");
     return nullptr;
   }
-  char* buf = (char*)std::malloc((size_t)size + 16);
+  char* buf = (char*)big_alloc((size_t)size + 16);
   if (!buf) {
     std::fclose(f);
     emit(kMsgCannotOpen, Severity::Error, path, 0, 0, "file too large to be read");
@@ -547,7 +558,7 @@ Design* Design::find_and_read(const char* name, ReadReport* report) {
 
 Design* Design::read_buffer(const char* data, size_t size, const char* file, ReadReport* report) {
   ensure_initialized();
-  char* buf = (char*)std::malloc(size + 16);
+  char* buf = (char*)big_alloc(size + 16);
   if (!buf) return nullptr;
   if (size) std::memcpy(buf, data, size);
   std::memset(buf + size, 0, 16);

@@ -12,6 +12,11 @@
 
 namespace stepkit {
 
+// Memory for large buffers (a file's text, arena blocks): blocks of 2 MB and more are aligned
+// to 2 MB and offered to the kernel for huge pages, which spares most page faults of a large
+// read. Freed with std::free. Null when there is no memory.
+void* big_alloc(size_t n);
+
 // Bump allocator: 8-byte aligned blocks never freed singly; the whole arena goes with its
 // design.
 class Arena {

@@ -300,26 +300,72 @@ class Reader {
       ++nd;
       ++q;
     }
-    bool real = false;
+    // For a real, the significant digits (leading zeros dropped) and the decimal exponent
+    // are gathered on the way, so that most reals need no second parse (below).
+    bool real = false, exact = nd <= 19;
+    uint64_t mant = acc;
+    int sig = 0, e10 = 0;
+    if (exact)
+      for (const char* x = *s == '+' || *s == '-' ? s + 1 : s; x < q; ++x)
+        if (sig || *x != '0') ++sig;
     if (*q == '.') {
       real = true;
       ++q;
-      while (cls(*q) & C_DIGIT) ++q;
+      // Zeros wait until a later digit needs them: trailing ones cost no precision.
+      int zeros = 0;
+      while (cls(*q) & C_DIGIT) {
+        int dgt = *q++ - '0';
+        if (dgt == 0) {
+          ++zeros;
+          continue;
+        }
+        if (!exact || (mant && sig + zeros + 1 > 19)) {
+          exact = false;
+          continue;
+        }
+        if (mant) {
+          for (int z = 0; z <= zeros; ++z) mant *= 10;
+          sig += zeros + 1;
+        } else {
+          sig = 1;
+        }
+        mant += uint64_t(dgt);
+        e10 -= zeros + 1;
+        zeros = 0;
+      }
     }
     if (*q == 'E' || *q == 'e') {
       real = true;
       ++q;
-      if (*q == '+' || *q == '-') ++q;
+      bool eneg = false;
+      if (*q == '+' || *q == '-') eneg = *q++ == '-';
       if (!(cls(*q) & C_DIGIT)) {
         p_ = q;
         return fail(kMsgSyntax, "bad exponent");
       }
-      while (cls(*q) & C_DIGIT) ++q;
+      int ex = 0;
+      while (cls(*q) & C_DIGIT) {
+        if (ex < 100000) ex = ex * 10 + (*q - '0');
+        ++q;
+      }
+      e10 += eneg ? -ex : ex;
     }
     p_ = q;
     if (!real && nd <= 18) {
       v.kind = Kind::Integer;
       v.i = neg ? -(int64_t)acc : (int64_t)acc;
+      return true;
+    }
+    // A mantissa below 2^53 and a power of ten up to 1e22 are both exact doubles, so one
+    // multiplication or division gives the correctly rounded value.
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (real && exact && mant <= (uint64_t(1) << 53) && e10 >= -22 && e10 <= 22) {
+      double d = (double)mant;
+      d = e10 < 0 ? d / kPow10[-e10] : d * kPow10[e10];
+      v.kind = Kind::Real;
+      v.r = neg ? -d : d;
       return true;
     }
     double d = 0;
@@ -498,6 +544,31 @@ class Reader {
     }
   }
 
+  // Entity names as spelt in the file, remembered: a file spells each name the same way
+  // thousands of times, and one comparison of the spelling is cheaper than the dictionary's
+  // case-blind lookup.
+  struct NameSlot {
+    std::string spelling;
+    const EntityDef* e = nullptr;
+  };
+  NameSlot names_[512];
+  const EntityDef* entity(const char* name, uint32_t len) {
+    uint64_t w = 0;
+    std::memcpy(&w, name, len < 8 ? len : 8);
+    if (len < 8) w &= (uint64_t(1) << (8 * len)) - 1;
+    uint64_t tail = 0;
+    if (len > 8) std::memcpy(&tail, name + len - 8, 8);
+    uint64_t h = (w ^ (tail * 0x9E3779B97F4A7C15ull) ^ len) * 0xff51afd7ed558ccdull;
+    NameSlot& s = names_[h >> 55];
+    if (s.spelling.size() == len && std::memcmp(s.spelling.data(), name, len) == 0) return s.e;
+    const EntityDef* e = sch_->entity(name, len);
+    if (e) {
+      s.spelling.assign(name, len);
+      s.e = e;
+    }
+    return e;
+  }
+
   void note_unknown(const char* name, size_t len) {
     std::string n(name, len);
     for (auto& c : n)
@@ -580,7 +651,7 @@ Instance* Reader::simple_instance(uint32_t id) {
     return nullptr;
   }
   if (!expect('(', "expected '(' after the entity name")) return nullptr;
-  const EntityDef* e = sch_->entity(kw, len);
+  const EntityDef* e = entity(kw, len);
   if (e) {
     const TypeInfo* t = sch_->simple_type(e);
     Instance* inst = d_->new_instance(t, id);
@@ -653,7 +724,7 @@ Instance* Reader::complex_instance(uint32_t id) {
   bool known = true;
   uint64_t h = 1469598103934665603ull;
   for (auto& p : partials_) {
-    const EntityDef* e = sch_->entity(p.name, p.len);
+    const EntityDef* e = entity(p.name, p.len);
     if (!e) {
       known = false;
       note_unknown(p.name, p.len);
