@@ -14,23 +14,22 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586476925286766559;
 
-// Matrix object of a kernel basis set: X the reference direction, Z the axis, Y = Z x X.
-int frame_matrix(const VK_AXIS2_sf_t& b, tag_t* mx, double m[9]) {
+// Matrix object of a kernel basis set (X the reference direction, Z the axis, Y = Z x X) and
+// the set's location, scaled by s, in that frame.
+int frame_of(const VK_AXIS2_sf_t& b, double s, tag_t* mx, double centre[3]) {
   double x[3], z[3], y[3];
   if (QF_VEC3_unitize(b.ref_direction, 1e-12, nullptr, x) || QF_VEC3_unitize(b.axis, 1e-12, nullptr, z))
     return QF_ERR_BAD_CURVE;
   QF_VEC3_cross(z, x, y);
-  double r[9] = {x[0], x[1], x[2], y[0], y[1], y[2], z[0], z[1], z[2]};
-  std::memcpy(m, r, sizeof r);
+  double m[9] = {x[0], x[1], x[2], y[0], y[1], y[2], z[0], z[1], z[2]};
+  double at[3] = {b.location[0] * s, b.location[1] * s, b.location[2] * s};
+  to_local(m, at, centre);
   return QF_CSYS_create_matrix(m, mx);
 }
 
 int make_arc(const VK_CIRCLE_sf_t& c, const double range[2], double s, tag_t* out) {
   QF_CURVE_arc_t a{};
-  double m[9];
-  if (int rc = frame_matrix(c.basis_set, &a.matrix_tag, m)) return rc;
-  double centre[3] = {c.basis_set.location[0] * s, c.basis_set.location[1] * s, c.basis_set.location[2] * s};
-  to_local(m, centre, a.arc_center);
+  if (int rc = frame_of(c.basis_set, s, &a.matrix_tag, a.arc_center)) return rc;
   a.radius = c.radius * s;
   a.start_angle = range[0];
   a.end_angle = range[1];
@@ -41,10 +40,7 @@ int make_arc(const VK_CIRCLE_sf_t& c, const double range[2], double s, tag_t* ou
 
 int make_conic(const VK_ELLIPSE_sf_t& e, const double range[2], double s, tag_t* out) {
   QF_CURVE_conic_t c{};
-  double m[9];
-  if (int rc = frame_matrix(e.basis_set, &c.matrix_tag, m)) return rc;
-  double centre[3] = {e.basis_set.location[0] * s, e.basis_set.location[1] * s, e.basis_set.location[2] * s};
-  to_local(m, centre, c.center);
+  if (int rc = frame_of(e.basis_set, s, &c.matrix_tag, c.center)) return rc;
   c.conic_type = QF_CONIC_ELLIPSE;
   c.k1 = e.R1 * s;
   c.k2 = e.R2 * s;
