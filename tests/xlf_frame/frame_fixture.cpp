@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "frame_settings.h"
@@ -107,6 +108,14 @@ const char *string_of(ui_menu *m, const char *keyword) {
 }
 
 void FrameTest::SetUp() {
+    // Standard input is no terminal during a test, even when the tests are started from one:
+    // keys come from scripts, and a test without a script must see a console without input.
+    saved_stdin = dup(STDIN_FILENO);
+    int null = open("/dev/null", O_RDONLY);
+    if (null >= 0) {
+        dup2(null, STDIN_FILENO);
+        close(null);
+    }
     static int count = 0;
     old_cwd = fs::current_path();
     dir = fs::temp_directory_path() / ("xlf_frame_" + std::to_string(getpid()) + "_" + std::to_string(++count));
@@ -158,6 +167,11 @@ void FrameTest::TearDown() {
     XLF_set_process_mode(0);
     fs::current_path(old_cwd);
     fs::remove_all(dir);
+    if (saved_stdin >= 0) {
+        dup2(saved_stdin, STDIN_FILENO);
+        close(saved_stdin);
+        saved_stdin = -1;
+    }
 }
 
 }  // namespace frame_test

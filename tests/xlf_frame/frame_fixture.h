@@ -45,6 +45,7 @@ protected:
     std::filesystem::path dir;
     std::filesystem::path old_cwd;
     bool started = false;
+    int saved_stdin = -1;
 };
 
 }  // namespace frame_test
