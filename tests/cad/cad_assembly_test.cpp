@@ -123,7 +123,7 @@ TEST_F(Assembly, EmptyComponentFilledLater) {
   tag_t occ = 0;
   ASSERT_EQ(QF_ASSEM_ask_part_occ_of_inst(QF_ASSEM_ask_work_occurrence(), inst, &occ), 0);
   EXPECT_EQ(QF_ASSEM_ask_prototype_of_occ(occ), owner);
-  EXPECT_EQ(QF_ASSEM_count_ents_in_part_occ(occ), 4);  // matrix, WCS, part attributes, the point
+  EXPECT_EQ(QF_ASSEM_count_ents_in_part_occ(occ), 5);  // matrix, WCS, part attributes, units, the point
   EXPECT_EQ(QF_ASSEM_ask_parent_of_instance(inst), top);
   EXPECT_TRUE(QF_ASSEM_is_occurrence(occ));
   EXPECT_FALSE(QF_ASSEM_is_occurrence(inst));
@@ -148,7 +148,7 @@ TEST_F(Assembly, EmptyComponentFilledLater) {
   QF_PART_free_load_status(&st);
   occ = 0;
   ASSERT_EQ(QF_OBJ_cycle_objs_in_part(top, QF_component_type, &occ), 0);
-  EXPECT_EQ(QF_ASSEM_count_ents_in_part_occ(occ), 5);
+  EXPECT_EQ(QF_ASSEM_count_ents_in_part_occ(occ), 6);
   QF_OBJ_disp_props_t d;
   ASSERT_EQ(QF_OBJ_ask_display_properties(occ, &d), 0);
   EXPECT_EQ(d.layer, 2);

@@ -365,6 +365,12 @@ TEST_F(PartFiles, RefusedFilesGiveTheirCodeAndLoadNothing) {
   // The good file still opens.
   tag_t t = 0;
   EXPECT_EQ(QF_PART_open(path("good.prt").c_str(), &t, nullptr), 0);
+  // A file from before parts had a units object opens and gets one.
+  edit("nounits.prt", "DELETE FROM object WHERE type=53 AND subtype=20");
+  ASSERT_EQ(QF_PART_open(path("nounits.prt").c_str(), &t, nullptr), 0);
+  int n_units = 0;
+  for (tag_t o = QF_OBJ_cycle_all(t, 0); o; o = QF_OBJ_cycle_all(t, o)) n_units += es0001_(&o) == 53 && es0002_(&o) == 20;
+  EXPECT_EQ(n_units, 1);
 }
 
 // A save that fails, at any point, leaves the earlier file byte for byte and no stray file.

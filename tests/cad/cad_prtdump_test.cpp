@@ -135,7 +135,8 @@ TEST_F(Prtdump, FullPartSurvivesSaveCloseOpenAndSave) {
       "\"origin\": [100, 0, 0]", "\"layer\": 5",
       "\"name\": \"BLOCK\"", "\"colour\": 100", "\"type\": \"solid\"", "\"faces\": 6", "\"edges\": 12",
       "\"volume\": 6000", "\"area\": 2200", "\"centroid\": [5, 10, 15]", "\"face_grid\": [4, 6]",
-      "\"name\": \"SIDE\"", "\"body\": 17",
+      "\"name\": \"SIDE\"", "\"body\": 18",
+      "\"id\": 4,\n      \"type\": 53,\n      \"subtype\": 20",
       "\"transform\": [[0, -1, 0, 100], [1, 0, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]",
   };
   for (const std::string& e : expected) EXPECT_NE(second.out.find(e), std::string::npos) << e << "\n" << second.out;

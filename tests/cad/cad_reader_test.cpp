@@ -109,6 +109,28 @@ TEST_F(ReaderEnquiries, CategoriesVersionsTimesAndPaths) {
   EXPECT_EQ(uc5008("DATUMSX", 6, flags), 0);  // only the first length characters count
   EXPECT_EQ(uc5008("OTHER", 5, flags), QF_ERR_NOT_FOUND);
 
+  // The part-start records: the units object (one per part, kept), the model bounds through
+  // the data manager's code, the view display status.
+  tag_t units = 0;
+  ASSERT_EQ(QF_OBJ_cycle_objs_in_part(part, QF_units_type, &units), 0);
+  int type = 0, sub = 0;
+  ASSERT_EQ(QF_OBJ_ask_type_and_subtype(units, &type, &sub), 0);
+  EXPECT_EQ(sub, QF_part_units_subtype);
+  EXPECT_EQ(QF_OBJ_delete_object(units), QF_ERR_WRONG_TYPE);
+  tag_t bounds = 0;
+  ASSERT_EQ(QF_DISP_ask_model_bounds_tag(&bounds), 0);
+  double b[6] = {1, 2, 3, 4, 5, 6}, got[6] = {0};
+  ASSERT_EQ(QF_DISP_set_model_bounds(bounds, b), 0);
+  int code = RM_MODEL_BOUNDS_CODE, count = 1;
+  ASSERT_EQ(rm403_(&bounds, &code, &count, got), 0);
+  EXPECT_EQ(std::vector<double>(got, got + 6), std::vector<double>(b, b + 6));
+  EXPECT_EQ(rm403_(&units, &code, &count, got), QF_ERR_WRONG_TYPE);
+  QF_DISP_system_params_t sp;
+  ASSERT_EQ(QF_DISP_set_display(0), 0);
+  ASSERT_EQ(QF_DISP_ask_system_parameters(&sp), 0);
+  EXPECT_EQ(sp.view_display_status, 0);
+  ASSERT_EQ(QF_DISP_set_display(1), 0);
+
   ASSERT_EQ(QF_PART_save(), 0);
   char version[QF_FAIL_MESSAGE_SIZE];
   ASSERT_EQ(uc4623(path("cat").c_str(), version), 0);

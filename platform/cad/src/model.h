@@ -112,6 +112,7 @@ struct Part {
   int work_layer = 1;
   tag_t wcs = 0;
   tag_t part_attr = 0;
+  tag_t units_obj = 0;           // the units object (type 53 subtype 20)
   tag_t bounds = 0;
   tag_t layout = 0;              // the current layout (type 61)
   tag_t work_view = 0;           // the work view (type 60)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "cadapi/qf_legacy.h"
 #include "model.h"
 
 using namespace cad;
@@ -178,7 +179,7 @@ int QF_OBJ_delete_object(tag_t object) {
     Object* o = live(object);
     if (!o) return QF_ERR_BAD_TAG;
     Part* p = find_part(o->part);
-    if (p && (p->part_attr == object || p->wcs == object)) return QF_ERR_WRONG_TYPE;
+    if (p && (p->part_attr == object || p->wcs == object || p->units_obj == object)) return QF_ERR_WRONG_TYPE;
     destroy_object(o);
     return QF_OK;
   });
@@ -402,6 +403,14 @@ int QF_DISP_ask_display(int* on) {
   return QF_OK;
 }
 
+int QF_DISP_ask_system_parameters(QF_DISP_system_params_t* params) {
+  if (!params) return QF_ERR_BAD_ARGUMENT;
+  params->view_display_status = session().display_on;
+  params->line_width_display = 1;
+  params->font_display = 1;
+  return QF_OK;
+}
+
 int QF_DISP_ask_color(int color, int model, double rgb[3]) {
   if (!rgb || model != 0 || color < 1 || color >= QF_DISP_COLOR_COUNT) return QF_ERR_BAD_DISPLAY;
   int c = color - 1;
@@ -450,6 +459,16 @@ int QF_DISP_set_model_bounds(tag_t bounds, const double values[6]) {
   if (!values) return QF_ERR_BAD_ARGUMENT;
   std::memcpy(o->bounds, values, sizeof o->bounds);
   touch(find_part(o->part));
+  return QF_OK;
+}
+
+int rm403_(const tag_t* object, const int* code, const int* count, double* values) {
+  CAD_NEED_SESSION();
+  if (!object || !code || !count || !values || *count < 1) return QF_ERR_BAD_ARGUMENT;
+  Object* o = find_object(*object, QF_units_type);
+  if (!o) return QF_ERR_BAD_TAG;
+  if (o->subtype != QF_model_bounds_subtype || *code != RM_MODEL_BOUNDS_CODE) return QF_ERR_WRONG_TYPE;
+  for (int i = 0; i < *count; ++i) std::memcpy(values + 6 * i, o->bounds, sizeof o->bounds);
   return QF_OK;
 }
 

@@ -654,6 +654,16 @@ int load_part_file(const std::string& name, const std::string& path, Part** out)
     p->work_layer = static_cast<int>(wl);
     p->wcs = L.obj(Loader::num(info, "wcs"), QF_coordinate_system_type)->tag;
     p->part_attr = L.obj(Loader::num(info, "part_attribute"), QF_part_attribute_type)->tag;
+    // The units object is the part's first 53/20 object; a file written before parts had one
+    // gets one.
+    for (tag_t t : p->order) {
+      Object* o = find_object(t, QF_units_type);
+      if (o && o->subtype == QF_part_units_subtype) {
+        p->units_obj = t;
+        break;
+      }
+    }
+    if (!p->units_obj) p->units_obj = new_object(p, QF_units_type, QF_part_units_subtype)->tag;
     p->bounds = L.opt_ref(Loader::num(info, "model_bounds"), QF_units_type);
     p->layout = L.opt_ref(Loader::num(info, "current_layout"), QF_layout_type);
     p->work_view = L.opt_ref(Loader::num(info, "work_view"), QF_view_type);

@@ -43,6 +43,7 @@ typedef int logical;
 #define QF_group_type           15
 #define QF_coordinate_system_type 45
 #define QF_units_type           53
+#define   QF_part_units_subtype   20  /* one per part; its unit code is the part's (QF_PART_ask_units) */
 #define QF_view_type            60
 #define QF_layout_type          61
 #define   QF_model_bounds_subtype 25
@@ -258,6 +259,14 @@ tag_t QF_LAYER_cycle_by_layer(int layer, tag_t object);
 #define QF_DISP_COLOR_COUNT 217  /* colours 1..216: a 6x6x6 cube, 1 black, 216 white */
 int QF_DISP_set_display(int on);
 int QF_DISP_ask_display(int* on);
+/* Display system parameters: view_display_status is 1 while the display is on
+ * (QF_DISP_set_display), else 0. */
+typedef struct QF_DISP_system_params_s {
+  int view_display_status;
+  int line_width_display;
+  int font_display;
+} QF_DISP_system_params_t;
+int QF_DISP_ask_system_parameters(QF_DISP_system_params_t* params);
 /* Nearest palette colour of an RGB value (components 0..1). model 0 (RGB), method 1. */
 int QF_DISP_ask_closest_color(int model, const double rgb[3], int method, int* color);
 int QF_DISP_ask_color(int color, int model, double rgb[3]);

@@ -81,6 +81,12 @@ int uc4576(const char* path, char directory[QF_MAX_FSPEC_LEN + 1], char file[QF_
 void qf5463_(const tag_t* spline, int* num_poles, int* order, int* status);
 void qf5446_(const tag_t* spline, double* knots, double* poles, double range[2], int* status);
 
+/* Values of an object read by the data manager's code: 201588768 on the model-bounds object
+ * (53/25) gives its six values, count times over the same six (count 1 in every caller). 0, or
+ * a QF_ code. */
+#define RM_MODEL_BOUNDS_CODE 201588768
+int rm403_(const tag_t* object, const int* code, const int* count, double* values);
+
 /* 1 when |a - b| <= tolerance. */
 int h806_(const double* a, const double* b, const double* tolerance);
 
