@@ -7,5 +7,7 @@ extern "C" {
 void reset_part_occurrences(void);
 // After a STEP file is opened for import: frees the list of part-attribute names.
 void free_attribute_names(void);
+// At the start of the product-data pass: the assignment lists of the pass, and no current part.
+void init_pdm_import_lists(void);
 
 }  // extern "C"

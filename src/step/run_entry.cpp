@@ -209,7 +209,7 @@ static int has_directory(const char *path) { return strchr(path, '/') || strchr(
 
 extern "C" int set_translator_files(run_args *args) {
     const char **fmt = args->formats;
-    if (ZQO_set_XLF_INPUT_MOD) ZQO_set_XLF_INPUT_MOD(nullptr);
+    ZQO_set_XLF_INPUT_MOD(nullptr);
     forget(&input_module_name);
     forget(&translator_home);
     forget(&translator_name);
@@ -320,7 +320,7 @@ extern "C" int set_input_module_name_single(const char *side1, const char *) {
     forget(&input_module_name);
     input_module_name = copy_text(side1);
     if (!input_module_name) return RUN_NO_MEMORY;
-    if (ZQO_set_XLF_INPUT_MOD) ZQO_set_XLF_INPUT_MOD(input_module_name);
+    ZQO_set_XLF_INPUT_MOD(input_module_name);
     return 0;
 }
 
@@ -328,14 +328,14 @@ extern "C" int set_input_module_name(const char *side1, const char *side2) {
     forget(&input_module_name);
     input_module_name = compose("%s%s", side1, side2);
     if (!input_module_name) return RUN_NO_MEMORY;
-    if (ZQO_set_XLF_INPUT_MOD) ZQO_set_XLF_INPUT_MOD(input_module_name);
+    ZQO_set_XLF_INPUT_MOD(input_module_name);
     return 0;
 }
 
 // ---- Slot 4 ---------------------------------------------------------------------------------
 
 extern "C" int preprocess_input_module(void) {
-    int rc = im8000 ? im8000() : 0;
+    int rc = im8000();
     // Once per process; the toolkit's informational messages are not printed.
     stepkit::initialize();
     stepkit::set_quiet(true);
@@ -451,7 +451,7 @@ extern "C" int end_cad_interface(void) {
     im_free_input_file_list();
     int result = 0;
     if (input_module_cleanup() != 0 || output_module_cleanup() != 0) result = RUN_CLEANUP;
-    if (ZQO_set_XLF_INPUT_MOD) ZQO_set_XLF_INPUT_MOD(nullptr);
+    ZQO_set_XLF_INPUT_MOD(nullptr);
     forget(&input_module_name);
     XLF_set_ex_name(nullptr);
     forget(&translator_name);

@@ -154,7 +154,8 @@ int run_one_pair(const char *input, char **output, const char *file_name) {
     }
     if (XLF_ask_stack_frame_armed()) XLF_set_stack_frame_armed(0);
 
-    if (pair.direction == 0 && GetAssemblyMap && GetAssemblyMap() == 1) delete_extra_part_files(*output);
+    if (pair.direction == 0 && GetAssemblyMap() == 1) delete_extra_part_files(*output);
+    release_pass_lists();
     release_pair_design();
     free_pair_file_names();
     pair.result = pair.result | wfi001();

@@ -21,6 +21,7 @@
 #include "pd_styles.h"
 #include "platsys/error.h"
 #include "run_entry.h"
+#include "dispatch.h"
 #include "run_road.h"
 #include "stepkit/stepkit.h"
 #include "xlfui_menu.h"
@@ -143,36 +144,19 @@ void report_count(const char *name, int count) {
     xlfui_processMessage(101, 0, line, count);
 }
 
-// Counts per entity type: through the dispatch table when it is in the build (its rows, in
-// table order), else every type of the design in name order.
-int report_counts(stepkit::Design *d) {
+// Counts per entity type, from the dispatch table's rows in table order: the design's
+// instances are counted afresh, so that the report covers this file alone.
+int report_counts(void) {
     int total = 0;
-    if (count_step_instances && next_counted_entity_type && reset_entity_counts) {
-        reset_entity_counts();
-        count_step_instances();
-        int row = 0;
-        const char *name = nullptr;
-        int count;
-        while ((count = next_counted_entity_type(&row, &name)) != 0) {
-            report_count(name ? name : "", count);
-            total += count;
-            ++row;
-        }
-        return total;
-    }
-    std::vector<std::pair<std::string, int>> counts;
-    for (stepkit::Instance *inst : d->instances()) {
-        const char *type = inst->type_name();
-        auto at = std::lower_bound(counts.begin(), counts.end(), type,
-                                   [](const std::pair<std::string, int> &e, const char *t) { return strcmp(e.first.c_str(), t) < 0; });
-        if (at != counts.end() && at->first == type)
-            ++at->second;
-        else
-            counts.insert(at, {type, 1});
-    }
-    for (const auto &c : counts) {
-        report_count(c.first.c_str(), c.second);
-        total += c.second;
+    reset_entity_counts();
+    count_step_instances();
+    int row = 0;
+    const char *name = nullptr;
+    int count;
+    while ((count = next_counted_entity_type(&row, &name)) != 0) {
+        report_count(name ? name : "", count);
+        total += count;
+        ++row;
     }
     return total;
 }
@@ -223,7 +207,7 @@ extern "C" int open_step_file(char *, char *step_file, int quiet) {
             pair_design = d;
             if (!quiet) {
                 zqi_set_default_behavior();
-                if (set_import_modules) set_import_modules();
+                set_import_modules();
                 if (process_solids_to_brep() && (!process_surface() || !process_wireframe()) &&
                     !d->has_any("manifold_solid_brep")) {
                     enable_surface();
@@ -261,13 +245,13 @@ extern "C" int report_step_file_header(void) {
     for (size_t k = 0; k < d->schema_count(); ++k) report_value(labels, 10, d->schema_name(k));
 
     xlfui_processMessage(100, 0);
-    int total = report_counts(d);
+    int total = report_counts();
     xlfui_processMessage(102, 0, total);
     return 0;
 }
 
 extern "C" int read_cad_part_for_export(char *, char *input) {
-    if (!have(set_export_options) || !have(im8300) || !have(im1200) || !have(im1100) || !have(XLF_set_set_level) ||
+    if (!have(im8300) || !have(im1200) || !have(im1100) || !have(XLF_set_set_level) ||
         !have(resetZQErrorCount) || !have(process_promotions) || !have(processing_root_part) ||
         !have(processCurrentPartExHndlr))
         return run_stage_not_available("reading the ZQ part for export");
@@ -331,7 +315,7 @@ extern "C" int open_translation_input(char *output, char *input) {
     if (direction == 0) {
         int result = open_step_file(output, input, 0);
         free_attribute_names();
-        if (create_product_lists) create_product_lists();
+        create_product_lists();
         return result;
     }
 
@@ -354,37 +338,54 @@ extern "C" int open_translation_input(char *output, char *input) {
         return 0;
     }
     xlfui_processMessage(31019, 0, pre_step.c_str());
-    if (create_product_lists) create_product_lists();
+    create_product_lists();
     if (link_pre_step_shapes) link_pre_step_shapes();
     return 0;
 }
 
 // ---- Passes and the output step ---------------------------------------------------------------
 
+// Set while instance maps or part lists of the pair's passes may be alive; the pair's end frees
+// them when the passes did not (a stopped or exhausted pair, the pre-STEP-file mode), so that
+// no list with records of a released store reaches the next pair.
+static int pass_lists_open = 0;
+
+extern "C" void release_pass_lists(void) {
+    if (pass_lists_open) free_instance_maps();
+    pass_lists_open = 0;
+}
+
 extern "C" int run_translation_passes(char **output, int direction) {
     if (direction == 0) {
         prepare_presentation_import();
-        // Each pass needs the one before it: pass 1 fills the part files of pass 0 and makes
-        // the instance maps that pass 2 appends to.
-        if (!have(set_pass_assembly) || !have(import_product_structure))
-            return run_stage_not_available("the assembly pass (products to part files)");
-        set_pass_assembly();
-        import_product_structure(output);
-        if (!have(set_pass_geometry) || !have(import_step_design))
-            return run_stage_not_available("the geometry pass (shapes to neutral records)");
-        set_pass_geometry();
-        import_step_design(output);
-        if (run_pre_step_file_mode()) {
-            if (!have(import_pre_step_links)) return run_stage_not_available("linking the pre-STEP file");
-            import_pre_step_links();
+        // The passes that are built run in their order; each one that is not built is named, and
+        // the pair then stops after the passes.
+        int result = 0;
+        pass_lists_open = 1;
+        if (have(import_product_structure)) {
+            set_pass_assembly();
+            import_product_structure(output);
         } else {
-            if (!have(import_pdm_graph) || !have(map_all_step_instances) || !have(free_instance_maps))
-                return run_stage_not_available("the product-data pass");
+            result = run_stage_not_available("the assembly pass (products to part files)");
+        }
+        if (have(import_step_design)) {
+            set_pass_geometry();
+            import_step_design(output);
+        } else {
+            result = run_stage_not_available("the geometry pass (shapes to neutral records)");
+        }
+        if (run_pre_step_file_mode()) {
+            if (have(import_pre_step_links))
+                import_pre_step_links();
+            else
+                result = run_stage_not_available("linking the pre-STEP file");
+        } else {
             import_pdm_graph();
             map_all_step_instances();
             free_instance_maps();
+            pass_lists_open = 0;
         }
-        return 0;
+        return result;
     }
     reset_presentation_caches();
     if (!have(run_export) || !have(export_product_structure) || (!run_pre_step_file_mode() && !have(write_step_header)))
@@ -415,6 +416,6 @@ extern "C" int run_chosen_direction(char *output) {
         if (!have(build_cad_parts)) return run_stage_not_available("building the ZQ parts");
         result = build_cad_parts(output);
     }
-    if (reset_entity_counts) reset_entity_counts();
+    reset_entity_counts();
     return result;
 }

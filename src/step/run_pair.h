@@ -19,6 +19,9 @@ int read_cad_part_for_export(char *output, char *input);
 // Phase-1 work once the direction is known: the import passes (direction 0) or the export
 // walk; output is the address of the pair's output name. 0 when the pair can go on.
 int run_translation_passes(char **output, int direction);
+// Frees the instance maps and part lists of the import passes when the passes left them (a
+// stopped or exhausted pair, the pre-STEP-file mode); called when the pair ends.
+void release_pass_lists(void);
 // The output step of a pair.
 int run_chosen_direction(char *output);
 

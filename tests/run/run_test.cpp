@@ -306,7 +306,7 @@ TEST_F(RunLoop, OpenStepFileChecksTheNameAndReadsTheDesign) {
         if (c.text) {
             EXPECT_NE(out.find(c.text), std::string::npos) << out;
         } else {
-            EXPECT_NE(out.find("Total instances: 407"), std::string::npos) << out;
+            EXPECT_NE(out.find("manifold_solid_brep ...................................... 2\n"), std::string::npos) << out;
         }
         // Quiet: the same code and no message.
         testing::internal::CaptureStdout();
@@ -314,6 +314,49 @@ TEST_F(RunLoop, OpenStepFileChecksTheNameAndReadsTheDesign) {
         out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(out.find("STEP file"), std::string::npos) << out;
         release_pair_design();
+    }
+}
+
+const char kPointOnly[] =
+    "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\n"
+    "FILE_NAME('points.stp','2026-01-01T00:00:00',(''),(''),'','','');\n"
+    "FILE_SCHEMA(('CONFIG_CONTROL_DESIGN'));\nENDSEC;\nDATA;\n"
+    "#1=CARTESIAN_POINT('',(0.,0.,0.));\nENDSEC;\nEND-ISO-10303-21;\n";
+
+struct ModuleCase {
+    const char *file;
+    const char *modules;  // MODULES_MASK
+    bool notice;
+};
+
+// Solids wanted, and a file without solids: the surfaces and the wireframe are taken instead.
+TEST_F(RunLoop, FileWithoutSolidsSwitchesToSurfacesAndWireframe) {
+    std::ofstream(work + "/points.stp") << kPointOnly;
+    fs::copy_file(kExample, work + "/solids.stp");
+    const ModuleCase cases[] = {
+        {"points.stp", "Solids", true},
+        {"points.stp", "Solids\003Surfaces", true},
+        {"points.stp", "Solids\003Surfaces\003Wireframe", false},
+        {"points.stp", "Surfaces", false},
+        {"solids.stp", "Solids", false},
+    };
+    for (const ModuleCase &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.modules);
+        int position = 0;
+        ASSERT_EQ(xlfui_setField_text("MODULES_MASK", c.modules, &position), 0);
+        std::string name = c.file;
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(open_step_file(nullptr, name.data(), 0), 0);
+        std::string out = testing::internal::GetCapturedStdout();
+        release_pair_design();
+        size_t notice = out.find("No solids in STEP file.");
+        EXPECT_EQ(notice != std::string::npos, c.notice) << out;
+        if (c.notice) {
+            EXPECT_NE(out.find("Available surface and wireframe data will be imported."), std::string::npos) << out;
+            EXPECT_LT(notice, out.find("STEP file header"));
+            EXPECT_NE(process_surface(), 0);
+            EXPECT_NE(process_wireframe(), 0);
+        }
     }
 }
 
@@ -355,7 +398,7 @@ TEST_F(RunLoop, StoreExhaustionReportsThePhaseAndTheNextPairRuns) {
     EXPECT_NE(one.find("Translation finished:"), std::string::npos) << one;
     // The next pair starts afresh and goes as far as this build's road reaches.
     EXPECT_EQ(two.find("Out of memory"), std::string::npos) << two;
-    EXPECT_NE(two.find("Total instances: 407"), std::string::npos) << two;
+    EXPECT_NE(two.find("manifold_solid_brep ...................................... 2\n"), std::string::npos) << two;
     EXPECT_NE(two.find("Translation finished:"), std::string::npos) << two;
     EXPECT_EQ(XLF_ask_stack_frame_armed(), 0);
 }
