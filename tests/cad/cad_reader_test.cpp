@@ -412,3 +412,101 @@ TEST_F(ReaderEnquiries, CadCurvesOfKernelCurves) {
   EXPECT_EQ(st, QF_ERR_KERNEL);
   EXPECT_EQ(sp, 0);
 }
+
+// The reader writes conics in general form and the builder reads them back to standard form:
+// the two conversions undo each other for each kind.
+TEST(ConicConversion, StandardToGeneralAndBack) {
+  const QF_CURVE_conic_t cases[] = {
+      {0, QF_CONIC_ELLIPSE, 0.4, 0.5, 2.5, {1, -2, 3}, 3, 2},
+      {0, QF_CONIC_HYPERBOLA, -0.7, -1, 1.5, {-4, 0.5, 0}, 2, 1.25},
+      {0, QF_CONIC_PARABOLA, 1.1, -2, 0.75, {0.25, 2, -1}, 0.5, 0},
+  };
+  for (const QF_CURVE_conic_t& c : cases) {
+    SCOPED_TRACE(c.conic_type);
+    QF_CURVE_genconic_t g;
+    ASSERT_EQ(QF_CURVE_convert_conic_to_gen(&c, &g), 0);
+    // Both end points lie on the general conic.
+    for (const double* p : {g.start_point, g.end_point}) {
+      const double* k = g.coefficients;
+      double x = p[0], y = p[1];
+      EXPECT_NEAR(k[0] * x * x + k[1] * x * y + k[2] * y * y + k[3] * x + k[4] * y + k[5], 0, 1e-9);
+      EXPECT_EQ(p[2], c.center[2]);
+    }
+    QF_CURVE_conic_t back;
+    unsigned char sense = 0;
+    ASSERT_EQ(QF_CURVE_convert_conic_to_std(&g, &back, &sense), 0);
+    EXPECT_EQ(back.conic_type, c.conic_type);
+    EXPECT_NEAR(back.k1, c.k1, 1e-9);
+    EXPECT_NEAR(back.k2, c.k2, 1e-9);
+    EXPECT_NEAR(back.center[0], c.center[0], 1e-9);
+    EXPECT_NEAR(back.center[1], c.center[1], 1e-9);
+    EXPECT_NEAR(back.end_param - back.start_param, c.end_param - c.start_param, 1e-9);
+    EXPECT_EQ(sense, 1);
+  }
+  QF_CURVE_conic_t flat{0, QF_CONIC_ELLIPSE, 0, 0, 1, {0, 0, 0}, 0, 1};
+  QF_CURVE_genconic_t g;
+  EXPECT_EQ(QF_CURVE_convert_conic_to_gen(&flat, &g), QF_ERR_BAD_CURVE);
+}
+
+TEST_F(ReaderEnquiries, CreationDefaultsColourNamesAndManagerNames) {
+  tag_t part = 0;
+  ASSERT_EQ(QF_PART_new(path("def").c_str(), QF_PART_METRIC, &part), 0);
+  ASSERT_EQ(QF_LAYER_set_status(9, QF_LAYER_WORK), 0);
+  QF_OBJ_defaults_t d{};
+  ASSERT_EQ(QF_OBJ_ask_defaults(&d), 0);
+  EXPECT_EQ(d.layer, 0);  // the work layer
+  QF_OBJ_defaults_t temp{1, 250, 2, 4};
+  ASSERT_EQ(QF_OBJ_modify_defaults(&temp), 0);
+  tag_t t = make_point(0, 0, 0);
+  QF_OBJ_disp_props_t p;
+  ASSERT_EQ(QF_OBJ_ask_display_properties(t, &p), 0);
+  EXPECT_EQ(p.color, 1);
+  EXPECT_EQ(p.layer, 250);
+  EXPECT_EQ(p.line_width, 2);
+  EXPECT_EQ(p.font, 4);
+  ASSERT_EQ(QF_OBJ_return_prev_defaults(), 0);
+  EXPECT_EQ(QF_OBJ_return_prev_defaults(), QF_ERR_NOT_FOUND);
+  tag_t u = make_point(1, 0, 0);
+  ASSERT_EQ(QF_OBJ_ask_display_properties(u, &p), 0);
+  EXPECT_EQ(p.layer, 9);
+  EXPECT_EQ(p.color, d.color);
+  QF_OBJ_defaults_t bad{0, 1, 0, 1};
+  EXPECT_EQ(QF_OBJ_modify_defaults(&bad), QF_ERR_BAD_DISPLAY);
+
+  int n = 0;
+  ASSERT_EQ(QF_DISP_ask_color_count(&n), 0);
+  struct Colour { int index; const char* name; };
+  for (Colour c : {Colour{1, "Black"}, Colour{n - 1, "White"}, Colour{2, "RGB 0 0 1"}, Colour{37, "RGB 1 0 0"}}) {
+    char* name = nullptr;
+    ASSERT_EQ(QF_DISP_ask_color_name(c.index, &name), 0);
+    EXPECT_STREQ(name, c.name);
+    QF_free(name);
+  }
+  char* none = nullptr;
+  EXPECT_EQ(QF_DISP_ask_color_name(n, &none), QF_ERR_BAD_DISPLAY);
+
+  struct Name { const char* cli; const char* encoded; };
+  const Name names[] = {
+      {"@1234/A", "@DB/1234/A/master/1234_A.prt"},
+      {"@1234/B/spec", "@DB/1234/B/spec/1234_B.prt"},
+      {"@9/C/master/nine.prt", "@DB/9/C/master/nine.prt"},
+  };
+  for (const Name& c : names) {
+    SCOPED_TRACE(c.cli);
+    char* enc = nullptr;
+    ASSERT_EQ(QF_ZQMGR_convert_name_from_cli(c.cli, &enc), 0);
+    EXPECT_STREQ(enc, c.encoded);
+    char num[QF_MAX_NAME_LEN + 1], rev[QF_MAX_NAME_LEN + 1], type[QF_MAX_NAME_LEN + 1], file[QF_MAX_FSPEC_LEN + 1];
+    ASSERT_EQ(QF_ZQMGR_decode_part_filename(enc, num, rev, type, file), 0);
+    EXPECT_EQ(std::string(enc), std::string("@DB/") + num + "/" + rev + "/" + type + "/" + file);
+    QF_free(enc);
+  }
+  for (const char* bad_name : {"plain.prt", "@", "@1234", "@/A", "@1/2/3/4/5", "@DB/1/2/3/4"}) {
+    SCOPED_TRACE(bad_name);
+    char* enc = nullptr;
+    EXPECT_EQ(QF_ZQMGR_convert_name_from_cli(bad_name, &enc), QF_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(enc, nullptr);
+  }
+  char num[QF_MAX_NAME_LEN + 1], rev[QF_MAX_NAME_LEN + 1], type[QF_MAX_NAME_LEN + 1], file[QF_MAX_FSPEC_LEN + 1];
+  EXPECT_EQ(QF_ZQMGR_decode_part_filename("@DB/1/2/3", num, rev, type, file), QF_ERR_BAD_ARGUMENT);
+}

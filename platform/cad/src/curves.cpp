@@ -478,6 +478,51 @@ int QF_CURVE_edit_conic_data(tag_t conic, const QF_CURVE_conic_t* data) {
   return QF_OK;
 }
 
+int QF_CURVE_convert_conic_to_gen(const QF_CURVE_conic_t* s, QF_CURVE_genconic_t* g) {
+  if (!s || !g) return QF_ERR_BAD_ARGUMENT;
+  std::memset(g, 0, sizeof *g);
+  if (int rc = check_conic(s)) return rc;
+  // In the conic's own axes: A X^2 + C Y^2 + D X + F = 0.
+  double A, C, D = 0, F;
+  switch (s->conic_type) {
+    case QF_CONIC_ELLIPSE: A = 1 / (s->k1 * s->k1); C = 1 / (s->k2 * s->k2); F = -1; break;
+    case QF_CONIC_HYPERBOLA: A = 1 / (s->k1 * s->k1); C = -1 / (s->k2 * s->k2); F = -1; break;
+    default: A = 0; C = 1; D = -4 * s->k1; F = 0; break;  // Y^2 = 4 k1 X
+  }
+  // The axes turned by the rotation about the centre: X = u cs + v sn, Y = -u sn + v cs with
+  // u = x - cx, v = y - cy.
+  double cs = std::cos(s->rotation_angle), sn = std::sin(s->rotation_angle);
+  double a = A * cs * cs + C * sn * sn, b = 2 * (A - C) * cs * sn, c = A * sn * sn + C * cs * cs;
+  double d0 = D * cs, e0 = D * sn;
+  double cx = s->center[0], cy = s->center[1];
+  double* k = g->coefficients;
+  k[0] = a;
+  k[1] = b;
+  k[2] = c;
+  k[3] = d0 - 2 * a * cx - b * cy;
+  k[4] = e0 - b * cx - 2 * c * cy;
+  k[5] = a * cx * cx + b * cx * cy + c * cy * cy - d0 * cx - e0 * cy + F;
+  auto at = [&](double t, double p[3]) {
+    double X, Y;
+    if (s->conic_type == QF_CONIC_ELLIPSE) {
+      X = s->k1 * std::cos(t);
+      Y = s->k2 * std::sin(t);
+    } else if (s->conic_type == QF_CONIC_HYPERBOLA) {
+      X = s->k1 * std::cosh(t);
+      Y = s->k2 * std::sinh(t);
+    } else {
+      X = s->k1 * t * t;
+      Y = 2 * s->k1 * t;
+    }
+    p[0] = cx + X * cs - Y * sn;
+    p[1] = cy + X * sn + Y * cs;
+    p[2] = s->center[2];
+  };
+  at(s->start_param, g->start_point);
+  at(s->end_param, g->end_point);
+  return QF_OK;
+}
+
 // General conic to standard form: the xy term is turned away, the centre (or vertex) found,
 // and the start and end points mapped to parameters: ellipse (k1 cos t, k2 sin t), hyperbola
 // (k1 cosh t, k2 sinh t), parabola (k1 t^2, 2 k1 t), in the frame turned by the rotation

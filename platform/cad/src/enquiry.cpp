@@ -221,3 +221,58 @@ int es0010_(const tag_t*) { return 0; }
 int dlorph_(const int*) { return 0; }
 
 }  // extern "C"
+
+// ---- data-manager names ------------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string> split_slashes(const std::string& s) {
+  std::vector<std::string> v;
+  size_t i = 0;
+  while (true) {
+    size_t j = s.find('/', i);
+    v.push_back(s.substr(i, j == std::string::npos ? std::string::npos : j - i));
+    if (j == std::string::npos) break;
+    i = j + 1;
+  }
+  return v;
+}
+
+}  // namespace
+
+extern "C" {
+
+int QF_ZQMGR_convert_name_from_cli(const char* cli_name, char** name) {
+  if (!cli_name || !name) return QF_ERR_BAD_ARGUMENT;
+  *name = nullptr;
+  return guard([&] {
+    std::string s = cli_name;
+    if (s.size() < 2 || s[0] != '@' || s.compare(0, 4, "@DB/") == 0) return QF_ERR_BAD_ARGUMENT;
+    std::vector<std::string> f = split_slashes(s.substr(1));
+    if (f.size() < 2 || f.size() > 4 || f[0].empty() || f[1].empty()) return QF_ERR_BAD_ARGUMENT;
+    if (f.size() < 3 || f[2].empty()) f.resize(3), f[2] = "master";
+    if (f.size() < 4 || f[3].empty()) f.resize(4), f[3] = f[0] + "_" + f[1] + ".prt";
+    *name = dup_string("@DB/" + f[0] + "/" + f[1] + "/" + f[2] + "/" + f[3]);
+    return QF_OK;
+  });
+}
+
+int QF_ZQMGR_decode_part_filename(const char* name, char number[QF_MAX_NAME_LEN + 1],
+                                  char revision[QF_MAX_NAME_LEN + 1], char type[QF_MAX_NAME_LEN + 1],
+                                  char file[QF_MAX_FSPEC_LEN + 1]) {
+  if (!name || !number || !revision || !type || !file) return QF_ERR_BAD_ARGUMENT;
+  number[0] = revision[0] = type[0] = file[0] = '\0';
+  return guard([&] {
+    std::string s = name;
+    if (s.compare(0, 4, "@DB/") != 0) return QF_ERR_BAD_ARGUMENT;
+    std::vector<std::string> f = split_slashes(s.substr(4));
+    if (f.size() != 4) return QF_ERR_BAD_ARGUMENT;
+    for (const std::string& x : f)
+      if (x.empty()) return QF_ERR_BAD_ARGUMENT;
+    int rc = copy_out(f[0], number, QF_MAX_NAME_LEN + 1) | copy_out(f[1], revision, QF_MAX_NAME_LEN + 1) |
+             copy_out(f[2], type, QF_MAX_NAME_LEN + 1) | copy_out(f[3], file, QF_MAX_FSPEC_LEN + 1);
+    return rc ? QF_ERR_NAME_TOO_LONG : QF_OK;
+  });
+}
+
+}  // extern "C"

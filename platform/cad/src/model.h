@@ -144,6 +144,8 @@ struct Session {
   std::string journal_name = "zq_kernel_journal";
   std::unordered_map<std::string, std::string> variables;
   QF_ASSEM_options_t assem_options{};
+  Display defaults;              // for new objects (layer 0: the work layer)
+  std::vector<Display> pushed_defaults;
   std::vector<std::string> search_dirs;
   double scale[2] = {0.001, 1000.0};
   // Body, face and edge objects by their kernel tags, so that a kernel entity finds its

@@ -173,6 +173,41 @@ int QF_OBJ_ask_display_properties(tag_t object, QF_OBJ_disp_props_t* props) {
   return QF_OK;
 }
 
+int QF_OBJ_modify_defaults(const QF_OBJ_defaults_t* d) {
+  CAD_NEED_SESSION();
+  if (!d) return QF_ERR_BAD_ARGUMENT;
+  if (d->layer < 0 || d->layer > 256) return QF_ERR_BAD_LAYER;
+  if (d->color < 1 || d->color >= QF_DISP_COLOR_COUNT || d->line_width < 0 || d->line_width > 2 || d->font < 1 ||
+      d->font > 7)
+    return QF_ERR_BAD_DISPLAY;
+  return guard([&] {
+    Session& s = session();
+    s.pushed_defaults.push_back(s.defaults);
+    s.defaults.color = d->color;
+    s.defaults.layer = d->layer;
+    s.defaults.width = d->line_width;
+    s.defaults.font = d->font;
+    return QF_OK;
+  });
+}
+
+int QF_OBJ_return_prev_defaults(void) {
+  CAD_NEED_SESSION();
+  Session& s = session();
+  if (s.pushed_defaults.empty()) return QF_ERR_NOT_FOUND;
+  s.defaults = s.pushed_defaults.back();
+  s.pushed_defaults.pop_back();
+  return QF_OK;
+}
+
+int QF_OBJ_ask_defaults(QF_OBJ_defaults_t* d) {
+  CAD_NEED_SESSION();
+  if (!d) return QF_ERR_BAD_ARGUMENT;
+  const Display& v = session().defaults;
+  *d = QF_OBJ_defaults_t{v.color, v.layer, v.width, v.font};
+  return QF_OK;
+}
+
 int QF_OBJ_delete_object(tag_t object) {
   CAD_NEED_SESSION();
   return guard([&] {
@@ -418,6 +453,24 @@ int QF_DISP_ask_color(int color, int model, double rgb[3]) {
   rgb[1] = ((c / 6) % 6) / 5.0;
   rgb[2] = (c % 6) / 5.0;
   return QF_OK;
+}
+
+int QF_DISP_ask_color_name(int color, char** name) {
+  if (!name) return QF_ERR_BAD_ARGUMENT;
+  *name = nullptr;
+  if (color < 1 || color >= QF_DISP_COLOR_COUNT) return QF_ERR_BAD_DISPLAY;
+  int c = color - 1;
+  char text[32];
+  if (color == 1)
+    std::snprintf(text, sizeof text, "Black");
+  else if (color == QF_DISP_COLOR_COUNT - 1)
+    std::snprintf(text, sizeof text, "White");
+  else
+    std::snprintf(text, sizeof text, "RGB %d %d %d", c / 36, (c / 6) % 6, c % 6);
+  return guard([&] {
+    *name = dup_string(text);
+    return QF_OK;
+  });
 }
 
 int QF_DISP_ask_closest_color(int model, const double rgb[3], int method, int* color) {

@@ -64,7 +64,8 @@ Object* new_object(Part* part, int type, int subtype) {
   obj->type = type;
   obj->subtype = subtype;
   obj->part = part->tag;
-  obj->disp.layer = part->work_layer;
+  obj->disp = session().defaults;
+  if (obj->disp.layer == 0) obj->disp.layer = part->work_layer;
   Object* raw = obj.get();
   part->position[raw->tag] = part->order.size();
   part->order.push_back(raw->tag);
@@ -351,6 +352,9 @@ int start_session(bool manager) {
   for (const CodeText& t : kTexts)
     if (t.code != QF_OK) ERROR_register_text(t.code, t.text);
   s.assem_options = QF_ASSEM_options_t{};
+  s.defaults = Display{};
+  s.defaults.layer = 0;
+  s.pushed_defaults.clear();
   s.display_on = 1;
   return QF_OK;
 }

@@ -94,6 +94,15 @@ int QF_terminate(void);
 int QF_ZQMGR_initialize(int argc, char** argv);
 int QF_ZQMGR_terminate(void);
 int QF_is_zqmanager_active(logical* active);
+/* Data-manager part names. The command-line form "@number/revision[/type[/file]]" becomes the
+ * encoded form "@DB/number/revision/type/file" (type "master" and file "number_revision.prt"
+ * when not given); *name is allocated (QF_free). decode splits an encoded name into buffers of
+ * QF_MAX_NAME_LEN + 1 bytes (file: QF_MAX_FSPEC_LEN + 1). QF_ERR_BAD_ARGUMENT for a name of
+ * neither form. */
+int QF_ZQMGR_convert_name_from_cli(const char* cli_name, char** name);
+int QF_ZQMGR_decode_part_filename(const char* name, char number[QF_MAX_NAME_LEN + 1],
+                                  char revision[QF_MAX_NAME_LEN + 1], char type[QF_MAX_NAME_LEN + 1],
+                                  char file[QF_MAX_FSPEC_LEN + 1]);
 /* Gives the text of code in message (QF_FAIL_MESSAGE_SIZE bytes, at most 132 characters):
  * 0, or 1 when the code is not known (message then says so). */
 int QF_get_fail_message(int code, char message[QF_FAIL_MESSAGE_SIZE]);
@@ -206,6 +215,18 @@ int QF_OBJ_set_blank_status(tag_t object, int blank);
 int QF_OBJ_set_line_width(tag_t object, int width);
 int QF_OBJ_set_font(tag_t object, int font);
 int QF_OBJ_ask_display_properties(tag_t object, QF_OBJ_disp_props_t* props);
+/* Display properties given to objects created from now on (the layer is the work part's work
+ * layer when 0). modify pushes the present ones, return_prev_defaults restores the last pushed
+ * (QF_ERR_NOT_FOUND when none is pushed). */
+typedef struct QF_OBJ_defaults_s {
+  int color;
+  int layer;
+  int line_width;
+  int font;
+} QF_OBJ_defaults_t;
+int QF_OBJ_modify_defaults(const QF_OBJ_defaults_t* defaults);
+int QF_OBJ_return_prev_defaults(void);
+int QF_OBJ_ask_defaults(QF_OBJ_defaults_t* defaults);
 /* Deletes the object (a body takes its face and edge objects, a component its instance);
  * its tag is unknown afterwards. Parts, the part-attribute object and the WCS stay. */
 int QF_OBJ_delete_object(tag_t object);
@@ -270,6 +291,9 @@ int QF_DISP_ask_system_parameters(QF_DISP_system_params_t* params);
 /* Nearest palette colour of an RGB value (components 0..1). model 0 (RGB), method 1. */
 int QF_DISP_ask_closest_color(int model, const double rgb[3], int method, int* color);
 int QF_DISP_ask_color(int color, int model, double rgb[3]);
+/* Name of a palette colour ("Black", "White", else "RGB" and its three components 0..5, as
+ * "RGB 0 2 5"), allocated, freed with QF_free. */
+int QF_DISP_ask_color_name(int color, char** name);
 /* The model-bounds object (type 53 subtype 25) of the work part, and its six values. */
 int QF_DISP_ask_model_bounds_tag(tag_t* bounds);
 int QF_DISP_set_model_bounds(tag_t bounds, const double values[6]);
@@ -378,6 +402,9 @@ int QF_CURVE_create_spline(const QF_CURVE_spline_t* spline, tag_t* spline_object
  * start and end points; *sense is 1 when the parameter runs from start to end as given. */
 int QF_CURVE_convert_conic_to_std(const QF_CURVE_genconic_t* general, QF_CURVE_conic_t* standard,
                                   unsigned char* sense);
+/* General form of a standard conic, in the frame of its matrix: the six coefficients and its
+ * start and end points (at the z of its centre). The inverse of QF_CURVE_convert_conic_to_std. */
+int QF_CURVE_convert_conic_to_gen(const QF_CURVE_conic_t* standard, QF_CURVE_genconic_t* general);
 int QF_CURVE_ask_point_data(tag_t point, double coords[3]);
 int QF_CURVE_ask_line_data(tag_t line, QF_CURVE_line_t* data);
 int QF_CURVE_ask_arc_data(tag_t arc, QF_CURVE_arc_t* data);
