@@ -35,6 +35,7 @@ void GeoTest::TearDown() {
 stepkit::Design *GeoTest::read(const char *file) {
   std::string path = std::string(GEO_FIXTURES) + "/" + file;
   stepkit::ReadReport report;
+  if (design_) stepkit::Design::destroy(design_);
   design_ = stepkit::Design::read(path.c_str(), &report);
   EXPECT_NE(nullptr, design_) << path;
   EXPECT_EQ(0u, report.errors) << path;
