@@ -266,4 +266,30 @@ inline double body_volume(int32_t body) {
   return v;
 }
 
+// A clamped B-curve of the degree through the poles (dim 3, or 2 for a parameter-space curve),
+// with interior knots 1, 2, ... and end knots of full multiplicity.
+inline int32_t clamped_bcurve(std::vector<double> poles, int degree, int dim = 3) {
+  VK_BCURVE_sf_t b{};
+  b.degree = degree;
+  b.n_vertices = int(poles.size()) / dim;
+  b.vertex_dim = dim;
+  b.is_2d = dim == 2;
+  b.vertex = poles.data();
+  std::vector<double> k{0};
+  std::vector<int> m{degree + 1};
+  int inner = b.n_vertices - degree - 1;
+  for (int i = 1; i <= inner; i++) {
+    k.push_back(double(i));
+    m.push_back(1);
+  }
+  k.push_back(double(inner + 1));
+  m.push_back(degree + 1);
+  b.n_knots = int(k.size());
+  b.knot = k.data();
+  b.knot_mult = m.data();
+  int32_t t = 0;
+  VK_BCURVE_create(&b, &t);
+  return t;
+}
+
 }  // namespace kvt

@@ -260,27 +260,8 @@ TEST(BodyCheck, BrokenBlocksGiveTheExpectedFaults) {
 TEST(BodyCheck, GeometryOfASingleCurve) {
   // A figure-of-eight B-curve crosses itself; a kinked one is not G1; coincident poles degenerate.
   auto bcurve = [](std::vector<double> p, int degree) {
-    VK_BCURVE_sf_t b{};
-    b.degree = degree;
-    b.n_vertices = int(p.size() / 3);
-    b.vertex_dim = 3;
-    b.vertex = p.data();
-    std::vector<double> k;
-    std::vector<int> m;
-    int inner = b.n_vertices - degree - 1;
-    k.push_back(0);
-    m.push_back(degree + 1);
-    for (int i = 1; i <= inner; i++) {
-      k.push_back(double(i));
-      m.push_back(1);
-    }
-    k.push_back(double(inner + 1));
-    m.push_back(degree + 1);
-    b.n_knots = int(k.size());
-    b.knot = k.data();
-    b.knot_mult = m.data();
-    int32_t t = 0;
-    EXPECT_EQ(VK_BCURVE_create(&b, &t), 0);
+    int32_t t = clamped_bcurve(p, degree);
+    EXPECT_NE(t, 0);
     return t;
   };
   int32_t eight = bcurve({0, 0, 0, 1, 1, 0, 2, 0, 0, 1, -1, 0, 0, 0.0, 0, 0, 0.5, 0}, 1);

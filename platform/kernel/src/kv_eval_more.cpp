@@ -9,6 +9,7 @@
 #include <Geom2dAdaptor_Curve.hxx>
 #include <Geom2dAPI_ProjectPointOnCurve.hxx>
 #include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <GeomAdaptor_Surface.hxx>
 #include <GeomProjLib.hxx>
@@ -49,6 +50,17 @@ void surface_g1_breaks(const Handle(Geom_BSplineSurface)& s, double angle, std::
       if (broken) (dir == 0 ? us : vs).push_back(k);
     }
   }
+}
+
+// The parameter-space curve of a 3-D curve's piece [t0, t1] on a surface, bounded to it.
+Handle(Geom2d_Curve) project_2d(const Handle(Geom_Curve)& c, double t0, double t1, const Handle(Geom_Surface)& s,
+                                double& reached) {
+  reached = 0;
+  Handle(Geom2d_Curve) c2 = GeomProjLib::Curve2d(c, t0, t1, s, reached);
+  if (c2.IsNull()) return c2;
+  if (Precision::IsInfinite(c2->FirstParameter()) || Precision::IsInfinite(c2->LastParameter()))
+    c2 = new Geom2d_TrimmedCurve(c2, t0, t1);
+  return c2;
 }
 
 }  // namespace kv
@@ -285,18 +297,16 @@ int VKX_project_curve(int32_t curve, int32_t surface, double t0, double t1, doub
   if (needed) *needed = off;
   if (off > std::max(tol * 100, 1e-3)) return fail("VKX_project_curve", VK_ERR_NOT_ON, "the curve is not on the surface");
   double reached = 0;
-  Handle(Geom2d_Curve) c2 = GeomProjLib::Curve2d(c, t0, t1, s, reached);
+  Handle(Geom2d_Curve) c2 = project_2d(c, t0, t1, s, reached);
   if (c2.IsNull()) return fail("VKX_project_curve", VK_ERR_NOT_ON, "the curve could not be put on the surface");
-  // How far the parameter curve's image strays from the curve.
+  // How far the surface along the parameter curve strays from the curve.
   Handle(Geom_Curve) back = spcurve_3d(c2, s);
-  double dev = off;
-  if (!back.IsNull()) {
-    double a = c2->FirstParameter(), b = c2->LastParameter();
-    for (int i = 0; i <= 16; i++) {
-      gp_Pnt q = back->Value(a + (b - a) * i / 16);
-      double t, d;
-      if (curve_param(c, q, t, d)) dev = std::max(dev, d);
-    }
+  if (back.IsNull()) return fail("VKX_project_curve", VK_ERR_NOT_ON, "the curve could not be put on the surface");
+  double dev = off, a = c2->FirstParameter(), b = c2->LastParameter();
+  for (int i = 0; i <= 32; i++) {
+    gp_Pnt2d uv = c2->Value(a + (b - a) * i / 32);
+    double t, d;
+    if (curve_param(c, s->Value(uv.X(), uv.Y()), t, d)) dev = std::max(dev, d);
   }
   if (needed) *needed = dev;
   if (dev > tol) return fail("VKX_project_curve", VK_ERR_TOL_TOO_SMALL, "the fit needs a larger tolerance");

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <deque>
 #include <vector>
 
 namespace kv {
@@ -67,7 +68,9 @@ struct Entity {
 
 // Session state of the whole run.
 struct Session {
-  std::vector<Entity> ents{1};     // tag 0 is never used
+  // Entities stay where they are when others are made (a deque keeps references on growth),
+  // so an Entity* stays good across the making of further entities. Tag 0 is never used.
+  std::deque<Entity> ents = std::deque<Entity>(1);
   int32_t current_partition = 0;
   std::vector<int32_t> partitions;  // partition tags made so far
   double length_factor = 0.001;     // part units (mm) -> kernel units (m)

@@ -222,8 +222,8 @@ double snap_vertex(int32_t v, const Adjacency& adj) {
   }
   double moved = p.Distance(q);
   if (moved > 0) {
-    Entity* ve = get(v);
-    ve->geom = new_point(q);
+    int32_t np = new_point(q);  // may move the entity table: look the vertex up after it
+    get(v)->geom = np;
     changed();
   }
   return moved;

@@ -20,7 +20,8 @@
 #include <cmath>
 
 namespace kv {
-bool curve_param(const Handle(Geom_Curve)& c, const gp_Pnt& p, double& t, double& dist);
+Handle(Geom2d_Curve) project_2d(const Handle(Geom_Curve)& c, double t0, double t1, const Handle(Geom_Surface)& s,
+                                double& reached);
 }
 
 using namespace kv;
@@ -61,7 +62,13 @@ bool segments_cross(const gp_Pnt2d& a, const gp_Pnt2d& b, const gp_Pnt2d& c, con
     return (q.X() - p.X()) * (r.Y() - p.Y()) - (q.Y() - p.Y()) * (r.X() - p.X());
   };
   double o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a), o4 = orient(c, d, b);
-  return ((o1 > 0) != (o2 > 0)) && ((o3 > 0) != (o4 > 0)) && o1 != 0 && o2 != 0 && o3 != 0 && o4 != 0;
+  if (o1 == 0 && o2 == 0) {  // on one line: they meet when their extents overlap
+    auto lo = [](double x, double y) { return std::min(x, y); };
+    auto hi = [](double x, double y) { return std::max(x, y); };
+    return lo(a.X(), b.X()) <= hi(c.X(), d.X()) && lo(c.X(), d.X()) <= hi(a.X(), b.X()) &&
+           lo(a.Y(), b.Y()) <= hi(c.Y(), d.Y()) && lo(c.Y(), d.Y()) <= hi(a.Y(), b.Y());
+  }
+  return o1 * o2 <= 0 && o3 * o4 <= 0;  // touching counts: two loops of a face never meet
 }
 
 int32_t real_list(const std::vector<double>& v) {
@@ -102,6 +109,8 @@ int VKX_sheet_from_loops(int32_t surface, int sense, int32_t loops, double tol, 
   if (s.IsNull() || !ll || ll->type != VK_LIST_TAG || !body || !state) return VK_ERR_BAD_TAG;
   *body = 0;
   *state = VKX_TRIM_CHECK_FAILED;
+  // Copied before any entity is made: making one may move the entity table.
+  std::vector<int32_t> loop_tags = ll->ints;
   int32_t cl = new_entity(VK_CLASS_LIST, VK_LIST_INT), el = new_entity(VK_CLASS_LIST, VK_LIST_TAG),
           dl = new_entity(VK_CLASS_LIST, VK_LIST_TAG);
   auto hand_out = [&]() {
@@ -126,7 +135,6 @@ int VKX_sheet_from_loops(int32_t surface, int sense, int32_t loops, double tol, 
     hand_out();
     return 0;
   }
-  std::vector<int32_t> loop_tags = ll->ints;
   std::vector<std::vector<Piece>> pieces;
   for (int32_t lt : loop_tags) {
     Entity* le = get(lt, VK_CLASS_LIST);
@@ -145,7 +153,7 @@ int VKX_sheet_from_loops(int32_t surface, int sense, int32_t loops, double tol, 
         double a = ce->curve->FirstParameter(), b = ce->curve->LastParameter();
         if (Precision::IsInfinite(a) || Precision::IsInfinite(b)) { hand_out(); return VK_ERR_BAD_ARG; }
         double reached = 0;
-        p.c2 = GeomProjLib::Curve2d(ce->curve, a, b, s, reached);
+        p.c2 = project_2d(ce->curve, a, b, s, reached);
         if (p.c2.IsNull() || reached > tol) {
           *state = VKX_TRIM_OFF_SURFACE;
           fault(VKX_FAULT_EDGE_OFF_SURF, ct, 0);
@@ -189,12 +197,10 @@ int VKX_sheet_from_loops(int32_t surface, int sense, int32_t loops, double tol, 
     for (const Piece& p : loop)
       for (int i = 0; i < 16; i++) poly.push_back(p.c2->Value(p.a + (p.b - p.a) * i / 16));
     gp_Pnt2d last = loop.back().c2->Value(loop.back().b);
-    closed_uv.push_back(last.Distance(poly.front()) < 1e-6 * (1 + std::abs(last.X()) + std::abs(last.Y())) ||
-                        last.Distance(poly.front()) < 1e-3 * std::max(1e-9, [&] {
-                          double ext = 0;
-                          for (auto& q : poly) ext = std::max(ext, q.Distance(poly.front()));
-                          return ext;
-                        }()));
+    double extent = 0;
+    for (auto& q : poly) extent = std::max(extent, q.Distance(poly.front()));
+    // A loop round a periodic surface does not close in the parameter plane.
+    closed_uv.push_back(last.Distance(poly.front()) <= 1e-3 * extent);
     polys.push_back(poly);
   }
   for (size_t i = 0; i < polys.size(); i++)
@@ -249,7 +255,8 @@ int VKX_sheet_from_loops(int32_t surface, int sense, int32_t loops, double tol, 
       B.Add(E, v0);
       B.Add(E, v1);
       BRepLib::BuildCurve3d(E, 1e-7);
-      B.Add(W, E);
+      // The face is made on the surface and turned for sense -1: its edges run the other way.
+      B.Add(W, sense < 0 ? TopoDS::Edge(E.Reversed()) : E);
     }
     W.Closed(true);
     B.Add(F, W);
