@@ -529,3 +529,29 @@ TEST_F(PartFiles, SeedPartsOfTheTranslatorHome) {
     EXPECT_EQ(QF_PART_ask_part_tag((home + c.leaf).c_str()), 0);
   }
 }
+
+// A part saved under a new name is a new part file: created then, while saving under its own
+// name keeps the creation time.
+TEST_F(PartFiles, SaveAsANewNameStartsTheCreationTime) {
+  tag_t part = 0;
+  ASSERT_EQ(QF_PART_new(path("seed").c_str(), QF_PART_METRIC, &part), 0);
+  ASSERT_EQ(QF_PART_save(), 0);
+  ASSERT_EQ(QF_PART_close_all(), 0);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path("seed.prt").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE part_info SET value='1000' WHERE key='created'", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  ASSERT_EQ(QF_PART_open(path("seed").c_str(), &part, nullptr), 0);
+  int64_t created = 0, modified = 0;
+  ASSERT_EQ(QF_PART_ask_version(part, nullptr, &created, &modified), 0);
+  EXPECT_EQ(created, 1000);
+  ASSERT_EQ(QF_PART_save(), 0);
+  ASSERT_EQ(QF_PART_ask_version(part, nullptr, &created, &modified), 0);
+  EXPECT_EQ(created, 1000);
+  int64_t before = static_cast<int64_t>(std::time(nullptr));
+  ASSERT_EQ(QF_PART_save_as(path("out").c_str()), 0);
+  ASSERT_EQ(QF_PART_ask_version(part, nullptr, &created, &modified), 0);
+  EXPECT_GE(created, before);
+  EXPECT_GE(modified, created);
+}

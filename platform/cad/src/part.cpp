@@ -140,8 +140,15 @@ int QF_PART_save_as(const char* new_name) {
     std::string abs = absolute_path(file);
     Part* other = find_part_by_path(abs);
     if (other && other != p) return QF_ERR_NAME_IN_USE;
+    // A part saved under a new name (a seed part becoming an output part) is a new part file:
+    // it is created now.
+    int64_t created = p->created;
+    if (abs != p->path) p->created = static_cast<int64_t>(std::time(nullptr));
     int rc = save_part_file(p, abs);
-    if (rc) return rc;
+    if (rc) {
+      p->created = created;
+      return rc;
+    }
     p->name = file;
     p->path = abs;
     p->dirty = false;
