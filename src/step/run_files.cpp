@@ -229,18 +229,17 @@ extern "C" void im_free_input_file_list(void) {
 // The direction switch. The main menu of a STEP translator has eight fields; on the first call
 // the import set (fields 2 and 3) and the export set (fields 7 and 6, in the roles of 2 and 3)
 // are set aside and the menu ends after field 5; each later call places the set of the chosen
-// direction and prepares its sub-menus.
+// direction and prepares its sub-menus. A menu is taken as shaped only while it has the six
+// fields the shaping left, so that a menu read anew (even at the same address) is shaped anew.
 extern "C" int im0220(int key, void *) {
     static ui_menu *shaped = nullptr;
     static ui_field *import_set[2] = {nullptr, nullptr};
     static ui_field *export_set[2] = {nullptr, nullptr};
     ui_menu *menu = XLF_ask_main_menu();
     if (!menu || !menu->fields) return key;
-    if (menu != shaped) {
-        if (!name_starts_with_step()) return key;
-        int n = 0;
-        while (menu->fields[n]) ++n;
-        if (n != 8) return key;
+    int n = 0;
+    while (menu->fields[n]) ++n;
+    if (n == 8 && name_starts_with_step()) {
         import_set[0] = menu->fields[2];
         import_set[1] = menu->fields[3];
         export_set[0] = menu->fields[7];
@@ -250,6 +249,7 @@ extern "C" int im0220(int key, void *) {
         shaped = menu;
         return key;
     }
+    if (menu != shaped || n != 6) return key;
     int d = 0;
     if (xlfui_getChooseField_num("CHOOSE_DIRECTION", &d) == 2) return key;
     ui_field **set = d == 0 ? import_set : export_set;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cadapi/qf.h"
+#include "platsys/error.h"
 #include "frame_console.h"
 #include "presolid_stats.h"
 #include "run_entry.h"
@@ -262,6 +263,49 @@ TEST_F(RunLoop, FilterFillsThePairsAndTheirOutputNames) {
     free(name);
 }
 
+// The direction places its own file and option sub-menus; the export file selection takes
+// part files and names STEP outputs.
+TEST_F(RunLoop, DirectionPlacesItsSubMenusAndItsFileSelection) {
+    ui_menu *menu = XLF_ask_main_menu();
+    auto labels = [menu] {
+        std::vector<std::string> out;
+        for (ui_field **f = menu->fields; *f; ++f) out.push_back((*f)->label);
+        return out;
+    };
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Direction", "Run settings", "Files to import (STEP)",
+                                                  "Import options", "Translate", "Exit"}));
+    ASSERT_EQ(xlfui_setChooseField_num("CHOOSE_DIRECTION", 1), 0);
+    im0220(UI_KEY_SETUP, nullptr);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Direction", "Run settings", "Parts to export (ZQ)",
+                                                  "Export options", "Translate", "Exit"}));
+
+    std::ofstream(work + "/gear.prt") << "x";
+    fs::copy_file(kExample, work + "/gear.stp");
+    ASSERT_EQ(xlfui_setStringField_str("FILE_FILTER", ""), 0);
+    im0240(UI_KEY_SETUP, nullptr);
+    char **inputs = ui0450(menu, "PROCESS_PART_LIST");
+    char **outputs = ui0450(menu, "INDIVIDUAL_LIST");
+    ASSERT_EQ(ui_list_count(inputs), 1);
+    EXPECT_EQ(std::string(inputs[0]), work + "/gear.prt");
+    EXPECT_STREQ(outputs[0], "gear.stp");
+    ui0455(&inputs);
+    ui0455(&outputs);
+    // An export filter that finds files other than part files: message 20000 and no inputs.
+    ASSERT_EQ(xlfui_setStringField_str("FILE_FILTER", (work + "/*.stp").c_str()), 0);
+    testing::internal::CaptureStdout();
+    im0240(UI_KEY_SETUP, nullptr);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("For export the file filter must select .prt files."), std::string::npos) << out;
+    inputs = ui0450(menu, "PROCESS_PART_LIST");
+    EXPECT_EQ(ui_list_count(inputs), 0);
+    ui0455(&inputs);
+
+    ASSERT_EQ(xlfui_setChooseField_num("CHOOSE_DIRECTION", 0), 0);
+    im0220(UI_KEY_SETUP, nullptr);
+    EXPECT_EQ(labels()[2], "Files to import (STEP)");
+    EXPECT_EQ(labels()[3], "Import options");
+}
+
 TEST_F(RunLoop, PairFileNamesAreCopiesWhileThePairRuns) {
     set_pair_file_name(0, "in.stp");
     set_pair_file_name(1, "out.prt");
@@ -362,11 +406,16 @@ TEST_F(RunLoop, FileWithoutSolidsSwitchesToSurfacesAndWireframe) {
 
 }  // namespace
 
-// A stage of the import road standing in for the assembly pass: for an input named "exhaust"
+// A stage of the import road standing in for the assembly pass: for an output named "exhaust"
 // it takes store memory until the pool's limit stops it, as a pass working on a too large file
-// would.
+// would; for an output named "raise" it raises a CAD failure that nothing below the run's trap
+// catches.
 extern "C" void set_pass_assembly(void) {}
 extern "C" int import_product_structure(char **output) {
+    if (output && *output && strstr(*output, "raise")) {
+        ERROR_register_text(4242, "a failure of the CAD interface");
+        ERROR_raise(4242);
+    }
     if (output && *output && strstr(*output, "exhaust")) {
         WFI_SetPoolLimit(2 * WFI_BLOCK_SIZE);
         void *p;
@@ -520,6 +569,35 @@ TEST(ReaderSwitches, DisablingAModuleClearsItsOutputForms) {
     EXPECT_NE(produce_facetted_solid(), 0);
     disable_facetted_when_volume_fails();
     EXPECT_EQ(produce_facetted_solid(), 0);
+}
+
+// A CAD failure in the middle of the chain ends the run with code 12 and the failure's text;
+// the CAD interface is ended on the way out.
+TEST(RunTrap, UncaughtCadFailureEndsTheRunWithItsText) {
+    setenv("STEP203ZQ_DIR", kHome.c_str(), 1);
+    std::string work = temp_dir("trap");
+    std::string old_cwd = fs::current_path().string();
+    fs::current_path(work);
+    fs::copy_file(kExample, work + "/part.stp");
+    std::vector<std::string> words = {"step203zq", work + "/part.stp", "O=raise.prt", "M=ONLINE"};
+    std::vector<char *> argv;
+    for (std::string &w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    testing::internal::CaptureStdout();
+    int code = run_translator((int)words.size(), argv.data());
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, RUN_CAD_EXCEPTION);
+    EXPECT_STREQ(get_run_status_text(), "a failure of the CAD interface");
+    EXPECT_NE(out.find("Input: " + work + "/part.stp"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Translation finished"), std::string::npos) << out;
+    EXPECT_EQ(ERROR_ask_frame_count(), 0);
+    EXPECT_EQ(XLF_ask_stack_frame_armed(), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_exit_status(code), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("With the following message <a failure of the CAD interface>."), std::string::npos) << err;
+    fs::current_path(old_cwd);
+    fs::remove_all(work);
 }
 
 }  // namespace
