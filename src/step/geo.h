@@ -136,14 +136,4 @@ int make_b_spline_face(WFI_ENTITY *e, STEP_INST **face);
 int make_rational_b_spline_face(WFI_ENTITY *e, STEP_INST **face);
 int export_b_surface(WFI_ENTITY *e, int form, int data, double *tform, int value, STEP_INST **out);
 
-// ---- The geometry rows: entity type name and pass-1 mapper -----------------------------------
-struct geo_dispatch_row {
-    const char *name;
-    geo_mapper_fn mapper;
-};
-// The rows, sorted by name, ended by a row with a null name.
-const geo_dispatch_row *geo_dispatch_rows(void);
-// The mapper of a type name, or none.
-geo_mapper_fn geo_mapper_for(const char *type_name);
-
 }  // extern "C"

@@ -7,19 +7,13 @@
 
 #include <unordered_map>
 
+#include "dispatch.h"
+#include "ps_structure.h"
 #include "xlfui_menu.h"
 #include "xlfui_message.h"
 
 using stepkit::Aggregate;
 using stepkit::Instance;
-
-// The run driver's dispatch, when it is linked in.
-extern "C" {
-int lookup_mapped_instance(Instance *inst, WFI_ENTITY **out) __attribute__((weak));
-int map_step_instance(Instance *inst, WFI_ENTITY **out) __attribute__((weak));
-int name_neutral_from_step(Instance *item, WFI_ENTITY *e) __attribute__((weak));
-int get_current_part(void) __attribute__((weak));
-}
 
 namespace {
 
@@ -31,7 +25,7 @@ struct OwnLinks {
 };
 OwnLinks own;
 
-bool use_own() { return own.on || !map_step_instance || !lookup_mapped_instance; }
+bool use_own() { return own.on; }
 
 }  // namespace
 
@@ -59,7 +53,9 @@ int geo_map(STEP_INST *inst, WFI_ENTITY **out)
     *out = nullptr;
     if (!inst) return 1;
     if (!use_own()) return map_step_instance(inst, out);
-    geo_mapper_fn mapper = geo_mapper_for(inst->type_name());
+    // The pass-1 mapper of the instance's row, without the module filter and the pass.
+    step_entity_map *row = find_step_entity_row(inst->type_name());
+    step_mapper mapper = row ? row->mapper[1] : nullptr;
     if (!mapper) return 1;
     WFI_ENTITY *e = nullptr;
     if (mapper(inst, own.frame, &e) != 0) return 1;
@@ -75,7 +71,7 @@ int geo_map(STEP_INST *inst, WFI_ENTITY **out)
 void geo_name(STEP_INST *inst, WFI_ENTITY *e)
 {
     if (!inst || !e) return;
-    if (!use_own() && name_neutral_from_step) {
+    if (!use_own()) {
         name_neutral_from_step(inst, e);
         return;
     }
@@ -95,7 +91,7 @@ void geo_name(STEP_INST *inst, WFI_ENTITY *e)
 
 int geo_current_part(void)
 {
-    if (!use_own() && get_current_part) return get_current_part();
+    if (!use_own()) return get_current_part();
     return own.part;
 }
 

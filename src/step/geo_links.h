@@ -28,8 +28,9 @@ void geo_name(STEP_INST *inst, WFI_ENTITY *e);
 // The neutral part being filled.
 int geo_current_part(void);
 
-// When on, the links above use this module's own instance map and geometry rows instead of the
-// run driver's (tests, and runs without the dispatch), with `part` as the part being filled.
+// When on, the links above keep their own instance map and call the pass-1 mappers of the
+// dispatch rows directly (no module filter, no pass), with `part` as the part being filled: for
+// mapping single instances outside the import passes.
 void geo_links_use_own(bool on, int part);
 // Forgets the own instance map.
 void geo_links_reset(void);

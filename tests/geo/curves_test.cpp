@@ -2,7 +2,10 @@
 #include <math.h>
 #include <string.h>
 
+#include "dispatch.h"
 #include "geo_support.h"
+#include "ps_structure.h"
+#include "zqi_switches.h"
 
 using namespace geotest;
 using stepkit::Instance;
@@ -299,6 +302,67 @@ TEST_F(Curves, EdgeVerticesTrimTheCurveRecord) {
   EXPECT_EQ(1, cr->trimmed_by_points);
   expect_xyz(10, 0, 0, cr->trim_start);
   expect_xyz(0, 10, 0, cr->trim_end);
+}
+
+// The geometry rows of the dispatch table call these mappers in pass 1.
+TEST(GeoRows, DispatchRowsNameTheGeometryMappers) {
+  struct Row {
+    const char *name;
+    step_mapper mapper;
+  } rows[] = {
+      {"b_spline_curve_with_knots_and_rational_b_spline_curve", map_b_spline_curve},
+      {"rational_b_spline_curve_and_uniform_curve", map_b_spline_curve},
+      {"bezier_surface_and_rational_b_spline_surface", map_b_spline_surface},
+      {"uniform_surface", map_b_spline_surface},
+      {"cartesian_point", map_cartesian_point},
+      {"circle", map_circle},
+      {"composite_curve", map_composite_curve},
+      {"conical_surface", map_conical_surface},
+      {"degenerate_toroidal_surface", map_degenerate_toroidal_surface},
+      {"geometric_representation_context_and_global_unit_assigned_context", map_representation_context},
+      {"hyperbola", map_hyperbola},
+      {"offset_surface", map_offset_surface},
+      {"polyline", map_polyline},
+      {"surface_of_linear_extrusion", map_surface_of_linear_extrusion},
+      {"surface_of_revolution", map_surface_of_revolution},
+      {"trimmed_curve", map_trimmed_curve},
+  };
+  for (const Row &r : rows) {
+    step_entity_map *row = find_step_entity_row(r.name);
+    ASSERT_NE(nullptr, row) << r.name;
+    EXPECT_EQ(r.mapper, row->mapper[1]) << r.name;
+  }
+}
+
+// Through the run driver's dispatch in pass 1: the trimmed curve's own record lands in the
+// current part's map with the instance's id as its source, and its basis is mapped once.
+TEST_F(Curves, MappedThroughTheDispatch) {
+  bool wireframe = process_wireframe();
+  enable_wireframe();
+  geo_links_use_own(false, WFI_PART_MAIN);
+  set_pass_geometry();
+  alloc_part_instance_maps(1);
+  set_current_part(WFI_PART_MAIN, nullptr);
+  WFI_ENTITY *ctx = nullptr, *a = nullptr, *b = nullptr, *base = nullptr;
+  EXPECT_EQ(1, map_step_instance(inst(10), &ctx));
+  EXPECT_EQ(1, map_step_instance(inst(41), &a));
+  EXPECT_EQ(1, map_step_instance(inst(42), &b));
+  ASSERT_NE(nullptr, a);
+  ASSERT_NE(nullptr, b);
+  EXPECT_NE(a, b);
+  EXPECT_NEAR(3 * kPi / 2, main_of<2650>(a)->start_angle, 1e-9);
+  EXPECT_EQ(1, lookup_mapped_instance(inst(40), &base));
+  EXPECT_EQ(WFI_STATUS_USED_BY_OTHERS, status_of(base));
+  WFI_ENTITY *found = nullptr;
+  EXPECT_EQ(1, lookup_mapped_instance(inst(41), &found));
+  EXPECT_EQ(a, found);
+  WFI_SOURCE_INFO *info = nullptr;
+  ASSERT_EQ(0, wfi265(a, (void **)&info));
+  ASSERT_NE(nullptr, info);
+  EXPECT_EQ(41, info->id);
+  EXPECT_EQ(WFI_PART_MAIN, part_of(a));
+  free_instance_maps();
+  if (!wireframe) disable_wireframe();
 }
 
 }  // namespace

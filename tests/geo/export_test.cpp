@@ -390,4 +390,64 @@ TEST_F(Export, PlacementsAndPointsAsTheyStand) {
   EXPECT_EQ((std::vector<double>{4, 5, 6}), coords(c));
 }
 
+TEST_F(Export, EveryFaceAndEdgeMakerWritesItsGeometry) {
+  read("surfaces.stp");
+  map(10);
+  struct Face {
+    uint32_t id;
+    int (*maker)(WFI_ENTITY *, STEP_INST **);
+    const char *surface;
+  } faces[] = {
+      {30, make_plane_face, "plane"},
+      {31, make_cylindrical_face, "cylindrical_surface"},
+      {34, export_oriented_cone, "conical_surface"},
+      {35, make_spherical_face, "spherical_surface"},
+      {49, make_toroidal_face, "toroidal_surface"},
+      {55, make_revolution_face, "surface_of_revolution"},
+      {64, make_extrusion_face, "surface_of_linear_extrusion"},
+      {78, make_b_spline_face, "b_spline_surface_with_knots"},
+      {76, make_rational_b_spline_face, "b_spline_surface_with_knots_and_rational_b_spline_surface"},
+  };
+  std::vector<std::pair<WFI_ENTITY *, const Face *>> made;
+  for (const Face &f : faces) made.push_back({map(f.id), &f});
+  Design *in = design_;
+  design_ = nullptr;
+  read("curves.stp");
+  map(9);
+  struct Edge {
+    uint32_t id;
+    int (*maker)(WFI_ENTITY *, STEP_INST **);
+    const char *curve;
+  } edges[] = {
+      {35, make_line_edge, "line"},
+      {40, make_circle_edge, "circle"},
+      {53, make_ellipse_edge, "ellipse"},
+      {77, make_b_spline_edge, "b_spline_curve_with_knots"},
+      {73, make_rational_b_spline_edge, "b_spline_curve_with_knots_and_rational_b_spline_curve"},
+  };
+  std::vector<std::pair<WFI_ENTITY *, const Edge *>> curves;
+  for (const Edge &e : edges) curves.push_back({map(e.id), &e});
+  open_output();
+  for (auto &m : made) {
+    SCOPED_TRACE(m.second->surface);
+    Instance *face = nullptr;
+    ASSERT_EQ(0, m.second->maker(m.first, &face));
+    ASSERT_NE(nullptr, face);
+    EXPECT_STREQ(m.second->surface, face->ref("face_geometry")->type_name());
+  }
+  for (auto &c : curves) {
+    SCOPED_TRACE(c.second->curve);
+    Instance *edge = nullptr;
+    ASSERT_EQ(0, c.second->maker(c.first, &edge));
+    ASSERT_NE(nullptr, edge);
+    EXPECT_STREQ(c.second->curve, edge->ref("edge_geometry")->type_name());
+  }
+  // A rational record given to the plain writer (or the other way round) makes nothing.
+  Instance *none = nullptr;
+  EXPECT_NE(0, make_b_spline_curve_with_knots(curves.back().first, &none, nullptr));
+  EXPECT_EQ(nullptr, none);
+  reread();
+  Design::destroy(in);
+}
+
 }  // namespace

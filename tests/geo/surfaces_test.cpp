@@ -1,6 +1,7 @@
 // Elementary, swept, offset and B-spline surfaces read from a fixture into their records.
 #include <math.h>
 
+#include "dispatch.h"
 #include "geo_support.h"
 
 using namespace geotest;
@@ -83,7 +84,7 @@ TEST_F(Surfaces, ToriByTheirRadii) {
     WFI_ENTITY *e = nullptr;
     double frame[12];
     stepkit::Instance *i = inst(c.id);
-    int status = geo_mapper_for(i->type_name())(i, frame, &e);
+    int status = find_step_entity_row(i->type_name())->mapper[1](i, frame, &e);
     std::string text = log();
     if (c.says[0])
       EXPECT_NE(std::string::npos, text.find(c.says)) << text;
