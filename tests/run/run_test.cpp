@@ -571,6 +571,42 @@ TEST(ReaderSwitches, DisablingAModuleClearsItsOutputForms) {
     EXPECT_EQ(produce_facetted_solid(), 0);
 }
 
+}  // namespace
+
+// The detached batch run stands in here as a count of its starts: the real one starts a
+// process of its own.
+static int batch_starts = 0;
+extern "C" int mm0500(ui_menu *) {
+    ++batch_starts;
+    return 0;
+}
+
+namespace {
+
+struct LoopCase {
+    int mode;      // M=: 0 none, 1 batch, 2 on-line
+    int cnv_mode;  // CNV_MODE: 0 translate now, 1 detached batch run
+    bool batch;
+};
+
+// Without the console menus the loop passes once: it translates now or starts a batch run.
+TEST_F(RunLoop, ModeAndRunModeChooseBetweenNowAndABatchRun) {
+    const LoopCase cases[] = {
+        {0, 0, false}, {0, 1, true}, {1, 0, true}, {1, 1, true}, {2, 0, false}, {2, 1, false},
+    };
+    choose_inputs(work + "/*.stp");  // no inputs: translating now says so
+    for (const LoopCase &c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.cnv_mode));
+        ASSERT_EQ(xlfui_setChooseField_num("CNV_MODE", c.cnv_mode), 0);
+        batch_starts = 0;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(run_conversion_loop(c.mode), 0);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(batch_starts, c.batch ? 1 : 0);
+        EXPECT_EQ(out.find("Nothing to choose: the list is empty.") != std::string::npos, !c.batch) << out;
+    }
+}
+
 // A CAD failure in the middle of the chain ends the run with code 12 and the failure's text;
 // the CAD interface is ended on the way out.
 TEST(RunTrap, UncaughtCadFailureEndsTheRunWithItsText) {
