@@ -2,6 +2,7 @@
 // each case runs such a path against the real routine: the forced call fails as the callers
 // expect, and the retry they make then succeeds with a real result.
 #include "kernel_fixtures.hpp"
+#include "platsys/error.h"
 
 #include <gtest/gtest.h>
 
@@ -300,4 +301,59 @@ TEST_F(FaultInjection, RepeatedFaultsAndCounts) {
   VKX_fault_clear();
   EXPECT_EQ(VK_POINT_create(xyz, &t), 0);
   EXPECT_EQ(VKX_fault_set(nullptr, 1, 1, 0), VK_ERR_BAD_ARG);
+}
+
+// Without a hook, a failing VK_ routine raises its code into the platform's armed frame; the
+// classic interface's model calls (VKX_) return theirs, and a routine's inner calls do not raise.
+TEST(FailureFrames, KernelFailuresReachThePlatformFrame) {
+  VKX_set_error_hook(nullptr);
+  jmp_buf jb;
+  volatile int caught = 0, returned = -1;
+  int h = 0;
+  if (setjmp(jb) == 0) {
+    h = ERROR_set_handler(ERROR__default_handler, jb);
+    int32_t cls = 0;
+    VK_ENTITY_ask_class(987654, &cls);
+    ERROR_cancel_handler(h);
+  } else {
+    caught = ERROR_ask_failure_code();
+    ERROR_acknowledge_handled();
+  }
+  EXPECT_EQ(caught, VK_ERR_BAD_TAG);
+  EXPECT_EQ(ERROR_ask_frame_count(), 0);
+
+  caught = 0;
+  if (setjmp(jb) == 0) {
+    h = ERROR_set_handler(ERROR__default_handler, jb);
+    double tol = 0;
+    returned = VKX_tolerance_ask(987654, &tol);
+    ERROR_cancel_handler(h);
+  } else {
+    caught = ERROR_ask_failure_code();
+    ERROR_acknowledge_handled();
+  }
+  EXPECT_EQ(caught, 0);
+  EXPECT_EQ(returned, VK_ERR_BAD_TAG);
+
+  // The range of a point to a face without geometry fails inside VK_GEOM_range_vector, called by
+  // VK_GEOM_range: one raise, from the outer routine.
+  Block blk(1, 1, 1);
+  Built b = build(blk.topo, VKX_BODY_SOLID);
+  caught = 0;
+  static char routine[64];
+  if (setjmp(jb) == 0) {
+    h = ERROR_set_handler(ERROR__default_handler, jb);
+    double d;
+    VK_GEOM_range(point(0, 0, 0), b.tag[41], &d, nullptr, nullptr);
+    ERROR_cancel_handler(h);
+  } else {
+    caught = ERROR_ask_failure_code();
+    int has = 0;
+    VK_ERROR_sf_t err;
+    VK_ERROR_ask_last(&has, &err);
+    std::snprintf(routine, sizeof routine, "%s", err.routine);
+    ERROR_acknowledge_handled();
+  }
+  EXPECT_EQ(caught, VK_ERR_NO_GEOMETRY);
+  EXPECT_STREQ(routine, "VK_GEOM_range");
 }

@@ -1,6 +1,7 @@
 // Entry of an exported kernel routine: the fault-injection table is consulted, the body runs
-// inside a lambda so that every C++ object it made is gone before the error hook (which may
-// long-jump) runs, and no exception leaves the routine.
+// inside a lambda so that every C++ object it made is gone before a failure is raised (the
+// error hook, or the platform's armed failure frame, long-jumps), and no exception leaves the
+// routine. Only the outermost routine raises: one that another kernel routine calls returns.
 #pragma once
 
 #include <Standard_Failure.hxx>
@@ -8,7 +9,9 @@
 #include <exception>
 
 namespace kv {
-int finish(const char* routine, int rc);  // records a failure and calls the error hook
+int finish(const char* routine, int rc);  // records a failure and raises it (outermost call)
+void enter();
+void leave();
 int fail(const char* routine, int code, const char* text);
 int injected(const char* routine);
 // Routines that report an outcome state take an injected state code as that state: the entry
@@ -26,6 +29,7 @@ int take_forced_state();
       vk_rc_ = 0;                                                                    \
     }                                                                                \
     if (vk_rc_ == 0) {                                                               \
+      kv::enter();                                                                   \
       try {                                                                          \
         vk_rc_ = [&]() -> int __VA_ARGS__();                                         \
       } catch (const Standard_Failure& ex) {                                         \
@@ -35,6 +39,7 @@ int take_forced_state();
       } catch (...) {                                                                \
         vk_rc_ = kv::fail(name, VK_ERR_GENERAL, "unexpected failure");               \
       }                                                                              \
+      kv::leave();                                                                   \
     } else {                                                                         \
       kv::fail(name, vk_rc_, "forced failure");                                      \
     }                                                                                \

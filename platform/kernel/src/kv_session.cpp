@@ -3,6 +3,7 @@
 #include "kv_model.hpp"
 #include "kvkernel/vkx.h"
 #include "kvkernel/vkx_model.h"
+#include "platsys/error.h"
 
 #include <cstdio>
 #include <cstring>
@@ -108,12 +109,26 @@ int fail(const char* routine, int code, const char* text) {
   return code;
 }
 
+namespace {
+int depth_ = 0;  // kernel routines running (one calling another counts twice)
+}
+
+void enter() { depth_++; }
+void leave() { depth_--; }
+
+// A failure of an outermost routine is raised: through the error hook when one is set, else
+// into the platform's newest armed failure frame when the routine is one of the kernel's own
+// (VK_, KVB_); the model calls of the classic interface (VKX_) only return their code, which
+// the classic routines report through ifail.
 int finish(const char* routine, int rc) {
   if (rc == 0) return 0;
   State& t = st();
   if (!t.has_last || t.last.code != rc) fail(routine, rc);
   else copy_text(t.last.routine, sizeof t.last.routine, routine);
+  if (depth_ > 0) return rc;
   if (t.hook) t.hook(rc, routine);
+  else if ((std::strncmp(routine, "VK_", 3) == 0 || std::strncmp(routine, "KVB_", 4) == 0) && ERROR_ask_frame_count() > 0)
+    ERROR_raise(rc);
   return rc;
 }
 

@@ -1,7 +1,9 @@
 /* The modelling kernel's routines (VK_ prefix). Plain C: int32 tags (0 = none), codes returned
  * (0 = success), arrays handed out are freed with VK_MEMORY_free. A failing routine records the
  * last error (VK_ERROR_ask_last) and then calls the error hook when one is set (VKX_set_error_hook),
- * which may long-jump out: the routine holds nothing that needs cleaning up at that point. */
+ * or else, when a platform failure frame is armed (ERROR_set_handler), raises the code into it
+ * (ERROR_raise); either may long-jump out: the routine holds nothing that needs cleaning up at
+ * that point. Without a hook or a frame the code is simply returned. */
 #ifndef KVKERNEL_VK_H
 #define KVKERNEL_VK_H
 

@@ -32,8 +32,9 @@ int VKX_fault_clear(void);
 /* Calls of the routine since the table was last cleared. */
 int VKX_fault_calls(const char* routine);
 
-/* Error hook: called with the code after a VK_ routine records its failure; the platform's
- * error frames use it to long-jump into the armed frame. Null removes it. */
+/* Error hook: called with the code and routine name after a kernel routine (VK_, KVB_ or VKX_)
+ * records its failure, in place of raising it into the platform's armed failure frame (which
+ * only VK_ and KVB_ routines do). It may long-jump. Null removes it. */
 typedef void (*VKX_error_hook_t)(int code, const char* routine);
 int VKX_set_error_hook(VKX_error_hook_t hook);
 
