@@ -28,13 +28,6 @@ struct UnitState {
 };
 UnitState units;
 
-// Units made on export, once per design.
-struct ExportUnits {
-    stepkit::Design *design = nullptr;
-    Instance *mm = nullptr, *inch = nullptr, *radian = nullptr, *degree = nullptr, *steradian = nullptr;
-};
-ExportUnits made;
-
 const char *kMsgDefaultLength = "Defaulting to millimeter length units.";
 const char *kMsgDefaultAngle = "Defaulting to radian angle units.";
 
@@ -277,7 +270,6 @@ STEP_INST *get_export_context(void) { return units.export_context; }
 void reset_unit_state(void)
 {
     units = UnitState();
-    made = ExportUnits();
 }
 
 double get_export_uncertainty(WFI_ENTITY *record)
@@ -326,29 +318,53 @@ Instance *new_conversion_unit(stepkit::Design *d, const char *type, const char *
     return u;
 }
 
-void make_units(stepkit::Design *d, int code, bool degrees)
+// The export units of a design, each made once per design and found again on later calls.
+struct ExportUnits {
+    Instance *mm = nullptr, *inch = nullptr, *radian = nullptr, *degree = nullptr, *steradian = nullptr;
+};
+
+// The first instance of exactly that type in the design whose text or enumeration attribute
+// `attr` is `value`.
+Instance *find_unit(stepkit::Design *d, const char *type, const char *attr, const char *value)
 {
-    if (made.design != d) made = ExportUnits{d};
-    if (!made.mm) {
-        made.mm = d->create("length_unit_and_si_unit");
-        made.mm->set_enum("prefix", "milli");
-        made.mm->set_enum("name", "metre");
+    const stepkit::TypeInfo *t = d->schema()->type_named(type);
+    if (!t) return nullptr;
+    stepkit::Cursor c = d->instances_of(t);
+    while (Instance *i = c.next()) {
+        const char *v = i->enum_value(attr);
+        if (!v) v = i->string(attr);
+        if (v && strcmp(v, value) == 0) return i;
     }
-    if (code == 2 && !made.inch)
-        made.inch = new_conversion_unit(d, "conversion_based_unit_and_length_unit", "INCH", 1.0,
-                                        "length_measure_with_unit", "length_measure", 25.4, made.mm);
-    if (!made.radian) {
-        made.radian = d->create("plane_angle_unit_and_si_unit");
-        made.radian->set_enum("name", "radian");
+    return nullptr;
+}
+
+ExportUnits make_units(stepkit::Design *d, int code, bool degrees)
+{
+    ExportUnits u;
+    u.mm = find_unit(d, "length_unit_and_si_unit", "prefix", "milli");
+    if (!u.mm) {
+        u.mm = d->create("length_unit_and_si_unit");
+        u.mm->set_enum("prefix", "milli");
+        u.mm->set_enum("name", "metre");
     }
-    if (degrees && !made.degree)
-        made.degree = new_conversion_unit(d, "conversion_based_unit_and_plane_angle_unit", "DEGREE", 0.0,
-                                          "plane_angle_measure_with_unit", "plane_angle_measure",
-                                          0.0174532925, made.radian);
-    if (!made.steradian) {
-        made.steradian = d->create("si_unit_and_solid_angle_unit");
-        made.steradian->set_enum("name", "steradian");
+    if (code == 2 && !(u.inch = find_unit(d, "conversion_based_unit_and_length_unit", "name", "INCH")))
+        u.inch = new_conversion_unit(d, "conversion_based_unit_and_length_unit", "INCH", 1.0,
+                                     "length_measure_with_unit", "length_measure", 25.4, u.mm);
+    u.radian = find_unit(d, "plane_angle_unit_and_si_unit", "name", "radian");
+    if (!u.radian) {
+        u.radian = d->create("plane_angle_unit_and_si_unit");
+        u.radian->set_enum("name", "radian");
     }
+    if (degrees && !(u.degree = find_unit(d, "conversion_based_unit_and_plane_angle_unit", "name", "DEGREE")))
+        u.degree = new_conversion_unit(d, "conversion_based_unit_and_plane_angle_unit", "DEGREE", 0.0,
+                                       "plane_angle_measure_with_unit", "plane_angle_measure", 0.0174532925,
+                                       u.radian);
+    u.steradian = find_unit(d, "si_unit_and_solid_angle_unit", "name", "steradian");
+    if (!u.steradian) {
+        u.steradian = d->create("si_unit_and_solid_angle_unit");
+        u.steradian->set_enum("name", "steradian");
+    }
+    return u;
 }
 
 }  // namespace
@@ -364,7 +380,7 @@ int export_units(WFI_ENTITY *units_record, int, int, double *, int, STEP_INST **
     stepkit::Design *d = geo_design();
     if (!d) return WFI_BAD_OBJECT;
     bool degrees = geo_export_degrees();
-    make_units(d, code, degrees);
+    ExportUnits made = make_units(d, code, degrees);
     u *= 1000.0;
     if (code == 2) u *= 0.03937007874015748;
     Instance *length = code == 2 ? made.inch : made.mm;
