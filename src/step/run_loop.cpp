@@ -11,6 +11,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "cadapi/qf.h"
 #include "cadapi/qf_legacy.h"
@@ -51,18 +52,52 @@ void stamp_message(int code) {
     xlfui_processMessage(code, 0, date, time);
 }
 
-// With the assembly-map switch on, the part files of the extra neutral parts are removed
-// afterwards, except the one that carries the output name.
-void delete_extra_part_files(const char *output) {
+// The file name of extra neutral part first + k ("" when it has no name).
+void extra_part_file(int part, char *file, size_t size) {
+    WFI_PART *p = nullptr;
+    file[0] = '\0';
+    if (wfi106(part, &p) == 0 && p && p->name[0]) snprintf(file, size, "%s.prt", p->name);
+}
+
+// Which part files of the extra neutral parts were there before the pair's output step; taken
+// just before that step. Plain malloc memory, so that a jump to the pair's recovery point
+// leaves nothing behind that a destructor should end.
+char *existed_before = nullptr;
+int existed_count = -1;  // -1: not taken (the output step was not reached)
+
+void note_existing_part_files(void) {
+    free(existed_before);
+    existed_before = nullptr;
+    existed_count = -1;
     int first = 0, count = 0;
     if (wfi150(&first, &count) != 0) return;
+    existed_before = (char *)calloc((size_t)count + 1, 1);
+    if (!existed_before) return;
     for (int k = 0; k < count; ++k) {
-        WFI_PART *p = nullptr;
-        if (wfi106(first + k, &p) != 0 || !p || !p->name[0]) continue;
         char file[WFI_PART_NAME_MAX + 8];
-        snprintf(file, sizeof file, "%s.prt", p->name);
-        if (!output || strcmp(file, output) != 0) remove(file);
+        extra_part_file(first + k, file, sizeof file);
+        existed_before[k] = file[0] && access(file, F_OK) == 0;
     }
+    existed_count = count;
+}
+
+// With the assembly-map switch on, the part files of the extra neutral parts that the output
+// step wrote are removed afterwards, except the one that carries the output name. A file that
+// was there before the output step is the user's and stays, and nothing is removed when the
+// output step was not reached.
+void delete_extra_part_files(const char *output) {
+    int first = 0, count = 0;
+    if (existed_count >= 0 && wfi150(&first, &count) == 0) {
+        for (int k = 0; k < count; ++k) {
+            if (k < existed_count && existed_before[k]) continue;
+            char file[WFI_PART_NAME_MAX + 8];
+            extra_part_file(first + k, file, sizeof file);
+            if (file[0] && (!output || strcmp(file, output) != 0)) remove(file);
+        }
+    }
+    free(existed_before);
+    existed_before = nullptr;
+    existed_count = -1;
 }
 
 void import_summary(void) {
@@ -148,13 +183,14 @@ int run_one_pair(const char *input, char **output, const char *file_name) {
         pair.phase = 2;
         if (pair.result == 0) {
             xlfui_processMessage(31020, 0);
+            if (pair.direction == 0 && GetAssemblyMap() == 1) note_existing_part_files();
             pair.result = run_chosen_direction(*output);
             pair.phase = 3;
         }
     }
     if (XLF_ask_stack_frame_armed()) XLF_set_stack_frame_armed(0);
 
-    if (pair.direction == 0 && GetAssemblyMap() == 1) delete_extra_part_files(*output);
+    delete_extra_part_files(*output);
     release_pass_lists();
     release_pair_design();
     free_pair_file_names();

@@ -26,6 +26,7 @@
 #include "xlfui_menu.h"
 #include "xlfui_runstate.h"
 #include "zqi_switches.h"
+#include "zqo_options.h"
 
 namespace fs = std::filesystem;
 
@@ -569,6 +570,41 @@ TEST(ReaderSwitches, DisablingAModuleClearsItsOutputForms) {
     EXPECT_NE(produce_facetted_solid(), 0);
     disable_facetted_when_volume_fails();
     EXPECT_EQ(produce_facetted_solid(), 0);
+}
+
+}  // namespace
+
+// Pass 1 and the output step standing in for an assembly: pass 1 makes three extra neutral
+// parts, the output step writes a part file for each of them, as the builder of an assembly
+// map does.
+extern "C" void import_step_design(char **output) {
+    if (!output || !*output || !strstr(*output, "assembly")) return;
+    for (const char *name : {"comp_new", "comp_old", "assembly"}) {
+        int index = -1;
+        wfi102(name, &index);
+    }
+}
+extern "C" int build_cad_parts(char *output) {
+    if (!output || !strstr(output, "assembly")) return 0;
+    for (const char *file : {"comp_new.prt", "comp_old.prt", "assembly.prt"}) std::ofstream(file) << "built";
+    return 0;
+}
+
+namespace {
+
+TEST_F(RunLoop, AssemblyMapRemovesOnlyTheComponentFilesThePairWrote) {
+    fs::copy_file(kExample, work + "/assembly.stp");
+    std::ofstream(work + "/comp_old.prt") << "the user's own part";
+    SetAssemblyMap(1);
+    choose_inputs(work + "/assembly.stp");
+    testing::internal::CaptureStdout();
+    run_part_list();
+    std::string out = testing::internal::GetCapturedStdout();
+    SetAssemblyMap(0);
+    EXPECT_NE(out.find("Making the output."), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(work + "/comp_new.prt"));
+    EXPECT_TRUE(fs::exists(work + "/comp_old.prt"));
+    EXPECT_TRUE(fs::exists(work + "/assembly.prt"));  // the output name itself
 }
 
 }  // namespace
