@@ -132,6 +132,10 @@ inline tag_t build_full_part(const std::string& dir, const std::string& leaf) {
   QF_ATTR_value_t v{QF_ATTR_string, "PRDCT_NAME", {}};
   v.value.string = long_value.c_str();
   EXPECT_EQ(QF_ATTR_assign(pa, v), 0);
+  // Titles keep their letter case: this is another attribute.
+  v.title = "prdct_name";
+  v.value.string = "lower";
+  EXPECT_EQ(QF_ATTR_assign(pa, v), 0);
   v.title = "O_INSTANCE";
   v.value.string = "caf\xc3\xa9 \"quoted\"\n";
   EXPECT_EQ(QF_ATTR_assign(pt, v), 0);

@@ -54,6 +54,42 @@ TEST_F(ObjectRules, StatusOfLiveDeletedCondemnedAndUnknownTags) {
     EXPECT_EQ(es0001_(&t), 0);
     QF_ATTR_value_t v{QF_ATTR_integer, "X", {}};
     EXPECT_EQ(QF_ATTR_assign(t, v), QF_ERR_BAD_TAG);
+    // Every family answers an unknown tag with a code and leaves its outputs empty.
+    char name[QF_MAX_NAME_LEN + 1] = "x";
+    EXPECT_EQ(QF_OBJ_ask_name(t, name), QF_ERR_BAD_TAG);
+    EXPECT_STREQ(name, "");
+    EXPECT_EQ(QF_OBJ_set_name(t, "N"), QF_ERR_BAD_TAG);
+    QF_OBJ_disp_props_t d;
+    EXPECT_EQ(QF_OBJ_ask_display_properties(t, &d), QF_ERR_BAD_TAG);
+    tag_t out = 77;
+    EXPECT_EQ(QF_CSYS_ask_matrix_of_object(t, &out), QF_ERR_BAD_TAG);
+    EXPECT_EQ(out, 0);
+    double p[3];
+    EXPECT_EQ(QF_CURVE_ask_point_data(t, p), QF_ERR_BAD_TAG);
+    QF_CURVE_spline_t sp;
+    EXPECT_EQ(QF_CURVE_ask_spline_data(t, &sp), QF_ERR_BAD_TAG);
+    int n = 7;
+    EXPECT_EQ(QF_ATTR_count_attributes(t, 0, &n), QF_ERR_BAD_TAG);
+    EXPECT_EQ(n, 0);
+    tag_t* list = nullptr;
+    EXPECT_EQ(QF_GROUP_ask_group_data(t, &list, &n), QF_ERR_BAD_TAG);
+    EXPECT_EQ(list, nullptr);
+    tag_t members[1] = {t}, g = 0;
+    EXPECT_EQ(QF_GROUP_create_group(members, 1, &g), QF_ERR_BAD_TAG);
+    EXPECT_EQ(g, 0);
+    EXPECT_EQ(QF_ASSEM_ask_part_occ_of_inst(0, t, &out), QF_ERR_BAD_TAG);
+    EXPECT_EQ(QF_ASSEM_ask_prototype_of_occ(t), 0);
+    EXPECT_EQ(QF_ASSEM_count_ents_in_part_occ(t), 0);
+    EXPECT_EQ(QF_ASSEM_ask_component_data(t, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), QF_ERR_BAD_TAG);
+    EXPECT_EQ(QF_KV_ask_kv_tag_of_object(t), 0);
+    QF_list_p_t faces = nullptr;
+    EXPECT_EQ(QF_MODL_ask_body_faces(t, &faces), QF_ERR_BAD_TAG);
+    EXPECT_EQ(faces, nullptr);
+    if (t != 0) {
+      EXPECT_EQ(QF_OBJ_cycle_all(part, t), 0);  // 0 starts the cycle
+    }
+    EXPECT_EQ(QF_PART_close(t, 0, 1), QF_ERR_BAD_TAG);
+    EXPECT_EQ(RM_condemn_entity(t), QF_ERR_BAD_TAG);
   }
   // Closing the part makes its objects unknown.
   ASSERT_EQ(QF_PART_close(part, 0, 1), 0);

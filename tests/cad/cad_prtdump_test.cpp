@@ -111,6 +111,7 @@ TEST_F(Prtdump, FullPartSurvivesSaveCloseOpenAndSave) {
 
   const std::string expected[] = {
       "\"title\": \"PRDCT_NAME\",\n          \"value\": \"" + std::string(200, 'v') + "\"",
+      "\"title\": \"prdct_name\",\n          \"value\": \"lower\"",
       // part
       "\"units\": \"mm\"", "\"work_layer\": 3", "\"wcs\": 2", "\"part_attribute\": 3",
       "\"layer_status\": [1, 1, 2, 1, 4, 1", "\"radius_symbol\": \"RAD\"", "\"diameter_symbol\": \"DIAM\"",
