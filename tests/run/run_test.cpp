@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "cadapi/qf.h"
 #include "platsys/error.h"
 #include "frame_console.h"
+#include "pd_attribute_keys.h"
 #include "presolid_stats.h"
 #include "run_entry.h"
 #include "run_files.h"
@@ -490,6 +492,37 @@ TEST(PairCounters, ResetsClearWhatTheBuildersCounted) {
     s.faults[1] = {12, 1};
     EXPECT_EQ(sew_stats_fault_count(&s), 2);
     clear_sew_stats(nullptr);
+}
+
+TEST(AttributeKeys, TableHoldsTheKeysSortedWithTheirDefaults) {
+    attribute_key *table = nullptr;
+    int count = 0;
+    attribute_key *made = build_attribute_key_table(&table, &count);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made, table);
+    ASSERT_EQ(count, 205);
+    const std::vector<std::string> empty_default = {
+        "PRDFSH_NAME", "PRDFSH_DESCRIPTION", "PRDDFN_DESCRIPTION", "PRDDFN2_DESCRIPTION", "PRDDFN1A_DESCRIPTION",
+        "PRDFCN_NAME", "PDFWSS2_SOURCE", "PRPC_DESCRIPTION", "PRPC2_NAME", "PRPC2_DESCRIPTION", "PRCTRL_NAME",
+        "PRCTRL_DESCRIPTION", "PRDCTG_DESCRIPTION"};
+    int empties = 0;
+    for (int i = 0; i < count; ++i) {
+        ASSERT_NE(table[i].key, nullptr);
+        EXPECT_EQ(table[i].value, nullptr);
+        if (i > 0) {
+            EXPECT_LT(strcmp(table[i - 1].key, table[i].key), 0) << table[i].key;  // sorted, unique
+        }
+        bool empty = std::find(empty_default.begin(), empty_default.end(), table[i].key) != empty_default.end();
+        EXPECT_EQ(table[i].default_code, empty ? ATTR_DEFAULT_EMPTY : ATTR_DEFAULT_BLANK) << table[i].key;
+        empties += empty;
+    }
+    EXPECT_EQ(empties, 13);
+    for (const char *key : {"CREATION_DATE_MONTH", "DESIGN_SUPP_PHONE", "SEC2_APPR_DATE_OFFSET_DIR", "SEC2_LEVEL",
+                            "SEC_PERSON_PHONE", "VER2_APPR_VALUE"}) {
+        attribute_key probe = {key, nullptr, 0};
+        EXPECT_NE(bsearch(&probe, table, (size_t)count, sizeof *table, compare_attribute_keys), nullptr) << key;
+    }
+    free(table);
 }
 
 struct Switch {
