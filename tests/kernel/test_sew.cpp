@@ -192,3 +192,37 @@ TEST(MassProps, LengthsAreasVolumesAndPeripheries) {
   int32_t mixed[2] = {e, top};
   EXPECT_EQ(VK_TOPOL_eval_mass_props(2, mixed, 0.97, &len_area, &amount, &mass, cg, &peri), VK_ERR_BAD_ARG);
 }
+
+TEST(Merging, CoplanarNeighboursBecomeOneFace) {
+  // Two unit squares side by side on z = 0, sewn into one sheet of two faces.
+  Block left(1, 1, 1);
+  int32_t a = block_face_sheet(left, 0), b = block_face_sheet(left, 0, {1, 0, 0});
+  Sewn r = sew({a, b}, 1e-4);
+  ASSERT_EQ(r.rc, 0);
+  ASSERT_EQ(r.sewn.size(), 1u);
+  int32_t sheet = r.sewn[0];
+  int nf = 0, ne = 0, nv = 0;
+  VKX_body_counts(sheet, &nf, &ne, &nv, nullptr);
+  ASSERT_EQ(nf, 2);
+  ASSERT_EQ(ne, 7);
+  int n = 0;
+  ASSERT_EQ(VKX_merge_faces(sheet, &n), 0);
+  EXPECT_EQ(n, 1);
+  VKX_body_counts(sheet, &nf, &ne, &nv, nullptr);
+  EXPECT_EQ(nf, 1);
+  EXPECT_EQ(ne, 6);  // the shared edge went; its vertices still join the long sides
+  EXPECT_EQ(nv, 6);
+  EXPECT_EQ(check(sheet).n, 0);
+  VK_TOPOL_eval_mass_props_o_t o{2, VK_MASS_AMOUNT_YES, VK_MASS_PERIPHERY_YES, VK_MASS_CENTRE_YES};
+  double area = 0, peri = 0, cg[3];
+  ASSERT_EQ(VK_TOPOL_eval_mass_props(1, &sheet, 0.99, &o, &area, nullptr, cg, &peri), 0);
+  EXPECT_NEAR(area, 2, 1e-9);
+  EXPECT_NEAR(peri, 6, 1e-9);
+  EXPECT_NEAR(cg[0], 1, 1e-9);
+  // Faces on different planes stay apart.
+  Block blk(1, 1, 1);
+  Built bt = build(blk.topo, VKX_BODY_SOLID);
+  blk.attach(bt);
+  ASSERT_EQ(VKX_merge_faces(bt.body, &n), 0);
+  EXPECT_EQ(n, 0);
+}

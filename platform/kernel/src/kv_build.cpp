@@ -198,6 +198,7 @@ int VKX_body_create_from_lists(int body_type, int32_t types, int32_t ids, int32_
         int32_t fin = new_entity(VK_CLASS_FIN, 0);
         Entity* fe = get(fin);
         fe->edge = tags[x.kidx[j]];
+        get(fe->edge)->up = fin;
         fe->sense = x.kids[j] > 0 ? 1 : -1;
         fe->parent = tags[i];
         get(tags[i])->kids.push_back(fin);
@@ -206,6 +207,7 @@ int VKX_body_create_from_lists(int body_type, int32_t types, int32_t ids, int32_
     }
     for (int k : x.kidx) {
       get(tags[i])->kids.push_back(tags[k]);
+      if (x.type == VK_CLASS_EDGE) get(tags[k])->up = tags[i];
       if (x.type != VK_CLASS_EDGE) get(tags[k])->parent = tags[i];
     }
   }

@@ -42,10 +42,15 @@ int32_t clone(int32_t tag, std::map<int32_t, int32_t>& done) {
   if (copy.cls == VK_CLASS_LIST && copy.type == VK_LIST_TAG) {
     // a copied tag list refers to the same entities
   }
+  copy.up = 0;
   *get(n) = copy;
   for (int32_t k : copy.kids)
-    if (Entity* ke = get(k))
+    if (Entity* ke = get(k)) {
       if (ke->cls != VK_CLASS_VERTEX) ke->parent = n;
+      else ke->up = n;
+    }
+  if (copy.cls == VK_CLASS_FIN)
+    if (Entity* ee = get(copy.edge)) ee->up = n;
   copy_attribs(tag, n);
   return n;
 }

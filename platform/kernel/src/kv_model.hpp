@@ -41,6 +41,8 @@ struct Entity {
   // edge -> vertices (0, 1 or 2). geom/sense: face surface, edge curve, vertex point.
   std::vector<int32_t> kids;
   int32_t parent = 0;           // fin -> loop -> face -> shell -> body
+  int32_t up = 0;               // edge: a fin that used it; vertex: an edge that used it (a hint,
+                                // checked before use, for finding the body without a search)
   int32_t geom = 0;
   int32_t sense = 1;
   double tol = DEFAULT_TOL;     // local tolerance of edges and vertices

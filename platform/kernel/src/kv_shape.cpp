@@ -284,6 +284,7 @@ int32_t import_shape(const TopoDS_Shape& shape, std::vector<std::pair<TopoDS_Sha
     Entity* ee = get(t);
     if (!V1.IsNull()) ee->kids.push_back(vtag[vmap.FindIndex(V1)]);
     if (!V2.IsNull() && !V2.IsSame(V1)) ee->kids.push_back(vtag[vmap.FindIndex(V2)]);
+    for (int32_t v : ee->kids) get(v)->up = t;
     ee->tol = BRep_Tool::Tolerance(E);
     ee->tol_set = ee->tol > DEFAULT_TOL * 1.0001;
     if (!ee->tol_set) ee->tol = DEFAULT_TOL;
@@ -339,6 +340,7 @@ int32_t import_shape(const TopoDS_Shape& shape, std::vector<std::pair<TopoDS_Sha
         int32_t fin = new_entity(VK_CLASS_FIN, 0);
         Entity* fi = get(fin);
         fi->edge = etag[emap.FindIndex(E)];
+        get(fi->edge)->up = fin;
         fi->sense = E.Orientation() == TopAbs_REVERSED ? -1 : 1;
         fi->parent = l;
         double f0, l0;

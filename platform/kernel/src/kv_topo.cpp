@@ -95,16 +95,23 @@ int32_t body_of(int32_t topol) {
     if (!e) return 0;
     if (e->cls == VK_CLASS_BODY) return topol;
     if (e->cls == VK_CLASS_EDGE || e->cls == VK_CLASS_VERTEX) {
-      // Edges and vertices reach their body through a fin or an edge that uses them.
-      Session& s = S();
-      for (size_t i = 1; i < s.ents.size(); i++) {
-        const Entity& o = s.ents[i];
-        if (!o.alive) continue;
-        if (e->cls == VK_CLASS_EDGE && o.cls == VK_CLASS_FIN && o.edge == topol) return body_of(int32_t(i));
-        if (e->cls == VK_CLASS_VERTEX && o.cls == VK_CLASS_EDGE &&
-            std::find(o.kids.begin(), o.kids.end(), topol) != o.kids.end())
-          return body_of(int32_t(i));
+      // Edges and vertices reach their body through a fin or an edge that uses them: the one
+      // last found when it still does, else a search that remembers what it found.
+      auto uses = [&](const Entity& o) {
+        return o.alive && (e->cls == VK_CLASS_EDGE ? o.cls == VK_CLASS_FIN && o.edge == topol
+                                                   : o.cls == VK_CLASS_EDGE &&
+                                                         std::find(o.kids.begin(), o.kids.end(), topol) != o.kids.end());
+      };
+      if (Entity* h = get(e->up); h && uses(*h)) {
+        if (int32_t b = body_of(e->up)) return b;
       }
+      Session& s = S();
+      for (size_t i = 1; i < s.ents.size(); i++)
+        if (uses(s.ents[i]))
+          if (int32_t b = body_of(int32_t(i))) {
+            e->up = int32_t(i);
+            return b;
+          }
       return 0;
     }
     topol = e->parent;
