@@ -123,6 +123,12 @@ TEST_F(Program, UnreadableInputStopsItsPairAndTheNextPairRuns) {
     EXPECT_NE(next.find("manifold_solid_brep ...................................... 2\n"), std::string::npos) << next;
     expect_pair_ran_to_its_end(next, work + "/c_good.prt");
     EXPECT_LT(o.out.find("a_broken.stp"), o.out.find("c_good.STP"));
+    // The log says the same about the failed pair.
+    std::string log = read_file(work + "/step203zq.log");
+    EXPECT_NE(between(log, "Input: " + work + "/a_broken.stp", "Translation finished:")
+                  .find("Some type of AP rule or Part 21 syntax violation"),
+              std::string::npos)
+        << log;
 
     Outcome p = run({work + "/b_named.p21", "M=ONLINE"});
     EXPECT_EQ(p.status, 0) << p.all();
