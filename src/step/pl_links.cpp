@@ -41,10 +41,11 @@ int node_name_char_to_blank(char c) {
 
 }  // namespace
 
-extern "C" void create_product_lists(void) {
+extern "C" int create_product_lists(void) {
     product_link_list = new_list();
     assembly_usage_list = new_list();
     usage_index.clear();
+    return 0;
 }
 
 // ---- Links and name pairs ------------------------------------------------------------------------

@@ -91,7 +91,7 @@ extern ItemList *assembly_usage_list;
 
 extern "C" {
 
-void create_product_lists(void);
+int create_product_lists(void);
 NamePair *make_instance_name_pair(stepkit::Instance *first, stepkit::Instance *second);
 // A new NODE_NAME_SIZE buffer: the representation's name cleaned (its last 32 characters), or
 // "STEPID" and its entity number; empty without a representation.

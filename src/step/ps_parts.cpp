@@ -15,12 +15,9 @@
 #include "xlf_strings.h"
 #include "xlfui_message.h"
 
-// Calls of other modules that a part file uses when they are in the build: the data manager's
-// part-name decoding, the export units and context, the presentation representation.
+// Calls of other modules that a part file uses when they are in the build: the export units and
+// context, the presentation representation.
 extern "C" {
-int QF_ZQMGR_convert_name_from_cli(const char *cli_name, char *name) __attribute__((weak));
-int QF_ZQMGR_decode_part_filename(const char *name, char *part_number, char *part_revision, char *file_type,
-                                  char *file_name) __attribute__((weak));
 int export_units(WFI_ENTITY *units_record, int form, int data, double *tform, int value, stepkit::Instance **out)
     __attribute__((weak));
 stepkit::Instance *get_export_context(void) __attribute__((weak));
@@ -41,9 +38,6 @@ const char *current_node_name = nullptr;
 stepkit::Instance *default_placement = nullptr;
 int dispatch_pass = PS_PASS_ASSEMBLY;
 int reversed_occurrence_reported = 0;
-
-// Data-manager buffers: part number, revision, file type and file name.
-enum { ZQMGR_NAME_SIZE = 133 };
 
 char *copy_text(const char *text) {
     if (!text) text = "";
@@ -71,14 +65,17 @@ std::string plain_name_source(const char *path) {
     return source;
 }
 
+// With the data manager: part number and revision of the decoded name, joined by "_". A name
+// the data manager cannot decode falls back to the plain rule.
 std::string manager_name_source(const char *path) {
-    char converted[ZQMGR_NAME_SIZE * 2] = {0};
+    char *converted = nullptr;
     const char *source = path;
-    if (path[0] == '@' && QF_ZQMGR_convert_name_from_cli && QF_ZQMGR_convert_name_from_cli(path, converted) == 0)
-        source = converted;
-    char number[ZQMGR_NAME_SIZE] = {0}, revision[ZQMGR_NAME_SIZE] = {0};
-    char type[ZQMGR_NAME_SIZE] = {0}, file[ZQMGR_NAME_SIZE] = {0};
-    if (QF_ZQMGR_decode_part_filename(source, number, revision, type, file) != 0) return plain_name_source(path);
+    if (path[0] == '@' && QF_ZQMGR_convert_name_from_cli(path, &converted) == 0 && converted) source = converted;
+    char number[QF_MAX_NAME_LEN + 1], revision[QF_MAX_NAME_LEN + 1], type[QF_MAX_NAME_LEN + 1];
+    char file[QF_MAX_FSPEC_LEN + 1];
+    int status = QF_ZQMGR_decode_part_filename(source, number, revision, type, file);
+    free(converted);
+    if (status != 0) return plain_name_source(path);
     return std::string(number) + "_" + revision;
 }
 
@@ -171,8 +168,7 @@ void PartFile::set_file_name(const char *source_path) {
     if (!source_path) source_path = "";
     path = copy_text(source_path);
     name = (char *)calloc(PART_FILE_NAME_MAX + 1, 1);
-    std::string source = data_manager_active() && QF_ZQMGR_decode_part_filename ? manager_name_source(source_path)
-                                                                               : plain_name_source(source_path);
+    std::string source = data_manager_active() ? manager_name_source(source_path) : plain_name_source(source_path);
     size_t from = source.size() > PART_FILE_NAME_MAX ? source.size() - PART_FILE_NAME_MAX : 0;
     strncpy(name, source.c_str() + from, PART_FILE_NAME_MAX);
     RemoveNonUnixFileChar(name);
