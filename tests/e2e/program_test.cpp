@@ -89,6 +89,8 @@ TEST_F(Program, RunLevelErrorsGiveTheirStatusAndTexts) {
          {"\n Error - Unable to retrieve environment variable STEP203ZQ_DIR \n"}},
         {"missing menu file", {"M=ONLINE"}, empty_home.c_str(), 1, {"\n\nError - Translator could not read Bin file.\n\n"}},
         {"home without its separator", {"M=ONLINE"}, glued.c_str(), 1, {"Error - Translator could not read Bin file."}},
+        {"missing definition file", {"D=nothere.def", "M=ONLINE"}, nullptr, 1,
+         {"\n\nError - User interface initialization error.\n\n"}},
     };
     for (const RunError &c : cases) {
         SCOPED_TRACE(c.name);
