@@ -367,8 +367,12 @@ void BM_ReadGeneratedPeakMemory(benchmark::State& state) {
   state.counters["peak_per_file_byte"] = ratio;
 }
 
-BENCHMARK(BM_ReadGenerated)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WriteGenerated)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The machine is shared: each large case runs five times and the median is the figure to
+// read (mean, spread and the single runs are printed with --benchmark_report_aggregates_only=false).
+BENCHMARK(BM_ReadGenerated)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_WriteGenerated)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReadGeneratedPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ReadCorpusLargest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteCorpusLargest)->Unit(benchmark::kMillisecond);

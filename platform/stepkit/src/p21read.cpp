@@ -70,6 +70,7 @@ class Reader {
   uint32_t cur_id_ = 0;
   std::vector<Instance*> order_;
   std::vector<uint32_t> lines_;
+  std::vector<uint32_t> type_counts_;  // instances read per instance-type index
   size_t shown_ = 0, hidden_ = 0, errors_ = 0, warnings_ = 0;
   std::unordered_set<std::string> unknown_;
   std::vector<std::string> unknown_order_;
@@ -287,6 +288,27 @@ class Reader {
     return true;
   }
 
+  static constexpr uint64_t kPow10u[20] = {
+      1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull, 100000000ull,
+      1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull, 10000000000000ull,
+      100000000000000ull, 1000000000000000ull, 10000000000000000ull, 100000000000000000ull,
+      1000000000000000000ull, 10000000000000000000ull};
+
+  // True when the 8 bytes at p are all digits; their value in `out`.
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "digit groups read little-endian");
+  static bool eight_digits(const char* p, uint64_t& out) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    if ((((v + 0x4646464646464646ull) | (v - 0x3030303030303030ull)) & 0x8080808080808080ull) != 0)
+      return false;
+    v -= 0x3030303030303030ull;   // bytes 0..9, first digit lowest (little-endian)
+    v = (v * 10) + (v >> 8);      // pairs of digits
+    v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+         (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
+    out = v;
+    return true;
+  }
+
   bool number(Value& v) {
     const char* s = p_;
     const char* q = p_;
@@ -313,6 +335,29 @@ class Reader {
       ++q;
       // Zeros wait until a later digit needs them: trailing ones cost no precision.
       int zeros = 0;
+      // Eight digits at a time while there are eight (the NUL padding after the text makes the
+      // 8-byte load safe at the end).
+      uint64_t chunk;
+      while (exact && eight_digits(q, chunk)) {
+        q += 8;
+        if (chunk == 0) {
+          zeros += 8;
+          continue;
+        }
+        if (mant) {
+          if (sig + zeros + 8 > 19) {
+            exact = false;
+            break;
+          }
+          mant = mant * kPow10u[zeros + 8] + chunk;
+          sig += zeros + 8;
+        } else {
+          mant = chunk;
+          sig = 8;  // at most
+        }
+        e10 -= zeros + 8;
+        zeros = 0;
+      }
       while (cls(*q) & C_DIGIT) {
         int dgt = *q++ - '0';
         if (dgt == 0) {
@@ -824,6 +869,9 @@ bool Reader::instance() {
   if (!inst) return false;
   if (!expect(';', "expected ';' after the instance")) return false;
   order_.push_back(inst);
+  uint32_t ti = inst->type()->index();
+  if (ti >= type_counts_.size()) type_counts_.resize(ti + 1, 0);
+  ++type_counts_[ti];
   lines_.push_back(line);
   return true;
 }
@@ -993,6 +1041,15 @@ void Reader::finish() {
       default: break;
     }
   };
+  // One pass resolves the references and files each instance in the design's list and its
+  // type's extent (both in id order when the file is; otherwise sorted afterwards). Header
+  // values hold no references.
+  auto& all = d_->all;
+  auto& ext = d_->extents;
+  all.reserve(n);
+  if (ext.size() < type_counts_.size()) ext.resize(type_counts_.size());
+  for (size_t k = 0; k < type_counts_.size(); ++k) ext[k].reserve(type_counts_[k]);
+  bool sorted = true;
   for (pos = 0; pos < n; ++pos) {
     Instance* i = order_[pos];
     if (!i) continue;
@@ -1001,18 +1058,16 @@ void Reader::finish() {
       Value& v = i->attrs_[k];
       if (v.kind == Kind::RefId || v.kind == Kind::List || v.kind == Kind::Typed) resolve(v, resolve);
     }
+    if (!all.empty() && all.back()->id() > i->id()) sorted = false;
+    all.push_back(i);
+    ext[i->type()->index()].push_back(i);
   }
-  // Header values hold no references; the design keeps its instances in id order.
-  auto& all = d_->all;
-  all.reserve(n);
-  for (Instance* i : order_)
-    if (i) all.push_back(i);
-  if (!std::is_sorted(all.begin(), all.end(),
-                      [](Instance* a, Instance* b) { return a->id() < b->id(); }))
+  if (!sorted) {
     std::sort(all.begin(), all.end(), [](Instance* a, Instance* b) { return a->id() < b->id(); });
+    d_->rebuild_extents();
+  }
   d_->live = all.size();
   d_->largest_id = all.empty() ? 0 : all.back()->id();
-  d_->rebuild_extents();
 }
 
 Design* Reader::run(char* owned) {
