@@ -69,6 +69,16 @@ TEST_F(Program, GoodCommandLineTranslatesTheInputNow) {
     EXPECT_NE(log.find("Translation finished:"), std::string::npos) << log;
 }
 
+// L= names the log of the run: the pair's messages go there.
+TEST_F(Program, LogKeyNamesTheLogFile) {
+    std::string input = copy_example("logged.stp");
+    Outcome o = run({input, "L=mine.log", "M=ONLINE"});
+    EXPECT_EQ(o.status, 0) << o.all();
+    std::string log = read_file(work + "/mine.log");
+    EXPECT_NE(log.find("Input: " + input), std::string::npos) << log;
+    EXPECT_NE(log.find("Translation finished:"), std::string::npos) << log;
+}
+
 struct RunError {
     const char *name;
     std::vector<std::string> args;
