@@ -253,6 +253,29 @@ TEST_F(Export, CadConicsByKind) {
   reread();
 }
 
+TEST_F(Export, CadConicRotationComposesWithItsPlacement) {
+  open_output();
+  WFI_ENTITY *e = record(WFI_TYPE_CAD_CONIC);
+  add<102>(e, 1)->entity = placement({0, 1, 0, -1, 0, 0, 0, 0, 1});
+  *add<8>(e, 1) = 2;
+  double *p = add<7>(e, 2);
+  p[0] = 0, p[1] = 2 * M_PI;
+  double *k = add<9>(e, 2);
+  k[0] = 3, k[1] = 2;
+  add<1>(e, 3)[2] = WFI_XYZ{1, 0, 0};
+  double *sc = add<4>(e, 2);
+  sc[0] = 1, sc[1] = 0;  // a quarter turn in the placement's plane
+  Instance *el = nullptr;
+  ASSERT_EQ(0, export_conic(e, 0, 0, nullptr, 0, &el));
+  ASSERT_STREQ("ellipse", el->type_name());
+  Instance *pos = el->ref("position");
+  // Rotation rows (0, 1, 0), (-1, 0, 0), (0, 0, 1) times the placement's rows.
+  EXPECT_EQ((std::vector<double>{-1, 0, 0}), ratios(pos->ref("ref_direction")));
+  EXPECT_EQ((std::vector<double>{0, 0, 1}), ratios(pos->ref("axis")));
+  // The centre (1, 0, 0) in the placement's axes is (0, 1, 0) in global ones.
+  EXPECT_EQ((std::vector<double>{0, 1, 0}), coords(pos->ref("location")));
+}
+
 TEST_F(Export, CadBCurveKeepsItsWeights) {
   open_output();
   WFI_ENTITY *e = record(WFI_TYPE_CAD_BCURVE);
