@@ -255,6 +255,10 @@ TEST_F(ReaderEnquiries, MassPropertiesOfBodies) {
   QF_MODL_delete_list(&faces);
   ASSERT_EQ(QF_MODL_ask_face_body(f, &owner), 0);
   EXPECT_EQ(owner, body);
+  int kind = 0;
+  ASSERT_EQ(QF_MODL_ask_face_type(f, &kind), 0);
+  EXPECT_EQ(kind, QF_MODL_PLANAR_FACE);  // a block has plane faces
+  EXPECT_EQ(QF_MODL_ask_face_type(body, &kind), QF_ERR_BAD_TAG);
   EXPECT_EQ(QF_MODL_ask_edge_body(f, &owner), QF_ERR_BAD_TAG);
   EXPECT_EQ(QF_MODL_ask_face_body(body, &owner), QF_ERR_BAD_TAG);
 }

@@ -136,6 +136,7 @@ struct Session {
   bool manager = false;
   std::unordered_map<tag_t, std::unique_ptr<Object>> objects;
   std::vector<std::unique_ptr<Part>> parts;   // in load order
+  std::unordered_map<tag_t, Part*> part_by_tag;
   tag_t work = 0, display = 0;
   std::string program = "STEP203ZQ";
   int text_mode = 0;

@@ -42,6 +42,29 @@ int QF_MODL_ask_face_body(tag_t face, tag_t* body) { return owner_body(face, QF_
 
 int QF_MODL_ask_edge_body(tag_t edge, tag_t* body) { return owner_body(edge, QF_solid_edge_subtype, body); }
 
+int QF_MODL_ask_face_type(tag_t face, int* type) {
+  CAD_NEED_SESSION();
+  if (!type) return QF_ERR_BAD_ARGUMENT;
+  *type = 0;
+  Object* f = find_object(face, QF_solid_type);
+  if (!f || f->subtype != QF_solid_face_subtype || !f->bpart.kernel) return QF_ERR_BAD_TAG;
+  VK_tag_t surf = 0;
+  int32_t kind = 0;
+  if (VK_FACE_ask_surf(f->bpart.kernel, &surf) != 0 || VK_ENTITY_ask_class(surf, &kind) != 0) return QF_ERR_KERNEL;
+  switch (kind) {
+    case VK_TYPE_PLANE: *type = QF_MODL_PLANAR_FACE; break;
+    case VK_TYPE_CYL: *type = QF_MODL_CYLINDRICAL_FACE; break;
+    case VK_TYPE_CONE: *type = QF_MODL_CONICAL_FACE; break;
+    case VK_TYPE_SPHERE: *type = QF_MODL_SPHERICAL_FACE; break;
+    case VK_TYPE_TORUS: case VK_TYPE_SPUN: *type = QF_MODL_REVOLVED_FACE; break;
+    case VK_TYPE_SWEPT: *type = QF_MODL_EXTRUDED_FACE; break;
+    case VK_TYPE_BSURF: *type = QF_MODL_PARAMETRIC_FACE; break;
+    case VK_TYPE_OFFSET: *type = QF_MODL_OFFSET_FACE; break;
+    default: *type = QF_MODL_INVALID_FACE; break;
+  }
+  return QF_OK;
+}
+
 int QF_MODL_ask_distance_tolerance(double* tolerance) {
   CAD_NEED_SESSION();
   if (!tolerance) return QF_ERR_BAD_ARGUMENT;

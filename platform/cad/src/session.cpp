@@ -35,9 +35,9 @@ Part::Part() {
 
 Part* find_part(tag_t tag) {
   if (tag == 0) return nullptr;
-  for (auto& p : session().parts)
-    if (p->tag == tag) return p.get();
-  return nullptr;
+  auto& m = session().part_by_tag;
+  auto it = m.find(tag);
+  return it == m.end() ? nullptr : it->second;
 }
 
 Object* find_object(tag_t tag) {
@@ -220,6 +220,7 @@ Part* new_part(const std::string& name, const std::string& path, int units) {
   p->units = units;
   p->created = p->modified = p->loaded = static_cast<int64_t>(std::time(nullptr));
   Part* raw = p.get();
+  session().part_by_tag[raw->tag] = raw;
   session().parts.push_back(std::move(p));
   return raw;
 }
@@ -241,6 +242,7 @@ void destroy_part(Part* part) {
   }
   if (s.work == part->tag) s.work = 0;
   if (s.display == part->tag) s.display = 0;
+  s.part_by_tag.erase(part->tag);
   for (size_t i = 0; i < s.parts.size(); ++i)
     if (s.parts[i].get() == part) {
       s.parts.erase(s.parts.begin() + i);

@@ -534,6 +534,19 @@ int QF_DISP_ask_color_count(int* count);
 /* The body of a face or edge object (70/2, 70/3). */
 int QF_MODL_ask_face_body(tag_t face, tag_t* body);
 int QF_MODL_ask_edge_body(tag_t edge, tag_t* body);
+/* Kind of a face object's surface: 16 cylinder, 17 cone, 18 sphere, 19 of revolution (a torus
+ * or a spun surface), 20 extrusion, 22 plane, 43 B-surface (parametric), 65 offset, 70 a
+ * surface of no other kind. */
+#define QF_MODL_CYLINDRICAL_FACE 16
+#define QF_MODL_CONICAL_FACE     17
+#define QF_MODL_SPHERICAL_FACE   18
+#define QF_MODL_REVOLVED_FACE    19
+#define QF_MODL_EXTRUDED_FACE    20
+#define QF_MODL_PLANAR_FACE      22
+#define QF_MODL_PARAMETRIC_FACE  43
+#define QF_MODL_OFFSET_FACE      65
+#define QF_MODL_INVALID_FACE     70
+int QF_MODL_ask_face_type(tag_t face, int* type);
 /* Modelling tolerances of the work part: distance in part units, angle in degrees. */
 int QF_MODL_ask_distance_tolerance(double* tolerance);
 int QF_MODL_ask_angle_tolerance(double* tolerance);
