@@ -292,4 +292,40 @@ inline int32_t clamped_bcurve(std::vector<double> poles, int degree, int dim = 3
   return t;
 }
 
+// A bilinear B-surface folded along u = 0.5 like a roof (ridge 0.3 high over the unit square):
+// not G1 across the ridge.
+inline int32_t roof_bsurf() {
+  VK_BSURF_sf_t s{};
+  s.u_degree = 1;
+  s.v_degree = 1;
+  s.n_u_vertices = 3;
+  s.n_v_vertices = 2;
+  s.vertex_dim = 3;
+  double poles[18] = {0, 0, 0, 0, 1, 0, 0.5, 0, 0.3, 0.5, 1, 0.3, 1, 0, 0, 1, 1, 0};
+  s.vertex = poles;
+  double uk[3] = {0, 0.5, 1}, vk[2] = {0, 1};
+  int um[3] = {2, 1, 2}, vm[2] = {2, 2};
+  s.n_u_knots = 3;
+  s.n_v_knots = 2;
+  s.u_knot = uk;
+  s.v_knot = vk;
+  s.u_knot_mult = um;
+  s.v_knot_mult = vm;
+  int32_t t = 0;
+  VK_BSURF_create(&s, &t);
+  return t;
+}
+
+// The integer field of an entity's first attribute of a definition (empty when it has none).
+inline std::vector<int> first_attrib_ints(int32_t entity, int32_t def) {
+  int32_t a = 0;
+  std::vector<int> out;
+  if (VK_ENTITY_ask_first_attrib(entity, def, &a) != 0 || !a) return out;
+  int n = 0;
+  int* v = nullptr;
+  if (VK_ATTRIB_ask_ints(a, 0, &n, &v) == 0) out.assign(v, v + n);
+  VK_MEMORY_free(v);
+  return out;
+}
+
 }  // namespace kvt

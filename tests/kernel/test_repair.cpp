@@ -293,3 +293,30 @@ TEST(Marks, RollBackRestoresTopologyGeometryTolerancesAndAttributes) {
   EXPECT_EQ(VK_MARK_goto(mark), VK_ERR_BAD_TAG);
   VK_PARTITION_set_current(0);
 }
+
+TEST(Repair, SplitAtG1BreaksMakesSmoothFacesKeepingAttributes) {
+  // A sheet folded along u = 0.5 (a roof): not G1 across the fold.
+  int32_t roof = roof_bsurf(), sheet = 0;
+  ASSERT_NE(roof, 0);
+  ASSERT_EQ(VKX_sheet_from_surface(roof, nullptr, nullptr, &sheet), 0);
+  int32_t def = attdef("entity_label", {VK_CLASS_FACE}, VK_ATTRIB_FIELD_INT);
+  int32_t at = 0;
+  ASSERT_EQ(VK_ATTRIB_create_empty(faces_of(sheet)[0], def, &at), 0);
+  int label = 77;
+  VK_ATTRIB_set_ints(at, 0, 1, &label);
+  EXPECT_TRUE(has(check(sheet, {16604}), VKX_FAULT_NOT_G1));
+  int n = 0;
+  ASSERT_EQ(VKX_split_at_g1(sheet, &n), 0);
+  EXPECT_EQ(n, 1);
+  std::vector<int32_t> f = faces_of(sheet);
+  ASSERT_EQ(f.size(), 2u);
+  EXPECT_EQ(check(sheet).n, 0);
+  VK_TOPOL_eval_mass_props_o_t o{2, VK_MASS_AMOUNT_YES, VK_MASS_PERIPHERY_NO, VK_MASS_CENTRE_YES};
+  double area = 0;
+  ASSERT_EQ(VK_TOPOL_eval_mass_props(1, &sheet, 0.99, &o, &area, nullptr, nullptr, nullptr), 0);
+  EXPECT_NEAR(area, 2 * std::sqrt(0.25 + 0.09), 1e-9);
+  for (int32_t face : f) EXPECT_EQ(first_attrib_ints(face, def), std::vector<int>{77});
+  // A smooth body is left as it is.
+  ASSERT_EQ(VKX_split_at_g1(sheet, &n), 0);
+  EXPECT_EQ(n, 0);
+}

@@ -89,15 +89,9 @@ TEST(Sewing, SixFacesBecomeAClosedSolidKeepingFaceAttributes) {
   for (int32_t s : sheets) EXPECT_EQ(VK_ENTITY_is(s), 0);
   std::set<int> sources;
   for (int32_t f : faces_of(body)) {
-    int32_t at = 0;
-    ASSERT_EQ(VK_ENTITY_ask_first_attrib(f, def, &at), 0);
-    ASSERT_NE(at, 0);
-    int n = 0;
-    int* v = nullptr;
-    VK_ATTRIB_ask_ints(at, 0, &n, &v);
-    ASSERT_EQ(n, 2);
+    std::vector<int> v = first_attrib_ints(f, def);
+    ASSERT_EQ(v.size(), 2u);
     sources.insert(v[0]);
-    VK_MEMORY_free(v);
   }
   EXPECT_EQ(sources.size(), 6u);
   // The body itself carries no source: it was made by sewing.

@@ -205,24 +205,8 @@ TEST(Queries, NearestOfAnArrayLocalMinimaAndBreaks) {
   EXPECT_EQ(VK_GEOM_range_local(ta, pieces[0], &n, &m), VK_ERR_BAD_ARG);  // 3-D against 2-D
 
   // A B-surface folded along u = 0.5 has one G1 break across u.
-  VK_BSURF_sf_t s{};
-  s.u_degree = 1;
-  s.v_degree = 1;
-  s.n_u_vertices = 3;
-  s.n_v_vertices = 2;
-  s.vertex_dim = 3;
-  double poles[18] = {0, 0, 0, 0, 1, 0, 0.5, 0, 0.3, 0.5, 1, 0.3, 1, 0, 0, 1, 1, 0};
-  s.vertex = poles;
-  double uk[3] = {0, 0.5, 1}, vk[2] = {0, 1};
-  int um[3] = {2, 1, 2}, vm[2] = {2, 2};
-  s.n_u_knots = 3;
-  s.n_v_knots = 2;
-  s.u_knot = uk;
-  s.v_knot = vk;
-  s.u_knot_mult = um;
-  s.v_knot_mult = vm;
-  int32_t bs = 0;
-  ASSERT_EQ(VK_BSURF_create(&s, &bs), 0);
+  int32_t bs = roof_bsurf();
+  ASSERT_NE(bs, 0);
   int nu = 0, nv = 0;
   double *us = nullptr, *vs = nullptr;
   ASSERT_EQ(VK_BSURF_find_g1_discontinuity(bs, 0, &nu, &us, &nv, &vs), 0);

@@ -96,6 +96,11 @@ int VKX_share_geometry(int32_t body, int* n_shared);
 int VKX_merge_faces(int32_t body, int* n_merged);
 /* Duplicate ids of the body's entities are given fresh ones; *n_fixed ids changed. */
 int VKX_fix_ids(int32_t body, int* n_fixed);
+/* Splits the faces of the body whose surfaces are not G1 along the knot lines where the
+ * normal turns, so that each piece is smooth; the pieces keep their face's attributes and
+ * every face and edge of the body gets a new tag (the body keeps its own). *n_split faces
+ * were split (0: nothing changed). */
+int VKX_split_at_g1(int32_t body, int* n_split);
 /* Replaces B-curves that are straight by lines and B-surfaces that are flat by planes, within
  * the tolerance; the tag list *changed (may be null) receives the topology whose geometry was
  * replaced, and *n_changed counts them. */
