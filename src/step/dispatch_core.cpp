@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -31,10 +32,15 @@ struct InstanceMap {
     std::vector<std::pair<stepkit::Instance *, WFI_ENTITY *>> pairs;
     std::unordered_map<const stepkit::Instance *, size_t> first;
 
+    // Without memory for the pair the record stays in its part unshared: a later reference to
+    // the instance maps it again.
     void append(stepkit::Instance *instance, WFI_ENTITY *entity) {
-        if (pairs.size() == pairs.capacity()) pairs.reserve(pairs.size() + INSTANCE_MAP_GROWTH);
-        first.emplace(instance, pairs.size());
-        pairs.emplace_back(instance, entity);
+        try {
+            if (pairs.size() == pairs.capacity()) pairs.reserve(pairs.size() + INSTANCE_MAP_GROWTH);
+            pairs.emplace_back(instance, entity);
+            first.emplace(instance, pairs.size() - 1);
+        } catch (const std::bad_alloc &) {
+        }
     }
 };
 
@@ -218,9 +224,12 @@ extern "C" int current_instance_map_count(void) { return current_map ? (int)curr
 // ---- Label-instance pairs ------------------------------------------------------------------------
 
 extern "C" int add_int_pointer_pair(int label, stepkit::Instance *instance) {
-    if (label_pairs.size() == label_pairs.capacity()) label_pairs.reserve(label_pairs.size() + INSTANCE_MAP_GROWTH);
-    first_label_pair.emplace(label, label_pairs.size());
-    label_pairs.emplace_back(label, instance);
+    try {
+        if (label_pairs.size() == label_pairs.capacity()) label_pairs.reserve(label_pairs.size() + INSTANCE_MAP_GROWTH);
+        label_pairs.emplace_back(label, instance);
+        first_label_pair.emplace(label, label_pairs.size() - 1);
+    } catch (const std::bad_alloc &) {  // the label is written again when it is met again
+    }
     return 1;
 }
 
@@ -254,51 +263,77 @@ extern "C" void close_visit_traversal(void) {
 
 // Depth first, the callback before the descent, with an explicit stack: a deep chain of
 // references costs heap, not the process stack. An entry with a null instance closes the visit
-// of the instance below it on the chain.
-extern "C" int walk_design_instances(step_walk_callback callback, intptr_t word1, intptr_t word2) {
-    stepkit::Design *d = stepkit::Design::current();
-    if (!d || !callback) return 1;
-    d->begin_traversal();
+// of the instance below it on the chain. The walk's state is module state rather than locals: a
+// mapper called from the walk may leave it by the pair's recovery jump, which must find nothing
+// on the stack to unwind; the next walk starts the state afresh.
+namespace {
 
-    struct Entry {
-        stepkit::Instance *instance;
-        stepkit::Instance *from;  // the instance that referred to it; null for the loop's own
-    };
-    std::vector<Entry> stack;
+struct WalkEntry {
+    stepkit::Instance *instance;
+    stepkit::Instance *from;  // the instance that referred to it; null for the loop's own
+};
+
+struct WalkState {
+    stepkit::Cursor cursor;
+    std::vector<WalkEntry> stack;
     std::vector<stepkit::Instance *> chain;
     std::unordered_set<const stepkit::Instance *> on_chain;
     std::unordered_set<const stepkit::Instance *> cycle_reported;
     std::vector<stepkit::Instance *> refs;
 
-    for (stepkit::Instance *top : d->instances()) {
-        if (top->visited()) continue;
-        stack.push_back({top, nullptr});
-        while (!stack.empty()) {
-            Entry e = stack.back();
-            stack.pop_back();
-            if (!e.instance) {
-                on_chain.erase(chain.back());
-                chain.pop_back();
-                continue;
-            }
-            stepkit::Instance *inst = e.instance;
-            if (inst->visited()) continue;
-            if (on_chain.count(inst)) {
-                // A reference back into the chain being walked: following it would never end.
-                if (cycle_reported.insert(inst).second)
-                    xlfui_processMessage(31100, 0, (int)(e.from ? e.from->id() : 0), (int)inst->id());
-                continue;
-            }
-            callback(inst, word1, word2);
-            chain.push_back(inst);
-            on_chain.insert(inst);
-            stack.push_back({nullptr, nullptr});
-            refs.clear();
-            for (size_t k = 0, n = inst->attribute_count(); k < n; ++k)
-                collect_references(inst->attribute_value(k), refs);
-            for (size_t k = refs.size(); k-- > 0;) stack.push_back({refs[k], inst});
-        }
+    void clear() {
+        stack.clear();
+        chain.clear();
+        on_chain.clear();
+        cycle_reported.clear();
+        refs.clear();
     }
+};
+
+WalkState walk;
+
+void visit_from(stepkit::Instance *top, step_walk_callback callback, intptr_t word1, intptr_t word2) {
+    walk.stack.push_back({top, nullptr});
+    while (!walk.stack.empty()) {
+        WalkEntry e = walk.stack.back();
+        walk.stack.pop_back();
+        if (!e.instance) {
+            walk.on_chain.erase(walk.chain.back());
+            walk.chain.pop_back();
+            continue;
+        }
+        stepkit::Instance *inst = e.instance;
+        if (inst->visited()) continue;
+        if (walk.on_chain.count(inst)) {
+            // A reference back into the chain being walked: following it would never end.
+            if (walk.cycle_reported.insert(inst).second)
+                xlfui_processMessage(31100, 0, (int)(e.from ? e.from->id() : 0), (int)inst->id());
+            continue;
+        }
+        callback(inst, word1, word2);
+        walk.chain.push_back(inst);
+        walk.on_chain.insert(inst);
+        walk.stack.push_back({nullptr, nullptr});
+        walk.refs.clear();
+        for (size_t k = 0, n = inst->attribute_count(); k < n; ++k)
+            collect_references(inst->attribute_value(k), walk.refs);
+        for (size_t k = walk.refs.size(); k-- > 0;) walk.stack.push_back({walk.refs[k], inst});
+    }
+}
+
+}  // namespace
+
+extern "C" int walk_design_instances(step_walk_callback callback, intptr_t word1, intptr_t word2) {
+    stepkit::Design *d = stepkit::Design::current();
+    if (!d || !callback) return 1;
+    d->begin_traversal();
+    walk.clear();
+    walk.cursor = d->instances();
+    walk.cursor.rewind();
+    while (stepkit::Instance *top = walk.cursor.next())
+        if (!top->visited()) visit_from(top, callback, word1, word2);
+    walk.clear();
+    walk.cursor = stepkit::Cursor();
     d->end_traversal();
     return 1;
 }
