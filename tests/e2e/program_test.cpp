@@ -30,7 +30,9 @@ protected:
         remove_tree(work);
         remove_tree(home);
     }
-    Outcome run(const std::vector<std::string> &args) { return run_program(work, args, {{"STEP203ZQ_DIR", home}}); }
+    Outcome run(const std::vector<std::string> &args, int timeout_s = 30) {
+        return run_program(work, args, {{"STEP203ZQ_DIR", home}}, timeout_s);
+    }
     std::string copy_example(const std::string &name) {
         std::filesystem::copy_file(kExample, work + "/" + name);
         return work + "/" + name;
@@ -175,6 +177,27 @@ TEST_F(Program, PairsComeFromADefinitionFile) {
     EXPECT_EQ(h.status, 0) << h.all();
     EXPECT_EQ(h.out.find("Input: " + one), std::string::npos) << h.out;
     EXPECT_NE(h.out.find("Input: " + two), std::string::npos) << h.out;
+}
+
+// Every real file of the corpus is read, reported and closed, one pair after the other.
+TEST_F(Program, CorpusFilesEachRunTheirPair) {
+    std::string corpus = ZQ_CORPUS_DIR;
+    if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    std::vector<std::string> files;
+    for (const auto &e : std::filesystem::directory_iterator(corpus)) {
+        std::string ext = e.path().extension().string();
+        for (char &c : ext) c = (char)tolower((unsigned char)c);
+        if (ext == ".stp" || ext == ".step") files.push_back(e.path().string());
+    }
+    if (files.empty()) GTEST_SKIP() << "the corpus holds no STEP file";
+    Outcome o = run({corpus + "/*.st*", "M=ONLINE"}, 120);
+    EXPECT_EQ(o.status, 0) << o.err;
+    for (const std::string &f : files) {
+        std::string pair = between(o.out, "Input: " + f + "\n", "\n--------");
+        ASSERT_FALSE(pair.empty()) << f;
+        EXPECT_NE(pair.find("Total instances: "), std::string::npos) << pair.substr(0, 2000);
+        expect_pair_ran_to_its_end(pair, work + "/" + std::filesystem::path(f).stem().string() + ".prt");
+    }
 }
 
 // Started without arguments and without a terminal, the run shows its menu, waits for no key
