@@ -44,6 +44,15 @@ TEST(Design, CursorsByTypeExactAndWithSubtypes) {
   EXPECT_TRUE(d->has_any("representation_item"));
   EXPECT_FALSE(d->has_any("representation_item", false));
   EXPECT_FALSE(d->has_any("manifold_solid_brep"));
+  // By an entity of a dictionary: the design's own gives its instances, another none.
+  const EntityDef* own = Schema::find("config_control_design")->entity("shape_representation");
+  const EntityDef* other = Schema::find("automotive_design")->entity("shape_representation");
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(ids(d->instances_of(own)), (std::vector<uint32_t>{1, 2, 3, 4}));
+  EXPECT_EQ(ids(d->instances_of(own, false)), (std::vector<uint32_t>{1, 4}));
+  EXPECT_EQ(ids(d->instances_of(other)), std::vector<uint32_t>{});
+  EXPECT_TRUE(d->has_any(own));
+  EXPECT_FALSE(d->has_any(other));
   // A cursor goes on from where it stopped and can start again.
   Cursor c = d->instances_of("shape_representation");
   EXPECT_EQ(c.next()->id(), 1u);

@@ -310,16 +310,24 @@ Cursor Design::instances_of(const TypeInfo* exact) const {
 }
 
 Cursor Design::instances_of(const char* entity, bool with_subtypes) const {
-  Cursor c;
-  c.d_ = this;
   const Schema* s = impl_->schema;
   const EntityDef* e = entity ? s->entity(entity) : nullptr;
   if (!e) {
     // A complex type name: exact type only.
     const TypeInfo* t = entity ? s->type_named(entity) : nullptr;
     if (t && (!with_subtypes || t->kind() == InstanceKind::Complex)) return instances_of(t);
+    Cursor c;
+    c.d_ = this;
     return c;
   }
+  return instances_of(e, with_subtypes);
+}
+
+Cursor Design::instances_of(const EntityDef* e, bool with_subtypes) const {
+  Cursor c;
+  c.d_ = this;
+  const Schema* s = impl_->schema;
+  if (!e || e->schema != s) return c;
   if (!with_subtypes) return instances_of(s->simple_type(e));
   size_t n = std::min(s->type_count(), impl_->extents.size());
   for (size_t k = 0; k < n; ++k)
@@ -331,6 +339,10 @@ Cursor Design::instances_of(const char* entity, bool with_subtypes) const {
 }
 
 bool Design::has_any(const char* entity, bool with_subtypes) const {
+  Cursor c = instances_of(entity, with_subtypes);
+  return c.next() != nullptr;
+}
+bool Design::has_any(const EntityDef* entity, bool with_subtypes) const {
   Cursor c = instances_of(entity, with_subtypes);
   return c.next() != nullptr;
 }

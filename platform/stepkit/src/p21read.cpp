@@ -941,12 +941,15 @@ bool Reader::resolve_schemas() {
   for (size_t k = 0; k < names.size(); ++k) {
     const char* n = names.string_at(k);
     if (!n) continue;
-    std::vector<char> buf(std::strlen(n) + 1);
-    std::memcpy(buf.data(), n, buf.size());
+    // Room for an edit that lengthens the name a little; the last byte always stays NUL.
+    size_t len = std::strlen(n);
+    std::vector<char> buf(len + 257, 0);
+    std::memcpy(buf.data(), n, len);
     if (hook && hook(design_, buf.data()) != 0) {
       say(kMsgSchema, Severity::Error, 0, 0, "FILE_SCHEMA name '%s' refused", n);
       return false;
     }
+    buf.back() = 0;
     edited.emplace_back(buf.data());
   }
   if (d_->schemas.empty()) {

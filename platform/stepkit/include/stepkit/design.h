@@ -140,7 +140,12 @@ class Design {
   Cursor instances() const;
   Cursor instances_of(const char* entity, bool with_subtypes = true) const;
   Cursor instances_of(const TypeInfo* exact_type) const;
+  // An entity of a given dictionary (Schema::find(...)->entity(...)): its instances when it is
+  // an entity of the design's own dictionary, else none (a design read with the AP214
+  // dictionary holds no instance of an AP203 entity).
+  Cursor instances_of(const EntityDef* entity, bool with_subtypes = true) const;
   bool has_any(const char* entity, bool with_subtypes = true) const;
+  bool has_any(const EntityDef* entity, bool with_subtypes = true) const;
 
   // The instances whose attributes refer to `target` (directly or inside aggregates and select
   // values), in design order. The reverse index is built on the first call and kept up to date

@@ -32,9 +32,10 @@ void set_quiet(bool on);
 void set_short_names(bool on);
 
 // FILE_SCHEMA reader hook: called for every FILE_SCHEMA name of a file being read, before its
-// data section, with the design and the name in a writable buffer (it may edit it in place and
-// add schemas with Design::add_schema). A non-zero return fails the read. When the hook added
-// no schema, the design gets the (edited) names themselves.
+// data section, with the design and the name in a writable buffer (it may edit it in place,
+// using up to 255 bytes more than the name's length, and add schemas with Design::add_schema).
+// A non-zero return fails the read. When the hook added no schema, the design gets the
+// (edited) names themselves.
 using FileSchemaReaderHook = int (*)(Design* design, char* name);
 // FILE_SCHEMA writer hook: called once per schema of the design being written; the text it
 // gives is written verbatim inside single quotes (so "A','B" writes two names). Null means the
