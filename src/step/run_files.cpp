@@ -122,8 +122,11 @@ int select_input_files(int key, bool exporting) {
             FindClose(search);
         }
         if (exporting && !inputs.empty()) {
+            // The filter's own extension: from its last '.' after the last separator.
             size_t dot = filter.rfind('.');
-            if (dot == std::string::npos || strcasecmp(filter.c_str() + dot, ".prt") != 0) {
+            size_t cut = last_separator(filter);
+            if (dot == std::string::npos || (cut != std::string::npos && dot < cut) ||
+                strcasecmp(filter.c_str() + dot, ".prt") != 0) {
                 xlfui_processMessage(20000, 1);
                 inputs.clear();
             }

@@ -179,6 +179,26 @@ TEST_F(Program, PairsComeFromADefinitionFile) {
     EXPECT_NE(h.out.find("Input: " + two), std::string::npos) << h.out;
 }
 
+// The export direction takes the part files its filter finds and names STEP outputs.
+TEST_F(Program, ExportDirectionTakesPartFiles) {
+    ASSERT_TRUE(exists(build_home() + "nullqv20_mm.prt"));
+    std::filesystem::copy_file(build_home() + "nullqv20_mm.prt", work + "/gear.prt");
+    copy_example("not_taken.stp");
+    write_file(work + "/export.def", "CHOOSE_DIRECTION = ZQ part to STEP AP203\nFILE_FILTER = " + work + "/*\n");
+    Outcome o = run({"D=" + work + "/export.def", "M=ONLINE"});
+    EXPECT_EQ(o.status, 0) << o.all();
+    EXPECT_NE(o.out.find("For export the file filter must select .prt files."), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("Input: "), std::string::npos) << o.out;
+
+    write_file(work + "/export.def", "CHOOSE_DIRECTION = ZQ part to STEP AP203\nFILE_FILTER = " + work + "/*.prt\n");
+    o = run({"D=" + work + "/export.def", "M=ONLINE"});
+    EXPECT_EQ(o.status, 0) << o.all();
+    std::string pair = between(o.out, "Input: " + work + "/gear.prt", "\n--------");
+    ASSERT_FALSE(pair.empty()) << o.out;
+    expect_pair_ran_to_its_end(pair, work + "/gear.stp");
+    EXPECT_EQ(o.out.find("not_taken"), std::string::npos) << o.out;
+}
+
 // Every real file of the corpus is read, reported and closed, one pair after the other.
 TEST_F(Program, CorpusFilesEachRunTheirPair) {
     std::string corpus = ZQ_CORPUS_DIR;
