@@ -338,6 +338,14 @@ TEST_F(PartFiles, RefusedFilesGiveTheirCodeAndLoadNothing) {
   edit("badbody.prt", "UPDATE body SET kernel=x'0102030405'");
   edit("badlayer.prt", "UPDATE object SET layer=999 WHERE type=2");
   edit("wrongtype.prt", "UPDATE member SET member=(SELECT id FROM object WHERE type=11)+1000");
+  edit("badcolour.prt", "UPDATE object SET color=9999 WHERE type=2");
+  edit("badfont.prt", "UPDATE object SET font=0 WHERE type=3");
+  edit("badconic.prt", "UPDATE conic SET kind=9");
+  edit("badarc.prt", "UPDATE arc SET radius=-1");
+  edit("nanpoint.prt", "UPDATE point SET x=(SELECT 1e308*10)");
+  edit("skewmatrix.prt", "UPDATE matrix SET xy=0.5");
+  edit("baddrafting.prt", "UPDATE drafting SET value=1e300 WHERE grp=1 AND idx=1");
+  edit("badcomplayer.prt", "UPDATE component SET layer=0");
   std::filesystem::create_directory(path("adir.prt"));
 
   struct Case { const char* leaf; int code; };
@@ -349,7 +357,11 @@ TEST_F(PartFiles, RefusedFilesGiveTheirCodeAndLoadNothing) {
       {"scrambled.prt", QF_ERR_PART_DAMAGED}, {"dangling.prt", QF_ERR_PART_DAMAGED},
       {"nopayload.prt", QF_ERR_PART_DAMAGED}, {"badblob.prt", QF_ERR_PART_DAMAGED},
       {"badbody.prt", QF_ERR_PART_DAMAGED},   {"badlayer.prt", QF_ERR_PART_DAMAGED},
-      {"wrongtype.prt", QF_ERR_PART_DAMAGED},
+      {"wrongtype.prt", QF_ERR_PART_DAMAGED},  {"badcolour.prt", QF_ERR_PART_DAMAGED},
+      {"badfont.prt", QF_ERR_PART_DAMAGED},    {"badconic.prt", QF_ERR_PART_DAMAGED},
+      {"badarc.prt", QF_ERR_PART_DAMAGED},     {"nanpoint.prt", QF_ERR_PART_DAMAGED},
+      {"skewmatrix.prt", QF_ERR_PART_DAMAGED}, {"baddrafting.prt", QF_ERR_PART_DAMAGED},
+      {"badcomplayer.prt", QF_ERR_PART_DAMAGED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.leaf);
@@ -371,6 +383,69 @@ TEST_F(PartFiles, RefusedFilesGiveTheirCodeAndLoadNothing) {
   int n_units = 0;
   for (tag_t o = QF_OBJ_cycle_all(t, 0); o; o = QF_OBJ_cycle_all(t, o)) n_units += es0001_(&o) == 53 && es0002_(&o) == 20;
   EXPECT_EQ(n_units, 1);
+}
+
+// Every column of every table of a good file set to values of the wrong kind or out of range,
+// and bytes of the file flipped at random: each open either loads or gives a file code, and a
+// refused one loads nothing.
+TEST_F(PartFiles, MutatedFilesNeverCrashTheReader) {
+  build_part("good");
+  ASSERT_EQ(QF_PART_save(), 0);
+  ASSERT_EQ(QF_PART_close_all(), 0);
+  const std::string good = slurp(path("good.prt"));
+  std::vector<std::pair<std::string, std::string>> columns;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path("good.prt").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT m.name, p.name FROM sqlite_master m, pragma_table_info(m.name) p "
+                                 "WHERE m.type = 'table'",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    while (sqlite3_step(st) == SQLITE_ROW)
+      columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                           reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
+  ASSERT_GT(columns.size(), 100u);
+  auto check_open = [&](const std::string& what) {
+    SCOPED_TRACE(what);
+    tag_t t = 0;
+    int rc = QF_PART_open(path("m.prt").c_str(), &t, nullptr);
+    EXPECT_TRUE(rc == 0 || rc == QF_ERR_NOT_A_PART_FILE || rc == QF_ERR_PART_DAMAGED || rc == QF_ERR_PART_TOO_NEW)
+        << rc;
+    if (rc) {
+      EXPECT_EQ(t, 0);
+      EXPECT_EQ(QF_PART_ask_num_parts(), 0);
+    }
+    QF_PART_close_all();
+    return rc;
+  };
+  int loaded_after_edit = 0;
+  for (const auto& [table, column] : columns) {
+    for (const char* value : {"NULL", "-1", "1e308", "'text'", "x'00'", "2147483648"}) {
+      spit(path("m.prt"), good);
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(path("m.prt").c_str(), &db), SQLITE_OK);
+      std::string sql = "UPDATE " + table + " SET " + column + " = " + value;
+      sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);  // constraints may refuse some
+      sqlite3_close(db);
+      if (check_open(sql) == 0) ++loaded_after_edit;
+    }
+  }
+  // Values a part may hold (a real set to -1, a name to 'text') still load.
+  EXPECT_GT(loaded_after_edit, 0);
+  unsigned seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 150; ++round) {
+    std::string bytes = good;
+    int flips = 1 + static_cast<int>(next() % 8);
+    for (int k = 0; k < flips; ++k) bytes[100 + next() % (bytes.size() - 100)] ^= static_cast<char>(1 + next() % 255);
+    spit(path("m.prt"), bytes);
+    check_open("round " + std::to_string(round));
+  }
 }
 
 // A save that fails, at any point, leaves the earlier file byte for byte and no stray file.

@@ -23,28 +23,11 @@ bool is_orthonormal(const double m[9], double tol) {
   return true;
 }
 
-}  // namespace cad
-
-namespace {
-
-constexpr double kTwoPi = 6.283185307179586476925286766559;
-
-bool finite(const double* v, int n) {
+// All n values are finite numbers.
+static bool finite(const double* v, int n) {
   for (int i = 0; i < n; ++i)
     if (!std::isfinite(v[i])) return false;
   return true;
-}
-
-Part* need_work(int* rc) {
-  Part* p = work_part();
-  *rc = p ? QF_OK : QF_ERR_NO_WORK_PART;
-  return p;
-}
-
-// A matrix tag usable by an object of part p.
-bool matrix_ok(Part* p, tag_t m) {
-  Object* o = find_object(m, QF_matrix_type);
-  return o && o->part == p->tag;
 }
 
 int check_arc(const QF_CURVE_arc_t* a) {
@@ -74,6 +57,24 @@ int check_spline(const QF_CURVE_spline_t* s) {
     if (!finite(s->poles[i], 4) || !(s->poles[i][3] > 0.0)) return QF_ERR_BAD_CURVE;
   if (!std::isfinite(s->start_param) || !std::isfinite(s->end_param)) return QF_ERR_BAD_CURVE;
   return QF_OK;
+}
+
+}  // namespace cad
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586476925286766559;
+
+Part* need_work(int* rc) {
+  Part* p = work_part();
+  *rc = p ? QF_OK : QF_ERR_NO_WORK_PART;
+  return p;
+}
+
+// A matrix tag usable by an object of part p.
+bool matrix_ok(Part* p, tag_t m) {
+  Object* o = find_object(m, QF_matrix_type);
+  return o && o->part == p->tag;
 }
 
 void set_arc(Object* o, const QF_CURVE_arc_t* a) {

@@ -206,6 +206,11 @@ int load_components(Part* part, QF_PART_load_status_t* status);
 // the search directories or as given; 0 and the part, or a QF_ code.
 int resolve_child(const Part* parent, const std::string& file, Part** child);
 
+// Checks of curve data, made on creation, editing and loading: 0 or QF_ERR_BAD_CURVE.
+int check_arc(const QF_CURVE_arc_t* arc);
+int check_conic(const QF_CURVE_conic_t* conic);
+int check_spline(const QF_CURVE_spline_t* spline);
+
 // Math helpers shared by curves, matrices and transforms.
 bool is_orthonormal(const double m[9], double tol);
 void identity(double m[9]);

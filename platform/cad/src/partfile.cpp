@@ -6,6 +6,7 @@
 // foreign or inconsistent gives a failure code and loads nothing.
 #include <bit>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -424,6 +425,7 @@ struct Loader {
         double v = s.real(2);
         static const int sizes[5] = {0, 100, 70, 10, 5};
         if (g < 1 || g > 4 || i < 0 || i >= sizes[g]) throw FileError{D};
+        if ((g == 1 || g == 3) && !(v >= INT32_MIN && v <= INT32_MAX)) throw FileError{D};
         if (g == 1) part->drf_int[i] = static_cast<int>(v);
         if (g == 2) part->drf_real[i] = v;
         if (g == 3) part->drf_int2[i] = static_cast<int>(v);
@@ -446,6 +448,10 @@ struct Loader {
         o->disp.font = s.i32(7);
         o->disp.width = s.i32(8);
         o->disp.blank = s.i32(9);
+        // The readers index tables by these: a value outside its range is damage.
+        if (o->disp.color < 1 || o->disp.color >= QF_DISP_COLOR_COUNT || o->disp.font < 1 || o->disp.font > 7 ||
+            o->disp.width < 0 || o->disp.width > 2 || o->disp.blank < 0 || o->disp.blank > 1)
+          throw FileError{D};
         if (!s.is_null(10)) matrix_links.push_back({o, s.i64(10)});
         if (type == QF_component_type || type == QF_instance_type) o->comp = std::make_unique<Component>();
         byid[s.i64(0)] = o;
@@ -529,6 +535,7 @@ struct Loader {
       s.reals(5, c.origin, 3);
       s.reals(8, c.matrix, 9);
       c.layer = s.i32(17);
+      if (c.layer != -1 && (c.layer < 1 || c.layer > 256)) throw FileError{QF_ERR_PART_DAMAGED};
       *inst->comp = c;
       inst->comp->instance = 0;
       inst->comp->occurrence = o->tag;
@@ -602,6 +609,30 @@ struct Loader {
       if ((o->type == QF_circle_type || o->type == QF_conic_type || o->type == QF_coordinate_system_type) &&
           !o->matrix)
         throw FileError{D};
+      // Curves read back pass the checks they passed when they were made.
+      auto finite_all = [](const double* v, int n) {
+        for (int k = 0; k < n; ++k)
+          if (!std::isfinite(v[k])) return false;
+        return true;
+      };
+      if (!finite_all(o->p, 3) || !finite_all(o->q, 3) || !finite_all(o->m, 9) || !finite_all(o->bounds, 6))
+        throw FileError{D};
+      if (o->type == QF_matrix_type && !is_orthonormal(o->m, 1e-6)) throw FileError{D};
+      if (o->comp && (!finite_all(o->comp->origin, 3) || !is_orthonormal(o->comp->matrix, 1e-6))) throw FileError{D};
+      if (o->type == QF_circle_type) {
+        QF_CURVE_arc_t a{o->matrix, o->arc.start, o->arc.end, {o->arc.center[0], o->arc.center[1], o->arc.center[2]},
+                         o->arc.radius};
+        if (check_arc(&a)) throw FileError{D};
+      } else if (o->type == QF_conic_type) {
+        QF_CURVE_conic_t c{o->matrix, o->conic.kind, o->conic.rotation, o->conic.start, o->conic.end,
+                           {o->conic.center[0], o->conic.center[1], o->conic.center[2]}, o->conic.k1, o->conic.k2};
+        if (check_conic(&c)) throw FileError{D};
+      } else if (o->type == QF_spline_type) {
+        QF_CURVE_spline_t sp{static_cast<int>(o->spline.poles.size() / 4), o->spline.order, o->spline.rational,
+                             o->spline.knots.data(), reinterpret_cast<double(*)[4]>(o->spline.poles.data()),
+                             o->spline.start, o->spline.end};
+        if (check_spline(&sp)) throw FileError{D};
+      }
       if (o->type == QF_instance_type && !o->comp->occurrence) throw FileError{D};
     }
   }
