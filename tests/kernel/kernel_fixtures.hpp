@@ -328,4 +328,29 @@ inline std::vector<int> first_attrib_ints(int32_t entity, int32_t def) {
   return out;
 }
 
+// A biquadratic B-surface over [0,a]x[0,b] at height c whose middle pole is at centre_z: the
+// top face of a block through its top edges (z = c + 4 (centre_z - c) x(a-x) y(b-y) / (a b)^2).
+inline int32_t dome_bsurf(double a, double b, double c, double centre_z) {
+  std::vector<double> poles;
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) {
+      poles.push_back(a * i / 2);
+      poles.push_back(b * j / 2);
+      poles.push_back(i == 1 && j == 1 ? centre_z : c);
+    }
+  VK_BSURF_sf_t s{};
+  s.u_degree = s.v_degree = 2;
+  s.n_u_vertices = s.n_v_vertices = 3;
+  s.vertex_dim = 3;
+  s.vertex = poles.data();
+  double knots[2] = {0, 1};
+  int mult[2] = {3, 3};
+  s.n_u_knots = s.n_v_knots = 2;
+  s.u_knot = s.v_knot = knots;
+  s.u_knot_mult = s.v_knot_mult = mult;
+  int32_t t = 0;
+  VK_BSURF_create(&s, &t);
+  return t;
+}
+
 }  // namespace kvt

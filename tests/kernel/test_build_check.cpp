@@ -144,25 +144,8 @@ TEST(BodyCheck, CleanBlockCylinderAndBsplineSolid) {
   {
     // The top face is a biquadratic B-surface z = c + k x(a-x) y(b-y) through the top edges.
     const double a = 2, bb = 3, c = 1, k = 0.05;
-    VK_BSURF_sf_t s{};
-    s.u_degree = s.v_degree = 2;
-    s.n_u_vertices = s.n_v_vertices = 3;
-    s.vertex_dim = 3;
-    std::vector<double> poles;
-    for (int i = 0; i < 3; i++)
-      for (int j = 0; j < 3; j++) {
-        poles.push_back(a * i / 2);
-        poles.push_back(bb * j / 2);
-        poles.push_back(c + (i == 1 && j == 1 ? k * a * a * bb * bb / 4 : 0));
-      }
-    s.vertex = poles.data();
-    double knots[2] = {0, 1};
-    int mult[2] = {3, 3};
-    s.n_u_knots = s.n_v_knots = 2;
-    s.u_knot = s.v_knot = knots;
-    s.u_knot_mult = s.v_knot_mult = mult;
-    int32_t top = 0;
-    ASSERT_EQ(VK_BSURF_create(&s, &top), 0);
+    int32_t top = dome_bsurf(a, bb, c, c + k * a * a * bb * bb / 4);
+    ASSERT_NE(top, 0);
     Block blk(a, bb, c);
     Built b = build(blk.topo, VKX_BODY_SOLID);
     ASSERT_EQ(b.state, VKX_TOPOL_OK);
@@ -272,4 +255,38 @@ TEST(BodyCheck, GeometryOfASingleCurve) {
   EXPECT_EQ(check(smooth, {16611}).n, 0);
   int32_t dup = bcurve({0, 0, 0, 1, 0, 0, 1, 0, 0, 2, 1, 0}, 3);
   EXPECT_TRUE(has(check(dup, {16611}), VKX_FAULT_DEGENERATE));
+}
+
+TEST(BodyCheck, FacesCuttingThroughEachOther) {
+  // The block's top face as a biquadratic B-surface whose middle sags below the bottom face.
+  const double a = 2, bb = 3, c = 1;
+  int32_t top = dome_bsurf(a, bb, c, -5);
+  ASSERT_NE(top, 0);
+  Block blk(a, bb, c);
+  Built b = build(blk.topo, VKX_BODY_SOLID);
+  blk.attach(b, false, top);
+  Faults f = check(b.body, {16608});
+  ASSERT_EQ(f.n, 1);
+  EXPECT_EQ(f.codes[0], VKX_FAULT_FACE_FACE);
+  int32_t pair[2] = {0, 0};
+  ASSERT_EQ(VKX_list_get_ints(f.entities[0], 1, 2, pair), 0);
+  EXPECT_EQ(std::set<int32_t>(pair, pair + 2), (std::set<int32_t>{b.tag[41], b.tag[42]}));
+  double at[3];
+  ASSERT_EQ(VKX_list_get_reals(f.details[0], 1, 3, at), 0);
+  EXPECT_NEAR(at[2], 0, 1e-6);  // on the bottom face
+  // The same through the body check's options.
+  VK_BODY_check_o_t o{};
+  o.fa_fa = VK_CHECK_FA_FA_YES;
+  int n = 0;
+  VK_check_fault_t* faults = nullptr;
+  ASSERT_EQ(VK_BODY_check(b.body, &o, &n, &faults), 0);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(faults[0].state, VKX_FAULT_FACE_FACE);
+  EXPECT_EQ(std::set<int32_t>({faults[0].entity_1, faults[0].entity_2}), (std::set<int32_t>{b.tag[41], b.tag[42]}));
+  VK_MEMORY_free(faults);
+  // A clean block has no such fault.
+  Block plain(a, bb, c);
+  Built p = build(plain.topo, VKX_BODY_SOLID);
+  plain.attach(p);
+  EXPECT_EQ(check(p.body, {16608}).n, 0);
 }

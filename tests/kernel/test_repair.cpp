@@ -186,29 +186,7 @@ TEST(Repair, NegatePierceAndOrphans) {
 
 TEST(Repair, FlatBsplinesBecomePlanesAndLines) {
   // The block's top face as a flat bilinear B-surface, and one top edge as a straight B-curve.
-  auto bsurf = [](double bump) {
-    VK_BSURF_sf_t s{};
-    s.u_degree = s.v_degree = 2;
-    s.n_u_vertices = s.n_v_vertices = 3;
-    s.vertex_dim = 3;
-    static std::vector<double> poles;
-    poles.clear();
-    for (int i = 0; i < 3; i++)
-      for (int j = 0; j < 3; j++) {
-        poles.push_back(i / 2.0);
-        poles.push_back(j / 2.0);
-        poles.push_back(1 + (i == 1 && j == 1 ? bump : 0));
-      }
-    s.vertex = poles.data();
-    static double knots[2] = {0, 1};
-    static int mult[2] = {3, 3};
-    s.n_u_knots = s.n_v_knots = 2;
-    s.u_knot = s.v_knot = knots;
-    s.u_knot_mult = s.v_knot_mult = mult;
-    int32_t t = 0;
-    VK_BSURF_create(&s, &t);
-    return t;
-  };
+  auto bsurf = [](double bump) { return dome_bsurf(1, 1, 1, 1 + bump); };
   Block blk(1, 1, 1);
   Built b = build(blk.topo, VKX_BODY_SOLID);
   blk.attach(b, false, bsurf(0));

@@ -3,6 +3,9 @@
 #include "kv_model.hpp"
 #include "kvkernel/vkx_model.h"
 
+#include <BOPAlgo_CheckResult.hxx>
+#include <BRepAlgoAPI_Check.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -15,6 +18,7 @@
 #include <TopoDS_Wire.hxx>
 
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace kv {
@@ -36,6 +40,7 @@ struct Fault {
   int32_t entity;                // or a list of two faces
   std::vector<double> position;  // detail: a position
   std::vector<int32_t> tags;     // detail: vertices or edges
+  int32_t entity2 = 0;           // the second face of a face pair (the entity is then the first)
 };
 
 struct Checker {
@@ -299,7 +304,7 @@ void check_body(Checker& ck, int32_t body, const std::set<int32_t>* only) {
   }
 
   // Orientation checks need the whole shape.
-  if (missing || !(ck.on(16606) || ck.on(16607)) || ck.full()) return;
+  if (missing || !(ck.on(16606) || ck.on(16607) || ck.on(16608)) || ck.full()) return;
   ShapeMap map;
   TopoDS_Shape shape;
   if (!build_shape(body, shape, &map)) return;
@@ -333,6 +338,33 @@ void check_body(Checker& ck, int32_t body, const std::set<int32_t>* only) {
       }
       if (bad) ck.add({VKX_FAULT_LOOPS, f, {}, {}});
     }
+  if (ck.on(16608)) {
+    // Faces that cut through one another (contacts along shared edges and vertices do not count).
+    std::map<const TopoDS_TShape*, int32_t> face_of;
+    for (int32_t f : faces) face_of[map.shapes[f].TShape().get()] = f;
+    try {
+      BRepAlgoAPI_Check chk(shape, Standard_False, Standard_True);
+      for (const BOPAlgo_CheckResult& r : chk.Result()) {
+        if (r.GetCheckStatus() != BOPAlgo_SelfIntersect) continue;
+        std::vector<int32_t> pair;
+        for (const TopoDS_Shape& x : r.GetFaultyShapes1())
+          if (x.ShapeType() == TopAbs_FACE)
+            if (auto it = face_of.find(x.TShape().get()); it != face_of.end()) pair.push_back(it->second);
+        if (pair.size() != 2 || (only && !only->count(pair[0]) && !only->count(pair[1]))) continue;
+        std::vector<double> at;
+        BRepExtrema_DistShapeShape dist(map.shapes[pair[0]], map.shapes[pair[1]]);
+        if (dist.IsDone() && dist.NbSolution() > 0) {
+          gp_Pnt p = dist.PointOnShape1(1);
+          at = {p.X(), p.Y(), p.Z()};
+        }
+        Fault f{VKX_FAULT_FACE_FACE, pair[0], at, {}};
+        f.entity2 = pair[1];
+        ck.add(f);
+      }
+    } catch (const Standard_Failure&) {
+      ck.add({VKX_FAULT_FACE_FACE_CHECK, body, {}, {}});
+    }
+  }
   if (ck.on(16607) && b->body_type == VK_BODY_TYPE_SOLID && !only) {
     GProp_GProps g;
     BRepGProp::VolumeProperties(shape, g);
@@ -373,7 +405,12 @@ int VKX_check(int32_t entity, int limit, int n_selectors, const int* selectors, 
   int32_t cl = make_list(VK_LIST_INT), el = make_list(VK_LIST_TAG), dl = make_list(VK_LIST_TAG);
   for (Fault& f : ck.out) {
     get(cl)->ints.push_back(f.code);
-    get(el)->ints.push_back(f.entity);
+    int32_t ent = f.entity;
+    if (f.entity2) {
+      ent = make_list(VK_LIST_TAG);
+      get(ent)->ints = {f.entity, f.entity2};
+    }
+    get(el)->ints.push_back(ent);
     int32_t d = 0;
     if (!f.position.empty()) {
       d = make_list(VK_LIST_REAL);
@@ -423,10 +460,9 @@ int VK_BODY_check(VK_tag_t body, const VK_BODY_check_o_t* o, int* n_faults, VK_c
   for (Fault& f : ck.out) {
     VK_check_fault_t r{};
     r.state = f.code;
-    Entity* pair = get(f.entity, VK_CLASS_LIST);
-    if (pair && pair->ints.size() == 2) {
-      r.entity_1 = pair->ints[0];
-      r.entity_2 = pair->ints[1];
+    if (f.entity2) {
+      r.entity_1 = f.entity;
+      r.entity_2 = f.entity2;
     } else {
       r.entity_1 = f.entity;
       r.entity_2 = f.tags.empty() ? 0 : f.tags[0];
