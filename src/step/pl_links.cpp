@@ -41,7 +41,43 @@ int node_name_char_to_blank(char c) {
 
 }  // namespace
 
+namespace {
+
+// The links, name pairs and usage entries of the previous pair belong to these lists alone.
+void free_product_lists() {
+    if (product_link_list) {
+        for (ListItem *p = product_link_list->head; p;) {
+            auto *link = static_cast<ProductLink *>(p);
+            p = p->next;
+            if (link->name_pairs) {
+                for (ListItem *q = link->name_pairs->head; q;) {
+                    auto *pair = static_cast<NamePair *>(q);
+                    q = q->next;
+                    free(pair->name);
+                    free(pair);
+                }
+                free(link->name_pairs);
+            }
+            free(link);
+        }
+        free(product_link_list);
+    }
+    if (assembly_usage_list) {
+        for (ListItem *p = assembly_usage_list->head; p;) {
+            ListItem *next = p->next;
+            free(p);
+            p = next;
+        }
+        free(assembly_usage_list);
+    }
+    product_link_list = nullptr;
+    assembly_usage_list = nullptr;
+}
+
+}  // namespace
+
 extern "C" int create_product_lists(void) {
+    free_product_lists();
     product_link_list = new_list();
     assembly_usage_list = new_list();
     usage_index.clear();
