@@ -129,9 +129,25 @@ TEST_F(FaultInjection, CreatorRetriesAndFallbacks) {
   ASSERT_EQ(VK_ELLIPSE_create(&e, &el), 0);
   EXPECT_NEAR(curve_length(el), 2 * M_PI, 1e-5);
 
-  // 141 from a surface of revolution: retried with interface parameter 10 at 0.
+  // 141 from a surface of revolution: retried with interface parameter 10 at 0. A real one
+  // first: a profile across the axis.
   double a[3] = {1, 0, 0}, b[3] = {1, 0, 2}, o[3] = {0, 0, 0}, z[3] = {0, 0, 1};
-  int32_t gen = line(a, b), spun = 0;
+  int32_t spun = 0, across = 0, across_line = 0;
+  double start[3] = {-1, 0, 0}, dir[3] = {2, 0, 2};
+  VK_LINE_create(start, dir, &across_line);
+  VK_TRCURVE_create(across_line, 0, 3, &across);  // the line runs at unit speed
+  VKX_iparam_set(10, 1, 0.0);
+  EXPECT_EQ(VK_SPUN_create(across, o, z, &spun), VK_ERR_SELF_INTERSECT);
+  VKX_iparam_set(10, 0, 0.0);
+  EXPECT_EQ(VK_SPUN_create(across, o, z, &spun), 0);
+  VKX_iparam_set(10, 1, 0.0);
+  double la[3] = {1, 0, 0}, ld[3] = {0, 0, 2};
+  int32_t gen_line = 0, gen = 0;
+  VK_LINE_create(la, ld, &gen_line);
+  VK_TRCURVE_create(gen_line, 0, 1, &gen);
+  EXPECT_EQ(VK_SPUN_create(gen, o, z, &spun), 0);  // beside the axis: no fault
+  (void)a;
+  (void)b;
   VKX_fault_set("VK_SPUN_create", 1, VK_ERR_SELF_INTERSECT, 0);
   EXPECT_EQ(VK_SPUN_create(gen, o, z, &spun), VK_ERR_SELF_INTERSECT);
   VKX_iparam_set(10, 0, 0.0);

@@ -30,6 +30,8 @@
 #include <gp_Ax2.hxx>
 #include <gp_Ax3.hxx>
 
+#include <Precision.hxx>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -509,6 +511,23 @@ int VK_SPUN_create(VK_tag_t curve, const double loc[3], const double dir[3], VK_
   if (c.IsNull() || !spun) return VK_ERR_BAD_TAG;
   if (!loc || !dir || !finite(loc, 3) || !finite(dir, 3) || gp_Vec(dir[0], dir[1], dir[2]).Magnitude() < 1e-12)
     return VK_ERR_BAD_ARG;
+  // A bounded profile that crosses the axis sweeps a surface through itself. The test runs
+  // while the session checks self-intersection and interface parameter 10 is not set to 0.
+  auto p10 = S().iparams.find(10);
+  bool test = S().check_self_int && (p10 == S().iparams.end() || p10->second.first != 0);
+  double f = c->FirstParameter(), l = c->LastParameter();
+  if (test && !Precision::IsInfinite(f) && !Precision::IsInfinite(l)) {
+    gp_Ax1 axis(P3(loc), gp_Dir(dir[0], dir[1], dir[2]));
+    gp_Vec ref(0, 0, 0);
+    for (int i = 0; i <= 64; i++) {
+      gp_Vec w(axis.Location(), c->Value(f + (l - f) * i / 64));
+      gp_Vec r = w - gp_Vec(axis.Direction()) * w.Dot(gp_Vec(axis.Direction()));
+      if (r.Magnitude() < 1e-9) continue;
+      if (ref.Magnitude() == 0) ref = r;
+      else if (r.Dot(ref) < -1e-9 * r.Magnitude() * ref.Magnitude())
+        return fail("VK_SPUN_create", VK_ERR_SELF_INTERSECT, "the profile crosses the axis");
+    }
+  }
   int32_t t = new_surface(new Geom_SurfaceOfRevolution(c, gp_Ax1(P3(loc), gp_Dir(dir[0], dir[1], dir[2]))));
   get(t)->basis = curve;
   *spun = t;
