@@ -103,7 +103,7 @@ TEST_F(Terminal, OnLineRunShowsTheMenuEditsAFieldTranslatesAndExits) {
     EXPECT_NE(s.find("3. Output names : bracket.prt,other.prt"), std::string::npos) << s;
     // Field 1: a filter that finds one of them; the sub-menu shown again holds the new value.
     keys("1 Enter");
-    wait_for(" File filter ");
+    wait_for(" File filter  " + work + "/*.stp  :");  // the field's prompt with its value
     keys("-l " + quote(work + "/b*.stp"));
     keys("Enter");
     wait_for("Select by number", 3);
