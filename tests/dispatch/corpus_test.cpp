@@ -102,7 +102,12 @@ TEST(Corpus, EveryInstanceReachesTheMapperOfEachPass) {
     // The usage entries with the real pass-0 mapper: one per next_assembly_usage_occurrence.
     create_product_lists();
     set_pass_assembly();
-    map_all_step_instances();
+    {
+      // The occurrence mapper needs the part files of the assembly pass, which this test does not
+      // make.
+      dtest::MapperSwap no_occurrences("context_dependent_shape_representation", 0, nullptr);
+      map_all_step_instances();
+    }
     EXPECT_EQ(by_type["next_assembly_usage_occurrence"], assembly_usage_list->count);
     for (ListItem *p = assembly_usage_list->head; p; p = p->next) {
       auto *e = static_cast<AssemblyUsageEntry *>(p);
