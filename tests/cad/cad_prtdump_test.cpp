@@ -26,13 +26,15 @@ Output run(const std::string& args) {
   return r;
 }
 
-// The dump without the lines that name the file, its times and tags.
+// The dump without the lines that name the file, its times and tags (a part saved under a new
+// name is created anew).
 std::string stable(const std::string& dump) {
   std::istringstream in(dump);
   std::string line, out;
   while (std::getline(in, line))
     if (line.find("\"tag\"") == std::string::npos && line.find("\"file\"") == std::string::npos &&
-        line.find("\"modified\"") == std::string::npos && line.find("\"name\": \"") != 2)
+        line.find("\"modified\"") == std::string::npos && line.find("\"created\"") == std::string::npos &&
+        line.find("\"name\": \"") != 2)
       out += line + "\n";
   return out;
 }

@@ -514,3 +514,60 @@ TEST_F(ReaderEnquiries, CreationDefaultsColourNamesAndManagerNames) {
   char num[QF_MAX_NAME_LEN + 1], rev[QF_MAX_NAME_LEN + 1], type[QF_MAX_NAME_LEN + 1], file[QF_MAX_FSPEC_LEN + 1];
   EXPECT_EQ(QF_ZQMGR_decode_part_filename("@DB/1/2/3", num, rev, type, file), QF_ERR_BAD_ARGUMENT);
 }
+
+// Curves evaluated at their own and at normalised parameters; derivatives agree with finite
+// differences, and a rational spline of a quarter circle stays on the circle.
+TEST_F(ReaderEnquiries, CurveEvaluation) {
+  tag_t part = 0;
+  ASSERT_EQ(QF_PART_new(path("ev").c_str(), QF_PART_METRIC, &part), 0);
+  QF_CURVE_line_t l{{1, 2, 3}, {5, 2, 3}};
+  tag_t line = 0;
+  ASSERT_EQ(QF_CURVE_create_line(&l, &line), 0);
+  double r[6];
+  ASSERT_EQ(QF_CURVE_evaluate_curve(line, 0.25, 1, r), 0);
+  EXPECT_EQ(r[0], 2);
+  EXPECT_EQ(r[3], 4);
+
+  double rot[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};  // X along y, Y along -x
+  tag_t mx = 0;
+  ASSERT_EQ(QF_CSYS_create_matrix(rot, &mx), 0);
+  QF_CURVE_arc_t a{mx, 0, M_PI, {1, 0, 0}, 2};
+  tag_t arc = 0;
+  ASSERT_EQ(QF_CURVE_create_arc(&a, &arc), 0);
+  ASSERT_EQ(QF_CURVE_evaluate_curve(arc, M_PI / 2, 0, r), 0);
+  // Local (1, 2, 0) is absolute 1*X + 2*Y = (-2, 1, 0).
+  EXPECT_NEAR(r[0], -2, 1e-12);
+  EXPECT_NEAR(r[1], 1, 1e-12);
+  double p[3], d[3];
+  ASSERT_EQ(QF_MODL_evaluate_curve(arc, 1.0, 1, p, d), 0);  // the end: angle pi
+  EXPECT_NEAR(p[0], 0, 1e-12);
+  EXPECT_NEAR(p[1], -1, 1e-12);
+
+  const double w = std::sqrt(0.5);
+  double knots[6] = {0, 0, 0, 1, 1, 1};
+  double poles[3][4] = {{1, 0, 0, 1}, {w, w, 0, w}, {0, 1, 0, 1}};
+  QF_CURVE_spline_t s{3, 3, 1, knots, poles, 0, 1};
+  tag_t sp = 0;
+  ASSERT_EQ(QF_CURVE_create_spline(&s, &sp, nullptr, nullptr), 0);
+  QF_CURVE_conic_t c{mx, QF_CONIC_HYPERBOLA, 0.3, -1, 1, {0, 0, 0}, 2, 1};
+  tag_t hyp = 0;
+  ASSERT_EQ(QF_CURVE_create_conic(&c, &hyp), 0);
+  for (tag_t curve : {line, arc, sp, hyp}) {
+    for (double u : {0.1, 0.3, 0.5, 0.9}) {
+      SCOPED_TRACE(::testing::Message() << curve << " at " << u);
+      ASSERT_EQ(QF_MODL_evaluate_curve(curve, u, 1, p, d), 0);
+      if (curve == sp) {
+        EXPECT_NEAR(p[0] * p[0] + p[1] * p[1], 1, 1e-12);
+      }
+      const double h = 1e-6;
+      double p1[3], p0[3], dd[3];
+      ASSERT_EQ(QF_MODL_evaluate_curve(curve, u + h, 0, p1, dd), 0);
+      ASSERT_EQ(QF_MODL_evaluate_curve(curve, u - h, 0, p0, dd), 0);
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(d[k], (p1[k] - p0[k]) / (2 * h), 1e-5 * (1 + std::fabs(d[k])));
+    }
+  }
+  tag_t pt = make_point(0, 0, 0);
+  EXPECT_EQ(QF_CURVE_evaluate_curve(pt, 0, 0, r), QF_ERR_WRONG_TYPE);
+  EXPECT_EQ(QF_CURVE_evaluate_curve(line, 0, 2, r), QF_ERR_BAD_ARGUMENT);
+  EXPECT_EQ(QF_CURVE_evaluate_curve(-99999, 0, 0, r), QF_ERR_BAD_TAG);
+}

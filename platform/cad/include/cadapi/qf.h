@@ -405,6 +405,15 @@ int QF_CURVE_convert_conic_to_std(const QF_CURVE_genconic_t* general, QF_CURVE_c
 /* General form of a standard conic, in the frame of its matrix: the six coefficients and its
  * start and end points (at the z of its centre). The inverse of QF_CURVE_convert_conic_to_std. */
 int QF_CURVE_convert_conic_to_gen(const QF_CURVE_conic_t* standard, QF_CURVE_genconic_t* general);
+/* Point (and with n_derivatives 1 also the first derivative) of a line, arc, conic or spline at
+ * a parameter of its own: a line runs from its start (0) to its end (1), an arc by its angle,
+ * a conic and a spline by their parameters. result holds 3 (n_derivatives + 1) doubles,
+ * absolute coordinates. QF_ERR_WRONG_TYPE for other objects, QF_ERR_BAD_ARGUMENT for more than
+ * one derivative. */
+int QF_CURVE_evaluate_curve(tag_t curve, double parameter, int n_derivatives, double* result);
+/* The same at a normalised parameter: 0 the curve's start, 1 its end; the derivative is with
+ * respect to the normalised parameter. */
+int QF_MODL_evaluate_curve(tag_t curve, double parameter, int n_derivatives, double point[3], double derivative[3]);
 int QF_CURVE_ask_point_data(tag_t point, double coords[3]);
 int QF_CURVE_ask_line_data(tag_t line, QF_CURVE_line_t* data);
 int QF_CURVE_ask_arc_data(tag_t arc, QF_CURVE_arc_t* data);
