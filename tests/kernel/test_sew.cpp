@@ -220,3 +220,25 @@ TEST(Merging, CoplanarNeighboursBecomeOneFace) {
   ASSERT_EQ(VKX_merge_faces(bt.body, &n), 0);
   EXPECT_EQ(n, 0);
 }
+
+TEST(Sewing, AThirdFaceAlongASharedEdgeIsAMultipleEdgeProblem) {
+  // Two squares side by side on z = 0 and an upright square standing on the edge they share.
+  Block blk(1, 1, 1);
+  int32_t left = block_face_sheet(blk, 0), right = block_face_sheet(blk, 0, {1, 0, 0});
+  int32_t upright = block_face_sheet(blk, 5);
+  Sewn r = sew({left, right, upright}, 1e-4);
+  ASSERT_EQ(r.rc, 0);
+  ASSERT_EQ(r.sewn.size(), 1u);
+  int multiple = 0;
+  for (auto& [code, edges] : r.groups)
+    if (code == VK_SEW_PROBLEM_MULTIPLE) {
+      multiple++;
+      ASSERT_EQ(edges.size(), 1u);
+      int n = 0;
+      int32_t* f = nullptr;
+      ASSERT_EQ(VK_EDGE_ask_faces(edges[0], &n, &f), 0);
+      EXPECT_EQ(n, 1);  // the edge left laminar
+      VK_MEMORY_free(f);
+    }
+  EXPECT_EQ(multiple, 1);
+}
