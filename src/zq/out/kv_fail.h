@@ -1,0 +1,30 @@
+// Kernel failure reporting: numbered messages for failures of the kernel's classic routines
+// (a code returned through ifail) and of its VK_ routines (the kernel's last-error record).
+#pragma once
+
+extern "C" {
+
+// 0 for code 0; else message 37108 with the code, the reporting routine and the text; 1.
+int failure_occurred(int code);
+// 0 for code 0; else messages 37100, 37101 (primitive kinds 1 to 9) and 37117 or 37102 (object
+// tag non-zero); 1.
+int primitive_failure_occurred(int code, int primitive_kind, int object);
+// 0 for code 0; else messages 37100 and 37103, and 37104 when no operation text is given; 1.
+int boolean_failure_occurred(int code, short operation, int first, int second, const char *operation_text);
+// The kernel error code of the recorded last error, 0 when none is recorded.
+int get_VK_failure_code(void);
+// Message 37108 with the recorded last error; nothing when none is recorded.
+void print_VK_failure_message(void);
+// Clears the recorded last error when there is one.
+void clear_last_VK_failure(void);
+// QF_LAYER_set_status by reference.
+int zq_ftn_qf5006(int *layer, int *status);
+// destination = source times the kernel scale factor; 0.
+int crdkvd(const double source[3], double destination[3]);
+
+// Error-text enquiry of the classic interface: selector 13101 the name of the routine that
+// reports code, 13103 its message text. Copies at most size - 1 characters into text; gives
+// their length, and in *found the code the text belongs to.
+int oulerr_text(int code, int selector, char *text, int size, int *found);
+
+}  // extern "C"
