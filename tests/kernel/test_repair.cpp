@@ -195,6 +195,9 @@ TEST(Repair, FlatBsplinesBecomePlanesAndLines) {
   ASSERT_NE(bc, 0);
   VKX_attach_geometry(e, bc, 1);
   ASSERT_EQ(check(b.body).n, 0);
+  // Knots go into free curves only.
+  EXPECT_EQ(VK_BCURVE_add_knot(bc, 0.5), VK_ERR_ATTACHED);
+  EXPECT_EQ(VK_BCURVE_add_knot(clamped_bcurve({0, 0, 0, 1, 1, 0, 2, 0, 0}, 2), 0.5), 0);
   KVB_BODY_simplify_geom_o_t o{3, 1, 1, 1, 1, 0, {1, 1, 1}, 9.5e-6, 0, 1e-6};
   int n = 0;
   KVB_simplify_result_t* r = nullptr;

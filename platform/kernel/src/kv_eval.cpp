@@ -72,6 +72,7 @@ void param_of(bool periodic, bool closed, double a, double b, double period, VK_
 }
 
 bool attached(int32_t geom) {
+  if (Entity* g = get(geom); !g || !g->referenced) return false;  // never used: no search
   Session& s = S();
   for (size_t i = 1; i < s.ents.size(); i++) {
     const Entity& e = s.ents[i];

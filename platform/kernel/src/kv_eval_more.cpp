@@ -75,6 +75,7 @@ Handle(Geom_BSplineSurface) bsurf_of(int32_t tag) {
 }
 
 bool used_by_anything(int32_t geom) {
+  if (Entity* g = get(geom); !g || !g->referenced) return false;  // never used: no search
   Session& s = S();
   for (size_t i = 1; i < s.ents.size(); i++) {
     const Entity& e = s.ents[i];
@@ -315,6 +316,7 @@ int VKX_project_curve(int32_t curve, int32_t surface, double t0, double t1, doub
   spe->curve2d = c2;
   spe->curve = back;
   spe->on_surf = surface;
+  refer(surface);
   int32_t list = new_entity(VK_CLASS_LIST, VK_LIST_TAG);
   get(list)->ints.push_back(sp);
   *spcurves = list;

@@ -36,6 +36,8 @@ struct Entity {
   Handle(Geom_Surface) surf;
   int32_t on_surf = 0;          // SP-curve: its surface tag
   int32_t basis = 0;            // trimmed curve: basis curve tag
+  bool referenced = false;      // geometry: something has used it (topology, an SP-curve, a
+                                // swept surface ...); never cleared, so false means unused
 
   // Topology. kids: body -> shells, shell -> faces, face -> loops, loop -> fins,
   // edge -> vertices (0, 1 or 2). geom/sense: face surface, edge curve, vertex point.
@@ -103,6 +105,7 @@ int32_t new_curve(const Handle(Geom_Curve)& c);
 int32_t new_curve2d(const Handle(Geom2d_Curve)& c);
 int32_t new_surface(const Handle(Geom_Surface)& s);
 int32_t new_point(const gp_Pnt& p);
+void refer(int32_t geom);                    // marks geometry as used by something
 int32_t curve_type_of(const Handle(Geom_Curve)& c);
 int32_t surface_type_of(const Handle(Geom_Surface)& s);
 Handle(Geom_Curve) curve_of(int32_t tag);      // 3-D curve of a curve entity (SP-curves composed)

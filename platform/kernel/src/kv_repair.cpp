@@ -189,6 +189,7 @@ void negate_face(int32_t face) {
 // Topology that uses a geometric entity directly.
 void users_of(int32_t geom, std::vector<int32_t>& out) {
   out.clear();
+  if (Entity* g = get(geom); !g || !g->referenced) return;  // never used: no search
   Session& s = S();
   for (size_t i = 1; i < s.ents.size(); i++) {
     const Entity& e = s.ents[i];
@@ -224,6 +225,7 @@ double snap_vertex(int32_t v, const Adjacency& adj) {
   if (moved > 0) {
     int32_t np = new_point(q);  // may move the entity table: look the vertex up after it
     get(v)->geom = np;
+    refer(np);
     changed();
   }
   return moved;
@@ -619,6 +621,7 @@ int VKX_share_geometry(int32_t body, int* n_shared) VK_ENTRY("VKX_share_geometry
         if (k != get(t)->geom && same(get(k), g)) { match = k; break; }
       if (match) {
         get(t)->geom = match;
+        refer(match);
         n++;
       } else if (std::find(kept.begin(), kept.end(), get(t)->geom) == kept.end()) {
         kept.push_back(get(t)->geom);

@@ -270,6 +270,7 @@ int32_t import_shape(const TopoDS_Shape& shape, std::vector<std::pair<TopoDS_Sha
     int32_t v = new_entity(VK_CLASS_VERTEX, 0);
     Entity* ve = get(v);
     ve->geom = p;
+    refer(p);
     ve->tol = BRep_Tool::Tolerance(V);
     ve->tol_set = ve->tol > DEFAULT_TOL * 1.0001;
     if (!ve->tol_set) ve->tol = DEFAULT_TOL;
@@ -299,6 +300,7 @@ int32_t import_shape(const TopoDS_Shape& shape, std::vector<std::pair<TopoDS_Sha
         int32_t ct = new_curve(c);
         ee = get(t);
         ee->geom = ct;
+        refer(ct);
         ee->t0 = f;
         ee->t1 = l;
         ee->has_range = true;
@@ -315,6 +317,7 @@ int32_t import_shape(const TopoDS_Shape& shape, std::vector<std::pair<TopoDS_Sha
     int32_t st = s.IsNull() ? 0 : new_surface(s);
     Entity* fe = get(f);
     fe->geom = st;
+    refer(st);
     fe->sense = F.Orientation() == TopAbs_REVERSED ? -1 : 1;
     fe->parent = shell;
     get(shell)->kids.push_back(f);

@@ -72,6 +72,10 @@ int32_t new_surface(const Handle(Geom_Surface)& s) {
   return t;
 }
 
+void refer(int32_t geom) {
+  if (Entity* e = get(geom)) e->referenced = true;
+}
+
 int32_t new_point(const gp_Pnt& p) {
   int32_t t = new_entity(VK_CLASS_POINT, 0);
   get(t)->pnt = p;
