@@ -205,6 +205,18 @@ TEST_F(Assembly, ObjectsMovedIntoAComponentPartTakeTheirDependents) {
   EXPECT_EQ(owner, sub);
   ASSERT_EQ(QF_CSYS_ask_matrix_of_object(arc2, &m), 0);
   EXPECT_EQ(m, mx);  // the one that stayed keeps the original
+  // Handing over the matrix itself leaves a copy for the arc that stays.
+  tag_t inst2 = 0;
+  ASSERT_EQ(QF_PART_set_display_part(top), 0);
+  ASSERT_EQ(QF_ASSEM_create_component_part(top, path("mx").c_str(), "", "M1", QF_PART_METRIC, -1, o, xy, 1, &mx,
+                                           &inst2),
+            0);
+  ASSERT_EQ(QF_CSYS_ask_matrix_of_object(arc2, &m), 0);
+  EXPECT_NE(m, mx);
+  ASSERT_EQ(QF_OBJ_ask_owning_part(m, &owner), 0);
+  EXPECT_EQ(owner, top);
+  ASSERT_EQ(QF_PART_save_as(path("top_saved").c_str()), 0);
+  ASSERT_EQ(QF_PART_open(path("sub").c_str(), &sub, nullptr), 0);
   tag_t* members = nullptr;
   int n = 0;
   ASSERT_EQ(QF_GROUP_ask_group_data(g, &members, &n), 0);
@@ -227,6 +239,9 @@ TEST_F(Assembly, ObjectsMovedIntoAComponentPartTakeTheirDependents) {
   char name[QF_MAX_NAME_LEN + 1];
   ASSERT_EQ(QF_OBJ_ask_name(f0, name), 0);
   EXPECT_STREQ(name, "FACE0");
+  // The parent, which gave away a matrix its arc used, opens again too.
+  tag_t again = 0;
+  EXPECT_EQ(QF_PART_open(path("top_saved").c_str(), &again, nullptr), 0);
 }
 
 // The builder's default layout: one view in a layout "ZQUSER", opened, its view the work view;

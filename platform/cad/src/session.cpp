@@ -150,6 +150,16 @@ void move_object(Object* obj, Part* to) {
     if (Object* o = find_object(mate)) moved.push_back(o);
   }
   for (Object* o : moved) move_one(o, from, to);
+  // A matrix that moves leaves a copy behind for the objects that stay and use it.
+  if (obj->type == QF_matrix_type) {
+    Object* copy = nullptr;
+    for (tag_t t : from->order) {
+      Object* o = find_object(t);
+      if (!o || o->matrix != obj->tag) continue;
+      if (!copy) copy = new_matrix(from, obj->m);
+      o->matrix = copy->tag;
+    }
+  }
   for (Object* o : moved) {
     cut_foreign_links(o);
     // A matrix left in the old part is copied: an object's matrix is always of its own part.
