@@ -256,6 +256,11 @@ void write_part(sqlite3* raw, Part* part) {
 
   for (Object* o : objs) {
     int64_t oid = id[o->tag];
+    // A file that could not be read back is not written: links the loader requires must be
+    // to objects of this part.
+    bool needs_matrix = o->type == QF_circle_type || o->type == QF_conic_type || o->type == QF_coordinate_system_type;
+    if ((needs_matrix && !ref(o->matrix)) || (o->type == QF_component_type && (!o->comp || !ref(o->comp->instance))))
+      throw FileError{W};
     so.bind(1, oid).bind(2, o->type).bind(3, o->subtype).bind(4, o->status);
     if (o->name.empty()) so.bind_null(5); else so.bind(5, o->name);
     so.bind(6, o->disp.layer).bind(7, o->disp.color).bind(8, o->disp.font).bind(9, o->disp.width)
