@@ -228,7 +228,8 @@ int QF_OBJ_modify_defaults(const QF_OBJ_defaults_t* defaults);
 int QF_OBJ_return_prev_defaults(void);
 int QF_OBJ_ask_defaults(QF_OBJ_defaults_t* defaults);
 /* Deletes the object (a body takes its face and edge objects, a component its instance);
- * its tag is unknown afterwards. Parts, the part-attribute object and the WCS stay. */
+ * its tag is unknown afterwards. Parts, the part-attribute object, the units object and the
+ * WCS stay (QF_ERR_WRONG_TYPE). */
 int QF_OBJ_delete_object(tag_t object);
 
 /* ------------------------------------------------------------------------------------------ */
