@@ -36,6 +36,37 @@ void BM_EdgeFacesAcrossBlocks(benchmark::State& state) {
 }
 BENCHMARK(BM_EdgeFacesAcrossBlocks)->RangeMultiplier(4)->Range(16, 1024)->Complexity();
 
+// A mark, a change and a roll-back per edge of one body (the repair's per-edge marks) in its
+// own partition, with n other bodies in the session: the cost must not grow with n.
+void BM_MarkPerEdgeBesideOtherBodies(benchmark::State& state) {
+  VKX_session_reset();
+  for (int i = 0; i < state.range(0); i++) {
+    int32_t b = 0;
+    VKX_make_block(1, 1, 1, &b);
+  }
+  int32_t part = 0, body = 0;
+  VK_PARTITION_create(&part);
+  VK_PARTITION_set_current(part);
+  VKX_make_block(1, 2, 3, &body);
+  int n = 0;
+  int32_t* edges = nullptr;
+  VK_BODY_ask_edges(body, &n, &edges);
+  for (auto _ : state) {
+    for (int i = 0; i < n; i++) {
+      int32_t mark = 0;
+      VK_MARK_create(&mark);
+      double needed = 0;
+      VKX_tolerance_set(edges[i], 1e-6, &needed);
+      VK_MARK_goto(mark);
+      VK_MARK_delete(mark);
+    }
+  }
+  VK_MEMORY_free(edges);
+  VK_PARTITION_set_current(0);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_MarkPerEdgeBesideOtherBodies)->RangeMultiplier(4)->Range(16, 1024)->Complexity();
+
 // A k x k grid of unit squares, each a sheet of its own, sewn into one sheet.
 void BM_SewGrid(benchmark::State& state) {
   const int k = int(state.range(0));

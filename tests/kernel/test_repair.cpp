@@ -181,6 +181,19 @@ TEST(Repair, NegatePierceAndOrphans) {
   ASSERT_EQ(VKX_delete_orphans(VK_CLASS_LIST, &n), 0);
   EXPECT_EQ(VK_ENTITY_is(held), 0);
   EXPECT_EQ(VK_ENTITY_is(b.body), 1);  // another partition's entities are left alone
+  // Geometry of this partition that another partition's body or list uses is not an orphan.
+  int32_t lent = plane({0, 0, 3}, {0, 0, 1}), listed = point(7, 7, 7);  // the block's top plane
+  VK_PARTITION_set_current(0);
+  Built other = build(blk.topo, VKX_BODY_SOLID);
+  blk.attach(other, false, lent);
+  int32_t holder = 0;
+  VKX_list_create(VK_LIST_TAG, &holder);
+  VKX_list_put_ints(holder, 0, 1, &listed);
+  VK_PARTITION_set_current(part);
+  ASSERT_EQ(VKX_delete_orphans(VK_CLASS_GEOMETRY, &n), 0);
+  EXPECT_EQ(VK_ENTITY_is(lent), 1);
+  EXPECT_EQ(VK_ENTITY_is(listed), 1);
+  EXPECT_EQ(check(other.body).n, 0);
   VK_PARTITION_set_current(0);
 }
 

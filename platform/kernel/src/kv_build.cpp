@@ -228,7 +228,7 @@ int VKX_attach_geometry(int32_t topol, int32_t geom, int sense) VK_ENTRY("VKX_at
   if (!want || g->cls != want) return VK_ERR_BAD_TAG;
   if (want == VK_CLASS_CURVE && g->curve.IsNull()) return VK_ERR_BAD_TAG;  // 2-D curves bound no edge
   t->geom = geom;
-  refer(geom);
+  refer(geom, topol);
   t->sense = sense < 0 ? -1 : 1;
   t->has_range = false;
   t->degenerate = false;

@@ -44,7 +44,7 @@ int32_t clone(int32_t tag, std::map<int32_t, int32_t>& done) {
   }
   copy.up = 0;
   *get(n) = copy;
-  for (int32_t g : {copy.geom, copy.on_surf, copy.basis}) refer(g);
+  for (int32_t g : {copy.geom, copy.on_surf, copy.basis}) refer(g, n);
   for (int32_t k : copy.kids)
     if (Entity* ke = get(k)) {
       if (ke->cls != VK_CLASS_VERTEX) ke->parent = n;

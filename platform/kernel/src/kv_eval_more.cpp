@@ -316,7 +316,7 @@ int VKX_project_curve(int32_t curve, int32_t surface, double t0, double t1, doub
   spe->curve2d = c2;
   spe->curve = back;
   spe->on_surf = surface;
-  refer(surface);
+  refer(surface, sp);
   int32_t list = new_entity(VK_CLASS_LIST, VK_LIST_TAG);
   get(list)->ints.push_back(sp);
   *spcurves = list;

@@ -364,7 +364,7 @@ int VK_SPCURVE_create(VK_tag_t surface, VK_tag_t bcurve_2d, VK_tag_t* spcurve) V
   e->curve = c3;
   e->curve2d = c2;
   e->on_surf = surface;
-  refer(surface);
+  refer(surface, t);
   *spcurve = t;
   return 0;
 })
@@ -394,7 +394,7 @@ int VK_TRCURVE_create(VK_tag_t basis, double t0, double t1, VK_tag_t* trcurve) V
   Handle(Geom_TrimmedCurve) tc = new Geom_TrimmedCurve(c, t0, t1);
   int32_t t = new_curve(tc);
   get(t)->basis = basis;
-  refer(basis);
+  refer(basis, t);
   *trcurve = t;
   return 0;
 })
@@ -495,7 +495,7 @@ int VK_SWEPT_create(VK_tag_t curve, const double direction[3], VK_tag_t* swept) 
     return VK_ERR_BAD_ARG;
   int32_t t = new_surface(new Geom_SurfaceOfLinearExtrusion(c, gp_Dir(direction[0], direction[1], direction[2])));
   get(t)->basis = curve;
-  refer(curve);
+  refer(curve, t);
   *swept = t;
   return 0;
 })
@@ -533,7 +533,7 @@ int VK_SPUN_create(VK_tag_t curve, const double loc[3], const double dir[3], VK_
   }
   int32_t t = new_surface(new Geom_SurfaceOfRevolution(c, gp_Ax1(P3(loc), gp_Dir(dir[0], dir[1], dir[2]))));
   get(t)->basis = curve;
-  refer(curve);
+  refer(curve, t);
   *spun = t;
   return 0;
 })
@@ -554,7 +554,7 @@ int VK_OFFSET_create(VK_tag_t surface, double distance, VK_tag_t* offset) VK_ENT
   if (!std::isfinite(distance)) return VK_ERR_BAD_ARG;
   int32_t t = new_surface(new Geom_OffsetSurface(s, distance, Standard_True));
   get(t)->basis = surface;
-  refer(surface);
+  refer(surface, t);
   *offset = t;
   return 0;
 })

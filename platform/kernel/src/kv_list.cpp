@@ -47,6 +47,10 @@ int VKX_list_put_ints(int32_t list_tag, int pos, int n, const int32_t* values) V
   size_t at = pos == 0 ? l->ints.size() : size_t(pos - 1);
   if (l->ints.size() < at + n) l->ints.resize(at + n);
   for (int i = 0; i < n; i++) l->ints[at + i] = values[i];
+  // A tag list holding entities of another partition keeps them from that partition's sweeps.
+  if (l->type == VK_LIST_TAG)
+    for (int i = 0; i < n; i++)
+      if (Entity* e = get(values[i]); e && e->partition != l->partition) e->pinned = true;
   return 0;
 })
 
@@ -99,6 +103,9 @@ int VKX_list_append_list(int32_t list_tag, int32_t other) VK_ENTRY("VKX_list_app
   } else {
     std::vector<int32_t> r = o->ints;
     l->ints.insert(l->ints.end(), r.begin(), r.end());
+    if (l->type == VK_LIST_TAG)
+      for (int32_t t : r)
+        if (Entity* e = get(t); e && e->partition != l->partition) e->pinned = true;
   }
   return 0;
 })

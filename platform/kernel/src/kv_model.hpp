@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <deque>
 #include <vector>
@@ -38,6 +39,7 @@ struct Entity {
   int32_t basis = 0;            // trimmed curve: basis curve tag
   bool referenced = false;      // geometry: something has used it (topology, an SP-curve, a
                                 // swept surface ...); never cleared, so false means unused
+  bool pinned = false;          // used from another partition: no orphan sweep deletes it
 
   // Topology. kids: body -> shells, shell -> faces, face -> loops, loop -> fins,
   // edge -> vertices (0, 1 or 2). geom/sense: face surface, edge curve, vertex point.
@@ -77,6 +79,9 @@ struct Session {
   std::deque<Entity> ents = std::deque<Entity>(1);
   int32_t current_partition = 0;
   std::vector<int32_t> partitions;  // partition tags made so far
+  // The tags made in each partition, in order (dead ones stay listed): marks and orphan
+  // sweeps look at their partition's entities only.
+  std::unordered_map<int32_t, std::vector<int32_t>> members;
   double length_factor = 0.001;     // part units (mm) -> kernel units (m)
   std::map<int32_t, std::pair<int32_t, double>> iparams;
   bool check_continuity = true;
@@ -105,7 +110,7 @@ int32_t new_curve(const Handle(Geom_Curve)& c);
 int32_t new_curve2d(const Handle(Geom2d_Curve)& c);
 int32_t new_surface(const Handle(Geom_Surface)& s);
 int32_t new_point(const gp_Pnt& p);
-void refer(int32_t geom);                    // marks geometry as used by something
+void refer(int32_t geom, int32_t user);      // marks geometry as used by the user entity
 int32_t curve_type_of(const Handle(Geom_Curve)& c);
 int32_t surface_type_of(const Handle(Geom_Surface)& s);
 Handle(Geom_Curve) curve_of(int32_t tag);      // 3-D curve of a curve entity (SP-curves composed)

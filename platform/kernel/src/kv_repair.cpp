@@ -15,6 +15,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <unordered_set>
 
 namespace kv {
 bool edge_range(int32_t edge, double& a, double& b, int32_t& va, int32_t& vb);
@@ -225,7 +226,7 @@ double snap_vertex(int32_t v, const Adjacency& adj) {
   if (moved > 0) {
     int32_t np = new_point(q);  // may move the entity table: look the vertex up after it
     get(v)->geom = np;
-    refer(np);
+    refer(np, v);
     changed();
   }
   return moved;
@@ -437,26 +438,28 @@ int VKX_delete_orphans(int cls, int* n_deleted) VK_ENTRY("VKX_delete_orphans", {
   if (cls != VK_CLASS_GEOMETRY && cls != VK_CLASS_LIST) return VK_ERR_BAD_ARG;
   Session& s = S();
   int32_t part = s.current_partition;
-  // What something alive refers to stays; deleting an orphan may orphan what it referred to,
-  // so the sweep repeats until it finds nothing.
+  // What something alive in the partition refers to stays, and so does what something in
+  // another partition uses (pinned); deleting an orphan may orphan what it referred to, so the
+  // sweep repeats until it finds nothing. Only the partition's own entities are looked at.
+  const std::vector<int32_t>& mine = s.members[part];
   int n = 0;
   for (int killed = 1; killed;) {
     killed = 0;
-    std::set<int32_t> used;
-    for (size_t i = 1; i < s.ents.size(); i++) {
+    std::unordered_set<int32_t> used;
+    for (int32_t i : mine) {
       const Entity& e = s.ents[i];
       if (!e.alive) continue;
       for (int32_t r : {e.geom, e.on_surf, e.basis})
         if (r) used.insert(r);
       if (e.cls == VK_CLASS_LIST && e.type == VK_LIST_TAG)
         for (int32_t t : e.ints)
-          if (t != int32_t(i)) used.insert(t);
+          if (t != i) used.insert(t);
     }
-    for (size_t i = 1; i < s.ents.size(); i++) {
+    for (int32_t i : mine) {
       const Entity& e = s.ents[i];
-      if (!e.alive || e.partition != part || used.count(int32_t(i))) continue;
+      if (!e.alive || e.pinned || used.count(i)) continue;
       if (cls == VK_CLASS_GEOMETRY ? is_geometry(e) : e.cls == VK_CLASS_LIST) {
-        kill(int32_t(i));
+        kill(i);
         killed++;
       }
     }
@@ -621,7 +624,7 @@ int VKX_share_geometry(int32_t body, int* n_shared) VK_ENTRY("VKX_share_geometry
         if (k != get(t)->geom && same(get(k), g)) { match = k; break; }
       if (match) {
         get(t)->geom = match;
-        refer(match);
+        refer(match, t);
         n++;
       } else if (std::find(kept.begin(), kept.end(), get(t)->geom) == kept.end()) {
         kept.push_back(get(t)->geom);

@@ -63,6 +63,7 @@ int32_t new_entity(int32_t cls, int32_t type) {
   e.alive = true;
   s.ents.push_back(std::move(e));
   st().tags_ever = int32_t(s.ents.size());
+  s.members[s.current_partition].push_back(int32_t(s.ents.size() - 1));
   changed();
   return int32_t(s.ents.size() - 1);
 }
@@ -252,10 +253,10 @@ int VK_MARK_create(VK_tag_t* mark) VK_ENTRY("VK_MARK_create", {
   Mark m;
   m.partition = s.current_partition;
   m.tag_limit = s.ents.size();
-  for (size_t i = 1; i < s.ents.size(); i++) {
+  for (int32_t i : s.members[m.partition]) {
     const Entity& e = s.ents[i];
     if (e.partition == m.partition && e.cls != VK_CLASS_MARK && e.cls != VK_CLASS_PARTITION)
-      m.snap.emplace_back(int32_t(i), e);
+      m.snap.emplace_back(i, e);
   }
   st().marks[tag] = std::move(m);
   *mark = tag;
@@ -267,14 +268,12 @@ int VK_MARK_goto(VK_tag_t mark) VK_ENTRY("VK_MARK_goto", {
   if (it == st().marks.end() || !it->second.valid) return VK_ERR_BAD_TAG;
   Mark& m = it->second;
   Session& s = S();
-  std::map<int32_t, const Entity*> before;
-  for (auto& [tag, e] : m.snap) before[tag] = &e;
-  for (size_t i = 1; i < s.ents.size(); i++) {
-    Entity& e = s.ents[i];
-    if (e.cls == VK_CLASS_MARK || e.cls == VK_CLASS_PARTITION) continue;
-    auto b = before.find(int32_t(i));
-    if (b != before.end()) e = *b->second;
-    else if (e.partition == m.partition && i >= m.tag_limit && e.alive) e = tombstone(e);
+  for (auto& [tag, e] : m.snap) s.ents[tag] = e;
+  // What the partition made after the mark dies (its tags are the newest of the partition).
+  const std::vector<int32_t>& made = s.members[m.partition];
+  for (auto i = made.rbegin(); i != made.rend() && size_t(*i) >= m.tag_limit; ++i) {
+    Entity& e = s.ents[*i];
+    if (e.alive && e.cls != VK_CLASS_MARK && e.cls != VK_CLASS_PARTITION) e = tombstone(e);
   }
   // Marks made after this one in the same partition describe states that no longer exist.
   for (auto& [tag, other] : st().marks)

@@ -270,7 +270,7 @@ int32_t import_shape(const TopoDS_Shape& shape, std::vector<std::pair<TopoDS_Sha
     int32_t v = new_entity(VK_CLASS_VERTEX, 0);
     Entity* ve = get(v);
     ve->geom = p;
-    refer(p);
+    refer(p, v);
     ve->tol = BRep_Tool::Tolerance(V);
     ve->tol_set = ve->tol > DEFAULT_TOL * 1.0001;
     if (!ve->tol_set) ve->tol = DEFAULT_TOL;
@@ -300,7 +300,7 @@ int32_t import_shape(const TopoDS_Shape& shape, std::vector<std::pair<TopoDS_Sha
         int32_t ct = new_curve(c);
         ee = get(t);
         ee->geom = ct;
-        refer(ct);
+        refer(ct, t);
         ee->t0 = f;
         ee->t1 = l;
         ee->has_range = true;
@@ -317,7 +317,7 @@ int32_t import_shape(const TopoDS_Shape& shape, std::vector<std::pair<TopoDS_Sha
     int32_t st = s.IsNull() ? 0 : new_surface(s);
     Entity* fe = get(f);
     fe->geom = st;
-    refer(st);
+    refer(st, f);
     fe->sense = F.Orientation() == TopAbs_REVERSED ? -1 : 1;
     fe->parent = shell;
     get(shell)->kids.push_back(f);

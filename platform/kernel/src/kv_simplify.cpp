@@ -102,7 +102,7 @@ void simplify(int32_t entity, const Options& o, std::vector<KVB_simplify_result_
       int32_t old = ee->geom, nl = new_curve(l);
       ee = get(ed);
       ee->geom = nl;
-      refer(nl);
+      refer(nl, ed);
       ee->has_range = false;
       out.push_back({ed, old, nl});
     }
@@ -143,7 +143,7 @@ void simplify(int32_t entity, const Options& o, std::vector<KVB_simplify_result_
     int32_t old = fe->geom, np = new_surface(pl);
     fe = get(f);
     fe->geom = np;
-    refer(np);
+    refer(np, f);
     fe->sense *= flip;
     for (int32_t l : fe->kids)
       for (int32_t fin : get(l)->kids) get(fin)->pcurve.Nullify();

@@ -72,8 +72,11 @@ int32_t new_surface(const Handle(Geom_Surface)& s) {
   return t;
 }
 
-void refer(int32_t geom) {
-  if (Entity* e = get(geom)) e->referenced = true;
+void refer(int32_t geom, int32_t user) {
+  Entity* e = get(geom);
+  if (!e) return;
+  e->referenced = true;
+  if (Entity* u = get(user); u && u->partition != e->partition) e->pinned = true;
 }
 
 int32_t new_point(const gp_Pnt& p) {
