@@ -2,6 +2,7 @@
 // ordering of part files.
 #include <string>
 
+#include "cadapi/qf.h"
 #include "dispatch_support.h"
 #include "ps_structure.h"
 
@@ -76,6 +77,24 @@ TEST(PartFileTest, NamesComeFromThePathBaseWithoutExtension) {
   EXPECT_STREQ("d", f->name);
   EXPECT_STREQ("c\\d.prt", f->path);
   EXPECT_EQ(4, f->part_index);
+  PartFile::destroy(f);
+}
+
+// With the data manager, the name is the part number and revision joined by one "_"; a name the
+// data manager cannot decode follows the plain rule.
+TEST(PartFileTest, DataManagerNamesJoinNumberAndRevision) {
+  ASSERT_EQ(0, QF_ZQMGR_initialize(0, nullptr));
+  struct Case {
+    const char *path, *name;
+  } cases[] = {{"@1234/B", "1234_B"}, {"@DB/77/C/master/77_C.prt", "77_C"}, {"dir\\plain.prt", "plain"}};
+  for (const Case &c : cases) {
+    PartFile *f = PartFile::create(c.path, 0, nullptr);
+    EXPECT_STREQ(c.name, f->name) << c.path;
+    PartFile::destroy(f);
+  }
+  QF_ZQMGR_terminate();
+  PartFile *f = PartFile::create("@1234/B", 0, nullptr);
+  EXPECT_STREQ("B", f->name);  // no data manager: the text after the last separator
   PartFile::destroy(f);
 }
 
