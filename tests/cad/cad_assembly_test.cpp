@@ -281,3 +281,48 @@ TEST_F(Assembly, PlatformErrorFramesDecodeTheseCodes) {
   ASSERT_NE(text, nullptr);
   EXPECT_STREQ(text, "The part file is damaged");
 }
+
+// Components of the same leaf name in two directories stay apart, even while a third part of
+// that leaf name is loaded.
+TEST_F(Assembly, ComponentsOfTheSameNameInTwoDirectories) {
+  std::filesystem::create_directory(path("a"));
+  std::filesystem::create_directory(path("b"));
+  struct Child { const char* name; int points; };
+  for (Child c : {Child{"x", 1}, Child{"a/x", 2}, Child{"b/x", 3}}) {
+    tag_t p = 0;
+    ASSERT_EQ(QF_PART_new(path(c.name).c_str(), QF_PART_METRIC, &p), 0);
+    for (int i = 0; i < c.points; ++i) make_point(i, 0, 0);
+    ASSERT_EQ(QF_PART_save(), 0);
+  }
+  ASSERT_EQ(QF_PART_close_all(), 0);
+  tag_t other = 0, top = 0;
+  ASSERT_EQ(QF_PART_open(path("x").c_str(), &other, nullptr), 0);
+  ASSERT_EQ(QF_PART_new(path("top").c_str(), QF_PART_METRIC, &top), 0);
+  double o[3] = {0, 0, 0}, xy[6] = {1, 0, 0, 0, 1, 0};
+  tag_t ia = 0, ib = 0;
+  ASSERT_EQ(QF_ASSEM_add_part_to_assembly(top, path("a/x").c_str(), "", "A", o, xy, -1, &ia, nullptr), 0);
+  ASSERT_EQ(QF_ASSEM_add_part_to_assembly(top, path("b/x").c_str(), "", "B", o, xy, -1, &ib, nullptr), 0);
+  ASSERT_EQ(QF_PART_save(), 0);
+  const int fixtures = 4;  // matrix, WCS, part attributes, units
+  auto points_of = [&](tag_t inst) {
+    tag_t occ = 0;
+    EXPECT_EQ(QF_ASSEM_ask_part_occ_of_inst(0, inst, &occ), 0);
+    EXPECT_NE(QF_ASSEM_ask_prototype_of_occ(occ), other);
+    return QF_ASSEM_count_ents_in_part_occ(occ) - fixtures;
+  };
+  EXPECT_EQ(points_of(ia), 2);
+  EXPECT_EQ(points_of(ib), 3);
+  // Opened again from its file, with the components stored as given.
+  ASSERT_EQ(QF_PART_close_all(), 0);
+  ASSERT_EQ(QF_PART_open(path("x").c_str(), &other, nullptr), 0);
+  QF_PART_load_status_t st;
+  ASSERT_EQ(QF_PART_open(path("top").c_str(), &top, &st), 0);
+  EXPECT_EQ(st.failed, 0);
+  QF_PART_free_load_status(&st);
+  std::vector<int> counts;
+  for (tag_t occ = 0; QF_OBJ_cycle_objs_in_part(top, QF_component_type, &occ) == 0 && occ;) {
+    EXPECT_NE(QF_ASSEM_ask_prototype_of_occ(occ), other);
+    counts.push_back(QF_ASSEM_count_ents_in_part_occ(occ) - fixtures);
+  }
+  EXPECT_EQ(counts, (std::vector<int>{2, 3}));
+}

@@ -100,23 +100,20 @@ int resolve_child(const Part* parent, const std::string& file, Part** child) {
   if (!file.empty() && file[0] != '/') cands.push_back(absolute_path(dir_of(parent->path) + "/" + file));
   cands.push_back(absolute_path(dir_of(parent->path) + "/" + leaf));
   for (const std::string& d : session().search_dirs) cands.push_back(absolute_path(d + "/" + leaf));
-  for (const std::string& c : cands)
+  // The first place that holds the part wins, loaded or on disk: a loaded part of the same
+  // leaf name elsewhere must not stand in for the file the component names.
+  for (const std::string& c : cands) {
     if (Part* p = find_part_by_path(c)) {
       *child = p;
       return QF_OK;
     }
-  int rc = QF_ERR_FILE_NOT_FOUND;
-  for (const std::string& c : cands) {
     if (!file_exists(c)) continue;
     Part* p = nullptr;
-    rc = load_part_file(c == cands[0] ? file : c, c, &p);
-    if (rc == 0) {
-      *child = p;
-      return QF_OK;
-    }
-    break;
+    int rc = load_part_file(c == cands[0] ? file : c, c, &p);
+    if (rc == 0) *child = p;
+    return rc;
   }
-  return rc;
+  return QF_ERR_FILE_NOT_FOUND;
 }
 
 int load_components(Part* part, QF_PART_load_status_t* status) {
