@@ -213,6 +213,7 @@ int VKX_set_error_hook(VKX_error_hook_t hook) {
 
 int VKX_session_reset(void) {
   State& t = st();
+  take_forced_state();
   int32_t ever = t.tags_ever;
   VKX_error_hook_t hook = t.hook;
   t.session = Session{};
