@@ -10,6 +10,18 @@
 #include "zqi_switches.h"
 #include "zqo_options.h"
 
+// The reader's class set, as this test program records it: the routines stand in for the
+// reader's own, which the option masks reach through weak references.
+std::vector<std::pair<int, int>> mask_added, mask_removed;
+extern "C" int zqi_mask_add(int type, int subtype) {
+  mask_added.emplace_back(type, subtype);
+  return 1;
+}
+extern "C" int zqi_mask_remove(int type, int subtype) {
+  mask_removed.emplace_back(type, subtype);
+  return 1;
+}
+
 namespace {
 
 std::string modules(const std::string &chosen) {
@@ -148,6 +160,40 @@ TEST(ExportOptions, Ap214EditionFlags) {
     EXPECT_EQ(c.dis, is_ap214_dis());
     EXPECT_EQ(c.cd, is_ap214_cd());
   }
+}
+
+// The export masks: classes 10/0 and 10/1 always out, the wireframe classes in or out with
+// the module, drafting classes out unless drafting is exported.
+TEST(ExportMasks, ClassesFollowWireframeAndDrafting) {
+  struct Case {
+    bool wireframe, drafting;
+    size_t added, removed;
+  } cases[] = {{true, false, 21, 2 + 21 + 18}, {false, false, 0, 2 + 21 + 21 + 18}, {true, true, 21, 2}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.wireframe) + std::to_string(c.drafting));
+    mask_added.clear();
+    mask_removed.clear();
+    c.wireframe ? enable_wireframe() : disable_wireframe();
+    c.drafting ? set_drafting_export() : clear_drafting_export();
+    apply_export_masks();
+    EXPECT_EQ(c.added, mask_added.size());
+    EXPECT_EQ(c.removed, mask_removed.size());
+    ASSERT_GE(mask_removed.size(), 2u);
+    EXPECT_EQ(std::make_pair(10, 0), mask_removed[0]);
+    EXPECT_EQ(std::make_pair(10, 1), mask_removed[1]);
+    const auto &wire = c.wireframe ? mask_added : mask_removed;
+    size_t from = c.wireframe ? 0 : 2;
+    ASSERT_GE(wire.size(), from + 21);
+    EXPECT_EQ(std::make_pair(2, 0), wire[from]);
+    EXPECT_EQ(std::make_pair(3, 101), wire[from + 5]);
+    EXPECT_EQ(std::make_pair(9, 101), wire[from + 20]);
+    if (!c.drafting) {
+      EXPECT_EQ(std::make_pair(25, 1), mask_removed[mask_removed.size() - 39]);
+      EXPECT_EQ(std::make_pair(26, 18), mask_removed.back());
+    }
+  }
+  disable_wireframe();
+  clear_drafting_export();
 }
 
 // ---- The import options of the CAD side ----------------------------------------------------
