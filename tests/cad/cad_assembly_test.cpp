@@ -274,6 +274,22 @@ TEST_F(Assembly, DefaultLayoutAndViews) {
   EXPECT_EQ(uc6450("", "", 0, 0), 0);  // the work view came back
   EXPECT_EQ(uc6450("RIGHT", "", 0, 0), 0);
   EXPECT_EQ(uc6450("BACK", "", 0, 0), QF_ERR_NOT_FOUND);
+  // The views by name, and the layout's views in order.
+  tag_t right = 0, v = 0;
+  ASSERT_EQ(QF_VIEW_ask_tag_of_view_name("RIGHT", &right), 0);
+  EXPECT_EQ(right, uc0640("RIGHT", 1));
+  EXPECT_EQ(QF_VIEW_ask_tag_of_view_name("BACK", &v), QF_ERR_NOT_FOUND);
+  EXPECT_EQ(v, 0);
+  int vt = -1, vs = -1;
+  ASSERT_EQ(QF_VIEW_ask_type(right, &vt, &vs), 0);
+  EXPECT_EQ(vt, 0);
+  EXPECT_EQ(QF_VIEW_ask_type(uc0640("TWO", 1), &vt, &vs), QF_ERR_BAD_TAG);
+  int n = 0;
+  ASSERT_EQ(LAYOUT_ask_num_views_in_layout(uc0640("TWO", 1), &n), 0);
+  ASSERT_EQ(n, 2);
+  ASSERT_EQ(LAYOUT_ask_nth_view(uc0640("TWO", 1), 1, &v), 0);
+  EXPECT_EQ(v, right);
+  EXPECT_EQ(LAYOUT_ask_nth_view(uc0640("TWO", 1), 2, &v), QF_ERR_BAD_LIST);
 }
 
 TEST_F(Assembly, PlatformErrorFramesDecodeTheseCodes) {

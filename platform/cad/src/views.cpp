@@ -120,6 +120,27 @@ int uc6450(const char* view_name, const char* new_name, int, int) {
   });
 }
 
+int QF_VIEW_ask_tag_of_view_name(const char* name, tag_t* view) {
+  CAD_NEED_SESSION();
+  if (!name || !view) return QF_ERR_BAD_ARGUMENT;
+  *view = 0;
+  return guard([&] {
+    Part* p = work_part();
+    if (!p) return QF_ERR_NO_WORK_PART;
+    Object* v = named(p, QF_view_type, name);
+    if (!v) return QF_ERR_NOT_FOUND;
+    *view = v->tag;
+    return QF_OK;
+  });
+}
+
+int QF_VIEW_ask_type(tag_t view, int* type, int* subtype) {
+  CAD_NEED_SESSION();
+  if (!type || !subtype) return QF_ERR_BAD_ARGUMENT;
+  *type = *subtype = 0;
+  return find_object(view, QF_view_type) ? QF_OK : QF_ERR_BAD_TAG;
+}
+
 int LAYOUT_ask_num_views_in_layout(tag_t layout, int* n_views) {
   CAD_NEED_SESSION();
   if (!n_views) return QF_ERR_BAD_ARGUMENT;

@@ -532,6 +532,14 @@ int QF_DRF_set_preferences(const int integers[100], const double reals[70],
                            const char* radius_symbol, const char* diameter_symbol);
 
 /* ------------------------------------------------------------------------------------------ */
+/* Views (type 60; made and arranged in layouts by the numbered routines of cadapi/qf_legacy.h) */
+
+/* The view of that name in the work part: 0, or QF_ERR_NOT_FOUND (*view 0). */
+int QF_VIEW_ask_tag_of_view_name(const char* name, tag_t* view);
+/* Kind of a view: 0 a model view (every view of this layer), subtype 0. */
+int QF_VIEW_ask_type(tag_t view, int* type, int* subtype);
+
+/* ------------------------------------------------------------------------------------------ */
 /* Further enquiries and modelling services                                                   */
 
 /* Next object of the work part after *object (0 starts) whose name is name (exactly); *object
