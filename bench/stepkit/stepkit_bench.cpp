@@ -333,6 +333,45 @@ void BM_WriteGenerated(benchmark::State& state) { write_file(state, big_file());
 void BM_ReadCorpusLargest(benchmark::State& state) { read_file(state, largest_corpus_file()); }
 void BM_WriteCorpusLargest(benchmark::State& state) { write_file(state, largest_corpus_file()); }
 
+// The generated design, read once for the walks below.
+stepkit::Design* generated_design() {
+  static stepkit::Design* d = [] {
+    quiet_messages();
+    return stepkit::Design::read(big_file().c_str());
+  }();
+  return d;
+}
+
+// A walk over every instance of a supertype, subtypes included: the extents of some twenty
+// types merged in id order.
+void BM_CursorWithSubtypes(benchmark::State& state) {
+  stepkit::Design* d = generated_design();
+  size_t n = 0;
+  for (auto _ : state) {
+    n = 0;
+    for (stepkit::Instance* i : d->instances_of("representation_item")) {
+      benchmark::DoNotOptimize(i);
+      ++n;
+    }
+  }
+  state.counters["instances"] = double(n);
+  state.SetItemsProcessed(int64_t(n) * state.iterations());
+}
+
+// "Which instances refer to this one": the first question builds the reverse index over the
+// whole design, later ones cost only the users of the target.
+void BM_UsersOf(benchmark::State& state) {
+  stepkit::Design* d = generated_design();
+  size_t asked = 0;
+  for (auto _ : state) {
+    for (stepkit::Instance* p : d->instances_of("vertex_point")) {
+      benchmark::DoNotOptimize(d->users_of(p));
+      ++asked;
+    }
+  }
+  state.counters["questions"] = double(asked);
+}
+
 // "VmRSS" or "VmHWM" of this process, in bytes.
 size_t proc_status_kb(const char* key) {
   FILE* f = std::fopen("/proc/self/status", "r");
@@ -374,6 +413,8 @@ BENCHMARK(BM_ReadGenerated)->Unit(benchmark::kMillisecond)->Iterations(1)->Repet
 BENCHMARK(BM_WriteGenerated)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReadGeneratedPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CursorWithSubtypes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UsersOf)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ReadCorpusLargest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteCorpusLargest)->Unit(benchmark::kMillisecond);
 

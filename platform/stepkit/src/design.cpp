@@ -362,22 +362,21 @@ Instance* Cursor::next() {
     }
     return nullptr;
   }
-  // Merge the extents in id order.
-  for (;;) {
-    int best = -1;
-    uint32_t best_id = 0;
-    for (size_t k = 0; k < types_.size(); ++k) {
-      const auto& ext = m->extents.size() > types_[k] ? m->extents[types_[k]]
-                                                      : std::vector<Instance*>();
-      while (pos_[k] < ext.size() && ext[pos_[k]]->trashed()) ++pos_[k];
-      if (pos_[k] < ext.size() && (best < 0 || ext[pos_[k]]->id() < best_id)) {
-        best = (int)k;
-        best_id = ext[pos_[k]]->id();
-      }
+  // Merge the extents in id order: the smallest id at the heads of the extents walked.
+  int best = -1;
+  uint32_t best_id = 0;
+  for (size_t k = 0; k < types_.size(); ++k) {
+    if (types_[k] >= m->extents.size()) continue;
+    const std::vector<Instance*>& ext = m->extents[types_[k]];  // a reference, never a copy
+    size_t& at = pos_[k];
+    while (at < ext.size() && ext[at]->trashed()) ++at;
+    if (at < ext.size() && (best < 0 || ext[at]->id() < best_id)) {
+      best = (int)k;
+      best_id = ext[at]->id();
     }
-    if (best < 0) return nullptr;
-    return m->extents[types_[best]][pos_[best]++];
   }
+  if (best < 0) return nullptr;
+  return m->extents[types_[best]][pos_[best]++];
 }
 
 // ---------------------------------------------------------------------------------------------
