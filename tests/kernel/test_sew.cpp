@@ -242,3 +242,48 @@ TEST(Sewing, AThirdFaceAlongASharedEdgeIsAMultipleEdgeProblem) {
     }
   EXPECT_EQ(multiple, 1);
 }
+
+TEST(Sewing, TwoHalfCylindersAndTwoCapsCloseUp) {
+  // Both halves lie on one cylinder entity: the edges between them need a curve on each face.
+  const double r = 1.5, h = 2;
+  VK_AXIS2_sf_t ax{};
+  ax.axis[2] = 1;
+  ax.ref_direction[0] = 1;
+  int32_t cyl = 0;
+  ASSERT_EQ(VK_CYL_create(&ax, r, &cyl), 0);
+  std::vector<int32_t> sheets(2);
+  double u1[2] = {0, M_PI}, u2[2] = {M_PI, 2 * M_PI}, v[2] = {0, h};
+  ASSERT_EQ(VKX_sheet_from_surface(cyl, u1, v, &sheets[0]), 0);
+  ASSERT_EQ(VKX_sheet_from_surface(cyl, u2, v, &sheets[1]), 0);
+  for (int k = 0; k < 2; k++) {
+    int32_t pl = plane({0, 0, k * h}, {0, 0, k ? 1.0 : -1.0});
+    VK_CIRCLE_sf_t c{};
+    c.basis_set.location[2] = k * h;
+    c.basis_set.axis[2] = 1;
+    c.basis_set.ref_direction[0] = 1;
+    c.radius = r;
+    int32_t circle = 0, rim = 0, loop = 0, loops = 0, cap = 0;
+    VK_CIRCLE_create(&c, &circle);
+    VK_TRCURVE_create(circle, 0, 2 * M_PI, &rim);
+    VKX_list_create(VK_LIST_TAG, &loop);
+    VKX_list_put_ints(loop, 0, 1, &rim);
+    VKX_list_create(VK_LIST_TAG, &loops);
+    VKX_list_put_ints(loops, 0, 1, &loop);
+    int state = 0;
+    // The circles run anticlockwise about +z: on the bottom plane (facing down) that is
+    // against the plane's normal, so that cap is made with sense -1; sewing orients the
+    // closed result whatever the caps' senses.
+    ASSERT_EQ(VKX_sheet_from_loops(pl, k ? 1 : -1, loops, 1e-6, &cap, &state, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(state, VKX_TRIM_OK);
+    sheets.push_back(cap);
+  }
+  Sewn s = sew(sheets, 1e-6);
+  ASSERT_EQ(s.rc, 0);
+  ASSERT_EQ(s.sewn.size(), 1u);
+  int32_t type = 0;
+  VK_BODY_ask_type(s.sewn[0], &type);
+  EXPECT_EQ(type, VK_BODY_TYPE_SOLID);
+  EXPECT_EQ(body_check(s.sewn[0]), 0);
+  const double exact = M_PI * r * r * h;
+  EXPECT_NEAR(body_volume(s.sewn[0]), exact, exact * 1e-9);
+}

@@ -30,6 +30,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace kv {
 
@@ -157,6 +158,7 @@ bool build_shape(int32_t body, TopoDS_Shape& out, ShapeMap* map, std::string* wh
   };
 
   std::vector<TopoDS_Shell> shells;
+  std::set<const Geom_Surface*> surfaces_used;
   for (int32_t sh : b->kids) {
     Entity* se = get(sh, VK_CLASS_SHELL);
     if (!se) continue;
@@ -170,6 +172,10 @@ bool build_shape(int32_t body, TopoDS_Shape& out, ShapeMap* map, std::string* wh
         if (why) *why = "face without surface";
         return false;
       }
+      // Parameter-space curves are kept per surface object: faces that share one (two halves
+      // of a cylinder, or faces whose geometry was shared) each get a copy, so that an edge
+      // between them keeps one curve for each face.
+      if (!surfaces_used.insert(s.get()).second) s = Handle(Geom_Surface)::DownCast(s->Copy());
       TopoDS_Face F;
       B.MakeFace(F, s, DEFAULT_TOL);
       std::map<int32_t, int> uses;
