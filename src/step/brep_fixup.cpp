@@ -163,16 +163,23 @@ void Fixup::store(WFI_LIST *types, WFI_LIST *labels, WFI_LIST *children, WFI_LIS
         while (c-- > 0) wfi819(it.child, 1);
         for (int32_t v : it.kids) wfi811(it.child, v);
     }
-    // Removals in rising order: each later position has moved down by the removals before it.
-    int gone = 0;
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (!items[i].removed) continue;
-        int pos = (int)i + 1 - gone;
-        wfi819(types, pos);
-        wfi819(labels, pos);
-        wfi819(children, pos);
-        wfi819(entities, pos);
-        ++gone;
+    // The lists are refilled with the items that stay, in their order: one pass over each list
+    // whatever the number of removals.
+    bool any = false;
+    for (const Item &it : items) any = any || it.removed;
+    if (!any) return;
+    WFI_LIST *lists[4] = {types, labels, children, entities};
+    for (WFI_LIST *l : lists) {
+        int n = 0;
+        wfi810(l, &n);
+        while (n-- > 0) wfi819(l, 1);
+    }
+    for (const Item &it : items) {
+        if (it.removed) continue;
+        wfi811(types, it.kind);
+        wfi811(labels, it.label);
+        wfi811(children, (WFI_VALUE)it.child);
+        wfi811(entities, it.entity);
     }
 }
 

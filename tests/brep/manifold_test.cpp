@@ -238,3 +238,80 @@ TEST_F(ManifoldTest, VoidGivenAsNoShellIsDroppedWithItsMessage) {
 
 }  // namespace
 }  // namespace breptest
+
+#include "brep_lists.h"
+
+namespace breptest {
+namespace {
+
+class ClassifyTest : public BrepTest {
+ protected:
+  stepkit::Instance *point(double x, double y, double z) {
+    stepkit::Instance *p = design_->create("cartesian_point");
+    stepkit::Aggregate c = p->new_aggregate("coordinates");
+    c.append_real(x);
+    c.append_real(y);
+    c.append_real(z);
+    return p;
+  }
+  stepkit::Instance *vertex(stepkit::Instance *p) {
+    stepkit::Instance *v = design_->create("vertex_point");
+    v->set_ref("vertex_geometry", p);
+    return v;
+  }
+};
+
+struct Case {
+  const char *what;
+  const char *type;          // edge geometry
+  double gap;                // distance of the end vertex from the start vertex
+  bool one_vertex;           // the edge starts and ends at one vertex instance
+  int closed_flag;           // closed_curve of a B-spline
+  std::vector<double> poles; // x of the B-spline's poles (y = z = 0)
+  int solid_closed, solid_degenerate, model_closed, model_degenerate;
+};
+
+TEST_F(ClassifyTest, EdgesGoToTheCandidateListsByGeometryAndVertexGap) {
+  new_design();
+  const std::vector<Case> cases = {
+      {"zero-length line", "line", 0.0, false, 0, {}, 0, 1, 0, 1},
+      {"line back to its vertex", "line", 0.0, true, 0, {}, 0, 1, 0, 1},
+      {"line of 5e-6 mm", "line", 5e-6, false, 0, {}, 0, 1, 0, 1},
+      {"line of exactly 1e-5 mm", "line", 1e-5, false, 0, {}, 0, 1, 0, 0},
+      {"line of 10 mm", "line", 10.0, false, 0, {}, 0, 0, 0, 0},
+      {"circle with two vertices at one point", "circle", 0.0, false, 0, {}, 1, 0, 1, 0},
+      {"circle on one vertex", "circle", 0.0, true, 0, {}, 0, 0, 0, 0},
+      {"spline of coincident poles", "b_spline_curve_with_knots", 10.0, false, stepkit::kFalse,
+       {1.0, 1.0, 1.0}, 0, 1, 0, 1},
+      {"spline of one pole", "b_spline_curve_with_knots", 10.0, false, stepkit::kFalse, {1.0}, 0, 1, 0, 0},
+      {"open spline whose ends meet", "b_spline_curve_with_knots", 0.0, false, stepkit::kFalse,
+       {0.0, 5.0, 0.0}, 1, 0, 0, 1},
+      {"spline closed unknown", "b_spline_curve_with_knots", 0.0, false, stepkit::kUnknown,
+       {0.0, 5.0, 9.0}, 1, 0, 1, 0},
+  };
+  for (const Case &c : cases) {
+    stepkit::Instance *g = design_->create(c.type);
+    if (!c.poles.empty()) {
+      stepkit::Aggregate poles = g->new_aggregate("control_points_list");
+      for (double x : c.poles) poles.append_ref(point(x, 0, 0));
+      g->set_logical("closed_curve", c.closed_flag);
+    }
+    stepkit::Instance *start = vertex(point(0, 0, 0));
+    stepkit::Instance *end = c.one_vertex ? start : vertex(point(c.gap, 0, 0));
+    stepkit::Instance *edge = design_->create("edge_curve");
+    edge->set_ref("edge_start", start);
+    edge->set_ref("edge_end", end);
+    edge->set_ref("edge_geometry", g);
+    const BrepClassifyRules solid = {true, true, true}, model = {false, false, false};
+    BrepCandidates s, m;
+    brep_classify_edge(edge, g, c.type, 1.0, solid, s);
+    brep_classify_edge(edge, g, c.type, 1.0, model, m);
+    EXPECT_EQ(c.solid_closed, (int)s.closed_pairs.size()) << c.what;
+    EXPECT_EQ(c.solid_degenerate, (int)s.degenerate.size()) << c.what;
+    EXPECT_EQ(c.model_closed, (int)m.closed_pairs.size()) << c.what;
+    EXPECT_EQ(c.model_degenerate, (int)m.degenerate.size()) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace breptest
