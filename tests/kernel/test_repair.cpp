@@ -232,6 +232,21 @@ TEST(Repair, FlatBsplinesBecomePlanesAndLines) {
   int32_t changed = 0;
   ASSERT_EQ(VKX_simplify_geometry(b2.body, 9.5e-6, &n, &changed), 0);
   EXPECT_EQ(n, 0);
+  // An extrusion of a straight piece of line is a plane.
+  double p0[3] = {0, 0, 0}, dx[3] = {1, 0, 0}, dz[3] = {0, 0, 1};
+  int32_t l = 0, piece = 0, swept = 0, sheet = 0;
+  VK_LINE_create(p0, dx, &l);
+  VK_TRCURVE_create(l, 0, 1, &piece);
+  VK_SWEPT_create(piece, dz, &swept);
+  double u[2] = {0, 1}, v[2] = {0, 2};
+  ASSERT_EQ(VKX_sheet_from_surface(swept, u, v, &sheet), 0);
+  ASSERT_EQ(VKX_simplify_geometry(sheet, 9.5e-6, &n, &changed), 0);
+  EXPECT_EQ(n, 1);
+  int32_t s = 0;
+  VKX_ask_geometry(faces_of(sheet)[0], &s, nullptr);
+  VK_ENTITY_ask_class(s, &cls);
+  EXPECT_EQ(cls, VK_TYPE_PLANE);
+  EXPECT_EQ(check(sheet).n, 0);
 }
 
 TEST(Marks, RollBackRestoresTopologyGeometryTolerancesAndAttributes) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 using namespace kvt;
 
@@ -67,6 +68,45 @@ TEST(Sheets, FromASurfaceBox) {
   // An unbounded direction needs its range.
   EXPECT_EQ(VKX_sheet_from_surface(cyl, u, nullptr, &body), VK_ERR_BAD_ARG);
   EXPECT_EQ(body, 0);
+}
+
+TEST(Sheets, WholeClosedSurfacesWithPolesAndSeams) {
+  // Poles (degenerate edges) and seams must keep their parameter ranges through building,
+  // checking and saving.
+  VK_AXIS2_sf_t ax{};
+  ax.axis[2] = 1;
+  ax.ref_direction[0] = 1;
+  int32_t sphere = 0, torus = 0, cone = 0;
+  ASSERT_EQ(VK_SPHERE_create(&ax, 2, &sphere), 0);
+  ASSERT_EQ(VK_TORUS_create(&ax, 3, 1, &torus), 0);
+  ASSERT_EQ(VK_CONE_create(&ax, 1, M_PI / 6, &cone), 0);
+  double band_u[2] = {0, 2 * M_PI}, band_v[2] = {0, 1};
+  struct Case {
+    const char* name;
+    int32_t surf;
+    const double *u, *v;
+    double area;
+  } cases[] = {
+      {"sphere", sphere, nullptr, nullptr, 4 * M_PI * 4},
+      {"torus", torus, nullptr, nullptr, 4 * M_PI * M_PI * 3 * 1},
+      // A band of the cone from radius 1 up a slant length of 1: mean radius 1 + sin(30°)/2.
+      {"cone band", cone, band_u, band_v, 2 * M_PI * (1 + 0.25) * 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t body = 0;
+    ASSERT_EQ(VKX_sheet_from_surface(c.surf, c.u, c.v, &body), 0);
+    EXPECT_NEAR(area_of(body), c.area, c.area * 1e-9);
+    EXPECT_EQ(check(body).n, 0);
+    char* bytes = nullptr;
+    size_t n = 0;
+    ASSERT_EQ(VKX_body_save(body, &bytes, &n), 0);
+    int32_t back = 0;
+    ASSERT_EQ(VKX_body_load(bytes, n, &back), 0);
+    std::free(bytes);
+    EXPECT_NEAR(area_of(back), c.area, c.area * 1e-9);
+    EXPECT_EQ(check(back).n, 0);
+  }
 }
 
 TEST(Sheets, FromLoopsWithTheirStates) {

@@ -219,6 +219,7 @@ bool build_shape(int32_t body, TopoDS_Shape& out, ShapeMap* map, std::string* wh
           B.UpdateEdge(E, pp.first, pp.second, F, ee->tol);
         else if (uses[t] == 1)
           B.UpdateEdge(E, pp.first.IsNull() ? pp.second : pp.first, F, ee->tol);
+        if (ee->degenerate && ee->has_range) B.Range(E, ee->t0, ee->t1);
       }
       for (TopoDS_Wire& W : wires) B.Add(F, W);
       // Edges that came without parameter-space curves get them by projection.
@@ -296,7 +297,10 @@ int32_t import_shape(const TopoDS_Shape& shape, std::vector<std::pair<TopoDS_Sha
     ee->tol_set = ee->tol > DEFAULT_TOL * 1.0001;
     if (!ee->tol_set) ee->tol = DEFAULT_TOL;
     if (BRep_Tool::Degenerated(E)) {
+      // A pole of its face: no curve, but the range of its parameter-space curves.
       ee->degenerate = true;
+      BRep_Tool::Range(E, ee->t0, ee->t1);
+      ee->has_range = true;
     } else {
       TopLoc_Location loc;
       double f, l;

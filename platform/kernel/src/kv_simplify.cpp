@@ -13,6 +13,7 @@
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_SurfaceOfLinearExtrusion.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <GeomLProp_SLProps.hxx>
 
 #include <cmath>
@@ -61,6 +62,7 @@ Handle(Geom_Plane) flat(const Handle(Geom_Surface)& s, const Options& o) {
     if (pl.IsPlanar()) return new Geom_Plane(pl.Plan());
   } else if (!ex.IsNull() && o.swept) {
     Handle(Geom_Curve) c = ex->BasisCurve();
+    while (c->IsKind(STANDARD_TYPE(Geom_TrimmedCurve))) c = Handle(Geom_TrimmedCurve)::DownCast(c)->BasisCurve();
     Handle(Geom_Line) l = Handle(Geom_Line)::DownCast(c);
     if (l.IsNull()) l = straight(c, o.tol);
     if (l.IsNull()) return nullptr;
