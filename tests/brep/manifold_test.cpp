@@ -315,3 +315,66 @@ TEST_F(ClassifyTest, EdgesGoToTheCandidateListsByGeometryAndVertexGap) {
 
 }  // namespace
 }  // namespace breptest
+
+namespace breptest {
+namespace {
+
+class VertexLoopTest : public BrepTest {};
+
+TEST_F(VertexLoopTest, VertexLoopsAreKeptOnlyWhereTheSurfaceNeedsThem) {
+  read("apex.stp");
+  WFI_ENTITY *body = nullptr;
+  ASSERT_EQ(0, run(map_manifold_solid_brep, 26, &body));
+  ASSERT_NE(nullptr, body);
+  expect_items({{BREP_BODY, 26, {25}, 0},
+                {BREP_SHELL, 25, {17, 24}, 0},
+                {BREP_FACE, 17, {12, 16}, WFI_TYPE_KV_CONE},
+                {BREP_LOOP, 12, {9}, WFI_TYPE_LOOP},
+                {BREP_EDGE, 9, {7}, WFI_TYPE_KV_CIRCLE},
+                {BREP_VERTEX, 7, {}, WFI_TYPE_KV_POINT},
+                {BREP_LOOP, 16, {14}, WFI_TYPE_LOOP},  // the apex
+                {BREP_VERTEX, 14, {}, WFI_TYPE_KV_POINT},
+                {BREP_FACE, 24, {23}, WFI_TYPE_KV_PLANE},
+                {BREP_LOOP, 23, {-9}, WFI_TYPE_LOOP}},
+               items(body));
+
+  // On a plane a vertex loop gives nothing: the face has no loops.
+  ASSERT_EQ(0, run(map_manifold_solid_brep, 31, &body));
+  std::vector<Item> dot = items(body);
+  ASSERT_EQ(3u, dot.size());
+  EXPECT_EQ(BREP_FACE, dot[2].kind);
+  EXPECT_FALSE(dot[2].has_children);
+
+  // Nor on a sphere in a surface model.
+  ASSERT_EQ(0, run(map_shell_based_surface_model, 37, &body));
+  ASSERT_NE(nullptr, body);
+  std::vector<Item> ball = items(body);
+  ASSERT_EQ(3u, ball.size());
+  EXPECT_FALSE(ball[2].has_children);
+}
+
+TEST_F(VertexLoopTest, ReversedFaceInAReversedVoidKeepsItsSense) {
+  read("apex.stp");
+  WFI_ENTITY *body = nullptr;
+  ASSERT_EQ(0, run(map_manifold_solid_brep, 51, &body));
+  ASSERT_NE(nullptr, body);
+  std::vector<Item> it = items(body);
+  EXPECT_EQ((std::vector<int>{25, 49}), it[0].children);
+  const Item *face = nullptr, *loop = nullptr, *base = nullptr;
+  for (const Item &x : it) {
+    if (x.kind == BREP_FACE && x.label == 47) face = &x;
+    if (x.kind == BREP_FACE && x.label == 24) base = &x;
+    if (x.kind == BREP_LOOP && x.label == 46) loop = &x;
+  }
+  ASSERT_NE(nullptr, face);
+  ASSERT_NE(nullptr, loop);
+  ASSERT_NE(nullptr, base);
+  EXPECT_EQ(1, sense_of(face->entity));
+  EXPECT_EQ(std::vector<int>{43}, loop->children);
+  // Each face has its own record of the shared plane.
+  EXPECT_NE(face->entity, base->entity);
+  EXPECT_EQ(1, sense_of(base->entity));
+}
+
+}  // namespace
+}  // namespace breptest
