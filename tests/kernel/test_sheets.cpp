@@ -275,3 +275,41 @@ TEST(Queries, NearestOfAnArrayLocalMinimaAndBreaks) {
   ASSERT_EQ(VK_CURVE_convert_parm_to_ki(ta, 0.25, &tk), 0);
   EXPECT_EQ(tk, 0.25);
 }
+
+TEST(Sheets, AcrossACylindersSeam) {
+  // A patch of the unit cylinder over u in [-0.5, 0.5], z in [0, 1] (area 1), once from
+  // parameter-space curves and once from 3-D arcs and lines whose projections may land a
+  // period apart.
+  VK_AXIS2_sf_t ax{};
+  ax.axis[2] = 1;
+  ax.ref_direction[0] = 1;
+  int32_t cyl = 0;
+  ASSERT_EQ(VK_CYL_create(&ax, 1, &cyl), 0);
+  Trim t = trim(cyl, 1, list_of({sp_loop(cyl, {{{-0.5, 0}}, {{0.5, 0}}, {{0.5, 1}}, {{-0.5, 1}}})}), 1e-6);
+  ASSERT_EQ(t.state, VKX_TRIM_OK);
+  EXPECT_NEAR(area_of(t.body), 1, 1e-9);
+  EXPECT_EQ(check(t.body).n, 0);
+
+  int32_t arcs[2], sides[2];
+  for (int k = 0; k < 2; k++) {
+    VK_CIRCLE_sf_t c{};
+    c.basis_set.location[2] = k;
+    c.basis_set.axis[2] = 1;
+    c.basis_set.ref_direction[0] = 1;
+    c.radius = 1;
+    int32_t circle = 0;
+    VK_CIRCLE_create(&c, &circle);
+    VK_TRCURVE_create(circle, -0.5, 0.5, &arcs[k]);
+    double at = k ? -0.5 : 0.5, p[3] = {std::cos(at), std::sin(at), double(k)}, d[3] = {0, 0, k ? -1.0 : 1.0};
+    int32_t l = 0;
+    VK_LINE_create(p, d, &l);
+    VK_TRCURVE_create(l, 0, 1, &sides[k]);
+  }
+  int32_t top_back = 0;
+  ASSERT_EQ(VK_CURVE_make_curve_reversed(arcs[1], &top_back), 0);
+  Trim t3 = trim(cyl, 1, list_of({list_of({arcs[0], sides[0], top_back, sides[1]})}), 1e-6);
+  ASSERT_EQ(t3.rc, 0);
+  ASSERT_EQ(t3.state, VKX_TRIM_OK);
+  EXPECT_NEAR(area_of(t3.body), 1, 1e-9);
+  EXPECT_EQ(check(t3.body).n, 0);
+}

@@ -17,6 +17,8 @@
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
 
+#include <gp_Vec2d.hxx>
+
 #include <cmath>
 
 namespace kv {
@@ -167,6 +169,15 @@ int VKX_sheet_from_loops(int32_t surface, int sense, int32_t loops, double tol, 
         return VK_ERR_BAD_TAG;
       }
       if (Precision::IsInfinite(p.a) || Precision::IsInfinite(p.b)) { hand_out(); return VK_ERR_BAD_ARG; }
+      // On a periodic surface each piece is moved by whole periods to begin where the one
+      // before it ended in the parameter plane (projections may land a period away).
+      if (!loop.empty()) {
+        gp_Pnt2d prev = loop.back().c2->Value(loop.back().b), here = p.c2->Value(p.a);
+        double du = 0, dv = 0;
+        if (s->IsUPeriodic()) du = std::round((here.X() - prev.X()) / s->UPeriod()) * s->UPeriod();
+        if (s->IsVPeriodic()) dv = std::round((here.Y() - prev.Y()) / s->VPeriod()) * s->VPeriod();
+        if (du != 0 || dv != 0) p.c2 = Handle(Geom2d_Curve)::DownCast(p.c2->Translated(gp_Vec2d(-du, -dv)));
+      }
       gp_Pnt2d q0 = p.c2->Value(p.a), q1 = p.c2->Value(p.b);
       p.start = s->Value(q0.X(), q0.Y());
       p.end = s->Value(q1.X(), q1.Y());
