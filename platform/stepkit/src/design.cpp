@@ -403,31 +403,70 @@ static bool refers_to(const Instance* user, const Instance* target) {
   return found;
 }
 
+size_t DesignImpl::position_of(const Instance* inst) const {
+  auto it = std::lower_bound(all.begin(), all.end(), inst->id(),
+                             [](const Instance* i, uint32_t v) { return i->id() < v; });
+  return it != all.end() && *it == inst ? size_t(it - all.begin()) : all.size();
+}
+
+// Two passes over every reference: count the users of each instance, then file them. An id
+// table gives positions when ids are dense enough, as they are in files; else a search.
+void DesignImpl::build_users() {
+  users.clear();
+  users_built = true;
+  users_n = all.size();
+  size_t n = users_n;
+  std::vector<uint32_t> id_pos;
+  if (largest_id <= 4 * (uint64_t)n + 1024) {
+    id_pos.assign((size_t)largest_id + 1, UINT32_MAX);
+    for (size_t k = 0; k < n; ++k) id_pos[all[k]->id()] = (uint32_t)k;
+  }
+  auto pos = [&](const Instance* t) -> size_t {
+    if (!id_pos.empty()) {
+      uint32_t p = t->id() < id_pos.size() ? id_pos[t->id()] : UINT32_MAX;
+      return p != UINT32_MAX && all[p] == t ? p : n;
+    }
+    return position_of(t);
+  };
+  users_start.assign(n + 1, 0);
+  for (Instance* u : all) {
+    if (u->trashed()) continue;
+    for (size_t k = 0; k < u->attribute_count(); ++k)
+      for_each_ref(*u->attribute_value(k), [&](Instance* t) {
+        size_t p = pos(t);
+        if (p < n) ++users_start[p + 1];
+      });
+  }
+  for (size_t k = 0; k < n; ++k) users_start[k + 1] += users_start[k];
+  users_flat.assign(users_start[n], nullptr);
+  std::vector<uint32_t> fill(users_start.begin(), users_start.end() - 1);
+  for (Instance* u : all) {
+    if (u->trashed()) continue;
+    for (size_t k = 0; k < u->attribute_count(); ++k)
+      for_each_ref(*u->attribute_value(k), [&](Instance* t) {
+        size_t p = pos(t);
+        if (p < n) users_flat[fill[p]++] = u;
+      });
+  }
+}
+
 std::vector<Instance*> Design::users_of(const Instance* target) {
   DesignImpl* m = impl_;
-  if (!m->users_built) {
-    m->users.clear();
-    m->users_built = true;
-    for (Instance* u : m->all) {
-      if (u->trashed()) continue;
-      for (size_t k = 0; k < u->attribute_count(); ++k)
-        for_each_ref(*u->attribute_value(k), [&](Instance* t) {
-          auto& v = m->users[t];
-          if (v.empty() || v.back() != u) v.push_back(u);
-        });
-    }
-  }
+  if (!m->users_built) m->build_users();
   std::vector<Instance*> out;
+  if (!target) return out;
+  size_t p = m->position_of(target);
+  if (p < m->users_n)
+    out.assign(m->users_flat.begin() + m->users_start[p], m->users_flat.begin() + m->users_start[p + 1]);
   auto it = m->users.find(target);
-  if (it == m->users.end()) return out;
-  // Entries stay when a reference is overwritten; drop those that no longer hold.
-  auto& v = it->second;
-  std::sort(v.begin(), v.end(), [](Instance* a, Instance* b) { return a->id() < b->id(); });
-  v.erase(std::unique(v.begin(), v.end()), v.end());
-  v.erase(std::remove_if(v.begin(), v.end(),
-                         [&](Instance* u) { return u->trashed() || !refers_to(u, target); }),
-          v.end());
-  out = v;
+  if (it != m->users.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+  // Lists hold repeats (a user referring twice) and users whose reference was overwritten
+  // since: each user once, and only those that still refer to the target.
+  std::sort(out.begin(), out.end(), [](Instance* a, Instance* b) { return a->id() < b->id(); });
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  out.erase(std::remove_if(out.begin(), out.end(),
+                           [&](Instance* u) { return u->trashed() || !refers_to(u, target); }),
+            out.end());
   return out;
 }
 
@@ -492,6 +531,8 @@ void Design::empty_trash() {
   m->trash.clear();
   m->users_built = false;
   m->users.clear();
+  m->users_start.clear();
+  m->users_flat.clear();
 }
 
 void Design::empty_trash_all() {

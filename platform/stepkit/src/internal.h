@@ -68,9 +68,16 @@ struct DesignImpl {
   bool in_traversal = false;
   bool marked_for_deletion = false;
   std::vector<Instance*> trash;
-  // Reverse references, built on first use.
+  // Reverse references, built on first use: for the instances of `all` when it was built (the
+  // first users_n), their users in one flat array (users_flat[users_start[k]] onwards for
+  // all[k]); references made afterwards in `users`.
   bool users_built = false;
+  size_t users_n = 0;
+  std::vector<uint32_t> users_start;
+  std::vector<Instance*> users_flat;
   std::unordered_map<const Instance*, std::vector<Instance*>> users;
+  void build_users();
+  size_t position_of(const Instance* inst) const;  // in `all`, or all.size() when absent
 
   void add_instance(Instance* inst);     // appends to all and its extent (ids must ascend)
   void note_reference(Instance* user, const Instance* target);  // keeps users up to date
