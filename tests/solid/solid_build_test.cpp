@@ -1,0 +1,244 @@
+// Neutral body records through the body entry and the solid builder into CAD bodies.
+#include <math.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "body_entry.h"
+#include "cadapi/qf.h"
+#include "kv_journal.h"
+#include "kvkernel/vk.h"
+#include "kvkernel/vkx.h"
+#include "solid_body.h"
+#include "solid_stats.h"
+#include "solid_support.h"
+#include "zqo_options.h"
+
+using namespace solidtest;
+
+namespace {
+
+struct Counts {
+  int good, bad, to_sheets;
+};
+Counts counts() { return {get_numpostsolids_good(), get_numpostsolids_bad(), get_numpostsolids_to_sheets()}; }
+
+int body_faults(int cad_body) {
+  int32_t kv = QF_KV_ask_kv_tag_of_object(cad_body);
+  VK_BODY_check_o_t o{0, 1, 0, 1, 0, 1, 1, 0, 1, 1};
+  int n = -1;
+  VK_check_fault_t *f = nullptr;
+  if (VK_BODY_check(kv, &o, &n, &f) != 0) return -1;
+  VK_MEMORY_free(f);
+  return n;
+}
+
+class SolidBuild : public SolidTest {};
+
+struct Case {
+  const char *name;
+  Body (*make)();
+  double volume;  // mm3
+  int faces;
+};
+
+const Case cases[] = {
+    {"block", [] { return block(10, 20, 30); }, 6000.0, 6},
+    {"cylinder with seam", [] { return cylinder(5, 10); }, M_PI * 25 * 10, 3},
+    // Top z = 30 + 4 t (1 - t) over x = 10 t: mean height 30 + 2/3.
+    {"B-surface top", [] { return block(10, 10, 30, 1.0); }, 10 * 10 * (30 + 2.0 / 3.0), 6},
+};
+
+}  // namespace
+
+TEST_F(SolidBuild, HandWrittenSolidsBecomeCheckedCadSolidsOfTheirExactVolume) {
+  for (const char *correction : {"Tolerant Modelling", "Check only"}) {
+    set_option("SOLID_CORRECTION", correction);
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " / " + correction);
+      initialize_post_numsolids();
+      WFI_ENTITY *rec = c.make().record(4, "PART_BODY");
+      int tag = -1;
+      EXPECT_EQ(0, zqo2530(rec, &tag));
+      ASSERT_NE(0, tag);
+      int type = 0;
+      ASSERT_EQ(0, QF_MODL_ask_body_type(tag, &type));
+      EXPECT_EQ(QF_MODL_SOLID_BODY, type);
+      EXPECT_EQ(0, body_faults(tag));
+      EXPECT_NEAR(c.volume, volume_mm3(tag), c.volume * 1e-4);
+      Counts k = counts();
+      EXPECT_EQ(1, k.good);
+      EXPECT_EQ(0, k.bad);
+      EXPECT_EQ(0, k.to_sheets);
+      int faces = 0;
+      VKX_body_counts(QF_KV_ask_kv_tag_of_object(tag), &faces, nullptr, nullptr, nullptr);
+      EXPECT_EQ(c.faces, faces);
+    }
+    std::string l = log();
+    if (std::string(correction) == "Check only")
+      EXPECT_NE(std::string::npos, l.find("only checked")) << l;
+    else
+      EXPECT_NE(std::string::npos, l.find("removing any duplicate geometry")) << l;
+  }
+}
+
+TEST_F(SolidBuild, FaceNamesReachTheCadFaces) {
+  Body b = block(10, 10, 10);
+  // The top face's surface record carries a name.
+  WFI_ENTITY *top = b.geometry[8 + 12 + 2 * 1 + 1];
+  char *name = nullptr;
+  ASSERT_EQ(0, wfi901("TOP_FACE", &name));
+  void *p = nullptr;
+  ASSERT_EQ(0, wfi_create_record_of_type(top, WFI_DESC(30), &p));
+  static_cast<WFI_TEXT_REF *>(p)->text = name;
+  int tag = 0, faults = 0;
+  WFI_ENTITY *rec = b.record(4);
+  WFI_TOPO_LISTS *t = nullptr;
+  ASSERT_EQ(0, wfi_element<127>(rec, 1, &t));
+  ASSERT_EQ(0, zqofsolidbody(rec, 3, 0, t->types, t->labels, t->children, t->entities, &tag, &faults));
+  ASSERT_NE(0, tag);
+  QF_list_p_t faces = nullptr;
+  ASSERT_EQ(0, QF_MODL_ask_body_faces(tag, &faces));
+  int n = 0, named = 0;
+  QF_MODL_ask_list_count(faces, &n);
+  for (int i = 0; i < n; i++) {
+    tag_t f = 0;
+    QF_MODL_ask_list_item(faces, i, &f);
+    char got[QF_MAX_NAME_LEN + 1] = "";
+    QF_OBJ_ask_name(f, got);
+    if (std::string(got) == "TOP_FACE") named++;
+  }
+  QF_MODL_delete_list(&faces);
+  EXPECT_EQ(1, named);
+  EXPECT_EQ(1, counts().good);
+}
+
+TEST_F(SolidBuild, RejectedTopologyIsReportedAndCountedAsToSheets) {
+  Body b = block(10, 10, 10);
+  b.labels[1] = b.labels[0];  // two vertices with one id
+  WFI_ENTITY *rec = b.record(4, "DUP");
+  int tag = -1;
+  EXPECT_EQ(0, zqo2530(rec, &tag));
+  EXPECT_EQ(0, tag);
+  Counts k = counts();
+  EXPECT_EQ(1, k.to_sheets);
+  EXPECT_EQ(0, k.good);
+  std::string l = log();
+  EXPECT_NE(std::string::npos, l.find("15103")) << l;
+  EXPECT_NE(std::string::npos, l.find("Duplicate id. : 1")) << l;
+  EXPECT_NE(std::string::npos, l.find("built as a sheet instead")) << l;
+}
+
+TEST_F(SolidBuild, MissingGeometryLeavesNoBodyAndNamesTheRecord) {
+  Body b = block(10, 10, 10);
+  b.geometry[8] = nullptr;  // the first edge has no curve record
+  int tag = -1;
+  EXPECT_EQ(0, zqo2530(b.record(4), &tag));
+  EXPECT_EQ(0, tag);
+  EXPECT_EQ(1, counts().to_sheets);
+  EXPECT_NE(std::string::npos, log().find("(code 19)"));
+}
+
+TEST_F(SolidBuild, UnknownBodyKindsAndRecordsWithoutListsMakeNothingSilently) {
+  int tag = -1;
+  Body b = block(1, 1, 1);
+  EXPECT_EQ(0, zqo2530(b.record(7), &tag));
+  EXPECT_EQ(0, tag);
+  WFI_ENTITY *bare = nullptr;
+  ASSERT_EQ(0, wfi200(2530, &bare));
+  EXPECT_EQ(0, zqo2530(bare, &tag));
+  EXPECT_EQ(0, tag);
+  EXPECT_EQ(0, counts().to_sheets);
+  EXPECT_EQ("", log());
+}
+
+TEST_F(SolidBuild, ABodysOwnFixupToleranceDoesNotLeakIntoTheNext) {
+  SetGeometryFixupTol(1e-6);
+  SetTopologyFixupTol(2e-6);
+  Body b = block(10, 10, 10);
+  WFI_ENTITY *rec = b.record(4);
+  void *p = nullptr;
+  ASSERT_EQ(0, wfi_create_record_of_type(rec, WFI_DESC(128), &p));
+  static_cast<WFI_SOLID_INFO *>(p)->max_tolerance = 5e-5;
+  int tag = 0;
+  zqo2530(rec, &tag);
+  EXPECT_NE(0, tag);
+  EXPECT_DOUBLE_EQ(1e-6, GetGeometryFixupTol());
+  EXPECT_DOUBLE_EQ(2e-6, GetTopologyFixupTol());
+}
+
+TEST_F(SolidBuild, AnInvalidLoopIsMendedAndBuiltOnRetry) {
+  Body b = block(10, 10, 10);
+  // Edge 11 joins vertices 1 and 3; its list names vertex 4 instead of 3, so the loops it
+  // bounds do not close until the loop fix-up puts vertex 3 back.
+  int e = 8;
+  ASSERT_EQ(11, b.labels[e]);
+  b.kids[e] = {1, 4};
+  WFI_ENTITY *rec = b.record(4);
+  set_source_id(rec, 77);
+  int tag = 0;
+  zqo2530(rec, &tag);
+  std::string l = log();
+  EXPECT_NE(std::string::npos, l.find("invalid loop topology failure fixed")) << l;
+  EXPECT_NE(0, tag) << l;
+  EXPECT_NEAR(1000.0, volume_mm3(tag), 0.1);
+}
+
+// Run in a child process with KAVE_KID set (the journal opens once per process).
+TEST(JournalChild, BuildsOneBody) {
+  if (!getenv("ZQ_SOLID_JOURNAL_CHILD")) GTEST_SKIP() << "runs as the journal test's child";
+  struct Child : SolidTest {
+    void TestBody() override {}
+  } fixture;
+  fixture.SetUp();
+  int tag = 0;
+  zqo2530(block(10, 10, 10).record(4), &tag);
+  EXPECT_NE(0, tag);
+  int32_t e = 3;
+  int v = 5, n = 0, nf = 0, ifail = 0;
+  int32_t c = 0, en = 0, d = 0;
+  kid_chcken_(&e, &v, &n, nullptr, &nf, &c, &en, &d, &ifail);
+  double pt[3] = {1, 2, 3};
+  int32_t ints[2] = {11, 12};
+  double reals[2] = {0.5, 0.25};
+  kid_journal_clpten(pt, 7, 2, ints, reals);
+  fixture.TearDown();
+}
+
+TEST(Journal, OneBodyIsJournalledCallByCall) {
+  char dir[] = "/tmp/solid_kid.XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(dir));
+  std::string file = std::string(dir) + "/kid.lsp";
+  std::string cmd = "KAVE_KID=" + file + " ZQ_SOLID_JOURNAL_CHILD=1 /proc/" + std::to_string(getpid()) +
+                    "/exe --gtest_filter=JournalChild.* > " + dir + "/out.txt 2>&1";
+  ASSERT_EQ(0, system(cmd.c_str())) << cmd;
+  std::ifstream in(file);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string j = ss.str();
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(ss, line)) lines.push_back(line);
+  std::istringstream all(j);
+  lines.clear();
+  while (std::getline(all, line)) lines.push_back(line);
+  // Topology entities are read from the created list item by item, geometry attached to
+  // each face, edge and vertex (26 of them), orphans cleared; reals and counts as given.
+  int gttgli = 0, attgeo = 0, dlorph = 0, chcken_body = 0;
+  for (auto &l : lines) {
+    if (l.rfind("(gttgli '", 0) == 0) gttgli++;
+    if (l.rfind("(attgeo '", 0) == 0) attgeo++;
+    if (l == "(dlorph '1001)") dlorph++;
+    if (l.rfind("(chcken '", 0) == 0 && l.find("'(16603)") != std::string::npos) chcken_body++;
+  }
+  EXPECT_EQ(26, attgeo) << j;
+  EXPECT_GE(gttgli, 26) << j;
+  EXPECT_GE(dlorph, 1) << j;
+  EXPECT_EQ(1, chcken_body) << j;
+  EXPECT_NE(std::string::npos, j.find("\n(chcken '3 '5 )\n")) << j;
+  EXPECT_NE(std::string::npos, j.find("\n(clpten '(1 2 3) '7(11 (0.5) 12 (0.25)) )\n")) << j;
+  std::string rm = std::string("rm -rf ") + dir;
+  system(rm.c_str());
+}
