@@ -353,4 +353,20 @@ inline int32_t dome_bsurf(double a, double b, double c, double centre_z) {
   return t;
 }
 
+// The basis set at (0, 0, z) with axis z and reference direction x, and a cylinder about z.
+inline VK_AXIS2_sf_t z_axes(double z = 0) {
+  VK_AXIS2_sf_t ax{};
+  ax.location[2] = z;
+  ax.axis[2] = 1;
+  ax.ref_direction[0] = 1;
+  return ax;
+}
+
+inline int32_t z_cylinder(double r) {
+  VK_AXIS2_sf_t ax = z_axes();
+  int32_t t = 0;
+  VK_CYL_create(&ax, r, &t);
+  return t;
+}
+
 }  // namespace kvt

@@ -246,11 +246,8 @@ TEST(Sewing, AThirdFaceAlongASharedEdgeIsAMultipleEdgeProblem) {
 TEST(Sewing, TwoHalfCylindersAndTwoCapsCloseUp) {
   // Both halves lie on one cylinder entity: the edges between them need a curve on each face.
   const double r = 1.5, h = 2;
-  VK_AXIS2_sf_t ax{};
-  ax.axis[2] = 1;
-  ax.ref_direction[0] = 1;
-  int32_t cyl = 0;
-  ASSERT_EQ(VK_CYL_create(&ax, r, &cyl), 0);
+  int32_t cyl = z_cylinder(r);
+  ASSERT_NE(cyl, 0);
   std::vector<int32_t> sheets(2);
   double u1[2] = {0, M_PI}, u2[2] = {M_PI, 2 * M_PI}, v[2] = {0, h};
   ASSERT_EQ(VKX_sheet_from_surface(cyl, u1, v, &sheets[0]), 0);

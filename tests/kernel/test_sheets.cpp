@@ -55,11 +55,8 @@ Trim trim(int32_t surf, int sense, int32_t loops, double tol) {
 }  // namespace
 
 TEST(Sheets, FromASurfaceBox) {
-  VK_AXIS2_sf_t ax{};
-  ax.axis[2] = 1;
-  ax.ref_direction[0] = 1;
-  int32_t cyl = 0;
-  ASSERT_EQ(VK_CYL_create(&ax, 2.0, &cyl), 0);
+  int32_t cyl = z_cylinder(2.0);
+  ASSERT_NE(cyl, 0);
   double u[2] = {0, M_PI / 2}, v[2] = {0, 3};
   int32_t body = 0;
   ASSERT_EQ(VKX_sheet_from_surface(cyl, u, v, &body), 0);
@@ -280,11 +277,8 @@ TEST(Sheets, AcrossACylindersSeam) {
   // A patch of the unit cylinder over u in [-0.5, 0.5], z in [0, 1] (area 1), once from
   // parameter-space curves and once from 3-D arcs and lines whose projections may land a
   // period apart.
-  VK_AXIS2_sf_t ax{};
-  ax.axis[2] = 1;
-  ax.ref_direction[0] = 1;
-  int32_t cyl = 0;
-  ASSERT_EQ(VK_CYL_create(&ax, 1, &cyl), 0);
+  int32_t cyl = z_cylinder(1);
+  ASSERT_NE(cyl, 0);
   Trim t = trim(cyl, 1, list_of({sp_loop(cyl, {{{-0.5, 0}}, {{0.5, 0}}, {{0.5, 1}}, {{-0.5, 1}}})}), 1e-6);
   ASSERT_EQ(t.state, VKX_TRIM_OK);
   EXPECT_NEAR(area_of(t.body), 1, 1e-9);
