@@ -17,6 +17,7 @@
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Wire.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -78,12 +79,25 @@ bool polyline_self_crosses(const std::vector<gp_Pnt>& p, double tol, gp_Pnt* whe
     return ps.Distance(pt);
   };
   size_t n = p.size();
-  bool closed = n > 2 && p.front().Distance(p.back()) < tol;
-  for (size_t i = 0; i + 1 < n; i++)
-    for (size_t j = i + 2; j + 1 < n; j++) {
-      if (closed && i == 0 && j + 2 == n) continue;
-      if (seg_dist(p[i], p[i + 1], p[j], p[j + 1]) < tol) return true;
+  if (n < 4) return false;
+  bool closed = p.front().Distance(p.back()) < tol;
+  // Sweep along x: segments sorted by their lowest x; only those whose boxes meet are measured.
+  std::vector<size_t> order(n - 1);
+  for (size_t i = 0; i + 1 < n; i++) order[i] = i;
+  auto lo = [&](size_t i, int k) { return std::min(p[i].Coord(k), p[i + 1].Coord(k)); };
+  auto hi = [&](size_t i, int k) { return std::max(p[i].Coord(k), p[i + 1].Coord(k)); };
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return lo(a, 1) < lo(b, 1); });
+  for (size_t oi = 0; oi < order.size(); oi++) {
+    size_t i = order[oi];
+    for (size_t oj = oi + 1; oj < order.size() && lo(order[oj], 1) <= hi(i, 1) + tol; oj++) {
+      size_t a = std::min(i, order[oj]), b = std::max(i, order[oj]);
+      if (b < a + 2 || (closed && a == 0 && b + 2 == n)) continue;  // neighbours share an end
+      if (lo(b, 2) > hi(a, 2) + tol || lo(a, 2) > hi(b, 2) + tol || lo(b, 3) > hi(a, 3) + tol ||
+          lo(a, 3) > hi(b, 3) + tol)
+        continue;
+      if (seg_dist(p[a], p[a + 1], p[b], p[b + 1]) < tol) return true;
     }
+  }
   return false;
 }
 
