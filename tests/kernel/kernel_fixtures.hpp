@@ -219,10 +219,10 @@ inline void attach_cylinder(Built& bt, double r, double h) {
   VKX_attach_geometry(bt.tag.at(43), cyl, 1);
 }
 
-// One face of a block as a sheet body of its own (its own vertices and edges), moved by
-// offset; returns the body and, through face, its face.
-inline int32_t block_face_sheet(const Block& blk, int f, std::array<double, 3> offset = {0, 0, 0},
-                                int32_t* face = nullptr) {
+// A one-face sheet on the plane through the corners with the normal given: four vertices,
+// four lines from each corner to the next and one loop; face receives the face.
+inline int32_t quad_sheet(const std::array<std::array<double, 3>, 4>& p, std::array<double, 3> normal,
+                          int32_t* face = nullptr) {
   Topo t;
   for (int i = 0; i < 4; i++) t.add(VK_CLASS_VERTEX, 1 + i, {});
   for (int i = 0; i < 4; i++) t.add(VK_CLASS_EDGE, 11 + i, {1 + i, 1 + (i + 1) % 4});
@@ -232,14 +232,21 @@ inline int32_t block_face_sheet(const Block& blk, int f, std::array<double, 3> o
   t.add(VK_CLASS_BODY, 61, {51});
   Built b = build(t, VKX_BODY_SHEET);
   if (b.state != VKX_TOPOL_OK) return 0;
+  for (int i = 0; i < 4; i++) VKX_attach_geometry(b.tag.at(1 + i), point(p[i][0], p[i][1], p[i][2]), 1);
+  for (int i = 0; i < 4; i++) VKX_attach_geometry(b.tag.at(11 + i), line(p[i].data(), p[(i + 1) % 4].data()), 1);
+  VKX_attach_geometry(b.tag.at(41), plane(p[0], normal), 1);
+  if (face) *face = b.tag.at(41);
+  return b.body;
+}
+
+// One face of a block as a sheet body of its own (its own vertices and edges), moved by
+// offset; returns the body and, through face, its face.
+inline int32_t block_face_sheet(const Block& blk, int f, std::array<double, 3> offset = {0, 0, 0},
+                                int32_t* face = nullptr) {
   std::array<std::array<double, 3>, 4> p;
   for (int i = 0; i < 4; i++)
     for (int k = 0; k < 3; k++) p[i][k] = blk.xyz[Block::cycles[f][i]][k] + offset[k];
-  for (int i = 0; i < 4; i++) VKX_attach_geometry(b.tag.at(1 + i), point(p[i][0], p[i][1], p[i][2]), 1);
-  for (int i = 0; i < 4; i++) VKX_attach_geometry(b.tag.at(11 + i), line(p[i].data(), p[(i + 1) % 4].data()), 1);
-  VKX_attach_geometry(b.tag.at(41), plane(p[0], {Block::normals[f][0], Block::normals[f][1], Block::normals[f][2]}), 1);
-  if (face) *face = b.tag.at(41);
-  return b.body;
+  return quad_sheet(p, {Block::normals[f][0], Block::normals[f][1], Block::normals[f][2]}, face);
 }
 
 inline int32_t attdef(const char* name, std::vector<int32_t> owners, int32_t field) {

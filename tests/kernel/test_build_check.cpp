@@ -293,23 +293,13 @@ TEST(BodyCheck, FacesCuttingThroughEachOther) {
 
 TEST(BodyCheck, ALoopThatCrossesItself) {
   // A one-face sheet whose four edges run (0,0) (1,1) (1,0) (0,1): a bow tie crossing at the middle.
-  Topo t;
-  for (int i = 0; i < 4; i++) t.add(VK_CLASS_VERTEX, 1 + i, {});
-  for (int i = 0; i < 4; i++) t.add(VK_CLASS_EDGE, 11 + i, {1 + i, 1 + (i + 1) % 4});
-  t.add(VK_CLASS_LOOP, 31, {11, 12, 13, 14});
-  t.add(VK_CLASS_FACE, 41, {31});
-  t.add(VK_CLASS_SHELL, 51, {41});
-  t.add(VK_CLASS_BODY, 61, {51});
-  Built b = build(t, VKX_BODY_SHEET);
-  ASSERT_EQ(b.state, VKX_TOPOL_OK);
-  double xy[4][3] = {{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}};
-  for (int i = 0; i < 4; i++) VKX_attach_geometry(b.tag[1 + i], point(xy[i][0], xy[i][1], 0), 1);
-  for (int i = 0; i < 4; i++) VKX_attach_geometry(b.tag[11 + i], line(xy[i], xy[(i + 1) % 4]), 1);
-  VKX_attach_geometry(b.tag[41], plane({0, 0, 0}, {0, 0, 1}), 1);
-  Faults f = check(b.body, {16605});
+  int32_t face = 0;
+  int32_t sheet = quad_sheet({{{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}}}, {0, 0, 1}, &face);
+  ASSERT_NE(sheet, 0);
+  Faults f = check(sheet, {16605});
   ASSERT_EQ(f.n, 1);
   EXPECT_EQ(f.codes[0], VKX_FAULT_SELF_INT_TOPOL);
-  EXPECT_EQ(f.entities[0], b.tag[41]);
+  EXPECT_EQ(f.entities[0], face);
   double at[3];
   ASSERT_EQ(VKX_list_get_reals(f.details[0], 1, 3, at), 0);
   EXPECT_NEAR(at[0], 0.5, 1e-9);
