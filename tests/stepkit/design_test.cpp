@@ -129,6 +129,9 @@ TEST(Design, UsersOfAnInstanceStayCurrent) {
 
 TEST(Design, TrashAndEmptyTrash) {
   Design* d = read_text(sktest::p21(kShapes));
+  d->trash(d->header("file_name"));  // headers stay, and the count with them
+  EXPECT_FALSE(d->header("file_name")->trashed());
+  EXPECT_EQ(d->instance_count(), 8u);
   Instance* pt = d->find(5);
   d->trash(pt);
   EXPECT_TRUE(pt->trashed());

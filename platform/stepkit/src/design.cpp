@@ -474,7 +474,8 @@ std::vector<Instance*> Design::users_of(const Instance* target) {
 // Trash
 
 void Design::trash(Instance* inst) {
-  if (!inst || inst->design() != this || inst->trashed()) return;
+  // Header instances (id 0) are part of every design and never go.
+  if (!inst || inst->design() != this || inst->trashed() || inst->id() == 0) return;
   inst->flags_ |= Instance::kTrashed;
   impl_->trash.push_back(inst);
   --impl_->live;

@@ -161,7 +161,8 @@ class Design {
   // Trash. trash() takes one instance out of the design (cursors, the writer, find and
   // users_of no longer see it); trash_with_references() also every instance it refers to,
   // transitively. empty_trash() deletes the trashed instances: references to them from the
-  // instances left become unset, and list elements referring to them are removed.
+  // instances left become unset, and list elements referring to them are removed. Header
+  // instances are not trashed.
   void trash(Instance* inst);
   void trash_with_references(Instance* inst);
   void empty_trash();
