@@ -297,9 +297,11 @@ int VK_TOPOL_eval_mass_props(int n, const VK_tag_t* topols, double accuracy,
                              double c_of_g[3], double* periphery);
 
 /* ---- Body check ----
- * Each option word switches a family of tests: the "yes" codes below turn it on (the code
- * one lower turns it off). A fault has its code (13801...), the entity concerned (a second
- * entity for a face pair) and a position when it has one. */
+ * Each option word switches a family of tests: the "yes" codes below turn it on, any other
+ * value (the code one lower, 0) turns it off; null options check everything. Missing
+ * geometry is always looked for. A fault has its code (13801...), the entity concerned (the
+ * second face of a face pair in entity_2, else the first vertex or edge concerned or 0) and a
+ * position when it has one. */
 enum { VK_CHECK_GEOM_YES = 18284, VK_CHECK_BGEOM_YES = 18290, VK_CHECK_TOP_GEO_YES = 18303,
        VK_CHECK_SIZE_BOX_YES = 18311, VK_CHECK_FA_X_YES = 18321, VK_CHECK_LOOPS_YES = 18331,
        VK_CHECK_FA_FA_YES = 18340, VK_CHECK_SH_YES = 18351, VK_CHECK_CORRUPT_YES = 18361 };
