@@ -45,6 +45,7 @@ using Prtdump = CadTest;
 
 TEST_F(Prtdump, JsonShowsPartObjectsComponentsAndBodies) {
   tag_t child = 0, part = 0;
+  ASSERT_EQ(QF_MISC_set_program_name("STEP203TOZQ TEST"), 0);
   ASSERT_EQ(QF_PART_new(path("leg").c_str(), QF_PART_METRIC, &child), 0);
   ASSERT_EQ(QF_PART_save(), 0);
   ASSERT_EQ(QF_PART_new(path("table").c_str(), QF_PART_METRIC, &part), 0);
@@ -68,7 +69,7 @@ TEST_F(Prtdump, JsonShowsPartObjectsComponentsAndBodies) {
   Output r = run(path("table.prt") + " --json");
   ASSERT_EQ(r.status, 0) << r.out;
   const char* expected[] = {
-      "\"name\": \"table.prt\"", "\"units\": \"mm\"", "\"unit_code\": 1",
+      "\"name\": \"table.prt\"", "\"units\": \"mm\"", "\"unit_code\": 1", "\"program\": \"STEP203TOZQ TEST\"",
       "\"layer_status\": [2, 1, 1, 1, 1, 1, 4, 1",
       "\"name\": \"TOP \\\"1\\\"\"", "\"layer\": 7",
       "\"title\": \"PRDCT_ID\"", "\"value\": \"TABLE-01\"",

@@ -376,6 +376,8 @@ struct Dumper {
     QF_PART_ask_part_name(part, name);
     QF_PART_ask_units(part, &units);
     QF_PART_ask_version(part, version, &created, &modified);
+    char program[QF_MAX_NAME_LEN + 1] = "";
+    QF_PART_ask_program_name(part, program);
     to_part = units == QF_PART_ENGLISH ? 1.0 / 0.0254 : 1000.0;
     int n = 0;
     for (tag_t t = QF_OBJ_cycle_all(part, 0); t; t = QF_OBJ_cycle_all(part, t)) id[t] = ++n;
@@ -385,7 +387,8 @@ struct Dumper {
     size_t k = leaf.find_last_of('/');
     if (k != std::string::npos) leaf = leaf.substr(k + 1);
     root.str("file", file).str("name", leaf).str("units", units == QF_PART_ENGLISH ? "inch" : "mm")
-        .set("unit_code", units).str("version", version).set("created", std::to_string(created))
+        .set("unit_code", units).str("version", version).str("program", program)
+        .set("created", std::to_string(created))
         .set("modified", std::to_string(modified));
     int wl = 0;
     QF_LAYER_ask_work_layer(&wl);

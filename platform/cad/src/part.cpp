@@ -260,6 +260,15 @@ int QF_ASSEM_set_work_part(tag_t part) {
   return QF_OK;
 }
 
+int QF_PART_ask_program_name(tag_t part, char name[QF_MAX_NAME_LEN + 1]) {
+  CAD_NEED_SESSION();
+  if (!name) return QF_ERR_BAD_ARGUMENT;
+  name[0] = '\0';
+  Part* p = find_part(part);
+  if (!p) return QF_ERR_BAD_TAG;
+  return guard([&] { return copy_out(p->program, name, QF_MAX_NAME_LEN + 1); });
+}
+
 int QF_PART_ask_version(tag_t part, char version[33], int64_t* created, int64_t* modified) {
   CAD_NEED_SESSION();
   Part* p = find_part(part);

@@ -769,6 +769,7 @@ int save_part_file(Part* part, const std::string& path) {
   }
   part->modified = static_cast<int64_t>(std::time(nullptr));
   part->version = "V20.0";
+  part->program = session().program;
   return 0;
 }
 

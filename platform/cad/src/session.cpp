@@ -382,6 +382,7 @@ int end_session() {
   s.work = s.display = 0;
   s.initialized = false;
   s.manager = false;
+  s.program = "STEP203ZQ";  // a name set before the next start holds for that session
   return QF_OK;
 }
 

@@ -166,6 +166,9 @@ int QF_PART_set_display_part(tag_t part);
 /* Version text of the layer that last saved the part ("V20.0") and its creation and
  * modification times (seconds since 1970). */
 int QF_PART_ask_version(tag_t part, char version[33], int64_t* created, int64_t* modified);
+/* Program name (QF_MISC_set_program_name) in force when the part was last saved, or when it
+ * was made if it was never saved (QF_MAX_NAME_LEN + 1 bytes). */
+int QF_PART_ask_program_name(tag_t part, char name[QF_MAX_NAME_LEN + 1]);
 
 /* Options of QF_PART_import, in this order. make_group 1 collects the imported objects in a
  * group; search_dirs looks for the file in the search directories too; the others are
