@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/wait.h>
 
 #include <fstream>
 #include <map>
@@ -283,6 +284,11 @@ TEST(Corpus, P21CopyReportsAndFails) {
   ss << in.rdbuf();
   EXPECT_NE(ss.str().find("8 instances"), std::string::npos) << ss.str();
   EXPECT_NE(ss.str().find("unknown entity: unknown_thing"), std::string::npos) << ss.str();
+  // An output that cannot be written: its own exit status, and nothing left behind.
+  std::string nowhere = std::string(ZQ_BINARY_DIR) + "/stepkit_no_such_dir/out.stp";
+  int rc = std::system((tool + " " + seed + " " + nowhere + " > /dev/null 2>&1").c_str());
+  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 3) << rc;
+  EXPECT_FALSE(file_exists(nowhere.c_str()));
   std::remove(bad.c_str());
   std::remove(log.c_str());
 }
