@@ -308,3 +308,42 @@ TEST(BodyCheck, ALoopThatCrossesItself) {
   Block blk(1, 1, 1);
   EXPECT_EQ(check(block_face_sheet(blk, 0), {16605}).n, 0);
 }
+
+TEST(BodyCheck, BrokenCylinderAndBsplineSolids) {
+  {
+    SCOPED_TRACE("cylinder whose seam line stands off the side");
+    const double r = 1.25, h = 3.5;
+    Built b = build(cylinder_topo(), VKX_BODY_SOLID);
+    attach_cylinder(b, r, h);
+    double a[3] = {r + 1e-4, 0, 0}, c[3] = {r + 1e-4, 0, h};
+    VKX_attach_geometry(b.tag[13], line(a, c), 1);
+    Faults f = check(b.body, {16603, 16604});
+    EXPECT_TRUE(has(f, VKX_FAULT_VERTEX_OFF_CURVE));
+    EXPECT_TRUE(has(f, VKX_FAULT_EDGE_OFF_SURF));
+    for (int i = 0; i < f.n; i++)
+      if (f.codes[i] == VKX_FAULT_EDGE_OFF_SURF) EXPECT_EQ(f.entities[i], b.tag[43]);
+  }
+  {
+    SCOPED_TRACE("B-surface top lifted off its edges");
+    Block blk(2, 3, 1);
+    Built b = build(blk.topo, VKX_BODY_SOLID);
+    int32_t lifted = dome_bsurf(2, 3, 1.01, 1.2);
+    blk.attach(b, false, lifted);
+    Faults f = check(b.body, {16604});
+    EXPECT_TRUE(has(f, VKX_FAULT_VERTEX_OFF_SURF));
+    EXPECT_TRUE(has(f, VKX_FAULT_EDGE_OFF_SURF));
+  }
+  {
+    SCOPED_TRACE("B-surface top with a fold");
+    // The roof of the unit square, lifted onto a unit block's top: its ridge breaks G1.
+    Block blk(1, 1, 1);
+    Built b = build(blk.topo, VKX_BODY_SOLID);
+    int32_t roof = roof_bsurf(), moved = 0, shift = 0;
+    double up[3] = {0, 0, 1};
+    VK_TRANSF_create_translation(up, &shift);
+    ASSERT_EQ(VK_GEOM_transform(roof, shift, 0, &moved), 0);
+    blk.attach(b, false, moved);
+    Faults f = check(b.body, {16604});
+    EXPECT_TRUE(has(f, VKX_FAULT_NOT_G1));
+  }
+}
