@@ -218,8 +218,6 @@ int es0009_(const tag_t*) { return 0; }
 
 int es0010_(const tag_t*) { return 0; }
 
-int dlorph_(const int*) { return 0; }
-
 }  // extern "C"
 
 // ---- data-manager names ------------------------------------------------------------------

@@ -49,9 +49,6 @@ int32_t es7010_occ_(const tag_t* object);
  * use it: this layer keeps neither, so both give 0 for any object. */
 int es0009_(const tag_t* object);
 int es0010_(const tag_t* csys);
-/* Deletes orphaned objects of a kind: every object here belongs to a part, so none are found;
- * gives the number deleted. */
-int dlorph_(const int* kind);
 
 /* The n-th (from 1) attribute of one kind of an object, in assignment order: its title
  * (QF_MAX_NAME_LEN + 1 bytes) and value. 0, or a QF_ code (QF_ERR_NOT_FOUND past the last). */
