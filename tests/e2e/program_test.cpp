@@ -21,6 +21,9 @@ protected:
         ASSERT_FALSE(work.empty());
         ASSERT_TRUE(exists(build_home() + "step203zq.bin")) << "the build has no translator home";
         std::filesystem::copy_file(build_home() + "step203zq.bin", home + "step203zq.bin");
+        // The seed parts that new CAD parts are made from.
+        for (const char *seed : {"nullqv20_mm.prt", "nullqv20_in.prt"})
+            if (exists(build_home() + seed)) std::filesystem::copy_file(build_home() + seed, home + seed);
         if (exists(build_home() + "step203zq.def"))
             std::filesystem::copy_file(build_home() + "step203zq.def", home + "step203zq.def");
         else

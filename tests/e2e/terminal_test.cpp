@@ -47,6 +47,9 @@ protected:
         home = make_temp_dir("ttyhome") + "/";
         ASSERT_TRUE(exists(build_home() + "step203zq.bin"));
         std::filesystem::copy_file(build_home() + "step203zq.bin", home + "step203zq.bin");
+        // The seed parts that new CAD parts are made from.
+        for (const char *seed : {"nullqv20_mm.prt", "nullqv20_in.prt"})
+            if (exists(build_home() + seed)) std::filesystem::copy_file(build_home() + seed, home + seed);
         write_file(home + "step203zq.def", "CHOOSE_DIRECTION = STEP AP203 to ZQ part\n");
         std::filesystem::copy_file(std::string(ZQ_SOURCE_DIR) + "/examples/bracket_assembly.stp",
                                    work + "/bracket.stp");

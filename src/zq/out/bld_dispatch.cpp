@@ -1,0 +1,251 @@
+// The import dispatcher and the created-object counters.
+#include "bld_dispatch.h"
+
+#include <setjmp.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "bld_creators.h"
+#include "bld_display.h"
+#include "bld_prefs.h"
+#include "cadapi/qf.h"
+#include "cadapi/qf_legacy.h"
+#include "dsp_check.h"
+#include "frame_cadif.h"
+#include "platsys/error.h"
+#include "wfi.h"
+#include "wfi_types.h"
+#include "xlfui_message.h"
+
+namespace {
+
+int32_t entities_created[BLD_TYPE_SLOTS];
+int32_t drafting_aids[BLD_DRAFTING_SLOTS];
+int32_t dimensions[BLD_DIMENSION_SLOTS];
+
+enum { MAX_NEUTRAL_TYPE = 4650 };
+int32_t missing_creators[MAX_NEUTRAL_TYPE + 1];
+
+// What the dispatch table says about a neutral type.
+enum Row { ROW_UNSUPPORTED, ROW_REFUSED, ROW_CREATOR };
+
+Row creator_of(int type, bld_creator *out)
+{
+    bld_creator c = nullptr;
+    switch (type) {
+    case 2: c = zqo0002; break;
+    case 20: c = zqo0020; break;
+    case 30: c = zqo0030; break;
+    case 50: c = zqo0050; break;
+    case 51: c = zqo0051; break;
+    case 60: c = zqo0060; break;
+    case 70: c = zqo0070; break;
+    case 90: c = zqo0090; break;
+    case 96: c = zqo0096; break;
+    case 110: c = zqo0110; break;
+    case 120: c = zqolayercategory; break;
+    case 150: c = zqo0150; break;
+    case 154: c = zqo0154; break;
+    case 160: c = zqo0160; break;
+    case 170: c = zqo0170; break;
+    case 180: c = zqo0180; break;
+    case 190: c = zqo0190; break;
+    case 196: c = zqo0196; break;
+    case 200: c = zqo0200; break;
+    case 210: c = zqo0210; break;
+    case 220: c = zqo0220; break;
+    case 230: return ROW_REFUSED;
+    case 250: c = zqo0250; break;
+    case 251: c = zqo0251; break;
+    case 253: c = zqo0253; break;
+    case 256: c = zqo0256; break;
+    case 260: c = zqo0260; break;
+    case 430: c = zqo0430; break;
+    case 450: c = zqo0450; break;
+    case 460: c = zqo0460; break;
+    case 550: c = zqo0550; break;
+    case 600: c = zqo0600; break;
+    case 610: c = zqo0610; break;
+    case 620: c = zqo0620; break;
+    case 630: c = zqo0630; break;
+    case 640: c = zqo0640; break;
+    case 650: c = zqo0650; break;
+    case 660: c = zqo0660; break;
+    case 710: c = zqo0710; break;
+    case 1131: c = zqocreateoffsetcurve; break;
+    case 2530: c = zqo2530; break;
+    case 2620: c = zqo2620; break;
+    case 2630: c = zqo2630; break;
+    case 2650: c = zqo2650; break;
+    case 2660: c = zqo2660; break;
+    case 2690: c = zqo2690; break;
+    case 2691: c = zqo2691; break;
+    case 2760: c = zqo2760; break;
+    case 2770: c = zqo2770; break;
+    case 2780: c = zqo2780; break;
+    case 2790: c = zqo2790; break;
+    case 2800: c = zqo2800; break;
+    case 2920: c = zqo2920; break;
+    case 2960: c = zqo2960; break;
+    case 2990: c = zqo2990; break;
+    case 4065: c = zqowidenconic; break;
+    default: return ROW_UNSUPPORTED;
+    }
+    *out = c;  // null when the creator is not in this build
+    return ROW_CREATOR;
+}
+
+bool is_cad_tag(intptr_t tag) { return tag != 0 && tag != WFI_TAG_FAILED; }
+
+// The STEP instance number of the entity, when it has source information.
+bool source_id(WFI_ENTITY *e, int *id)
+{
+    void *info = nullptr;
+    if (wfi265(e, &info) != 0 || !info) return false;
+    *id = static_cast<WFI_SOURCE_INFO *>(info)->id;
+    return true;
+}
+
+// Runs the creator inside a failure frame of its own: a CAD or kernel failure raised inside it
+// and not caught there ends this creation only (reported with message 37169, nothing made), not
+// the translation. Nothing with a destructor lives in this frame.
+int run_creator(bld_creator creator, WFI_ENTITY *entity, int *tag, int id)
+{
+    jmp_buf frame;
+    volatile int handle = 0;
+    if (setjmp(frame) == 0) {
+        handle = ERROR_set_handler(ERROR__default_handler, frame);
+        int status = creator(entity, tag);
+        ERROR_cancel_handler(handle);
+        return status;
+    }
+    int code = ERROR_ask_failure_code();
+    const char *text = ERROR_decode(code);
+    char fallback[48];
+    if (!text) {
+        snprintf(fallback, sizeof fallback, "failure code %d", code);
+        text = fallback;
+    }
+    ERROR_acknowledge_handled();
+    xlfui_processMessage(37169, 0, id, "", "creation", text);
+    *tag = 0;
+    return code != 0 ? code : 1;
+}
+
+}  // namespace
+
+extern "C" int32_t *XLF_ask_Entities_Created(void) { return entities_created; }
+extern "C" int32_t *XLF_ask_Drafting_Aids(void) { return drafting_aids; }
+extern "C" int32_t *XLF_ask_Dimensions(void) { return dimensions; }
+
+extern "C" void bld_reset_missing_creators(void) { memset(missing_creators, 0, sizeof missing_creators); }
+
+extern "C" int bld_missing_creator_count(int type)
+{
+    return (type >= 0 && type <= MAX_NEUTRAL_TYPE) ? missing_creators[type] : 0;
+}
+
+extern "C" int bld_report_missing_creators(void)
+{
+    int total = 0;
+    for (int type = 0; type <= MAX_NEUTRAL_TYPE; ++type) {
+        if (missing_creators[type] <= 0) continue;
+        xlfui_processMessage(37304, 0, missing_creators[type], type);
+        total += missing_creators[type];
+    }
+    return total;
+}
+
+extern "C" int om2000(WFI_ENTITY *entity, int *tag)
+{
+    int dummy = 0;
+    if (!tag) tag = &dummy;
+    *tag = 0;
+    intptr_t word = 0;
+    if (wfi255(entity, &word) != 0) return WFI_BAD_OBJECT;
+    if (word == WFI_TAG_FAILED) {
+        *tag = WFI_TAG_FAILED;
+        return 0;
+    }
+    if (word != 0) {
+        int status = QF_OBJ_ask_status((tag_t)word);
+        if (status == QF_OBJ_CONDEMNED || status == QF_OBJ_ALIVE) {
+            *tag = (int)word;
+            return 0;
+        }
+    }
+
+    int result = 0;
+    int saved_ints[100], saved_ints2[10];
+    double saved_reals[70], saved_reals2[5];
+    char saved_radius[8], saved_diameter[8];
+    memcpy(saved_radius, "      ", 7);
+    memcpy(saved_diameter, "      ", 7);
+    int changed = om2005(entity, saved_ints, saved_reals, saved_radius, saved_diameter, saved_ints2,
+                         saved_reals2);
+
+    int id = 0;
+    bool has_id = source_id(entity, &id);
+    bool unsupported = false;
+    int type = 0;
+    if (wfi230(entity, &type) == 0) {
+        bld_creator creator = nullptr;
+        switch (creator_of(type, &creator)) {
+        case ROW_CREATOR:
+            if (creator) {
+                result = run_creator(creator, entity, tag, id);
+            } else {
+                // The creator of this type comes with a module that is not linked in.
+                if (type >= 0 && type <= MAX_NEUTRAL_TYPE) ++missing_creators[type];
+                unsupported = true;
+                *tag = 0;
+            }
+            break;
+        case ROW_REFUSED:
+            xlfui_processMessage(37116, 0);
+            unsupported = true;
+            *tag = 0;
+            break;
+        case ROW_UNSUPPORTED:
+            unsupported = true;
+            *tag = 0;
+            break;
+        }
+        printStatus();
+    }
+
+    if (changed) result |= om2006(saved_ints, saved_reals, saved_radius, saved_diameter, saved_ints2,
+                                  saved_reals2);
+
+    if (is_cad_tag(*tag)) {
+        tag_t object = (tag_t)*tag;
+        int cad_type = es0001_(&object);
+        int qf_type = 0, subtype = 0;
+        if (cad_type != QF_solid_type) {
+            QF_OBJ_ask_type_and_subtype(object, &qf_type, &subtype);
+            cad_type = qf_type;
+        }
+        if (dspchk(cad_type) == 1 && cad_type != QF_part_attribute_type && cad_type != QF_component_type &&
+            cad_type != QF_reference_set_type)
+            result |= om3000(entity, tag);
+        if (cad_type == QF_component_type) {
+            int selector = 0, value = 0, display = 0;
+            int s = wfi245(entity, &selector, &value, &display);
+            result |= s;
+            if (s == 0 && !selector && (display & (1 << 21))) result |= QF_OBJ_set_blank_status(object, 1);
+        }
+        if (cad_type >= 0 && cad_type < BLD_TYPE_SLOTS) ++entities_created[cad_type];
+        qf_type = 0;
+        subtype = 0;
+        QF_OBJ_ask_type_and_subtype(object, &qf_type, &subtype);
+        if (qf_type == 25 && subtype >= 1 && subtype <= BLD_DRAFTING_SLOTS) ++drafting_aids[subtype - 1];
+        if (qf_type == 26 && subtype >= 1 && subtype <= BLD_DIMENSION_SLOTS) ++dimensions[subtype - 1];
+        if (has_id) xlfui_processMessage(37300, 0, id, qf_type, subtype);
+        wfi256(entity, *tag);
+    } else {
+        if (!unsupported && has_id) xlfui_processMessage(37301, 0, id);
+        *tag = 0;
+        wfi256(entity, WFI_TAG_FAILED);
+    }
+    return result;
+}

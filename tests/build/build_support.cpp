@@ -1,0 +1,85 @@
+#include "build_support.h"
+
+#include <string.h>
+
+#include "cadapi/qf.h"
+#include "cadapi/qf_legacy.h"
+#include "wfi_types.h"
+
+namespace buildtest {
+
+SeenPreferences seen_preferences;
+int point_creator_calls = 0;
+
+WFI_ENTITY *entity(int type, int part)
+{
+    WFI_ENTITY *e = nullptr;
+    EXPECT_EQ(0, wfi200(type, &e));
+    EXPECT_EQ(0, wfi115(part, e));
+    return e;
+}
+
+WFI_ENTITY *cad_point(double x, double y, double z, int part, bool fail)
+{
+    WFI_ENTITY *e = entity(WFI_TYPE_CAD_POINT, part);
+    *add_record<1>(e) = WFI_XYZ{x, y, z};
+    if (fail) *add_record<8>(e) = -1;
+    return e;
+}
+
+char *pooled_text(const char *text)
+{
+    char *out = nullptr;
+    EXPECT_EQ(0, wfi901(text, &out));
+    return out;
+}
+
+intptr_t tag_word(WFI_ENTITY *e)
+{
+    intptr_t t = 0;
+    EXPECT_EQ(0, wfi255(e, &t));
+    return t;
+}
+
+int count_of(const std::string &s, const std::string &text)
+{
+    int n = 0;
+    for (size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace buildtest
+
+using namespace buildtest;
+
+// Stand-in creators of records whose own creators live in other modules of the system.
+extern "C" int zqo0020(WFI_ENTITY *record, int *tag)
+{
+    ++point_creator_calls;
+    *tag = 0;
+    int32_t *refuse = nullptr;
+    if (wfi_element<8>(record, 1, &refuse) == 0 && refuse && *refuse == -1) return 1;
+    WFI_XYZ *p = nullptr;
+    if (wfi_element<1>(record, 1, &p) != 0 || !p) return 1;
+    double xyz[3] = {p->x, p->y, p->z};
+    tag_t t = 0;
+    int status = QF_CURVE_create_point(xyz, &t);
+    *tag = t;
+    return status;
+}
+
+extern "C" int zqo0250(WFI_ENTITY *, int *tag)
+{
+    SeenPreferences &s = seen_preferences;
+    memset(&s, 0, sizeof s);
+    strcpy(s.radius, "      ");
+    strcpy(s.diameter, "      ");
+    int rl = 6, dl = 6;
+    qf5520_(s.ints, s.reals, s.radius, s.diameter, &rl, &dl);
+    qf5523_(s.ints2, s.reals2);
+    double origin[3] = {0, 0, 0};
+    tag_t t = 0;
+    QF_CURVE_create_point(origin, &t);
+    *tag = t;
+    return 0;
+}

@@ -1,0 +1,315 @@
+// The import dispatcher with its counters, the drafting preferences around a creation, the
+// display attributes of created objects and the orientation wrappers.
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <string.h>
+
+#include "bld_creators.h"
+#include "bld_dispatch.h"
+#include "bld_display.h"
+#include "bld_orient.h"
+#include "bld_prefs.h"
+#include "build_support.h"
+#include "cadapi/qf.h"
+#include "cadapi/qf_legacy.h"
+#include "wfi_types.h"
+
+using namespace buildtest;
+
+namespace {
+
+class Dispatch : public solidtest::SolidTest {
+protected:
+    void SetUp() override
+    {
+        solidtest::SolidTest::SetUp();
+        memset(XLF_ask_Entities_Created(), 0, sizeof(int32_t) * BLD_TYPE_SLOTS);
+        memset(XLF_ask_Drafting_Aids(), 0, sizeof(int32_t) * BLD_DRAFTING_SLOTS);
+        memset(XLF_ask_Dimensions(), 0, sizeof(int32_t) * BLD_DIMENSION_SLOTS);
+        bld_reset_missing_creators();
+        point_creator_calls = 0;
+    }
+    int created(int type) { return XLF_ask_Entities_Created()[type]; }
+};
+
+TEST_F(Dispatch, BuildsEachEntityOnceAndKeepsTheOutcomeInItsTagWord)
+{
+    WFI_ENTITY *good = cad_point(1, 2, 3);
+    solidtest::set_source_id(good, 41);
+    int tag = 0;
+    EXPECT_EQ(0, om2000(good, &tag));
+    ASSERT_NE(0, tag);
+    EXPECT_EQ(tag, tag_word(good));
+    EXPECT_EQ(QF_OBJ_ALIVE, QF_OBJ_ask_status(tag));
+    EXPECT_EQ(1, created(QF_point_type));
+    log();
+
+    // Asked again (a second parent): the same object, nothing created, counted or reported.
+    int again = 0;
+    EXPECT_EQ(0, om2000(good, &again));
+    EXPECT_EQ(tag, again);
+    EXPECT_EQ(1, point_creator_calls);
+    EXPECT_EQ(1, created(QF_point_type));
+    EXPECT_EQ("", log());
+
+    // A failed creation: reported once, -99999 for ever after, never handed on as a tag.
+    WFI_ENTITY *bad = cad_point(0, 0, 0, WFI_PART_MAIN, true);
+    solidtest::set_source_id(bad, 42);
+    int failed = 7;
+    om2000(bad, &failed);
+    EXPECT_EQ(0, failed);
+    EXPECT_EQ(WFI_TAG_FAILED, tag_word(bad));
+    EXPECT_EQ(1, count_of(log(), "STEP #42: no object was created."));
+    om2000(bad, &failed);
+    EXPECT_EQ(WFI_TAG_FAILED, failed);
+    EXPECT_EQ(2, point_creator_calls);
+    EXPECT_EQ("", log());
+
+    // The object of a built entity was deleted since: built and counted again.
+    ASSERT_EQ(0, QF_OBJ_delete_object(tag));
+    int rebuilt = 0;
+    om2000(good, &rebuilt);
+    EXPECT_NE(0, rebuilt);
+    EXPECT_NE(tag, rebuilt);
+    EXPECT_EQ(2, created(QF_point_type));
+}
+
+TEST_F(Dispatch, RefusedUnsupportedAndMissingCreatorTypes)
+{
+    struct Case {
+        int type;
+        const char *message;  // expected once, or nullptr for silence
+    } cases[] = {
+        {230, "Records of type 230 are not supported."},
+        {WFI_TYPE_PART_HEADER, nullptr},
+        {WFI_TYPE_SOLID, nullptr},
+        {WFI_TYPE_KV_CURVE_ON_SURFACE, nullptr},
+    };
+    for (const Case &c : cases) {
+        WFI_ENTITY *e = entity(c.type);
+        solidtest::set_source_id(e, 900 + c.type);
+        int tag = 5;
+        om2000(e, &tag);
+        std::string out = log();
+        EXPECT_EQ(0, tag) << c.type;
+        EXPECT_EQ(WFI_TAG_FAILED, tag_word(e)) << c.type;
+        EXPECT_EQ(0, count_of(out, "no object was created")) << c.type << out;
+        if (c.message) EXPECT_EQ(1, count_of(out, c.message)) << out;
+        else EXPECT_EQ("", out) << c.type;
+    }
+
+    // A table type whose creator is not linked into this build: counted and reported as not
+    // created, with no per-record message.
+    struct Row {
+        int type;
+        bld_creator creator;
+    } rows[] = {{610, zqo0610}, {620, zqo0620}, {600, zqo0600}, {4065, zqowidenconic}, {1131, zqocreateoffsetcurve}};
+    const Row *missing = nullptr;
+    for (const Row &r : rows)
+        if (!r.creator) missing = &r;
+    if (!missing) GTEST_SKIP() << "every listed creator is linked in";
+    for (int i = 0; i < 3; ++i) {
+        WFI_ENTITY *e = entity(missing->type);
+        solidtest::set_source_id(e, 700 + i);
+        int tag = 0;
+        om2000(e, &tag);
+        EXPECT_EQ(WFI_TAG_FAILED, tag_word(e));
+    }
+    EXPECT_EQ(3, bld_missing_creator_count(missing->type));
+    EXPECT_EQ("", log());
+    EXPECT_EQ(3, bld_report_missing_creators());
+    EXPECT_NE(std::string::npos,
+              log().find("3 records of type " + std::to_string(missing->type) + " were not created"));
+}
+
+TEST_F(Dispatch, PreferenceRecordsOverrideTheBaseSetForOneCreationOnly)
+{
+    int *base = XLF_ask_impi_pt();
+    for (int i = 0; i < 100; ++i) base[i] = 1000 + i;
+    for (int i = 0; i < 10; ++i) XLF_ask_idpi()[i] = 50 + i;
+    strcpy(XLF_ask_irsym(), "      ");
+    strcpy(XLF_ask_idsym(), "      ");
+    // What was in force before: different from the base set.
+    int before[100], before2[10];
+    double reals[70], reals2[5];
+    for (int i = 0; i < 100; ++i) before[i] = i;
+    for (int i = 0; i < 10; ++i) before2[i] = -i;
+    memset(reals, 0, sizeof reals);
+    memset(reals2, 0, sizeof reals2);
+    int rl = 3, dl = 1;
+    qf5521_(before, reals, "RAD", "D", &rl, &dl);
+    qf5524_(before2, reals2);
+
+    WFI_ENTITY *note = entity(WFI_TYPE_NOTE);
+    *add_record<216>(note) = WFI_INT_PREFERENCE{3, 7};
+    *add_record<213>(note) = WFI_INT_PREFERENCE{0, 99};    // out of range: ignored
+    *add_record<213>(note) = WFI_INT_PREFERENCE{101, 99};  // out of range: ignored
+    *add_record<213>(note) = WFI_INT_PREFERENCE{100, -2};
+    *add_record<217>(note) = WFI_REAL_PREFERENCE{9.5, 6};  // out of range: ignored
+    *add_record<214>(note) = WFI_REAL_PREFERENCE{2.5, 70};
+    *add_record<215>(note) = WFI_TEXT_PREFERENCE{pooled_text("R"), 1};
+    *add_record<215>(note) = WFI_TEXT_PREFERENCE{pooled_text("DIAMETER"), 2};  // first 6 only
+    *add_record<215>(note) = WFI_TEXT_PREFERENCE{nullptr, 1};                   // no text: ignored
+    int tag = 0;
+    om2000(note, &tag);
+    ASSERT_NE(0, tag);
+
+    const SeenPreferences &s = seen_preferences;
+    EXPECT_EQ(7, s.ints2[2]);
+    EXPECT_EQ(50, s.ints2[0]);  // the base set, not what was in force before
+    EXPECT_EQ(1000, s.ints[0]);
+    EXPECT_EQ(-2, s.ints[99]);
+    EXPECT_EQ(2.5, s.reals[69]);
+    EXPECT_EQ(0.0, s.reals2[4]);
+    EXPECT_STREQ("R     ", s.radius);
+    EXPECT_STREQ("DIAMET", s.diameter);
+
+    // Afterwards the preferences in force are back.
+    int now[100], now2[10];
+    char r[8] = "      ", d[8] = "      ";
+    rl = 6, dl = 6;
+    qf5520_(now, reals, r, d, &rl, &dl);
+    qf5523_(now2, reals2);
+    EXPECT_EQ(0, memcmp(now, before, sizeof now));
+    EXPECT_EQ(0, memcmp(now2, before2, sizeof now2));
+    EXPECT_STREQ("RAD", r);
+    EXPECT_STREQ("D", d);
+    EXPECT_EQ(0, has_property_records(cad_point(0, 0, 0)));
+}
+
+TEST_F(Dispatch, DisplayAttributesReachTheCreatedObject)
+{
+    // A display word of 0 and no records: layer 1, nothing else touched.
+    WFI_ENTITY *plain = cad_point(0, 0, 0);
+    int tag = 0;
+    om2000(plain, &tag);
+    QF_OBJ_disp_props_t before{};
+    ASSERT_EQ(0, QF_OBJ_ask_display_properties(tag, &before));
+    EXPECT_EQ(1, before.layer);
+    EXPECT_EQ(0, before.blank_status);
+
+    WFI_ENTITY *styled = cad_point(1, 0, 0);
+    WFI_DISPLAY_WORD d{17, 0, 1, 3, 1};
+    ASSERT_EQ(0, wfi246(styled, 0, 0, wfi_pack_display(d)));
+    *add_record<1002>(styled) = WFI_COLOUR{1.0, 0.0, 0.0, nullptr, 0};
+    add_record<30>(styled)->text = pooled_text("corner");
+    *add_record<234>(styled) = WFI_TEXT_ATTRIBUTE{pooled_text("MATERIAL"), pooled_text("steel")};
+    *add_record<234>(styled) = WFI_TEXT_ATTRIBUTE{pooled_text("EMPTY"), nullptr};  // skipped
+    *add_record<230>(styled) = WFI_INT_ATTRIBUTE{pooled_text("COUNT"), 4};
+    *add_record<231>(styled) = WFI_REAL_ATTRIBUTE{pooled_text("MASS"), 2.5};
+    *add_record<233>(styled) = WFI_NULL_ATTRIBUTE{pooled_text("FLAG")};
+    om2000(styled, &tag);
+    QF_OBJ_disp_props_t p{};
+    ASSERT_EQ(0, QF_OBJ_ask_display_properties(tag, &p));
+    EXPECT_EQ(17, p.layer);
+    double red[3] = {1, 0, 0};
+    int red_index = 0;
+    ASSERT_EQ(0, QF_DISP_ask_closest_color(0, red, 1, &red_index));
+    EXPECT_EQ(red_index, p.color);
+    EXPECT_EQ(1, p.blank_status);
+    EXPECT_EQ(3, p.font);
+    EXPECT_EQ(1, p.line_width);
+    char name[QF_MAX_NAME_LEN + 1] = "";
+    QF_OBJ_ask_name(tag, name);
+    EXPECT_STREQ("corner", name);
+    int n = 0;
+    QF_ATTR_count_attributes(tag, QF_ATTR_string, &n);
+    EXPECT_EQ(1, n);
+    QF_ATTR_value_t v{};
+    ASSERT_EQ(0, QF_ATTR_read_value(tag, "MATERIAL", QF_ATTR_string, &v));
+    EXPECT_STREQ("steel", v.value.string);
+    QF_free((void *)v.value.string);
+    ASSERT_EQ(0, QF_ATTR_read_value(tag, "COUNT", QF_ATTR_integer, &v));
+    EXPECT_EQ(4, v.value.integer);
+    ASSERT_EQ(0, QF_ATTR_read_value(tag, "MASS", QF_ATTR_real, &v));
+    EXPECT_EQ(2.5, v.value.real);
+    QF_ATTR_count_attributes(tag, QF_ATTR_null, &n);
+    EXPECT_EQ(1, n);
+
+    // A kind outside 0..4 is ignored.
+    AttributeValue odd{};
+    odd.kind = 9;
+    odd.title = "X";
+    EXPECT_EQ(0, AssignAttribute(&tag, odd));
+    QF_ATTR_count_attributes(tag, 0, &n);
+    EXPECT_EQ(4, n);
+}
+
+TEST_F(Dispatch, OrientationMatricesAndSmallWrappers)
+{
+    WFI_ENTITY *identity = entity(WFI_TYPE_MATRIX);
+    int m = 0;
+    om2000(identity, &m);
+    ASSERT_NE(0, m);
+    double values[9];
+    ASSERT_EQ(0, QF_CSYS_ask_matrix_values(m, values));
+    const double eye[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(eye[i], values[i], 1e-12);
+    EXPECT_EQ(1, created(QF_matrix_type));
+
+    // Slightly skewed: orthonormalised first. Degenerate: reported and not made.
+    const double skewed[9] = {1, 0.001, 0, 0, 1, 0, 0, 0, 1};
+    int s = 0;
+    EXPECT_EQ(0, zqof5030(skewed, &s));
+    EXPECT_NE(0, s);
+    log();
+    const double flat[9] = {1, 0, 0, 1, 0, 0, 0, 0, 0};
+    int f = 0;
+    EXPECT_NE(0, zqof5030(flat, &f));
+    EXPECT_EQ(0, f);
+    EXPECT_NE(std::string::npos, log().find("matrix failed")) << log();
+
+    // A matrix record that failed before is not handed on as a matrix object.
+    WFI_ENTITY *bad_matrix = entity(WFI_TYPE_MATRIX);
+    ASSERT_EQ(0, wfi256(bad_matrix, WFI_TAG_FAILED));
+    WFI_ENTITY *user = entity(WFI_TYPE_CSYS);
+    add_record<102>(user)->entity = bad_matrix;
+    const double origin[3] = {0, 0, 0}, axes[6] = {0, 1, 0, -1, 0, 0};
+    int csys = 0;
+    ASSERT_EQ(0, zqof5035(origin, axes, &csys));
+    tag_t own = 0;
+    ASSERT_EQ(0, QF_CSYS_ask_matrix_of_object(csys, &own));
+    EXPECT_EQ(0, zqo0550a(user, &csys));
+    tag_t still = 0;
+    QF_CSYS_ask_matrix_of_object(csys, &still);
+    EXPECT_EQ(own, still);
+    // zqof5034 refuses a non-matrix and keeps a matrix already in place.
+    int point = 0;
+    om2000(cad_point(0, 0, 0), &point);
+    EXPECT_EQ(1, zqof5034(&csys, point));
+    EXPECT_EQ(0, zqof5034(&csys, own));
+
+    EXPECT_EQ(0.001, getzq2kv());
+    tag_t inch = 0;
+    ASSERT_EQ(0, QF_PART_new("/tmp/build_test_inch", QF_PART_ENGLISH, &inch));
+    EXPECT_EQ(0.0254, getzq2kv());
+
+    // The model bounds record sets the bounds and makes no object.
+    WFI_ENTITY *bounds = entity(WFI_TYPE_MODEL_BOUNDS);
+    *add_record<13>(bounds) = WFI_BOX{{-1, -2, -3, 4, 5, 6}, {0, 0}, 0};
+    int none = 0;
+    EXPECT_EQ(0, zqo0002(bounds, &none));
+    EXPECT_EQ(0, none);
+    tag_t bt = 0;
+    ASSERT_EQ(0, QF_DISP_ask_model_bounds_tag(&bt));
+    double b[6];
+    ASSERT_EQ(0, QF_DISP_ask_model_bounds(bt, b));
+    EXPECT_EQ(-3, b[2]);
+    EXPECT_EQ(6, b[5]);
+    EXPECT_NE(0, zqo0002(entity(WFI_TYPE_MODEL_BOUNDS), &none));
+
+    int group = 0, p1 = 0, p2 = 0;
+    om2000(cad_point(1, 1, 1), &p1);
+    om2000(cad_point(2, 2, 2), &p2);
+    ASSERT_EQ(0, zqof5510(&group, p1));
+    ASSERT_NE(0, group);
+    ASSERT_EQ(0, zqof5510(&group, p2));
+    tag_t *members = nullptr;
+    int count = 0;
+    ASSERT_EQ(0, QF_GROUP_ask_group_data(group, &members, &count));
+    EXPECT_EQ(2, count);
+    QF_free(members);
+}
+
+}  // namespace

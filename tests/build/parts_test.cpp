@@ -1,0 +1,245 @@
+// Seed parts, saving and component control, and the building of every neutral part of an
+// import as a CAD part file.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "bld_dispatch.h"
+#include "bld_parts.h"
+#include "build_parts.h"
+#include "build_support.h"
+#include "cadapi/qf.h"
+#include "wfi_types.h"
+#include "xlfui_menu.h"
+#include "xlfui_runstate.h"
+
+namespace fs = std::filesystem;
+using namespace buildtest;
+
+namespace {
+
+const std::string kHome = ZQ_BINARY_DIR "/home/";
+
+class Parts : public solidtest::SolidTest {
+protected:
+    void SetUp() override
+    {
+        solidtest::SolidTest::SetUp();
+        char tmpl[] = "/tmp/build_parts_XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(tmpl));
+        work = tmpl;
+        old_cwd = fs::current_path().string();
+        fs::current_path(work);
+        XLF_set_default_dir(kHome.c_str());
+        initCompCntl();
+    }
+    void TearDown() override
+    {
+        cleanupCompCntl();
+        QF_PART_close_all();
+        fs::current_path(old_cwd);
+        fs::remove_all(work);
+        solidtest::SolidTest::TearDown();
+    }
+    void units(int part, uint8_t code)
+    {
+        WFI_ENTITY *u = entity(WFI_TYPE_PART_UNITS, part);
+        *add_record<23>(u) = code;
+    }
+    int new_part(const char *name)
+    {
+        int index = -1;
+        EXPECT_EQ(0, wfi102(name, &index));
+        return index;
+    }
+    int work_units()
+    {
+        int u = 0;
+        EXPECT_EQ(0, QF_PART_ask_units(QF_ASSEM_ask_work_part(), &u));
+        return u;
+    }
+    std::string read(const std::string &path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string work, old_cwd;
+};
+
+TEST_F(Parts, SeedPartFollowsTheUnitsOfThePartOrOfTheMainPart)
+{
+    int extra = new_part("comp");
+    EXPECT_EQ(0, om8300(extra));  // no units record anywhere: inch
+    EXPECT_EQ(QF_PART_ENGLISH, work_units());
+    units(WFI_PART_MAIN, 1);
+    EXPECT_EQ(0, om8300(extra));  // the main part's units
+    EXPECT_EQ(QF_PART_METRIC, work_units());
+    units(extra, 2);
+    EXPECT_EQ(0, om8300(extra));
+    EXPECT_EQ(QF_PART_ENGLISH, work_units());
+
+    // A seed that exists in neither place: message 32645 and the status.
+    ASSERT_EQ(0, xlfui_setStringField_str("BASE_PART_IN", "no_such_seed.prt"));
+    log();
+    EXPECT_NE(0, om8300(extra));
+    std::string out = log();
+    EXPECT_NE(std::string::npos, out.find("Part " + kHome + "no_such_seed.prt cannot be opened")) << out;
+}
+
+TEST_F(Parts, SavingReportsANewFileOrTheOneItReplaces)
+{
+    units(WFI_PART_MAIN, 1);
+    ASSERT_EQ(0, om8300(WFI_PART_MAIN));
+    int point = 0;
+    om2000(cad_point(1, 2, 3), &point);
+    log();
+    EXPECT_EQ(0, om8310("saved"));
+    EXPECT_NE(std::string::npos, log().find("Writing new part file saved."));
+    ASSERT_TRUE(fs::exists("saved.prt"));
+    EXPECT_EQ(0, om8310("saved"));
+    EXPECT_NE(std::string::npos, log().find("Replacing part file saved."));
+    ASSERT_TRUE(fs::exists("saved.prt"));
+
+    // A save that cannot be made leaves the file in its place as it was.
+    std::string before = read("saved.prt");
+    fs::create_directory("blocked.prt");
+    std::ofstream(std::string("blocked.prt/inside")) << "x";
+    EXPECT_NE(0, om8310("blocked"));
+    EXPECT_NE(std::string::npos, log().find("Part blocked cannot be saved"));
+    EXPECT_TRUE(fs::is_directory("blocked.prt"));
+    EXPECT_EQ(before, read("saved.prt"));
+}
+
+TEST_F(Parts, ComponentListsCompareNamesExactly)
+{
+    addEmptyComp("Bolt");
+    addExistingComp("nut");
+    addEmptyComp(nullptr);
+    EXPECT_EQ(1, isEmptyComp("Bolt"));
+    EXPECT_EQ(0, isEmptyComp("bolt"));
+    EXPECT_EQ(0, isEmptyComp("nut"));
+    EXPECT_EQ(1, isExistingComp("nut"));
+    EXPECT_EQ(0, isExistingComp(nullptr));
+    cleanupCompCntl();
+    EXPECT_EQ(0, isEmptyComp("Bolt"));
+    EXPECT_EQ(0, isExistingComp("nut"));
+}
+
+TEST_F(Parts, ExtraPartsAreBuiltFirstAndTheMainPartLastUnderTheOutputName)
+{
+    units(WFI_PART_MAIN, 1);
+    int a = new_part("comp_a");
+    int empty = new_part("comp_empty");
+    int b = new_part("comp_b");
+    (void)empty;
+    cad_point(1, 0, 0, a);
+    cad_point(2, 0, 0, b);
+    cad_point(3, 0, 0, b);
+    cad_point(4, 0, 0, WFI_PART_MAIN);
+    WFI_ENTITY *failing = cad_point(5, 0, 0, WFI_PART_MAIN, true);
+    // A record used only by others is not built on its own.
+    WFI_ENTITY *inner = cad_point(6, 0, 0, WFI_PART_MAIN);
+    ASSERT_EQ(0, wfi241(inner, WFI_STATUS_USED_BY_OTHERS));
+    char output[] = "assembly";
+    EXPECT_EQ(0, build_cad_parts(output));
+    std::string out = log();
+
+    EXPECT_TRUE(fs::exists("comp_a.prt"));
+    EXPECT_TRUE(fs::exists("comp_b.prt"));
+    EXPECT_TRUE(fs::exists("assembly.prt"));
+    EXPECT_FALSE(fs::exists("comp_empty.prt"));
+    size_t at_a = out.find("Writing new part file comp_a.");
+    size_t at_b = out.find("Writing new part file comp_b.");
+    size_t at_main = out.find("Writing new part file assembly.");
+    ASSERT_NE(std::string::npos, at_a) << out;
+    ASSERT_NE(std::string::npos, at_b);
+    ASSERT_NE(std::string::npos, at_main);
+    EXPECT_LT(at_a, at_b);
+    EXPECT_LT(at_b, at_main);
+    // Each part reports its own objects (its report follows its save).
+    std::string report_a = out.substr(at_a, at_b - at_a), report_b = out.substr(at_b, at_main - at_b);
+    std::string report_main = out.substr(at_main);
+    for (const std::string *r : {&report_a, &report_main}) {
+        EXPECT_NE(std::string::npos, r->find("Objects created in the part:")) << *r;
+        EXPECT_NE(std::string::npos, r->find("Points                             1")) << *r;
+        EXPECT_NE(std::string::npos, r->find("Total: 1")) << *r;
+    }
+    EXPECT_NE(std::string::npos, report_b.find("Points                             2")) << report_b;
+    EXPECT_NE(std::string::npos, report_b.find("Total: 2")) << report_b;
+    EXPECT_EQ(0, tag_word(inner));
+    EXPECT_EQ(WFI_TAG_FAILED, tag_word(failing));
+    EXPECT_EQ(std::string::npos, out.find("Sewing"));
+
+    // The main part holds its two points and is closed at the end.
+    EXPECT_EQ(0, QF_PART_ask_num_parts());
+    tag_t part = 0;
+    ASSERT_EQ(0, QF_PART_open("assembly.prt", &part, nullptr));
+    int points = 0;
+    for (tag_t o = QF_OBJ_cycle_all(part, 0); o; o = QF_OBJ_cycle_all(part, o)) {
+        int type = 0, subtype = 0;
+        QF_OBJ_ask_type_and_subtype(o, &type, &subtype);
+        points += type == QF_point_type;
+    }
+    EXPECT_EQ(1, points);
+}
+
+TEST_F(Parts, LayerBitsOfThePartHeaderHideTheClearedLayers)
+{
+    units(WFI_PART_MAIN, 1);
+    struct Case {
+        const char *name;
+        uint16_t word;
+        int hidden;  // of layers 2..256
+    } cases[] = {{"all_set", 0xffff, 0}, {"all_clear", 0x0000, 255}};
+    for (const Case &c : cases) {
+        int part = new_part(c.name);
+        WFI_ENTITY *header = entity(WFI_TYPE_PART_HEADER, part);
+        WFI_LAYER_MASK *mask = add_record<22>(header);
+        for (uint16_t &w : mask->words) w = c.word;
+        cad_point(0, 0, 0, part);
+        ASSERT_EQ(0, build_cad_part_from_neutral(part, c.name));
+        int hidden = 0;
+        for (int n = 2; n <= 256; ++n) {
+            int status = 0;
+            QF_LAYER_ask_status(n, &status);
+            hidden += status == QF_LAYER_HIDDEN;
+        }
+        EXPECT_EQ(c.hidden, hidden) << c.name;
+    }
+}
+
+TEST_F(Parts, APartWhoseSeedCannotBeOpenedIsNeitherBuiltNorSaved)
+{
+    units(WFI_PART_MAIN, 1);
+    int first = new_part("first");
+    cad_point(1, 1, 1, first);
+    ASSERT_EQ(0, build_cad_part_from_neutral(first, "first"));
+    tag_t first_part = QF_ASSEM_ask_work_part();
+    int before = 0;
+    for (tag_t o = QF_OBJ_cycle_all(first_part, 0); o; o = QF_OBJ_cycle_all(first_part, o)) ++before;
+    std::string saved = read("first.prt");
+
+    ASSERT_EQ(0, xlfui_setStringField_str("BASE_PART_MM", "missing_seed.prt"));
+    int second = new_part("second");
+    WFI_ENTITY *p = cad_point(2, 2, 2, second);
+    log();
+    EXPECT_NE(0, build_cad_part_from_neutral(second, "second"));
+    std::string out = log();
+    EXPECT_NE(std::string::npos, out.find("missing_seed.prt cannot be opened")) << out;
+    EXPECT_EQ(std::string::npos, out.find("part file"));
+    EXPECT_FALSE(fs::exists("second.prt"));
+    EXPECT_EQ(0, tag_word(p));
+    int after = 0;
+    for (tag_t o = QF_OBJ_cycle_all(first_part, 0); o; o = QF_OBJ_cycle_all(first_part, o)) ++after;
+    EXPECT_EQ(before, after);
+    EXPECT_EQ(saved, read("first.prt"));
+}
+
+}  // namespace
