@@ -93,6 +93,13 @@ void AsmTest::set_modules(bool solids, bool surfaces, bool wireframe) {
   wireframe ? enable_wireframe() : disable_wireframe();
 }
 
+void AsmTest::fresh_pair() {
+  free_instance_maps();
+  wfi001();
+  wfi000();
+  reset_unit_state();
+}
+
 std::vector<WFI_ENTITY *> AsmTest::records(int part, int type) {
   std::vector<WFI_ENTITY *> out;
   for (int n = 1;; ++n) {

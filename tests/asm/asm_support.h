@@ -41,6 +41,8 @@ class AsmTest : public geotest::GeoTest {
   stepkit::Instance *inst(uint32_t id) { return design_ ? design_->find(id) : nullptr; }
   // Pass 0 and pass 1 as the import road runs them, with the output name given.
   void run_passes(const std::string &output = "asm_out/top.prt");
+  // Forgets the previous run's lists and store, as a new pair does.
+  void fresh_pair();
   void set_modules(bool solids, bool surfaces, bool wireframe);
 
 

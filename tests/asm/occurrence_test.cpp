@@ -203,10 +203,7 @@ TEST_F(AsmTest, OccurrenceNamesFollowTheUsageDescription) {
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.description);
-    free_instance_maps();
-    wfi001();
-    wfi000();
-    reset_unit_state();
+    fresh_pair();
     ASSERT_TRUE(read_text(assembly("#39", "#37", c.description)));
     run_passes();
     Placed pl = placed_record(2);

@@ -136,10 +136,7 @@ TEST_F(AsmTest, LooseCurveSetsComeInOnlyWhenAskedFor) {
                      "#32=GEOMETRIC_CURVE_SET('loose',(#30,#31));\n";
   for (const char *choice : {"Off", "On"}) {
     SCOPED_TRACE(choice);
-    free_instance_maps();
-    wfi001();
-    wfi000();
-    reset_unit_state();
+    fresh_pair();
     ASSERT_TRUE(read_text(asmtest::p21(data)));
     set_option("IMPORT_UNREFERENCED_GEOMETRY", choice);
     run_passes();

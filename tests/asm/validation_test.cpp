@@ -64,10 +64,7 @@ TEST_F(AsmTest, PartValidationValuesBecomePartAttributes) {
   for (auto &c : cases) {
     SCOPED_TRACE(c.schema);
     SCOPED_TRACE(c.unit);
-    free_instance_maps();
-    wfi001();
-    wfi000();
-    reset_unit_state();
+    fresh_pair();
     std::string props = measure(40, "VOLUME_MEASURE", 1000, 3) + measure(50, "AREA_MEASURE", 600, 2) + kCentroid;
     ASSERT_TRUE(read_text(asmtest::p21(part_with(props, c.unit), c.schema)));
     run_passes();
