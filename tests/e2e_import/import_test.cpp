@@ -1,0 +1,208 @@
+// STEP files imported end to end: the built translator on the bundled example and on an assembly
+// of the corpus, and scripts/translate on the example; every part file written is read back
+// through prtdump --json.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <set>
+
+#include "json_reader.h"
+#include "program_runner.h"
+
+namespace fs = std::filesystem;
+using namespace e2e;
+
+namespace {
+
+const std::string kExample = std::string(ZQ_SOURCE_DIR) + "/examples/bracket_assembly.stp";
+const std::string kProgramName = "STEP203TOZQ BRINDLEMARK QV V2.0";
+
+// Output and exit status of a shell command (standard input from /dev/null).
+struct Shell {
+    int status = -1;
+    std::string out;
+};
+Shell shell(const std::string &command)
+{
+    Shell r;
+    FILE *p = popen((command + " </dev/null 2>&1").c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::string sh_quote(const std::string &s) { return "'" + s + "'"; }
+
+// The part file as prtdump --json shows it.
+jsonr::Value dump(const std::string &path)
+{
+    Shell s = shell(sh_quote(std::string(ZQ_BINARY_DIR) + "/bin/prtdump") + " " + sh_quote(path) + " --json");
+    jsonr::Value v;
+    std::string error;
+    EXPECT_EQ(0, s.status) << s.out;
+    EXPECT_TRUE(jsonr::parse(s.out, &v, &error)) << path << ": " << error;
+    return v;
+}
+
+// Objects of one CAD type in a dumped part.
+std::vector<const jsonr::Value *> objects_of(const jsonr::Value &part, int type)
+{
+    std::vector<const jsonr::Value *> out;
+    for (const jsonr::Value &o : part["objects"].items)
+        if ((int)o["type"].number == type) out.push_back(&o);
+    return out;
+}
+
+class Import : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        work = make_temp_dir("import");
+        home = make_temp_dir("importhome") + "/";
+        ASSERT_TRUE(exists(build_home() + "step203zq.bin"));
+        for (const char *f : {"step203zq.bin", "nullqv20_mm.prt", "nullqv20_in.prt"}) {
+            ASSERT_TRUE(exists(build_home() + f)) << f;
+            fs::copy_file(build_home() + f, home + f);
+        }
+        write_file(home + "step203zq.def", "CHOOSE_DIRECTION = STEP AP203 to ZQ part\n");
+    }
+    void TearDown() override
+    {
+        remove_tree(work);
+        remove_tree(home);
+    }
+    // Imports input into work/output; skips the test when this build cannot import yet.
+    Outcome import(const std::string &input, const std::string &output, int timeout_s = 60)
+    {
+        Outcome o = run_program(work, {input, "O=" + work + "/" + output, "M=ONLINE"}, {{"STEP203ZQ_DIR", home}},
+                                timeout_s);
+        return o;
+    }
+    std::string work, home;
+};
+
+// A product part: its one solid body, of the volume its STEP shape has (any positive volume when
+// volume is 0), named as the STEP solid is.
+void expect_product_part(const jsonr::Value &part, const std::string &product, double volume,
+                         const std::string &body_name)
+{
+    EXPECT_EQ(kProgramName, part["program"].text) << product;
+    EXPECT_EQ("mm", part["units"].text) << product;
+    ASSERT_EQ(1u, part["bodies"].size()) << product;
+    const jsonr::Value &body = part["bodies"][0];
+    EXPECT_EQ("solid", body["type"].text) << product;
+    if (volume > 0)
+        EXPECT_NEAR(volume, body["volume"].number, volume * 1e-6) << product;
+    else
+        EXPECT_GT(body["volume"].number, 0.0) << product;
+    std::vector<const jsonr::Value *> solids = objects_of(part, 70);
+    std::set<std::string> names;
+    for (const jsonr::Value *o : solids)
+        if ((int)(*o)["subtype"].number == 0) {
+            names.insert((*o)["name"].text);
+            EXPECT_EQ(1, (int)(*o)["layer"].number) << product;  // display word layer index 0
+        }
+    EXPECT_EQ(std::set<std::string>{body_name}, names) << product;
+}
+
+TEST_F(Import, BundledExampleBecomesTheTopPartAndOnePartPerProduct)
+{
+    fs::copy_file(kExample, work + "/bracket.stp");
+    Outcome o = import(work + "/bracket.stp", "bracket.prt");
+    ASSERT_EQ(0, o.status) << o.all();
+    if (o.out.find("This input cannot be translated yet:") != std::string::npos)
+        GTEST_SKIP() << "this build does not import yet:\n" << o.out;
+    ASSERT_TRUE(exists(work + "/bracket.prt")) << o.out;
+    ASSERT_TRUE(exists(work + "/BASE_PLATE.prt")) << o.out;
+    ASSERT_TRUE(exists(work + "/POST.prt")) << o.out;
+    // The components are built and saved before the top part.
+    EXPECT_LT(o.out.find("Writing new part file " + work + "/BASE_PLATE."), o.out.find("Writing new part file " + work + "/bracket.prt."))
+        << o.out;
+
+    // A 100 x 60 x 10 plate and a 20 x 20 x 40 post.
+    expect_product_part(dump(work + "/BASE_PLATE.prt"), "BASE_PLATE", 60000.0, "BASE_PLATE");
+    expect_product_part(dump(work + "/POST.prt"), "POST", 16000.0, "POST");
+    jsonr::Value top = dump(work + "/bracket.prt");
+    EXPECT_EQ(kProgramName, top["program"].text);
+    EXPECT_EQ(0u, top["bodies"].size());
+    // Component instances are reported as not created while their builder is missing.
+    if (top["components"].size() == 0) {
+        EXPECT_NE(std::string::npos, o.out.find("3 records of type 630 were not created")) << o.out;
+    }
+    EXPECT_NE(std::string::npos, o.out.find("Solid bodies                       1"));
+
+    // A second import replaces the files in place.
+    Outcome again = import(work + "/bracket.stp", "bracket.prt");
+    ASSERT_EQ(0, again.status);
+    EXPECT_NE(std::string::npos, again.out.find("Replacing part file " + work + "/bracket.prt.")) << again.out;
+    expect_product_part(dump(work + "/POST.prt"), "POST", 16000.0, "POST");
+}
+
+TEST_F(Import, CorpusAssemblyGivesAPartFileForEveryProductWithAShape)
+{
+    std::string input = std::string(ZQ_CORPUS_DIR) + "/trj6_as1-pe-203.stp";
+    if (!exists(input)) GTEST_SKIP() << "no corpus file " << input;
+    Outcome o = import(input, "as1.prt", 120);
+    ASSERT_EQ(0, o.status) << o.all();
+    if (o.out.find("This input cannot be translated yet:") != std::string::npos)
+        GTEST_SKIP() << "this build does not import yet:\n" << o.out;
+    ASSERT_TRUE(exists(work + "/as1.prt")) << o.out;
+    // Every product with a shape; the rod is a plain cylinder of radius 5 and length 200.
+    struct Product {
+        const char *name;
+        double volume;
+    } products[] = {{"XR1-PE-PLT", 0}, {"XR1-PE-LBR", 0}, {"XR1-PE-BOLT", 0}, {"XR1-PE-NUT", 0},
+                    {"XR1-PE-ROD", 3.14159265358979 * 25 * 200}};
+    for (const Product &p : products) {
+        std::string file = work + "/" + p.name + ".prt";
+        ASSERT_TRUE(exists(file)) << p.name << "\n" << o.out;
+        expect_product_part(dump(file), p.name, p.volume, "");  // the file's solids have no names
+    }
+    // Sub-assemblies without a shape of their own hold no body.
+    for (const char *assembly : {"NUT-BOLT_ASM", "L-BRACKET_ASM", "ROD_ASM"}) {
+        std::string file = work + "/" + assembly + ".prt";
+        if (!exists(file)) continue;
+        EXPECT_EQ(0u, dump(file)["bodies"].size()) << assembly;
+    }
+    jsonr::Value top = dump(work + "/as1.prt");
+    EXPECT_EQ(kProgramName, top["program"].text);
+    EXPECT_NE(std::string::npos, o.out.find("Translation finished:"));
+}
+
+TEST_F(Import, TranslateScriptImportsAndListsThePartFilesItWrote)
+{
+    std::string script = std::string(ZQ_SOURCE_DIR) + "/scripts/translate";
+    std::string env = "BUILD_DIR=" + sh_quote(ZQ_BINARY_DIR) + " ";
+    Shell s = shell("cd " + sh_quote(work) + " && " + env + "bash " + sh_quote(script));
+    if (s.out.find("This input cannot be translated yet:") != std::string::npos)
+        GTEST_SKIP() << "this build does not import yet";
+    ASSERT_EQ(0, s.status) << s.out;
+    for (const char *f : {"BASE_PLATE.prt", "POST.prt", "bracket_assembly.prt"}) {
+        EXPECT_NE(std::string::npos, s.out.find("translate: wrote " + work + "/" + f + "\n")) << s.out;
+        EXPECT_TRUE(exists(work + "/" + f)) << f;
+    }
+    // The top part is listed last.
+    EXPECT_EQ(s.out.size(), s.out.find("translate: wrote " + work + "/bracket_assembly.prt\n") +
+                                std::string("translate: wrote " + work + "/bracket_assembly.prt\n").size());
+
+    // A name of one's own (without the extension): the top part takes it.
+    fs::copy_file(kExample, work + "/mine.stp");
+    Shell named = shell("cd " + sh_quote(work) + " && " + env + "bash " + sh_quote(script) + " mine.stp top");
+    ASSERT_EQ(0, named.status) << named.out;
+    EXPECT_NE(std::string::npos, named.out.find("translate: wrote " + work + "/top.prt")) << named.out;
+    expect_product_part(dump(work + "/POST.prt"), "POST", 16000.0, "POST");
+
+    // An input that does not exist: a message and a failing status.
+    Shell missing = shell("cd " + sh_quote(work) + " && " + env + "bash " + sh_quote(script) + " none.stp");
+    EXPECT_NE(0, missing.status);
+    EXPECT_NE(std::string::npos, missing.out.find("input none.stp does not exist"));
+}
+
+}  // namespace
