@@ -177,3 +177,65 @@ TEST_F(AsmTest, CorpusSolidsCarryTheirValidationValues) {
 }
 
 }  // namespace
+
+namespace {
+
+using asmtest::AsmTest;
+
+// In the five-solid assembly the plate XR1-PE-PLT is placed by #658: its relationship #657 names
+// the assembly's representation first (message 305), the plate's frame #610 is the identity and
+// the assembly's #655 sits at (140, 20, -75) with the world axes. So each plate point p lands at
+// p + (140, 20, -75); the file itself gives the plate's centroid in the assembly as #648.
+TEST_F(AsmTest, CorpusPlateIsPlacedWhereItsTransformSays) {
+  const char *file = "trj6_as1-pe-203.stp";
+  if (!have_corpus(file)) GTEST_SKIP() << "no corpus file " << file;
+  ASSERT_TRUE(read_corpus(file));
+  run_passes("asm_corpus/trj6_plate.prt");
+  EXPECT_EQ(1, asmtest::occurrences(log(), "given in reverse order"));
+  PartFile *plate = part_file_named("XR1-PE-PLT");
+  ASSERT_NE(nullptr, plate);
+  ComponentOccurrence *o = nullptr;
+  for (ListItem *p = occurrence_list->head; p; p = p->next)
+    if (static_cast<ComponentOccurrence *>(p)->child == plate) o = static_cast<ComponentOccurrence *>(p);
+  ASSERT_NE(nullptr, o);
+  WFI_XYZ *origin = nullptr;
+  WFI_MATRIX *m = nullptr;
+  ASSERT_EQ(0, wfi_element<1>(o->instance_record, 1, &origin));
+  ASSERT_EQ(0, wfi_element<16>(o->instance_record, 1, &m));
+  auto place = [&](const double *p, double *q) {
+    for (int j = 0; j < 3; ++j) q[j] = p[0] * m->m[j] + p[1] * m->m[3 + j] + p[2] * m->m[6 + j];
+    q[0] += origin->x, q[1] += origin->y, q[2] += origin->z;
+  };
+
+  // Every point record of the plate, against its STEP point moved by hand.
+  int checked = 0;
+  for (WFI_ENTITY *e : records(plate->part_index, 2620)) {
+    WFI_SOURCE_INFO *info = nullptr;
+    if (wfi265(e, (void **)&info) != 0 || !info) continue;
+    stepkit::Instance *point = design_->find((uint32_t)info->id);
+    if (!point || !point->isa("cartesian_point")) continue;
+    stepkit::Aggregate c = point->aggregate("coordinates");
+    WFI_POINT *pt = nullptr;
+    ASSERT_EQ(0, wfi_element<2620>(e, 1, &pt));
+    double q[3];
+    place(&pt->position.x, q);
+    EXPECT_NEAR(c.real_at(0) + 140.0, q[0], 1e-9);
+    EXPECT_NEAR(c.real_at(1) + 20.0, q[1], 1e-9);
+    EXPECT_NEAR(c.real_at(2) - 75.0, q[2], 1e-9);
+    ++checked;
+  }
+  EXPECT_GT(checked, 8);
+
+  // The plate's own centroid (#638, on its solid) placed into the assembly is the file's #648.
+  std::vector<WFI_ENTITY *> bodies = records(plate->part_index, 2530);
+  ASSERT_EQ(1u, bodies.size());
+  WFI_SOLID_VALIDATION *v = nullptr;
+  ASSERT_EQ(0, wfi_element<161>(bodies[0], 1, &v));
+  double centroid[3] = {v->cx, v->cy, v->cz}, q[3];
+  place(centroid, q);
+  EXPECT_NEAR(90.0, q[0], 1e-9);
+  EXPECT_NEAR(10.0, q[1], 1e-9);
+  EXPECT_NEAR(-74.99991699554, q[2], 1e-9);
+}
+
+}  // namespace
