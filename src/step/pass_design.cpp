@@ -170,6 +170,8 @@ extern "C" void import_step_design(char **output) {
     import_layers_and_visibility();
     stepkit::Design *d = stepkit::Design::current();
     if (!d) return;
+    // Bodies left queued by an earlier file belong to a store that is gone.
+    free_surface_model_queue();
     d->begin_traversal();
     if (part_file_list && part_file_list->count > 0) {
         alloc_part_instance_maps(part_file_list->count);
@@ -218,5 +220,6 @@ extern "C" void import_step_design(char **output) {
             f->mark_written();
         }
     }
+    free_surface_model_queue();
     d->end_traversal();
 }
