@@ -236,6 +236,29 @@ TEST_F(Dispatch, DisplayAttributesReachTheCreatedObject)
     EXPECT_EQ(4, n);
 }
 
+TEST_F(Dispatch, AComponentIsOnlyBlankedAndCounted)
+{
+    WFI_ENTITY *component = entity(WFI_TYPE_COMPONENT);
+    WFI_DISPLAY_WORD d{9, 30, 2, 4, 1};
+    ASSERT_EQ(0, wfi246(component, 0, 0, wfi_pack_display(d)));
+    add_record<30>(component)->text = pooled_text("renamed");
+    int occurrence = 0;
+    om2000(component, &occurrence);
+    ASSERT_NE(0, occurrence);
+    int type = 0, subtype = 0;
+    ASSERT_EQ(0, QF_OBJ_ask_type_and_subtype(occurrence, &type, &subtype));
+    ASSERT_EQ(QF_component_type, type);
+    EXPECT_EQ(1, created(QF_component_type));
+    QF_OBJ_disp_props_t p{};
+    ASSERT_EQ(0, QF_OBJ_ask_display_properties(occurrence, &p));
+    EXPECT_EQ(1, p.blank_status);
+    EXPECT_NE(9, p.layer);
+    EXPECT_NE(30, p.color);
+    char name[QF_MAX_NAME_LEN + 1] = "";
+    QF_OBJ_ask_name(occurrence, name);
+    EXPECT_STRNE("renamed", name);
+}
+
 TEST_F(Dispatch, OrientationMatricesAndSmallWrappers)
 {
     WFI_ENTITY *identity = entity(WFI_TYPE_MATRIX);
