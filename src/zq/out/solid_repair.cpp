@@ -10,7 +10,7 @@
 #include "kvkernel/vk.h"
 #include "xlfui_message.h"
 
-extern "C" int zqof_fix_ferr(double tolerance, int32_t body, int solid_kind, topo_geom_entry *map, int map_count,
+extern "C" __attribute__((weak)) int zqof_fix_ferr(double tolerance, int32_t body, int solid_kind, topo_geom_entry *map, int map_count,
                              int *fault_count, int32_t *codes, int32_t *entities, int32_t *positions)
 {
     (void)tolerance;
@@ -26,7 +26,7 @@ extern "C" int zqof_fix_ferr(double tolerance, int32_t body, int solid_kind, top
     return ifail;
 }
 
-extern "C" int zqof_analyze_ferr(int fault_count, int32_t codes, int32_t entities, int *no_body, int solid_kind)
+extern "C" __attribute__((weak)) int zqof_analyze_ferr(int fault_count, int32_t codes, int32_t entities, int *no_body, int solid_kind)
 {
     (void)entities;
     const char *kind = solid_kind >= 3 ? "solid" : "sheet";
@@ -41,13 +41,13 @@ extern "C" int zqof_analyze_ferr(int fault_count, int32_t codes, int32_t entitie
     return 0;
 }
 
-extern "C" WFI_ENTITY *find_ngroup(const char *name)
+extern "C" __attribute__((weak)) WFI_ENTITY *find_ngroup(const char *name)
 {
     (void)name;
     return nullptr;
 }
 
-extern "C" int read_internal(WFI_ENTITY *group, intptr_t **ids, int *count)
+extern "C" __attribute__((weak)) int read_internal(WFI_ENTITY *group, intptr_t **ids, int *count)
 {
     (void)group;
     *ids = nullptr;
@@ -55,7 +55,7 @@ extern "C" int read_internal(WFI_ENTITY *group, intptr_t **ids, int *count)
     return 0;
 }
 
-extern "C" int check_internal(WFI_ENTITY *record, int32_t edge, int32_t *tags, int *found, const intptr_t *ids,
+extern "C" __attribute__((weak)) int check_internal(WFI_ENTITY *record, int32_t edge, int32_t *tags, int *found, const intptr_t *ids,
                               int count)
 {
     (void)record;
@@ -67,7 +67,7 @@ extern "C" int check_internal(WFI_ENTITY *record, int32_t edge, int32_t *tags, i
     return 0;
 }
 
-extern "C" int create_internal(int found, const int32_t *tags, int *object)
+extern "C" __attribute__((weak)) int create_internal(int found, const int32_t *tags, int *object)
 {
     (void)found;
     (void)tags;
@@ -75,7 +75,7 @@ extern "C" int create_internal(int found, const int32_t *tags, int *object)
     return 0;
 }
 
-extern "C" int zqof_validation_values(WFI_ENTITY *record, int body, double scale)
+extern "C" __attribute__((weak)) int zqof_validation_values(WFI_ENTITY *record, int body, double scale)
 {
     (void)record;
     (void)body;

@@ -1,0 +1,1022 @@
+// Check-fault repair: a body that fails the kernel's body check is repaired in up to twelve
+// passes. Each pass repairs the faults of the latest check, one strategy per check code, then
+// runs the next stage of a fixed programme (a narrower check, mending, simplification, merging,
+// reducing tolerant edges, the face-face check). Most repairs give an edge or vertex a local
+// tolerance just large enough; every operation that may damage the body runs under a kernel
+// mark and is undone when it fails or leaves geometry missing.
+#include "rep_fix.h"
+
+#include <math.h>
+#include <string.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "kv_classic.h"
+#include "kv_fail.h"
+#include "kv_geom_util.h"
+#include "kv_journal.h"
+#include "kvkernel/kvb.h"
+#include "kvkernel/vk.h"
+#include "kvkernel/vkx_model.h"
+#include "solid_repair.h"
+#include "xlfui_menu.h"
+#include "xlfui_message.h"
+
+namespace {
+
+constexpr double DEFAULT_TOL = 5e-9;
+constexpr double TOLERANT = 1e-8;
+constexpr double FLOOR = 1.01e-8;
+constexpr double FIRST_EDGE = 2.5e-7;
+constexpr double CAP = 0.001;
+
+const int EIGHT[8] = {16601, 16602, 16603, 16604, 16605, 16606, 16607, 16609};
+const int NINE[9] = {16601, 16602, 16603, 16604, 16605, 16606, 16607, 16609, 16608};
+
+// Marks: a failure to make one leaves 0, and every use of 0 does nothing.
+int32_t mark_create()
+{
+    VK_tag_t m = 0;
+    if (VK_MARK_create(&m) != 0) {
+        clear_last_VK_failure();
+        return 0;
+    }
+    return m;
+}
+void mark_goto(int32_t m)
+{
+    if (m && VK_MARK_goto(m) != 0) clear_last_VK_failure();
+}
+void mark_delete(int32_t m)
+{
+    if (m && VK_MARK_delete(m) != 0) clear_last_VK_failure();
+}
+
+int choose(const char *keyword, const char **text)
+{
+    char *choice = nullptr;
+    int st = xlfui_getChooseField_str(keyword, &choice);
+    *text = st == 0 && choice ? choice : "";
+    return st;
+}
+// The option is missing (status 2) or chooses "On".
+bool unset_or_on(const char *keyword)
+{
+    const char *t;
+    int st = choose(keyword, &t);
+    return st == 2 || (st == 0 && strcmp(t, "On") == 0);
+}
+bool chosen(const char *keyword, const char *text)
+{
+    const char *t;
+    return choose(keyword, &t) == 0 && strcmp(t, text) == 0;
+}
+
+int words_of(int32_t entity, int32_t w[3])
+{
+    w[0] = w[1] = w[2] = 0;
+    int three = 3, n = 0, ifail = 0;
+    kid_enenty_(&entity, &three, &n, w, &ifail);
+    return ifail;
+}
+
+double tol_of(int32_t entity)
+{
+    double t = DEFAULT_TOL;
+    int ifail = 0;
+    kid_outlen_(&entity, &t, &ifail);
+    if (ifail) failure_occurred(ifail);
+    return ifail ? DEFAULT_TOL : t;
+}
+
+// setlen_: its failure code (1043 too large, 1063/1064 too small), cleared.
+int set_tol(int32_t entity, double t)
+{
+    double needed = 0;
+    int applied = 0, ifail = 0;
+    kid_setlen_(&entity, &t, &needed, &applied, &ifail);
+    if (ifail) clear_last_VK_failure();
+    return ifail;
+}
+
+void reset_tol(int32_t entity)
+{
+    if (VKX_tolerance_reset(entity) != 0) clear_last_VK_failure();
+}
+
+// menden_: the mend's result code (15501 when mended), or -failure.
+int mend(const std::vector<int32_t> &entities)
+{
+    int result = 0;
+    int rc = VKX_mend((int)entities.size(), entities.data(), &result);
+    if (rc) {
+        clear_last_VK_failure();
+        return -rc;
+    }
+    return result;
+}
+
+std::vector<int32_t> tags_of(int32_t list)
+{
+    std::vector<int32_t> v;
+    int n = 0;
+    if (!list || VKX_list_count(list, &n) != 0) return v;
+    v.resize((size_t)n);
+    if (n && VKX_list_get_ints(list, 1, n, v.data()) != 0) v.clear();
+    return v;
+}
+
+std::vector<int32_t> connected(int32_t entity, int cls)
+{
+    int n = 0, ifail = 0;
+    int32_t list = 0;
+    kid_idcoen_(&entity, &cls, &n, &list, &ifail);
+    std::vector<int32_t> v = ifail ? std::vector<int32_t>() : tags_of(list);
+    if (list) kv_delist_(&list, &ifail);
+    return v;
+}
+
+// The three reals of a detail list that holds a position.
+bool position_of(int32_t detail, double p[3])
+{
+    int kind = 0, n = 0;
+    if (!detail || VKX_list_kind(detail, &kind) != 0 || kind != VK_LIST_REAL) return false;
+    if (VKX_list_count(detail, &n) != 0 || n < 3) return false;
+    return VKX_list_get_reals(detail, 1, 3, p) == 0;
+}
+
+bool vertex_xyz(int32_t vertex, double p[3])
+{
+    VK_tag_t pt = 0;
+    return VK_VERTEX_ask_point(vertex, &pt) == 0 && pt && VK_POINT_ask(pt, p) == 0;
+}
+
+// Distance of a point to a curve or surface; -1 when the kernel cannot tell.
+double distance_to(int32_t geom, const double p[3])
+{
+    double d = -1, closest[3], param[2];
+    if (!geom || VK_GEOM_range_vector(geom, p, &d, closest, param) != 0) {
+        clear_last_VK_failure();
+        return -1;
+    }
+    return d;
+}
+
+struct Faults {
+    int *count;
+    int32_t *codes, *entities, *details;
+};
+
+void free_lists(int32_t &codes, int32_t &entities, int32_t &details)
+{
+    int ifail = 0;
+    if (codes) kv_delist_(&codes, &ifail);
+    if (entities) kv_delist_(&entities, &ifail);
+    if (details) kv_delist_(&details, &ifail);
+    codes = entities = details = 0;
+}
+
+// A check of an entity into new lists (freed by the caller); -1 when the check itself failed.
+struct Check {
+    int n = 0;
+    int32_t codes = 0, entities = 0, details = 0;
+    ~Check() { free_lists(codes, entities, details); }
+    int32_t code(int i) const
+    {
+        int32_t c = 0;
+        int one = 1, ifail = 0;
+        kid_gtinli_(&codes, &i, &one, &c, &ifail);
+        return ifail ? 0 : c;
+    }
+    int32_t item(int32_t list, int i) const
+    {
+        int32_t c = 0;
+        int one = 1, ifail = 0;
+        kid_gttgli_(&list, &i, &one, &c, &ifail);
+        return ifail ? 0 : c;
+    }
+    bool any(int32_t c) const
+    {
+        for (int i = 1; i <= n; i++)
+            if (code(i) == c) return true;
+        return false;
+    }
+};
+
+int run_check(int32_t entity, int n, const int *selectors, Check &c)
+{
+    int value = 0, ifail = 0;
+    free_lists(c.codes, c.entities, c.details);
+    c.n = 0;
+    kid_chcken_(&entity, &value, &n, selectors, &c.n, &c.codes, &c.entities, &c.details, &ifail);
+    if (ifail) {
+        failure_occurred(ifail);
+        c.n = 0;
+    }
+    return ifail;
+}
+
+// Replaces the caller's fault lists by those of a new check of the body.
+void body_check(int32_t body, int n, const int *selectors, Faults &f)
+{
+    Check c;
+    if (run_check(body, n, selectors, c) != 0) return;
+    free_lists(*f.codes, *f.entities, *f.details);
+    *f.count = c.n;
+    *f.codes = c.codes;
+    *f.entities = c.entities;
+    *f.details = c.details;
+    c.codes = c.entities = c.details = 0;
+}
+
+void orphans(bool geometry_too = false)
+{
+    int ifail = 0;
+    if (geometry_too) {
+        int g = 1001;
+        kid_dlorph_(&g, &ifail);
+    }
+    int l = 6002;
+    kid_dlorph_(&l, &ifail);
+}
+
+void set_iparams(int p12, int p10)
+{
+    kvg_set_iparam(12, p12);
+    kvg_set_iparam(10, p10);
+}
+
+struct Context {
+    double topology_tol;
+    int32_t body;
+    const char *kind;
+    const topo_geom_entry *map;
+    int map_count;
+    int source(int32_t tag) const
+    {
+        const topo_geom_entry *lo = map, *hi = map + (map ? map_count : 0);
+        const topo_geom_entry *it =
+            std::lower_bound(lo, hi, tag, [](const topo_geom_entry &e, int32_t k) { return e.topol < k; });
+        if (it != hi && it->topol == tag && it->source_id) return it->source_id;
+        return tag;
+    }
+};
+
+// The missing-geometry guard: back to the mark when the body lost geometry; the mark goes.
+void guard(int32_t body, int32_t mark)
+{
+    static const int sel = 16601;
+    Check c;
+    if (run_check(body, 1, &sel, c) == 0 && c.any(13803)) mark_goto(mark);
+    mark_delete(mark);
+}
+
+// Raises a vertex tolerance to cover a distance. strict (vertex off curve or surface) only
+// raises when the vertex's tolerance is below the distance. The final value or 0.
+double raise_vertex(int32_t vertex, double d, bool strict)
+{
+    double tol = tol_of(vertex), value;
+    const double floor = strict ? DEFAULT_TOL : FLOOR;
+    if (strict) {
+        d *= 1.01;
+        if (!(tol < d)) return 0;
+        value = d;
+    } else {
+        value = tol <= DEFAULT_TOL ? d * 1.01 : tol + 0.8 * (d - tol);
+    }
+    value = std::min(value, CAP);
+    int rc = set_tol(vertex, value);
+    if (rc == 0) return value;
+    double low, high;
+    if (rc == VK_ERR_TOL_TOO_LARGE) {
+        high = value;
+        low = tol > floor ? tol : FLOOR;
+    } else if (rc == VK_ERR_NOT_ON || rc == VK_ERR_TOL_TOO_SMALL) {
+        high = value * 1000;
+        low = value;
+    } else {
+        failure_occurred(rc);
+        return 0;
+    }
+    double r = get_edge(&low, &high, vertex, 1);
+    if (strict ? r > tol : r > 0) {
+        if (set_tol(vertex, r) == 0) return r;
+    }
+    return 0;
+}
+
+// Raises an edge tolerance to t; in the work list a refusal searches up to 0.001 and a value
+// found by the search is said through *searched. The final value or 0.
+double raise_edge(int32_t edge, double t, bool work_list = false, bool *searched = nullptr)
+{
+    if (searched) *searched = false;
+    int rc = set_tol(edge, t);
+    if (rc == 0) return t;
+    double low, high;
+    int mode;
+    if (rc == VK_ERR_TOL_TOO_LARGE) {
+        high = t;
+        low = FLOOR;
+        mode = 0;
+    } else if (rc == VK_ERR_NOT_ON || rc == VK_ERR_TOL_TOO_SMALL) {
+        high = work_list ? CAP : t * 1000;
+        low = t;
+        mode = 1;
+    } else {
+        failure_occurred(rc);
+        return 0;
+    }
+    double r = get_edge(&low, &high, edge, mode);
+    if (r > 0 && set_tol(edge, r) == 0) {
+        if (searched) *searched = true;
+        return r;
+    }
+    return 0;
+}
+
+// An edge tolerance from its vertices: the largest of theirs, at least 2.5e-7.
+void raise_edge_from_vertices(int32_t edge)
+{
+    double t = 0;
+    for (int32_t v : connected(edge, VK_CLASS_VERTEX)) t = std::max(t, tol_of(v));
+    if (t > 0) raise_edge(edge, std::max(t, FIRST_EDGE));
+}
+
+void say_tolerance(const Context &cx, double value, const char *what, const char *onto, const char *item,
+                   int item_id, int onto_id)
+{
+    if (value > TOLERANT && value > cx.topology_tol && cx.topology_tol > 0)
+        xlfui_processMessage(37142, 0, value, what, what, onto, cx.kind, item, item_id, onto, onto_id);
+}
+
+// Vertex of the list nearest to p (start distance 99999999.0); 0 when none has a point.
+int32_t nearest_vertex(const std::vector<int32_t> &vertices, const double p[3], double *dist)
+{
+    int32_t best = 0;
+    *dist = 99999999.0;
+    for (int32_t v : vertices) {
+        double q[3];
+        if (!vertex_xyz(v, q)) continue;
+        double d = sqrt((q[0] - p[0]) * (q[0] - p[0]) + (q[1] - p[1]) * (q[1] - p[1]) + (q[2] - p[2]) * (q[2] - p[2]));
+        if (d < *dist) {
+            *dist = d;
+            best = v;
+        }
+    }
+    return best;
+}
+
+void mend_edges_of_vertex(int32_t vertex, int32_t body)
+{
+    // The edges of a vertex: those of the body that end there.
+    for (int32_t e : connected(body, VK_CLASS_EDGE)) {
+        std::vector<int32_t> ends = connected(e, VK_CLASS_VERTEX);
+        if (std::find(ends.begin(), ends.end(), vertex) != ends.end()) mend({e});
+    }
+}
+
+// 13804: self-intersecting topology at a position.
+void fix_self_intersection(const Context &cx, int32_t entity, int32_t detail)
+{
+    int32_t a = mark_create();
+    std::vector<int32_t> edges = connected(entity, VK_CLASS_EDGE);
+    if (edges.size() == 2) {
+        for (int32_t e : edges)
+            if (tol_of(e) > DEFAULT_TOL) mend({e});
+    } else {
+        double previous[3] = {999999, 999999, 999999}, p[3];
+        int32_t previous_vertex = 0;
+        std::vector<int32_t> vertices = connected(entity, VK_CLASS_VERTEX);
+        Check c;
+        for (int round = 0; round < 64 && position_of(detail, p); round++) {
+            double moved = sqrt((p[0] - previous[0]) * (p[0] - previous[0]) + (p[1] - previous[1]) * (p[1] - previous[1]) +
+                                (p[2] - previous[2]) * (p[2] - previous[2]));
+            if (moved <= 1e-8) break;
+            memcpy(previous, p, sizeof previous);
+            double d = 0;
+            int32_t v = nearest_vertex(vertices, p, &d);
+            if (!v || v == previous_vertex) break;
+            previous_vertex = v;
+            if (d <= tol_of(v)) mend_edges_of_vertex(v, cx.body);
+            else raise_vertex(v, d, false);
+            static const int sel = 16605;
+            if (run_check(entity, 1, &sel, c) != 0 || c.n == 0 || c.code(1) != 13804) break;
+            detail = c.item(c.details, 1);
+        }
+    }
+    guard(cx.body, a);
+}
+
+// 13806, 13808: degenerate or invalid edge geometry.
+void fix_edge_geometry(const Context &cx, int32_t edge)
+{
+    int32_t a = mark_create();
+    if (edge) {
+        double tol = tol_of(edge);
+        int nf = 0;
+        VK_tag_t *fins = nullptr;
+        bool has_fins = VK_EDGE_ask_fins(edge, &nf, &fins) == 0 && nf > 0;
+        if (!has_fins) clear_last_VK_failure();
+        VK_MEMORY_free(fins);
+        bool faults_left = true;
+        if (has_fins) {
+            int32_t b = mark_create();
+            if (raise_edge(edge, 2 * std::max(tol, DEFAULT_TOL)) == 0) mark_goto(b);
+            mark_delete(b);
+            static const int sel = 16602;
+            Check c;
+            faults_left = run_check(edge, 1, &sel, c) != 0 || c.n > 0;
+        }
+        if (faults_left) mend({edge});
+    }
+    guard(cx.body, a);
+}
+
+// 13816, 13829: face-face faults on a pair of faces.
+void fix_face_pair(const Context &cx, int code, int32_t pair, int32_t detail)
+{
+    std::vector<int32_t> faces = tags_of(pair);
+    if (faces.size() != 2) return;
+    std::vector<int32_t> e1 = connected(faces[0], VK_CLASS_EDGE), e2 = connected(faces[1], VK_CLASS_EDGE);
+    bool shared = false;
+    for (int32_t e : e1) {
+        if (std::find(e2.begin(), e2.end(), e) == e2.end()) continue;
+        shared = true;
+        if (mend({e}) != 15501) raise_edge_from_vertices(e);
+    }
+    if (shared) return;
+    std::vector<int32_t> v1 = connected(faces[0], VK_CLASS_VERTEX), v2 = connected(faces[1], VK_CLASS_VERTEX), common;
+    for (int32_t v : v1)
+        if (std::find(v2.begin(), v2.end(), v) != v2.end()) common.push_back(v);
+    if (code == 13816) {
+        double p[3], d = 0;
+        if (!position_of(detail, p)) return;
+        int32_t v = nearest_vertex(common, p, &d);
+        if (v && tol_of(v) < d) raise_vertex(v, d, false);
+        return;
+    }
+    for (int32_t v : common)
+        for (int32_t e : connected(cx.body, VK_CLASS_EDGE)) {
+            std::vector<int32_t> ends = connected(e, VK_CLASS_VERTEX);
+            if (std::find(ends.begin(), ends.end(), v) == ends.end()) continue;
+            int32_t m = mark_create();
+            int r = mend({e});
+            if (r < 0) mark_goto(m);
+            mark_delete(m);
+            if (r != 15501) raise_edge_from_vertices(e);
+        }
+}
+
+// 13818 in the first pass: vertex tolerances that cover the vertices' distances to the curve.
+void fix_vertices_off_curve(const Context &cx, int32_t edge, int32_t detail)
+{
+    VK_tag_t curve = 0;
+    if (VK_EDGE_ask_curve(edge, &curve) != 0 || !curve) {
+        failure_occurred(get_VK_failure_code());
+        clear_last_VK_failure();
+        return;
+    }
+    for (int32_t v : tags_of(detail)) {
+        double p[3];
+        if (!vertex_xyz(v, p)) continue;
+        double d = distance_to(curve, p);
+        if (d <= 0) continue;
+        double value = raise_vertex(v, d, true);
+        if (value > 0) say_tolerance(cx, value, "a vertex", "curve", "vertex", cx.source(v), cx.source(edge));
+    }
+}
+
+// 13819: the edge's curve runs backwards; it is reversed under a mark. A failure is reported
+// and undone, never passed over.
+void fix_reversed_edge(int32_t edge)
+{
+    VK_tag_t curve = 0;
+    int sense = 1;
+    if (VKX_ask_geometry(edge, &curve, &sense) != 0 || !curve) {
+        failure_occurred(get_VK_failure_code());
+        clear_last_VK_failure();
+        return;
+    }
+    int32_t m = mark_create();
+    int ifail = 0;
+    kid_detgeo_(&edge, &ifail);
+    if (!ifail) kid_negent_(&curve, &ifail);
+    if (!ifail) {
+        int one = 1;
+        kid_attgeo_(&edge, &curve, &one, &ifail);
+    }
+    if (ifail) {
+        failure_occurred(ifail);
+        clear_last_VK_failure();
+        mark_goto(m);
+    }
+    mark_delete(m);
+}
+
+// 13822 from the third pass: vertex tolerances that cover the face's vertices off its surface.
+void fix_vertices_off_surface(const Context &cx, int32_t face)
+{
+    int32_t surface = 0;
+    int sense = 1, ifail = 0;
+    kid_idsoff_(&face, &surface, &sense, &ifail);
+    if (ifail || !surface) {
+        failure_occurred(ifail);
+        return;
+    }
+    for (int32_t v : connected(face, VK_CLASS_VERTEX)) {
+        double p[3];
+        if (!vertex_xyz(v, p)) continue;
+        double d = distance_to(surface, p);
+        if (d <= 0) continue;
+        double value = raise_vertex(v, d, true);
+        if (value > 0) say_tolerance(cx, value, "a vertex", "surface", "vertex", cx.source(v), cx.source(face));
+    }
+}
+
+// 13826: loops inconsistent with the face's surface.
+void fix_loops(int32_t face)
+{
+    int32_t a = mark_create();
+    std::vector<int32_t> edges = connected(face, VK_CLASS_EDGE);
+    for (int32_t e : edges) {
+        if (tol_of(e) != DEFAULT_TOL) continue;
+        int32_t m = mark_create();
+        if (raise_edge(e, FIRST_EDGE) == 0) mark_goto(m);
+        mark_delete(m);
+    }
+    static const int sel = 16606;
+    Check c;
+    if (run_check(face, 1, &sel, c) == 0 && c.n > 0) {
+        if (c.code(1) == 13826) {
+            mark_goto(a);
+            int32_t surface = 0;
+            int sense = 1, ifail = 0;
+            kid_idsoff_(&face, &surface, &sense, &ifail);
+            if (!ifail && surface) {
+                int p12 = kvg_iparam(12), p10 = kvg_iparam(10);
+                set_iparams(1, 0);
+                kid_detgeo_(&face, &ifail);
+                if (!ifail) kid_negent_(&surface, &ifail);
+                if (!ifail) {
+                    int opposite = -sense;
+                    kid_attgeo_(&face, &surface, &opposite, &ifail);
+                }
+                if (ifail) {
+                    failure_occurred(ifail);
+                    clear_last_VK_failure();
+                }
+                set_iparams(p12, p10);
+                for (int32_t e : edges) {
+                    double t = tol_of(e);
+                    if (t == DEFAULT_TOL) continue;
+                    reset_tol(e);
+                    set_tol(e, t);
+                }
+            }
+        }
+        if (run_check(face, 1, &sel, c) != 0 || c.n > 0) mark_goto(a);
+    }
+    mark_delete(a);
+}
+
+struct WorkItem {
+    int32_t edge, face;
+};
+
+void add_work(std::vector<WorkItem> &work, int32_t edge, int32_t face)
+{
+    for (const WorkItem &w : work)
+        if (w.edge == edge) return;
+    work.push_back({edge, face});
+}
+
+void simplify_guarded(int32_t body, bool classic, bool after_share)
+{
+    int ifail = 0, shared = 0;
+    (void)ifail;
+    if (VKX_share_geometry(body, &shared) != 0) clear_last_VK_failure();
+    int32_t m = mark_create();
+    int n = 0;
+    int rc = classic ? VKX_simplify_geometry(body, 9.5e-6, &n, nullptr) : 0;
+    if (rc != 0) {
+        clear_last_VK_failure();
+        mark_goto(m);
+    } else {
+        KVB_BODY_simplify_geom_o_t o{3, 1, 1, 1, 1, 0, {1, 1, 1}, 9.5e-6, 0, 1e-6};
+        int count = 0;
+        KVB_simplify_result_t *results = nullptr;
+        if (KVB_BODY_simplify_geom(body, &o, &count, &results) != 0) clear_last_VK_failure();
+        VK_MEMORY_free(results);
+        if (after_share && VKX_share_geometry(body, &shared) != 0) clear_last_VK_failure();
+    }
+    mark_delete(m);
+}
+
+void merge_guarded(int32_t body)
+{
+    int32_t m = mark_create();
+    int merged = 0;
+    int rc = VKX_merge_faces(body, &merged);
+    if (rc != 0) {
+        clear_last_VK_failure();
+        if (rc != 48) mark_goto(m);
+    }
+    mark_delete(m);
+}
+
+std::vector<int32_t> tolerant_edges(int32_t body)
+{
+    std::vector<int32_t> out;
+    for (int32_t e : connected(body, VK_CLASS_EDGE))
+        if (tol_of(e) > DEFAULT_TOL) out.push_back(e);
+    return out;
+}
+
+// The reduce block of stage 4: tolerant edges mended together and reset; then simplification
+// and merging unless simplification is asked for after the fix-up.
+void reduce_tolerant_edges(int32_t body)
+{
+    std::vector<int32_t> edges = tolerant_edges(body);
+    if (!edges.empty()) {
+        xlfui_processMessage(37184, 0, "trying to reduce number of tolerant edges");
+        int32_t m = mark_create();
+        mend(edges);
+        orphans();
+        Check c;
+        if (run_check(body, 0, nullptr, c) == 0 && c.any(13803)) mark_goto(m);
+        orphans();
+        mark_delete(m);
+        for (int32_t e : tolerant_edges(body)) reset_tol(e);
+    }
+    const char *t;
+    int st = choose("DO_IMPORT_BSPLINE_SIMPLIFICATION_BEFORE_OR_AFTER_FAULT_FIXUP", &t);
+    if (st == 0 && strcmp(t, "BeforeFixup") != 0) return;
+    simplify_guarded(body, true, true);
+    if (unset_or_on("DO_IMPORT_MERGING_REDUNDANT_TOPOLOGY")) merge_guarded(body);
+}
+
+void check_stage(int32_t body, int n, const int *selectors, Faults &f, const char *fixing)
+{
+    orphans();
+    body_check(body, n, selectors, f);
+    if (*f.count > 0 && fixing) xlfui_processMessage(37171, 0, fixing);
+}
+
+}  // namespace
+
+extern "C" double get_edge(double *low, double *high, int entity, int mode)
+{
+    int32_t w[3];
+    words_of(entity, w);
+    double result = 0;
+    if (*high > CAP) *high = CAP;
+    // Every trial is undone, for vertices as for edges, so that a refused search leaves the
+    // entity's tolerance as it was.
+    int32_t mark = mark_create();
+    double half = (*high - *low) * 0.5;
+    // The width at which the search stops follows the size of the tolerances searched.
+    const double width = std::max(1e-12, 1e-3 * std::max(*low, FLOOR));
+    for (int round = 0; round < 200 && half >= width; round++) {
+        double trial = *high - half;
+        int rc = set_tol(entity, trial);
+        mark_goto(mark);
+        if (rc == 0) {
+            result = trial;
+            if (mode == 1) *high = trial;
+            else *low = trial;
+        } else if (rc == VK_ERR_TOL_TOO_LARGE) {
+            *high = trial;
+        } else if (rc == VK_ERR_NOT_ON || rc == VK_ERR_TOL_TOO_SMALL) {
+            *low = trial;
+        } else {
+            break;
+        }
+        half = (*high - *low) * 0.5;
+    }
+    mark_delete(mark);
+    return result;
+}
+
+extern "C" int zqof_fix_ferr(double tolerance, int32_t body, int solid_kind, topo_geom_entry *map, int map_count,
+                             int *fault_count, int32_t *codes, int32_t *entities, int32_t *positions)
+{
+    if (VK_SESSION_comment("start of zqof_fix_ferr") != 0) clear_last_VK_failure();
+    if (map && map_count > 1)
+        std::sort(map, map + map_count, [](const topo_geom_entry &a, const topo_geom_entry &b) { return a.topol < b.topol; });
+    Context cx{tolerance, body, solid_kind >= 3 ? "solid" : "sheet", map, map_count};
+    Faults f{fault_count, codes, entities, positions};
+
+    int pass = 0, saved = 0, face_face = 0;
+    bool g1_allowed = true, reduce_next = false;
+    std::vector<WorkItem> work;
+    while (pass < 12) {
+        pass++;
+        work.clear();
+        const bool reduce = reduce_next;
+        reduce_next = false;
+        Check current;  // a view on the caller's lists for reading
+        current.n = *f.count;
+        current.codes = *f.codes;
+        current.entities = *f.entities;
+        current.details = *f.details;
+        for (int i = 1; i <= current.n; i++) {
+            int32_t code = current.code(i), entity = current.item(current.entities, i);
+            int32_t detail = current.item(current.details, i);
+            int32_t w[3];
+            words_of(entity, w);
+            if (code == 13805 && (w[2] == VK_TYPE_TRCURVE || w[1] == VK_CLASS_EDGE)) code = 13808;
+            switch (code) {
+            case 13801: {
+                int ifail = 0;
+                kid_negent_(&entity, &ifail);
+                if (ifail) failure_occurred(ifail);
+                break;
+            }
+            case 13804: fix_self_intersection(cx, entity, detail); break;
+            case 13806:
+            case 13808: {
+                // The edge of a trimmed curve, or the edge the check names.
+                int32_t edge = 0;
+                if (w[1] == VK_CLASS_EDGE) edge = entity;
+                else if (w[2] == VK_TYPE_TRCURVE) {
+                    std::vector<int32_t> es = connected(entity, VK_CLASS_EDGE);
+                    edge = es.empty() ? 0 : es[0];
+                }
+                fix_edge_geometry(cx, edge);
+                break;
+            }
+            case 13816:
+            case 13829: fix_face_pair(cx, code, entity, detail); break;
+            case 13818:
+                if (pass == 1) fix_vertices_off_curve(cx, entity, detail);
+                else mend({entity});
+                break;
+            case 13819: fix_reversed_edge(entity); break;
+            case 13822:
+                if (pass >= 3) fix_vertices_off_surface(cx, entity);
+                break;
+            case 13823:
+                if (pass >= 4)
+                    for (int32_t e : tags_of(detail)) add_work(work, e, entity);
+                break;
+            case 13826: fix_loops(entity); break;
+            case 13827:
+                if (pass == 6 && g1_allowed) {
+                    xlfui_processMessage(37171, 0, "trying to fix any remaining non-G1 continuous Bspline faults");
+                    int32_t m = mark_create();
+                    int n = 0;
+                    if (VKX_split_at_g1(body, &n) != 0) {
+                        clear_last_VK_failure();
+                        mark_goto(m);
+                    }
+                    mark_delete(m);
+                    g1_allowed = false;
+                }
+                break;
+            case 13836: {
+                int n = 0;
+                if (VKX_fix_ids(body, &n) != 0) clear_last_VK_failure();
+                break;
+            }
+            default: break;
+            }
+        }
+        current.codes = current.entities = current.details = 0;
+
+        if (reduce)
+            for (int32_t face : connected(body, VK_CLASS_FACE)) {
+                int32_t surface = 0;
+                int sense = 1, ifail = 0;
+                kid_idsoff_(&face, &surface, &sense, &ifail);
+                int32_t sw[3];
+                if (ifail || !surface || words_of(surface, sw) || sw[2] != VK_TYPE_BSURF) continue;
+                for (int32_t e : connected(face, VK_CLASS_EDGE)) {
+                    VK_tag_t curve = 0;
+                    int32_t cw[3];
+                    if (VK_EDGE_ask_curve(e, &curve) != 0 || !curve) {
+                        clear_last_VK_failure();
+                        continue;
+                    }
+                    if (words_of(curve, cw) == 0 && cw[2] == VK_TYPE_BCURVE && tol_of(e) == DEFAULT_TOL)
+                        add_work(work, e, face);
+                }
+            }
+
+        for (const WorkItem &item : work) {
+            int edge_id = cx.source(item.edge), face_id = cx.source(item.face);
+            int32_t m = mark_create();
+            bool failed = false;
+            if (!reduce) {
+                VK_EDGE_repair_o_t o{2, 1, CAP, 1};
+                int n = 0;
+                VK_tag_t *done = nullptr;
+                if (VK_EDGE_repair(1, &item.edge, &o, &n, &done) != 0) {
+                    clear_last_VK_failure();
+                    failed = true;
+                    mark_goto(m);
+                }
+                VK_MEMORY_free(done);
+            }
+            if (failed || tol_of(item.edge) == DEFAULT_TOL || reduce) {
+                bool searched = false;
+                int rc = set_tol(item.edge, FIRST_EDGE);
+                if (rc != 0) {
+                    mark_goto(m);
+                    set_tol(item.edge, DEFAULT_TOL);
+                    raise_edge(item.edge, FIRST_EDGE, true, &searched);
+                }
+                if (reduce && searched) {
+                    mend({item.edge});
+                    if (tol_of(item.edge) > DEFAULT_TOL) reset_tol(item.edge);
+                }
+            }
+            mark_delete(m);
+            if (!reduce) say_tolerance(cx, tol_of(item.edge), "an edge", "surface", "edge", edge_id, face_id);
+        }
+        work.clear();
+
+        switch (pass) {
+        case 1:
+            orphans();
+            if (*f.count > 0) {
+                static const int sel = 16603;
+                body_check(body, 1, &sel, f);
+            }
+            break;
+        case 2: {
+            static const int sel = 16604;
+            xlfui_processMessage(37184, 0, "checking for any vertex off surface faults");
+            check_stage(body, 1, &sel, f, "trying to fix any vertex off surface faults");
+            break;
+        }
+        case 3: {
+            static const int sel = 16604;
+            xlfui_processMessage(37184, 0, "checking for any edge off surface faults");
+            orphans();
+            if (*f.count > 0) check_stage(body, 1, &sel, f, "trying to fix any edge off surface faults");
+            set_iparams(0, 1);
+            break;
+        }
+        case 4: {
+            static const int sel = 16604;
+            if (*f.count > 0) {
+                set_iparams(1, 0);
+                orphans();
+                body_check(body, 1, &sel, f);
+                set_iparams(0, 1);
+                Check view;
+                view.n = *f.count;
+                view.codes = *f.codes;
+                view.details = *f.details;
+                std::vector<int32_t> edges;
+                for (int i = 1; i <= view.n; i++)
+                    if (view.code(i) == 13823)
+                        for (int32_t e : tags_of(view.item(view.details, i)))
+                            if (std::find(edges.begin(), edges.end(), e) == edges.end()) edges.push_back(e);
+                view.codes = view.details = 0;
+                if (!edges.empty()) {
+                    xlfui_processMessage(37184, 0, "trying to fix remaining edge off surface faults via menden");
+                    mend(edges);
+                }
+            }
+            if (chosen("REDUCE_NUMBER_OF_TOLERANT_EDGES_ON_IMPORT", "On")) {
+                reduce_tolerant_edges(body);
+                reduce_next = true;
+            }
+            orphans();
+            *f.count = 0;
+            break;
+        }
+        case 5: {
+            orphans();
+            const char *t;
+            if (choose("CALL_VK_FACE_MAKE_VALID_FACES", &t) == 0 && strcmp(t, "On") != 0) {
+                xlfui_processMessage(37184, 0, "skipped trying to fix any remaining non-G1 continuous Bspline faults");
+                *f.count = 0;
+            } else {
+                static const int sel = 16604;
+                xlfui_processMessage(37184, 0, "checking for any remaining non-G1 continuous Bspline faults");
+                body_check(body, 1, &sel, f);
+            }
+            break;
+        }
+        case 6: {
+            static const int sel = 16602;
+            xlfui_processMessage(37184, 0, "checking for any self-intersecting, invalid and/or degenerate edges");
+            check_stage(body, 1, &sel, f, "trying to fix any self-intersecting, invalid and/or degenerate edges");
+            break;
+        }
+        case 7: {
+            static const int sel = 16605;
+            xlfui_processMessage(37184, 0, "checking for any self-intersecting topology faults");
+            check_stage(body, 1, &sel, f, "trying to fix any self-intersecting topology faults");
+            break;
+        }
+        case 8: {
+            static const int sel = 16606;
+            xlfui_processMessage(37184, 0, "checking for any inconsistent loop faults");
+            set_iparams(1, 0);
+            check_stage(body, 1, &sel, f, "trying to fix any inconsistent loop faults");
+            break;
+        }
+        case 9:
+            set_iparams(0, 1);
+            if (chosen("DO_IMPORT_BSPLINE_SIMPLIFICATION_BEFORE_OR_AFTER_FAULT_FIXUP", "AfterFixup")) {
+                xlfui_processMessage(37184, 0, "trying to simplify Bsplines to analytics");
+                simplify_guarded(body, true, true);
+            }
+            if (unset_or_on("DO_IMPORT_MERGING_REDUNDANT_TOPOLOGY")) {
+                xlfui_processMessage(37184, 0, "removing any unnecessary topology");
+                merge_guarded(body);
+            }
+            xlfui_processMessage(37184, 0, "checking for any remaining faults at this point");
+            check_stage(body, 8, EIGHT, f, "trying to fix any remaining faults at this point");
+            break;
+        case 10:
+            orphans(true);
+            if (*f.count > 0) body_check(body, 8, EIGHT, f);
+            if (!unset_or_on("FIX_FACE_TO_FACE_INCONSISTENCIES")) {
+                saved = *f.count;
+                *f.count = 0;
+                xlfui_processMessage(37182, 0, 0);
+            } else if (*f.count == 0) {
+                static const int sel = 16608;
+                xlfui_processMessage(37184, 0, "checking for any face-face inconsistency faults");
+                check_stage(body, 1, &sel, f, "trying to fix any face-face inconsistency faults");
+                face_face = *f.count;
+            } else {
+                saved = *f.count;
+                *f.count = 0;
+                xlfui_processMessage(37184, 0, "skipped face-face inconsistency check/fix-up because of other faults");
+            }
+            break;
+        case 11:
+            *f.count = saved;
+            if (saved == 0 && face_face > 0) {
+                xlfui_processMessage(37184, 0, "making one last pass to check for any remaining faults");
+                check_stage(body, 8, EIGHT, f, "making one last pass at fixing any remaining faults");
+            } else if (saved != 0) {
+                pass++;
+            }
+            break;
+        default: break;
+        }
+    }
+
+    xlfui_processMessage(37184, 0, "doing final check of body to report any remaining faults");
+    {
+        int g = 1001, ifail = 0;
+        kid_dlorph_(&g, &ifail);
+    }
+    if (face_face > 0) {
+        orphans();
+        body_check(body, 9, NINE, f);
+    }
+
+    if (*f.count == 0 && chosen("DO_IMPORT_BSPLINE_SIMPLIFICATION_BEFORE_OR_AFTER_FAULT_FIXUP", "AfterFixup")) {
+        // Simplification and merging after the final check are checked again: a body they
+        // leave with faults goes back to how the check found it.
+        int32_t outer = mark_create();
+        xlfui_processMessage(37184, 0, "trying to simplify additional Bsplines to analytics");
+        int32_t m = mark_create();
+        KVB_BODY_simplify_geom_o_t o{3, 1, 1, 1, 1, 0, {1, 1, 1}, 9.5e-6, 0, 1e-6};
+        int count = 0;
+        KVB_simplify_result_t *results = nullptr;
+        if (KVB_BODY_simplify_geom(body, &o, &count, &results) != 0) {
+            clear_last_VK_failure();
+            mark_goto(m);
+            count = 0;
+        }
+        VK_MEMORY_free(results);
+        mark_delete(m);
+        if (count > 0) {
+            int shared = 0;
+            if (VKX_share_geometry(body, &shared) != 0) clear_last_VK_failure();
+            if (unset_or_on("DO_IMPORT_MERGING_REDUNDANT_TOPOLOGY")) {
+                xlfui_processMessage(37184, 0, "removing any unnecessary topology");
+                merge_guarded(body);
+            }
+            orphans();
+            const bool ff = unset_or_on("FIX_FACE_TO_FACE_INCONSISTENCIES");
+            Check c;
+            if (run_check(body, ff ? 9 : 8, ff ? NINE : EIGHT, c) != 0 || c.n > 0) {
+                xlfui_processMessage(37184, 0, "simplification undone: it left faults in the body");
+                mark_goto(outer);
+            }
+        }
+        mark_delete(outer);
+    }
+
+    // The largest local tolerances left, as the last vertex and edge in kernel order say.
+    for (int cls : {VK_CLASS_VERTEX, VK_CLASS_EDGE}) {
+        double last = 0;
+        for (int32_t t : connected(body, cls)) {
+            double v = tol_of(t);
+            if (v > TOLERANT) last = v;
+        }
+        if (last > 0)
+            xlfui_processMessage(37149, 0, last, cls == VK_CLASS_VERTEX ? "vertex" : "edge", cx.kind, cx.kind);
+    }
+    return 0;
+}

@@ -1,0 +1,136 @@
+// Validation properties of an imported solid: the file's area, volume and centre of gravity are
+// written as real attributes on the CAD body and, when COMPARE_SOLID_IMPORT_MASSPROP is "On",
+// compared with the body's own mass properties against acceptance criteria. Nothing here
+// changes the body or the outcome counters.
+#include "vpc_validation.h"
+
+#include <math.h>
+#include <string.h>
+
+#include "cadapi/qf.h"
+#include "solid_repair.h"
+#include "wfi.h"
+#include "xlfui_menu.h"
+#include "xlfui_message.h"
+
+namespace {
+
+double field_or(const char *keyword, double fallback)
+{
+    double v = 0;
+    return xlfui_getFloatField_num(keyword, &v) == 0 ? v : fallback;
+}
+
+bool compare_on()
+{
+    char *choice = nullptr;
+    return xlfui_getChooseField_str("COMPARE_SOLID_IMPORT_MASSPROP", &choice) == 0 && choice &&
+           strcmp(choice, "On") == 0;
+}
+
+void line(const char *text) { xlfui_processMessage(37133, 0, text); }
+
+// Difference as a percentage of the file's value; a file value of 0 compares the difference
+// itself (0 % when both are 0, else the whole difference counts as beyond any criterion).
+double percent(double difference, double reference)
+{
+    if (reference != 0) return difference / fabs(reference) * 100.0;
+    return difference == 0 ? 0.0 : HUGE_VAL;
+}
+
+}  // namespace
+
+extern "C" int zqof_validation_compare(const WFI_SOLID_VALIDATION *file, int units, const double body[5])
+{
+    // body: volume, area, centre x, y, z as the CAD interface gives them in the units asked.
+    double v = body[0], a = body[1], x = body[2], y = body[3], z = body[4];
+    if (units == 3) {
+        v *= 1000.0;
+        a *= 100.0;
+        x *= 10.0;
+        y *= 10.0;
+        z *= 10.0;
+    }
+    line("    Volume       Area         CofGx        CofGy        CofGz");
+    line(units == 3 ? "    MM**3        MM**2        MM           MM           MM"
+                    : "    INCH**3      INCH**2      INCH         INCH         INCH");
+    line("");
+    line("Input file validation property values for this body:");
+    xlfui_processMessage(37188, 0, " ", file->volume, file->area, file->cx, file->cy, file->cz);
+    line("");
+    line("resulting ZQ mass property values for this body:");
+    xlfui_processMessage(37188, 0, " ", v, a, x, y, z);
+    line("");
+    double dv = fabs(file->volume - v), da = fabs(file->area - a), dx = fabs(file->cx - x), dy = fabs(file->cy - y),
+           dz = fabs(file->cz - z);
+    xlfui_processMessage(37188, 0, "Dif ", dv, da, dx, dy, dz);
+    line("");
+    double pv = percent(dv, file->volume), pa = percent(da, file->area);
+    xlfui_processMessage(37189, 0, "%Df ", pv, pa);
+    line("");
+    double distance = sqrt(dx * dx + dy * dy + dz * dz);
+    if (units == 1) distance *= 25.4;
+    xlfui_processMessage(37190, 0, "3D center of gravity (CofG) distance difference is ", distance, " mm");
+    line("");
+    int verdict = 0;
+    double vc = field_or("COMPARE_SOLID_IMPORT_MASSPROP_PERCENT_VOL_ACCEPT_CRITERIA", 0.1);
+    if (pv <= vc) xlfui_processMessage(37191, 0, "% volume difference OK, less than ", vc, "%");
+    else {
+        xlfui_processMessage(37191, 0, "% volume difference unacceptable, greater than ", vc, "%");
+        verdict |= 1;
+    }
+    double ac = field_or("COMPARE_SOLID_IMPORT_MASSPROP_PERCENT_AREA_ACCEPT_CRITERIA", 0.1);
+    if (pa <= ac) xlfui_processMessage(37191, 0, "% area difference OK, less than ", ac, "%");
+    else {
+        xlfui_processMessage(37191, 0, "% area difference unacceptable, greater than ", ac, "%");
+        verdict |= 2;
+    }
+    double cc = field_or("COMPARE_SOLID_IMPORT_MASSPROP_CG_DISTANCE_MM_ACCEPT_CRITERIA", 0.1);
+    if (distance <= cc) xlfui_processMessage(37192, 0, "CofG distance difference OK, less than ", cc, " mm");
+    else {
+        xlfui_processMessage(37192, 0, "CofG distance difference unacceptable, greater than ", cc, " mm");
+        verdict |= 4;
+    }
+    line("");
+    return verdict;
+}
+
+extern "C" int zqof_validation_values(WFI_ENTITY *record, int body, double scale)
+{
+    WFI_SOLID_VALIDATION *val = nullptr;
+    if (!record || wfi_element<161>(record, 1, &val) != 0 || !val) return 0;
+    const bool on = compare_on();
+    if (!body) {
+        if (on) {
+            line("Can't do massprop compare.");
+            line("No ZQ solid created.");
+            line("");
+        }
+        return 0;
+    }
+    const struct {
+        const char *title;
+        double value;
+    } attrs[] = {{"dea_area", val->area}, {"dea_volume", val->volume}, {"dea_cofgx", val->cx},
+                 {"dea_cofgy", val->cy}, {"dea_cofgz", val->cz}};
+    for (const auto &a : attrs) {
+        QF_ATTR_value_t v{};
+        v.type = QF_ATTR_real;
+        v.title = a.title;
+        v.value.real = a.value;
+        QF_ATTR_assign((tag_t)body, v);
+    }
+    if (!on) return 0;
+    const int units = scale == 0.001 ? 3 : 1;
+    double accuracy[11] = {field_or("COMPARE_SOLID_IMPORT_MASSPROP_PERCENT_ACCURACY", 0.9)};
+    double props[47] = {0}, stats[13] = {0};
+    tag_t object = (tag_t)body;
+    if (QF_MODL_ask_mass_props_3d(&object, 1, 1, units, 1.0, 1, accuracy, props, stats) != 0) {
+        line("Can't do massprop compare.");
+        line("");
+        return 0;
+    }
+    const double measured[5] = {props[1], props[0], props[3], props[4], props[5]};
+    zqof_validation_compare(val, units, measured);
+    return 0;
+}
