@@ -9,6 +9,8 @@
 #include "kv_classic.h"
 #include "rep_fix.h"
 #include "solid_repair.h"
+#include "body_entry.h"
+#include "solid_stats.h"
 #include "solid_support.h"
 
 using namespace solidtest;
@@ -229,6 +231,50 @@ TEST_F(Repair, SimplificationAfterFixupIsCheckedAgain) {
   EXPECT_TRUE(contains(l, "trying to simplify Bsplines to analytics")) << l;
   EXPECT_EQ(0, kvt::check(bt.body).n);
   EXPECT_NEAR(1.0, kvt::body_volume(bt.body), 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+// Through body entry: a block record whose first edge's line runs from its second vertex to
+// its first. Repaired, the solid counts good; when the kernel refuses every reversal and
+// mend, the fault is reported by its code and the solid counts bad.
+class RepairEntry : public SolidTest {
+ protected:
+  void TearDown() override {
+    VKX_fault_clear();
+    SolidTest::TearDown();
+  }
+  WFI_ENTITY *reversed_edge_record() {
+    Body b = block(10, 10, 10);
+    EXPECT_EQ(5002, b.types[8]);
+    EXPECT_EQ(11, b.labels[8]);
+    EXPECT_EQ((std::vector<int>{1, 3}), b.kids[8]);
+    b.geometry[8] = line_record({0, 10, 0}, {0, 0, 0});
+    return b.record();
+  }
+};
+
+TEST_F(RepairEntry, RepairedBodyCountsGoodAndUnrepairedBodyIsReportedAndCountedBad) {
+  int tag = 0;
+  ASSERT_EQ(0, zqo2530(reversed_edge_record(), &tag));
+  EXPECT_NE(0, tag);
+  EXPECT_EQ(1, get_numpostsolids_good());
+  EXPECT_NEAR(1000.0, volume_mm3(tag), 1e-6);
+  std::string l = log();
+  EXPECT_FALSE(contains(l, "check fault")) << l;
+
+  initialize_post_numsolids();
+  WFI_ENTITY *rec = reversed_edge_record();
+  for (const char *routine : {"VKX_negate", "VKX_mend", "VK_EDGE_repair"}) VKX_fault_set(routine, 1, 911, 1);
+  tag = 0;
+  zqo2530(rec, &tag);
+  l = log();
+  EXPECT_TRUE(contains(l, "solid check fault 13819: RTSTER: Edge reversed.")) << l;
+  EXPECT_EQ(0, get_numpostsolids_good());
+  EXPECT_EQ(1, get_numpostsolids_bad() + get_numpostsolids_to_sheets()) << l;
+  EXPECT_EQ(1, get_numpostsolids_bad()) << l;
 }
 
 }  // namespace
