@@ -17,8 +17,14 @@ extern "C" __attribute__((weak)) int zqof_fix_ferr(double tolerance, int32_t bod
     (void)solid_kind;
     (void)map;
     (void)map_count;
-    int value = 0, n = 0, ifail = 0;
-    kv_chcken_(&body, &value, &n, nullptr, fault_count, codes, entities, positions, &ifail);
+    // The final check of every stage but face-face consistency (the 8-selector set).
+    static const int selectors[8] = {16601, 16602, 16603, 16604, 16605, 16606, 16607, 16609};
+    int value = 0, n = 8, ifail = 0, none = 0;
+    if (*codes) kv_delist_(codes, &none);
+    if (*entities) kv_delist_(entities, &none);
+    if (*positions) kv_delist_(positions, &none);
+    *codes = *entities = *positions = 0;
+    kv_chcken_(&body, &value, &n, selectors, fault_count, codes, entities, positions, &ifail);
     if (ifail) {
         *fault_count = 0;
         failure_occurred(ifail);
@@ -83,7 +89,7 @@ extern "C" __attribute__((weak)) int zqof_validation_values(WFI_ENTITY *record, 
     return 0;
 }
 
-extern "C" void create_kaveltrin_surface_of_revolution(WFI_ENTITY *e, double scale, int limit, int *tag,
+extern "C" __attribute__((weak)) void create_kaveltrin_surface_of_revolution(WFI_ENTITY *e, double scale, int limit, int *tag,
                                                        double *tolerance, double map[12], int *sense, int *ifail)
 {
     (void)limit;

@@ -17,8 +17,9 @@ struct topo_geom_entry {
 
 extern "C" {
 
-// Check-fault repair: here it repairs nothing; it checks the body fully and hands back the
-// faults left (count and new kernel lists of codes, entities and positions).
+// Check-fault repair: here it repairs nothing; it checks the body with every stage but the
+// face-face one (selectors 16601-16607, 16609) and hands back the faults left (count and new
+// kernel lists of codes, entities and positions; the lists given are deleted).
 int zqof_fix_ferr(double tolerance, int32_t body, int solid_kind, topo_geom_entry *map, int map_count,
                   int *fault_count, int32_t *codes, int32_t *entities, int32_t *positions);
 // Check-fault report: one message per fault (37150 for solid kind 4, else 37134) with its code;
