@@ -213,7 +213,11 @@ TEST_F(Program, CorpusFilesEachRunTheirPair) {
         if (ext == ".stp" || ext == ".step") files.push_back(e.path().string());
     }
     if (files.empty()) GTEST_SKIP() << "the corpus holds no STEP file";
-    Outcome o = run({corpus + "/*.st*", "M=ONLINE"}, 120);
+    // Solids are left out of this run: building and checking the corpus solids takes minutes
+    // (the part builder's own tests import solids end to end).
+    write_file(work + "/corpus.def",
+               "CHOOSE_DIRECTION = STEP AP203 to ZQ part\nMODULES_MASK = Surfaces,Wireframe,Product Data\n");
+    Outcome o = run({corpus + "/*.st*", "D=" + work + "/corpus.def", "M=ONLINE"}, 120);
     EXPECT_EQ(o.status, 0) << o.err;
     for (const std::string &f : files) {
         std::string pair = between(o.out, "Input: " + f + "\n", "\n--------");
