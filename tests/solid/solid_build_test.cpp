@@ -242,3 +242,27 @@ TEST(Journal, OneBodyIsJournalledCallByCall) {
   std::string rm = std::string("rm -rf ") + dir;
   system(rm.c_str());
 }
+
+TEST_F(SolidBuild, AnOpenShellIsClosedByACapFaceThatIsPiercedAgain) {
+  // The block without its top face, as a sheet (body kind 2, solid kind 1).
+  Body b = block(10, 10, 10);
+  Body o;
+  for (size_t i = 0; i < b.types.size(); i++) {
+    if (b.labels[i] == 32 || b.labels[i] == 42) continue;
+    o.add(b.types[i], b.labels[i], b.types[i] == 5005 ? std::vector<int>{41, 43, 44, 45, 46} : b.kids[i],
+          b.geometry[i]);
+  }
+  int tag = 0;
+  EXPECT_EQ(0, zqo2530(o.record(2), &tag));
+  std::string l = log();
+  ASSERT_NE(0, tag) << l;
+  int type = 0;
+  ASSERT_EQ(0, QF_MODL_ask_body_type(tag, &type));
+  int faces = 0, is_solid = -1;
+  VKX_body_counts(QF_KV_ask_kv_tag_of_object(tag), &faces, nullptr, nullptr, &is_solid);
+  EXPECT_EQ(5, faces) << l;
+  EXPECT_EQ(QF_MODL_SHEET_BODY, type) << l;
+  // Sheets are not counted among the solids.
+  Counts k = counts();
+  EXPECT_EQ(0, k.good + k.bad + k.to_sheets);
+}

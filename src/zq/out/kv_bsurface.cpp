@@ -251,19 +251,6 @@ extern "C" void insert_surface_knots(int surface, double tolerance, int *inserte
     VK_MEMORY_free(sf.v_knot_mult);
 }
 
-static void compress(const double *k, int count, std::vector<double> &d, std::vector<int> &m)
-{
-    d.clear();
-    m.clear();
-    for (int i = 0; i < count; i++) {
-        if (!d.empty() && fabs(k[i] - d.back()) <= 1e-11) m.back()++;
-        else {
-            d.push_back(k[i]);
-            m.push_back(1);
-        }
-    }
-}
-
 // A kernel B-surface of record-order data (u fastest, Cartesian, kernel units).
 static int make_bsurface(const ZQ_BSURF_WORK &w, bool u_periodic, bool v_periodic, int32_t *tag)
 {
@@ -298,16 +285,16 @@ static int make_bsurface(const ZQ_BSURF_WORK &w, bool u_periodic, bool v_periodi
     std::vector<double> uk, vk;
     std::vector<int> um, vm;
     if (u_periodic) {
-        compress(w.u_knots.data() + uoff, nu + 1, uk, um);
+        kvg_compress_knots(w.u_knots.data() + uoff, nu + 1, uk, um);
         um.front() = um.back() = 1;
     } else {
-        compress(w.u_knots.data(), w.nu + w.u_order, uk, um);
+        kvg_compress_knots(w.u_knots.data(), w.nu + w.u_order, uk, um);
     }
     if (v_periodic) {
-        compress(w.v_knots.data() + voff, nv + 1, vk, vm);
+        kvg_compress_knots(w.v_knots.data() + voff, nv + 1, vk, vm);
         vm.front() = vm.back() = 1;
     } else {
-        compress(w.v_knots.data(), w.nv + w.v_order, vk, vm);
+        kvg_compress_knots(w.v_knots.data(), w.nv + w.v_order, vk, vm);
     }
     VK_BSURF_sf_t sf{};
     sf.u_degree = w.u_order - 1;

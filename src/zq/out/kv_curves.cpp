@@ -169,21 +169,6 @@ extern "C" void create_kaveltrin_ellipse(WFI_ENTITY *e, double scale, int *tag, 
     if (*ifail == 0 && *tag && kvg_sense(e) == 0) negate_circular(e, tag, map, ifail);
 }
 
-// Distinct knots and multiplicities of a full knot vector.
-static void compress_knots(const double *k, int count, std::vector<double> &distinct, std::vector<int> &mult)
-{
-    distinct.clear();
-    mult.clear();
-    for (int i = 0; i < count; i++) {
-        if (!distinct.empty() && fabs(k[i] - distinct.back()) <= 1e-11) {
-            mult.back()++;
-        } else {
-            distinct.push_back(k[i]);
-            mult.push_back(1);
-        }
-    }
-}
-
 // A kernel B-curve of Cartesian data (x, y, z, [w]) already in kernel units; periodic drops
 // the repeating trailing poles.
 static int make_bcurve(const ZQ_BCURVE_WORK &d, bool periodic, int32_t *tag)
@@ -208,9 +193,9 @@ static int make_bcurve(const ZQ_BCURVE_WORK &d, bool periodic, int32_t *tag)
     std::vector<double> kn;
     std::vector<int> km;
     if (periodic)
-        compress_knots(d.knots.data() + off, n + 1, kn, km);
+        kvg_compress_knots(d.knots.data() + off, n + 1, kn, km);
     else
-        compress_knots(d.knots.data(), d.n + d.order, kn, km);
+        kvg_compress_knots(d.knots.data(), d.n + d.order, kn, km);
     if (periodic) {
         // One period: interior knots as stored, the two ends of equal multiplicity.
         km.front() = km.back() = 1;

@@ -102,6 +102,20 @@ void kvg_perpendicular(const double axis[3], const double hint[3], double out[3]
     memcpy(out, p, sizeof p);
 }
 
+void kvg_compress_knots(const double *k, int count, std::vector<double> &distinct, std::vector<int> &mult)
+{
+    distinct.clear();
+    mult.clear();
+    for (int i = 0; i < count; i++) {
+        if (!distinct.empty() && fabs(k[i] - distinct.back()) <= 1e-11) {
+            mult.back()++;
+        } else {
+            distinct.push_back(k[i]);
+            mult.push_back(1);
+        }
+    }
+}
+
 static void basis(const double loc[3], const double axis[3], VK_AXIS2_sf_t *b)
 {
     memcpy(b->location, loc, sizeof b->location);

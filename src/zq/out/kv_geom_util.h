@@ -3,6 +3,8 @@
 #pragma once
 #include <stdint.h>
 
+#include <vector>
+
 #include "wfi.h"
 
 // Identity map; element 8 says whether the map carries information (1) or not (0).
@@ -49,6 +51,9 @@ inline int kvg_retry_911(F make)
 // (from hint when it is not parallel).
 void kvg_unit(double v[3]);
 void kvg_perpendicular(const double axis[3], const double hint[3], double out[3]);
+
+// Distinct knots (within 1e-11) and their multiplicities of a full knot vector.
+void kvg_compress_knots(const double *knots, int count, std::vector<double> &distinct, std::vector<int> &mult);
 
 // Classic creation routines (positions and lengths in kernel units).
 void crcapo_(const double *x, const double *y, const double *z, int32_t *tag, int *ifail);
