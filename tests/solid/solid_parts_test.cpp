@@ -283,3 +283,38 @@ TEST_F(SolidParts, KnotBreaksAreFoundOnlyNearTangentDiscontinuities) {
   EXPECT_EQ(-1000000.0, c[1]);
   free(c);
 }
+
+TEST_F(SolidParts, AClosedBcurveIsMadePeriodicWithoutItsRepeatingPoles) {
+  pxsesf_();
+  // A uniform cubic round a square: seven poles of which the last three repeat the first three.
+  std::vector<double> ring = {10, 0, 0, 10, 10, 0, 0, 10, 0, 0, 0, 0};
+  std::vector<double> poles = ring;
+  poles.insert(poles.end(), ring.begin(), ring.begin() + 9);
+  std::vector<double> knots;
+  for (int i = 0; i < 11; i++) knots.push_back(i);
+  WFI_ENTITY *e = bcurve_record(poles, 4, knots);
+  WFI_BCURVE *b = nullptr;
+  ASSERT_EQ(0, wfi_element<2690>(e, 1, &b));
+  b->closed = 1;
+  int tag = 0, ifail = -1;
+  double tol = 1e-3, map[12];
+  EXPECT_EQ(0, create_kaveltrin_bcurve(e, 0.001, &tag, &tol, map, &ifail));
+  ASSERT_NE(0, tag);
+  VK_BCURVE_sf_t sf{};
+  ASSERT_EQ(0, VK_BCURVE_ask(tag, &sf));
+  EXPECT_TRUE(sf.is_periodic);
+  EXPECT_EQ(4, sf.n_vertices);
+  EXPECT_EQ(3, sf.degree);
+  VK_MEMORY_free(sf.vertex);
+  VK_MEMORY_free(sf.knot);
+  VK_MEMORY_free(sf.knot_mult);
+  // The same data without the closed flag stay an open curve of seven poles.
+  WFI_ENTITY *open = bcurve_record(poles, 4, knots);
+  ASSERT_EQ(0, create_kaveltrin_bcurve(open, 0.001, &tag, &tol, map, &ifail));
+  ASSERT_EQ(0, VK_BCURVE_ask(tag, &sf));
+  EXPECT_FALSE(sf.is_periodic);
+  EXPECT_EQ(7, sf.n_vertices);
+  VK_MEMORY_free(sf.vertex);
+  VK_MEMORY_free(sf.knot);
+  VK_MEMORY_free(sf.knot_mult);
+}
