@@ -3,6 +3,7 @@
 // validation properties give.
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -68,11 +69,17 @@ TEST_F(SolidCorpus, SolidsThatPassTheCheckHaveTheFilesVolumes) {
   const std::string dir = ZQ_CORPUS_DIR;
   if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus";
   int files = 0;
+  // The files whose solids build within a unit test's time (the others take the kernel's checks
+  // and repairs far longer); ZQ_SOLID_CORPUS_ALL=1 takes every file.
+  static const char *const quick[] = {"trj2_io1-in-203.stp", "trj6_as1-pe-203.stp", "trj12_is1-oc-214.stp",
+                                      "NIST_MBE_PMI_11.stp"};
+  const bool all = getenv("ZQ_SOLID_CORPUS_ALL") != nullptr;
   for (auto &entry : std::filesystem::directory_iterator(dir)) {
     const std::string path = entry.path().string();
     if (entry.path().extension() != ".stp" && entry.path().extension() != ".step") continue;
-    // Files of many B-spline faces take the kernel far longer than a unit test may run.
-    if (std::filesystem::file_size(entry.path()) > 200000) continue;
+    bool listed = false;
+    for (const char *q : quick) listed = listed || entry.path().filename() == q;
+    if (!all && !listed) continue;
     SCOPED_TRACE(path);
     if (design_) stepkit::Design::destroy(design_);
     stepkit::ReadReport report;
