@@ -266,3 +266,32 @@ TEST_F(SolidBuild, AnOpenShellIsClosedByACapFaceThatIsPiercedAgain) {
   Counts k = counts();
   EXPECT_EQ(0, k.good + k.bad + k.to_sheets);
 }
+
+TEST_F(SolidBuild, TrimmedSurfaceEntryRefusesBasesItCannotTrimAndReusesMadeBases) {
+  auto entity = [](int type) {
+    WFI_ENTITY *e = nullptr;
+    EXPECT_EQ(0, wfi200(type, &e));
+    EXPECT_EQ(0, wfi115(WFI_PART_MAIN, e));
+    return e;
+  };
+  auto with_base = [&](WFI_ENTITY *base) {
+    WFI_ENTITY *t = entity(710);
+    void *p = nullptr;
+    EXPECT_EQ(0, wfi_create_record_of_type(t, WFI_DESC(123), &p));
+    static_cast<WFI_ENTITY_REF *>(p)->entity = base;
+    return t;
+  };
+  int tag = 77;
+  // No base record: the look-up's status, the tag untouched.
+  EXPECT_NE(0, zqo0710(entity(710), &tag));
+  EXPECT_EQ(77, tag);
+  // A point is no surface to trim.
+  EXPECT_EQ(1, zqo0710(with_base(point_record(0, 0, 0)), &tag));
+  EXPECT_EQ(0, tag);
+  // A base that already has its CAD object is not made again: without loops that object is the
+  // result.
+  WFI_ENTITY *base = entity(430);
+  ASSERT_EQ(0, wfi256(base, 4242));
+  EXPECT_EQ(0, zqo0710(with_base(base), &tag));
+  EXPECT_EQ(4242, tag);
+}
