@@ -318,3 +318,27 @@ TEST_F(SolidParts, AClosedBcurveIsMadePeriodicWithoutItsRepeatingPoles) {
   VK_MEMORY_free(sf.knot);
   VK_MEMORY_free(sf.knot_mult);
 }
+
+TEST_F(SolidParts, KnotInsertionAddsTwoKnotsAtANearTangentJoint) {
+  pxsesf_();
+  // Two quadratic pieces meeting at a pole lifted 0.01 mm off the line of its neighbours.
+  std::vector<double> poles = {0, 0, 0, 1, 0, 0, 2, 0.01, 0, 3, 0, 0, 4, 0, 0};
+  std::vector<double> knots = {0, 0, 0, 1, 1, 2, 2, 2};
+  auto vertices_of = [&](bool insertion) {
+    if (insertion) enable_smooth_knot_ins();
+    else disable_smooth_knot_ins();
+    int tag = 0, ifail = -1;
+    double tol = 1e-3, map[12];
+    EXPECT_EQ(0, create_kaveltrin_bcurve(bcurve_record(poles, 3, knots), 0.001, &tag, &tol, map, &ifail));
+    VK_BCURVE_sf_t sf{};
+    EXPECT_EQ(0, VK_BCURVE_ask(tag, &sf));
+    int n = sf.n_vertices;
+    VK_MEMORY_free(sf.vertex);
+    VK_MEMORY_free(sf.knot);
+    VK_MEMORY_free(sf.knot_mult);
+    return n;
+  };
+  EXPECT_EQ(5, vertices_of(false));
+  EXPECT_EQ(7, vertices_of(true));
+  disable_smooth_knot_ins();
+}
