@@ -3,8 +3,8 @@
 #include "kv_model.hpp"
 #include "kvkernel/vkx_model.h"
 
-#include <BOPAlgo_CheckResult.hxx>
-#include <BRepAlgoAPI_Check.hxx>
+#include <BRepBndLib.hxx>
+#include <Bnd_Box.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
 #include <BRep_Builder.hxx>
@@ -21,6 +21,8 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace kv {
 bool edge_range(int32_t edge, double& a, double& b, int32_t& va, int32_t& vb);
@@ -353,27 +355,58 @@ void check_body(Checker& ck, int32_t body, const std::set<int32_t>* only) {
       if (bad) ck.add({VKX_FAULT_LOOPS, f, {}, {}});
     }
   if (ck.on(16608)) {
-    // Faces that cut through one another (contacts along shared edges and vertices do not count).
-    std::map<const TopoDS_TShape*, int32_t> face_of;
-    for (int32_t f : faces) face_of[map.shapes[f].TShape().get()] = f;
+    // Faces that cut through one another. Faces that share a vertex meet along their common
+    // boundary by construction and are not compared; any other two faces whose boxes overlap
+    // must keep apart by more than their tolerances. The pairs come from a sweep over the boxes
+    // sorted along x, so a body with many faces costs little more than its overlapping pairs.
     try {
-      BRepAlgoAPI_Check chk(shape, Standard_False, Standard_True);
-      for (const BOPAlgo_CheckResult& r : chk.Result()) {
-        if (r.GetCheckStatus() != BOPAlgo_SelfIntersect) continue;
-        std::vector<int32_t> pair;
-        for (const TopoDS_Shape& x : r.GetFaultyShapes1())
-          if (x.ShapeType() == TopAbs_FACE)
-            if (auto it = face_of.find(x.TShape().get()); it != face_of.end()) pair.push_back(it->second);
-        if (pair.size() != 2 || (only && !only->count(pair[0]) && !only->count(pair[1]))) continue;
-        std::vector<double> at;
-        BRepExtrema_DistShapeShape dist(map.shapes[pair[0]], map.shapes[pair[1]]);
-        if (dist.IsDone() && dist.NbSolution() > 0) {
+      struct Boxed {
+        int32_t tag;
+        Bnd_Box box;
+        double xmin, xmax, tol;
+      };
+      std::vector<Boxed> boxed;
+      std::unordered_map<const TopoDS_TShape*, std::vector<size_t>> faces_at_vertex;
+      for (int32_t f : faces) {
+        const TopoDS_Face& F = TopoDS::Face(map.shapes[f]);
+        Boxed bx{f, Bnd_Box(), 0, 0, BRep_Tool::Tolerance(F)};
+        BRepBndLib::Add(F, bx.box);
+        if (bx.box.IsVoid()) continue;
+        double y0, z0, y1, z1;
+        bx.box.Get(bx.xmin, y0, z0, bx.xmax, y1, z1);
+        for (TopExp_Explorer vx(F, TopAbs_VERTEX); vx.More(); vx.Next())
+          faces_at_vertex[vx.Current().TShape().get()].push_back(boxed.size());
+        boxed.push_back(std::move(bx));
+      }
+      std::unordered_set<uint64_t> adjacent;
+      for (auto& [vertex, at] : faces_at_vertex) {
+        std::sort(at.begin(), at.end());
+        at.erase(std::unique(at.begin(), at.end()), at.end());
+        for (size_t i = 0; i < at.size(); i++)
+          for (size_t j = i + 1; j < at.size(); j++) adjacent.insert((uint64_t)at[i] << 32 | at[j]);
+      }
+      std::vector<size_t> order(boxed.size());
+      for (size_t i = 0; i < order.size(); i++) order[i] = i;
+      std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return boxed[a].xmin < boxed[b].xmin; });
+      for (size_t oi = 0; oi < order.size(); oi++) {
+        const Boxed& A = boxed[order[oi]];
+        for (size_t oj = oi + 1; oj < order.size(); oj++) {
+          const Boxed& B = boxed[order[oj]];
+          double gap = A.tol + B.tol + RESOLUTION;
+          if (B.xmin > A.xmax + gap) break;
+          size_t i = std::min(order[oi], order[oj]), j = std::max(order[oi], order[oj]);
+          if (adjacent.count((uint64_t)i << 32 | j)) continue;
+          Bnd_Box grown = A.box;
+          grown.Enlarge(gap);
+          if (grown.IsOut(B.box)) continue;
+          if (only && !only->count(A.tag) && !only->count(B.tag)) continue;
+          BRepExtrema_DistShapeShape dist(map.shapes[A.tag], map.shapes[B.tag]);
+          if (!dist.IsDone() || dist.NbSolution() == 0 || dist.Value() > gap) continue;
           gp_Pnt p = dist.PointOnShape1(1);
-          at = {p.X(), p.Y(), p.Z()};
+          Fault f{VKX_FAULT_FACE_FACE, A.tag, {p.X(), p.Y(), p.Z()}, {}};
+          f.entity2 = B.tag;
+          ck.add(f);
         }
-        Fault f{VKX_FAULT_FACE_FACE, pair[0], at, {}};
-        f.entity2 = pair[1];
-        ck.add(f);
       }
     } catch (const Standard_Failure&) {
       ck.add({VKX_FAULT_FACE_FACE_CHECK, body, {}, {}});
