@@ -367,13 +367,23 @@ int32_t nearest_vertex(const std::vector<int32_t> &vertices, const double p[3], 
     return best;
 }
 
+// The edges at each of the vertices asked for, from one pass over the body's edges.
+std::vector<std::vector<int32_t>> edges_at(int32_t body, const std::vector<int32_t> &vertices)
+{
+    std::vector<std::vector<int32_t>> out(vertices.size());
+    if (vertices.empty()) return out;
+    for (int32_t e : connected(body, VK_CLASS_EDGE))
+        for (int32_t end : connected(e, VK_CLASS_VERTEX)) {
+            auto it = std::find(vertices.begin(), vertices.end(), end);
+            if (it != vertices.end()) out[(size_t)(it - vertices.begin())].push_back(e);
+        }
+    return out;
+}
+
 void mend_edges_of_vertex(int32_t vertex, int32_t body)
 {
-    // The edges of a vertex: those of the body that end there.
-    for (int32_t e : connected(body, VK_CLASS_EDGE)) {
-        std::vector<int32_t> ends = connected(e, VK_CLASS_VERTEX);
-        if (std::find(ends.begin(), ends.end(), vertex) != ends.end()) mend({e});
-    }
+    const std::vector<std::vector<int32_t>> at = edges_at(body, {vertex});
+    for (int32_t e : at[0]) mend({e});
 }
 
 // 13804: self-intersecting topology at a position.
@@ -456,10 +466,8 @@ void fix_face_pair(const Context &cx, int code, int32_t pair, int32_t detail)
         if (v && tol_of(v) < d) raise_vertex(v, d, false);
         return;
     }
-    for (int32_t v : common)
-        for (int32_t e : connected(cx.body, VK_CLASS_EDGE)) {
-            std::vector<int32_t> ends = connected(e, VK_CLASS_VERTEX);
-            if (std::find(ends.begin(), ends.end(), v) == ends.end()) continue;
+    for (const std::vector<int32_t> &edges : edges_at(cx.body, common))
+        for (int32_t e : edges) {
             int32_t m = mark_create();
             int r = mend({e});
             if (r < 0) mark_goto(m);
