@@ -5,7 +5,7 @@
 //   SurfaceModel      the same triangles as an open shell of a shell_based_surface_model
 //   ManifoldBrep      manifold_solid_brep of quadrilateral faces bounded by edge loops
 //   EdgeTable         the vertex-pair edge table alone, three pairs per triangle, refilled
-//   EdgeTableGrowth   one filling of 900k edges beyond the room the table has so far
+//   EdgeTableGrowth   one filling of 3M edges beyond the room the table has so far
 //   SmallBodyAfterLarge  a 1k-triangle body after the table once held a body of 1k to 1M faces
 //
 // Every run maps the body afresh into an empty neutral store; the store's reset, the design's
@@ -140,8 +140,9 @@ void EdgeTable(benchmark::State &state) {
   state.counters["faces"] = 2.0 * s * s;
 }
 
-// One filling of 600k triangles (900k edges) beyond the room the table has so far (that of the
-// runs before it, at most 150k edges): the cost of growing the table.
+// One filling of 2M triangles (3M edges) beyond the room the table has so far (that of the runs
+// before it, at most 150k edges): the cost of growing the table. EdgeTable/2000000, run after it
+// on the room it left, is the same filling without the growth.
 void EdgeTableGrowth(benchmark::State &state) {
   int s = benchgen::side_for(state.range(0), true);
   for (auto _ : state)
@@ -168,7 +169,8 @@ BENCHMARK(FacetedBrep)->SIZES;
 BENCHMARK(SurfaceModel)->SIZES;
 BENCHMARK(ManifoldBrep)->SIZES;
 BENCHMARK(EdgeTable)->SIZES;
-BENCHMARK(EdgeTableGrowth)->Arg(600000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(EdgeTableGrowth)->Arg(2000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(EdgeTable)->Arg(2000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SmallBodyAfterLarge)->SIZES->Arg(1000000);
 
 }  // namespace
