@@ -233,6 +233,40 @@ TEST_F(Repair, SimplificationAfterFixupIsCheckedAgain) {
   EXPECT_NEAR(1.0, kvt::body_volume(bt.body), 1e-6);
 }
 
+// Whatever kernel operation of a stage fails, the repair ends, the failure is undone and
+// the body keeps its geometry and volume; each operation is reached on a block with a vertex
+// off its edges and a backwards edge, with reduction and late simplification switched on.
+TEST_F(Repair, EveryStageSurvivesItsKernelOperationFailing) {
+  set_option("REDUCE_NUMBER_OF_TOLERANT_EDGES_ON_IMPORT", "On");
+  set_option("DO_IMPORT_BSPLINE_SIMPLIFICATION_BEFORE_OR_AFTER_FAULT_FIXUP", "AfterFixup");
+  const char *routines[] = {"VKX_tolerance_set", "VKX_negate",
+                            "VKX_attach_geometry", "VKX_merge_faces", "VKX_share_geometry",
+                            "KVB_BODY_simplify_geom", "VKX_simplify_geometry", "VK_MARK_create",
+                            "VKX_delete_orphans", "VKX_check"};
+  for (const char *routine : routines) {
+    SCOPED_TRACE(routine);
+    VKX_fault_clear();
+    kvt::Block b(10, 10, 10);
+    int32_t e = 0;
+    kvt::Built bt = reversed_edge_block(b, &e);
+    VKX_detach_geometry(bt.tag.at(8));
+    VKX_attach_geometry(bt.tag.at(8), kvt::point(10 + 1e-6, 10, 10), 1);
+    // The first check of the builder runs clean; failures start with the repair.
+    int value = 0, one = 1, sel = 16603, f = 0;
+    free_lists();
+    kv_chcken_(&bt.body, &value, &one, &sel, &count_, &codes_, &entities_, &details_, &f);
+    ASSERT_GT(count_, 0);
+    VKX_fault_set(routine, 1, 911, 1);
+    zqof_fix_ferr(1e-7, bt.body, 4, nullptr, 0, &count_, &codes_, &entities_, &details_);
+    EXPECT_GT(VKX_fault_calls(routine), 0) << "the stage never reached it";
+    VKX_fault_clear();
+    kvt::Faults after = kvt::check(bt.body);
+    EXPECT_FALSE(kvt::has(after, 13803));
+    EXPECT_NEAR(1000.0, kvt::body_volume(bt.body), 1e-3);
+    log();
+  }
+}
+
 }  // namespace
 
 namespace {
