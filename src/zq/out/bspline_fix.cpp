@@ -132,8 +132,9 @@ void map_knots_linear(int start, double *new_knots, const double *old_knots, int
     for (int j = start + 1; j <= end; j++) new_knots[j] = factor * (old_knots[j] - old_knots[start]) + new_knots[start];
 }
 
-// New knots for one direction (see the routine's description in the header of this file's
-// callers); *out is allocated with malloc and holds n + order values.
+// New knots for one direction: each C0 joint scales the knot spans after it by the ratio of the
+// chord lengths around it, and for a closed direction the product of the factors is brought
+// back to 1; *out is allocated with malloc and holds n + order values.
 void make_arcwise_knots(int stride, int order, int n, int row_stride, int rows, int closure, const double *knots,
                         const double *poles, double **out)
 {
