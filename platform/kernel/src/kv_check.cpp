@@ -323,7 +323,9 @@ void check_body(Checker& ck, int32_t body, const std::set<int32_t>* only) {
   if (missing || !(ck.on(16606) || ck.on(16607) || ck.on(16608)) || ck.full()) return;
   ShapeMap map;
   TopoDS_Shape shape;
-  if (!build_shape(body, shape, &map)) return;
+  // A check of one entity needs the shapes of that entity's faces alone, unless faces are
+  // compared with the rest of the body: the whole body is not rebuilt for each face checked.
+  if (!build_shape(body, shape, &map, nullptr, only && !ck.on(16608) ? only : nullptr)) return;
   if (ck.on(16606))
     for (int32_t f : faces) {
       if (!want(f)) continue;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <string>
 #include <deque>
@@ -143,7 +144,9 @@ struct ShapeMap {
 };
 // Builds the shape of a body (a solid for solid bodies, else a shell or compound of shells).
 // Returns false with a reason when some entity has no geometry.
-bool build_shape(int32_t body, TopoDS_Shape& out, ShapeMap* map = nullptr, std::string* why = nullptr);
+// With faces_only, only the faces of that set are built (each as it stands in the body).
+bool build_shape(int32_t body, TopoDS_Shape& out, ShapeMap* map = nullptr, std::string* why = nullptr,
+                 const std::set<int32_t>* faces_only = nullptr);
 // The shape of a sheet body's shells: the shell itself, or a compound of them.
 TopoDS_Shape sheet_shape(const std::vector<TopoDS_Shell>& shells);
 // Makes a new body in the current partition from a shape; face_tags receives, per face of the

@@ -92,7 +92,8 @@ TopoDS_Shape sheet_shape(const std::vector<TopoDS_Shell>& shells) {
   return C;
 }
 
-bool build_shape(int32_t body, TopoDS_Shape& out, ShapeMap* map, std::string* why) {
+bool build_shape(int32_t body, TopoDS_Shape& out, ShapeMap* map, std::string* why,
+                 const std::set<int32_t>* faces_only) {
   Entity* b = get(body, VK_CLASS_BODY);
   if (!b) {
     if (why) *why = "not a body";
@@ -166,7 +167,7 @@ bool build_shape(int32_t body, TopoDS_Shape& out, ShapeMap* map, std::string* wh
     B.MakeShell(Sh);
     for (int32_t f : se->kids) {
       Entity* fe = get(f, VK_CLASS_FACE);
-      if (!fe) continue;
+      if (!fe || (faces_only && !faces_only->count(f))) continue;
       Handle(Geom_Surface) s = surface_of(fe->geom);
       if (s.IsNull()) {
         if (why) *why = "face without surface";
