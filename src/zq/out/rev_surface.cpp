@@ -5,6 +5,7 @@
 #include <math.h>
 #include <string.h>
 
+#include "ccv_curves.h"
 #include "kv_curves.h"
 #include "kv_fail.h"
 #include "kv_geom_util.h"
@@ -21,17 +22,7 @@ int two_point_spline(const WFI_LINE *l, double scale, int32_t *tag)
 {
     double poles[6] = {l->start.x * scale, l->start.y * scale, l->start.z * scale,
                        l->end.x * scale,   l->end.y * scale,   l->end.z * scale};
-    double knots[2] = {0, 1};
-    int mult[2] = {2, 2};
-    VK_BCURVE_sf_t b{};
-    b.degree = 1;
-    b.n_vertices = 2;
-    b.vertex_dim = 3;
-    b.vertex = poles;
-    b.n_knots = 2;
-    b.knot = knots;
-    b.knot_mult = mult;
-    return VK_BCURVE_create(&b, tag);
+    return ccv_bezier(1, poles, 0, tag);
 }
 
 // p rotated about the axis (point c, unit direction d) by angle a.

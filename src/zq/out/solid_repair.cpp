@@ -123,7 +123,7 @@ extern "C" __attribute__((weak)) void create_kaveltrin_surface_of_revolution(WFI
     failure_occurred(*ifail);
 }
 
-extern "C" void create_kaveltrin_piecewise_bcurve(WFI_ENTITY *e, double factor1, double factor2,
+extern "C" __attribute__((weak)) void create_kaveltrin_piecewise_bcurve(WFI_ENTITY *e, double factor1, double factor2,
                                                   WFI_ENTITY *start_vertex, WFI_ENTITY *end_vertex, int *tag,
                                                   double map[12], int *ifail)
 {
