@@ -6,6 +6,7 @@
 // is an edge, numbered once by the edge table from above the file's largest instance id, so
 // that two faces sharing a pair share the edge (one runs it with, the other against, its
 // direction from the lower to the higher point id).
+#include <algorithm>
 #include <string.h>
 
 #include <unordered_map>
@@ -31,12 +32,14 @@ struct EdgeTable {
 
     static uint64_t key(uint32_t low, uint32_t high) { return ((uint64_t)low << 32) | high; }
 
+    // Fresh storage: clearing in place would keep the bucket arrays of the largest body met and
+    // make every later small body pay for walking them.
     void clear()
     {
-        entries.clear();
-        listed.clear();
-        by_pair.clear();
-        by_number.clear();
+        entries = {};
+        listed = {};
+        by_pair = {};
+        by_number = {};
     }
 };
 
@@ -191,9 +194,9 @@ Instance *BrepPointTable::find(int32_t id) const
 
 void BrepPointTable::clear()
 {
-    ids.clear();
-    points.clear();
-    index_.clear();
+    ids = {};
+    points = {};
+    index_ = {};
 }
 
 // ---- Edge table -----------------------------------------------------------------------------
@@ -209,8 +212,8 @@ extern "C" int find_or_add_edge(uint32_t a, uint32_t b, int *edge_number, int *s
         *edge_number = entry.number;
         return *sign != entry.first ? 1 : 0;
     }
-    if (table.entries.size() == table.entries.capacity())
-        table.entries.reserve(table.entries.size() + kEdgeTableGrowth);
+    if (table.entries.size() == table.entries.capacity())  // geometric growth keeps adding linear
+        table.entries.reserve(std::max(2 * table.entries.size(), table.entries.size() + kEdgeTableGrowth));
     BrepEdgeEntry entry = {low, high, table.next_number++, *sign};
     table.by_pair.emplace(EdgeTable::key(low, high), table.entries.size());
     table.by_number.emplace(entry.number, table.entries.size());

@@ -36,7 +36,7 @@ struct InstanceMap {
     // the instance maps it again.
     void append(stepkit::Instance *instance, WFI_ENTITY *entity) {
         try {
-            if (pairs.size() == pairs.capacity()) pairs.reserve(pairs.size() + INSTANCE_MAP_GROWTH);
+            if (pairs.size() == pairs.capacity()) pairs.reserve(std::max(2 * pairs.size(), pairs.size() + INSTANCE_MAP_GROWTH));
             pairs.emplace_back(instance, entity);
             first.emplace(instance, pairs.size() - 1);
         } catch (const std::bad_alloc &) {
@@ -225,7 +225,8 @@ extern "C" int current_instance_map_count(void) { return current_map ? (int)curr
 
 extern "C" int add_int_pointer_pair(int label, stepkit::Instance *instance) {
     try {
-        if (label_pairs.size() == label_pairs.capacity()) label_pairs.reserve(label_pairs.size() + INSTANCE_MAP_GROWTH);
+        if (label_pairs.size() == label_pairs.capacity())
+            label_pairs.reserve(std::max(2 * label_pairs.size(), label_pairs.size() + INSTANCE_MAP_GROWTH));
         label_pairs.emplace_back(label, instance);
         first_label_pair.emplace(label, label_pairs.size() - 1);
     } catch (const std::bad_alloc &) {  // the label is written again when it is met again

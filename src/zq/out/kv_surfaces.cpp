@@ -225,7 +225,7 @@ static void create_kaveltrin_offset_base(WFI_ENTITY *e, double scale, int limit,
         create_kaveltrin_surface_of_revolution(base, scale, limit && GetSurOfRevLimitFlag(), tag, tolerance, map,
                                                sense, ifail);
         if (*ifail == 141) {
-            xlfui_processMessage(37145, 0, 141);
+            xlfui_processMessage(37145, 0, "SURFACE", 141);
             kvg_set_iparam(10, 0);
             create_kaveltrin_surface_of_revolution(base, scale, limit && GetSurOfRevLimitFlag(), tag, tolerance, map,
                                                    sense, ifail);

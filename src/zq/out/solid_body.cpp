@@ -627,7 +627,7 @@ extern "C" int zqofsolidbody(WFI_ENTITY *record, int solid_kind, int status, WFI
                 for (const BsurfFace &bf : bsurface_faces(kbody, map))
                     if (bf.self_intersecting)
                         xlfui_processMessage(37175, 0, title, "self-intersecting B-spline surface", bf.source_id);
-                xlfui_processMessage(37174, 0, 0);
+                xlfui_processMessage(37174, 0);
             }
             if (option_unset_or("DO_IMPORT_MERGING_REDUNDANT_TOPOLOGY", "On") ||
                 (!option_unset("DO_IMPORT_MERGING_REDUNDANT_TOPOLOGY") && !deferred.empty())) {

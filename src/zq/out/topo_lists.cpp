@@ -162,7 +162,7 @@ extern "C" int build_solid_topo_lists(WFI_LIST *types, WFI_LIST *labels, WFI_LIS
     *added = 0;
     Neutral n;
     if (!read_neutral(types, labels, children, n)) {
-        xlfui_processMessage(37129, 0, 0);
+        xlfui_processMessage(37129, 0);
         *count = 0;
         return 1;
     }
@@ -178,7 +178,7 @@ extern "C" int build_sheet_topo_lists(int solid_kind, WFI_LIST *types, WFI_LIST 
     *added = 0;
     Neutral n;
     if (!read_neutral(types, labels, children, n)) {
-        xlfui_processMessage(37129, 0, 0);
+        xlfui_processMessage(37129, 0);
         *count = 0;
         return 1;
     }
