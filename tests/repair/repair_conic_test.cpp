@@ -3,6 +3,8 @@
 // ellipse are brought into one turn, and a record without a placement makes no curve.
 #include <math.h>
 
+#include "cadapi/qf.h"
+#include "ccv_curves.h"
 #include "kvkernel/vk.h"
 #include "solid_repair.h"
 #include "solid_support.h"
@@ -107,6 +109,60 @@ TEST_F(Conic, NoPlacementMakesNoCurveAndSaysSo) {
   create_kaveltrin_piecewise_bcurve(e, 0.001, 0.001, nullptr, nullptr, &tag, map, &ifail);
   EXPECT_EQ(0, tag);
   EXPECT_NE(0, ifail);
+}
+
+}  // namespace
+
+// The CAD object builder's composite curve, here a straight cubic spline from (0,0,0) to
+// (30,0,0) in part units, as the test's own builder.
+extern "C" int zqo0154(WFI_ENTITY *, int *tag) {
+  double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+  double poles[4][4] = {{0, 0, 0, 1}, {10, 0, 0, 1}, {20, 0, 0, 1}, {30, 0, 0, 1}};
+  QF_CURVE_spline_t s{4, 4, 0, knots, poles, 0, 1};
+  tag_t t = 0;
+  int rc = QF_CURVE_create_spline(&s, &t, nullptr, nullptr);
+  *tag = (int)t;
+  return rc;
+}
+
+namespace {
+
+TEST_F(Conic, CompositeCurveThroughItsCadCurve) {
+  WFI_ENTITY *e = nullptr;
+  ASSERT_EQ(0, wfi200(154, &e));
+  ASSERT_EQ(0, wfi115(WFI_PART_MAIN, e));
+  *add<54>(e) = 1;
+  int tag = 0, ifail = -1;
+  double map[12];
+  create_kaveltrin_from_group(e, 0.001, 0.001, &tag, map, &ifail);
+  ASSERT_EQ(0, ifail);
+  ASSERT_NE(0, tag);
+  WFI_RANGE *r = nullptr;
+  ASSERT_EQ(0, wfi_element<2>(e, 1, &r));
+  EXPECT_EQ(0.0, r->start);
+  EXPECT_EQ(1.0, r->end);
+  EXPECT_EQ(0.0, map[8]);
+  double p[3];
+  ASSERT_EQ(0, VK_CURVE_eval(tag, 1.0, 0, p));
+  EXPECT_NEAR(0.030, p[0], 1e-12);
+  intptr_t word = -1;
+  wfi255(e, &word);
+  EXPECT_EQ(0, word) << "no deleted CAD curve left on the record";
+  // Unequal factors scale the kernel curve.
+  WFI_ENTITY *f = nullptr;
+  ASSERT_EQ(0, wfi200(154, &f));
+  ASSERT_EQ(0, wfi115(WFI_PART_MAIN, f));
+  create_kaveltrin_from_group(f, 0.002, 0.001, &tag, map, &ifail);
+  ASSERT_EQ(0, ifail);
+  ASSERT_EQ(0, VK_CURVE_eval(tag, 1.0, 0, p));
+  EXPECT_NEAR(0.060, p[0], 1e-12);
+  // An offset curve, whose builder is absent here, makes nothing.
+  WFI_ENTITY *o = nullptr;
+  ASSERT_EQ(0, wfi200(1131, &o));
+  ASSERT_EQ(0, wfi115(WFI_PART_MAIN, o));
+  create_kaveltrin_from_group(o, 0.001, 0.001, &tag, map, &ifail);
+  EXPECT_EQ(0, tag);
+  EXPECT_EQ(999, ifail);
 }
 
 }  // namespace

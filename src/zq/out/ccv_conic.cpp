@@ -101,24 +101,6 @@ int kernel_curve_of_conic(tag_t conic, double scale, int32_t *tag, int *type)
     return ccv_bezier(2, poles, 1, tag);
 }
 
-// The kernel geometry replaced by its copy scaled about the origin.
-void scale_kernel_geometry(int32_t *geometry, double factor)
-{
-    double origin[3] = {0, 0, 0};
-    VK_tag_t transform = 0, copy = 0;
-    if (VK_TRANSF_create_equal_scale(origin, factor, &transform) != 0) {
-        clear_last_VK_failure();
-        return;
-    }
-    if (VK_GEOM_transform(*geometry, transform, 0.0, &copy) == 0 && copy) {
-        if (VK_GEOM_delete_single(*geometry) != 0) clear_last_VK_failure();
-        *geometry = copy;
-    } else {
-        clear_last_VK_failure();
-    }
-    if (VK_ENTITY_delete(1, &transform) != 0) clear_last_VK_failure();
-}
-
 template <int ID>
 typename wfi_layout<ID>::element *record_of(WFI_ENTITY *e, int i)
 {
@@ -135,6 +117,23 @@ typename wfi_layout<ID>::element *record_or_new(WFI_ENTITY *e)
 }
 
 }  // namespace
+
+void scale_kernel_geometry(int32_t *geometry, double factor)
+{
+    double origin[3] = {0, 0, 0};
+    VK_tag_t transform = 0, copy = 0;
+    if (VK_TRANSF_create_equal_scale(origin, factor, &transform) != 0) {
+        clear_last_VK_failure();
+        return;
+    }
+    if (VK_GEOM_transform(*geometry, transform, 0.0, &copy) == 0 && copy) {
+        if (VK_GEOM_delete_single(*geometry) != 0) clear_last_VK_failure();
+        *geometry = copy;
+    } else {
+        clear_last_VK_failure();
+    }
+    if (VK_ENTITY_delete(1, &transform) != 0) clear_last_VK_failure();
+}
 
 int ccv_bezier(int degree, const double *poles, int rational, int32_t *tag)
 {

@@ -145,6 +145,12 @@ extern "C" void create_kaveltrin_surface_of_revolution(WFI_ENTITY *e, double sca
         break;
     }
     case 2690: create_kaveltrin_bcurve(g, scale, &curve, tolerance, local, &fail); break;
+    case 150:
+    case 154:
+    case 1131:
+        create_kaveltrin_from_group(g, scale, scale, &curve, local, &fail);
+        has_range = kvg_range(g, 1, range);
+        break;
     case 60:
     case 2691:
         create_kaveltrin_piecewise_bcurve(g, scale, scale, nullptr, nullptr, &curve, local, &fail);
