@@ -4,6 +4,7 @@
 
 #include "cadapi/qf.h"
 #include "cadapi/qf_legacy.h"
+#include "platsys/error.h"
 #include "wfi_types.h"
 
 namespace buildtest {
@@ -98,4 +99,14 @@ extern "C" int zqo0630(WFI_ENTITY *, int *tag)
     status = QF_ASSEM_ask_part_occ_of_inst(0, instance, &occurrence);
     *tag = occurrence;
     return status;
+}
+
+// A creator whose work fails inside the CAD system and raises the failure instead of returning.
+extern "C" int zqo0096(WFI_ENTITY *, int *tag)
+{
+    double origin[3] = {0, 0, 0};
+    tag_t t = 0;
+    QF_CURVE_create_point(origin, &t);
+    *tag = t;
+    ERROR_raise(4242);
 }

@@ -13,6 +13,7 @@
 #include "build_support.h"
 #include "cadapi/qf.h"
 #include "cadapi/qf_legacy.h"
+#include "platsys/error.h"
 #include "wfi_types.h"
 
 using namespace buildtest;
@@ -73,6 +74,25 @@ TEST_F(Dispatch, BuildsEachEntityOnceAndKeepsTheOutcomeInItsTagWord)
     EXPECT_NE(0, rebuilt);
     EXPECT_NE(tag, rebuilt);
     EXPECT_EQ(2, created(QF_point_type));
+}
+
+TEST_F(Dispatch, AFailureRaisedInsideACreatorEndsThatCreationOnly)
+{
+    WFI_ENTITY *spline = entity(WFI_TYPE_FITTED_SPLINE);
+    solidtest::set_source_id(spline, 77);
+    int frames = ERROR_ask_frame_count();
+    int tag = 0;
+    EXPECT_NE(0, om2000(spline, &tag));
+    EXPECT_EQ(0, tag);
+    EXPECT_EQ(WFI_TAG_FAILED, tag_word(spline));
+    EXPECT_EQ(frames, ERROR_ask_frame_count());
+    std::string out = log();
+    EXPECT_EQ(1, count_of(out, "Entity #77: creation failed: failure code 4242")) << out;
+    EXPECT_EQ(1, count_of(out, "STEP #77: no object was created.")) << out;
+    // The next record is built as usual.
+    int point = 0;
+    om2000(cad_point(1, 1, 1), &point);
+    EXPECT_NE(0, point);
 }
 
 TEST_F(Dispatch, RefusedUnsupportedAndMissingCreatorTypes)

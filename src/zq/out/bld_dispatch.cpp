@@ -106,16 +106,18 @@ bool source_id(WFI_ENTITY *e, int *id)
     return true;
 }
 
-// Runs the creator inside a failure frame of its own: a CAD or kernel failure raised inside it
-// and not caught there ends this creation only (reported with message 37169, nothing made), not
-// the translation. Nothing with a destructor lives in this frame.
-int run_creator(bld_creator creator, WFI_ENTITY *entity, int *tag, int id)
+// Runs a step of the creation (the creator, the display attributes) inside a failure frame of
+// its own: a CAD or kernel failure raised inside it and not caught there ends that step only
+// (reported with message 37169), not the translation. *raised says whether it happened.
+// Nothing with a destructor lives in this frame.
+int run_guarded(bld_creator step, WFI_ENTITY *entity, int *tag, int id, const char *what, bool *raised)
 {
+    *raised = false;
     jmp_buf frame;
     volatile int handle = 0;
     if (setjmp(frame) == 0) {
         handle = ERROR_set_handler(ERROR__default_handler, frame);
-        int status = creator(entity, tag);
+        int status = step(entity, tag);
         ERROR_cancel_handler(handle);
         return status;
     }
@@ -127,8 +129,8 @@ int run_creator(bld_creator creator, WFI_ENTITY *entity, int *tag, int id)
         text = fallback;
     }
     ERROR_acknowledge_handled();
-    xlfui_processMessage(37169, 0, id, "", "creation", text);
-    *tag = 0;
+    xlfui_processMessage(37169, 0, id, "", what, text);
+    *raised = true;
     return code != 0 ? code : 1;
 }
 
@@ -193,7 +195,9 @@ extern "C" int om2000(WFI_ENTITY *entity, int *tag)
         switch (creator_of(type, &creator)) {
         case ROW_CREATOR:
             if (creator) {
-                result = run_creator(creator, entity, tag, id);
+                bool raised = false;
+                result = run_guarded(creator, entity, tag, id, "creation", &raised);
+                if (raised) *tag = 0;  // whatever it made is not known to be whole
             } else {
                 // The creator of this type comes with a module that is not linked in.
                 if (type >= 0 && type <= MAX_NEUTRAL_TYPE) ++missing_creators[type];
@@ -226,8 +230,11 @@ extern "C" int om2000(WFI_ENTITY *entity, int *tag)
             cad_type = qf_type;
         }
         if (dspchk(cad_type) == 1 && cad_type != QF_part_attribute_type && cad_type != QF_component_type &&
-            cad_type != QF_reference_set_type)
-            result |= om3000(entity, tag);
+            cad_type != QF_reference_set_type) {
+            bool raised = false;
+            int display_tag = *tag;
+            result |= run_guarded(om3000, entity, &display_tag, id, "display attributes", &raised);
+        }
         if (cad_type == QF_component_type) {
             int selector = 0, value = 0, display = 0;
             int s = wfi245(entity, &selector, &value, &display);
