@@ -14,12 +14,34 @@
 #include "build_parts.h"
 #include "build_support.h"
 #include "cadapi/qf.h"
+#include "sew_stats.h"
+#include "zqo_options.h"
 #include "wfi_types.h"
 #include "xlfui_menu.h"
 #include "xlfui_runstate.h"
 
 namespace fs = std::filesystem;
 using namespace buildtest;
+
+// The sewing run stands in for the sewing engine: it asks for one retry and hands back fixed
+// statistics.
+std::string sewn_part;
+extern "C" int sew_all_sheets(const char *part_name, void (*retry)(void), sew_stats *stats)
+{
+    sewn_part = part_name;
+    retry();
+    stats->inputs = 3;
+    stats->solids = 1;
+    stats->kept = 0;
+    stats->main_cycle = sew_cycle_stats{1, 2, 3, 4, 5, 6};
+    stats->start_tolerance = 0.001;
+    stats->last_tolerance = 0.004;
+    stats->tolerance_factor = 2;
+    stats->faults[0] = sew_fault_count{821041, 2};
+    stats->faults[1] = sew_fault_count{0, 0};
+    stats->faults[2] = sew_fault_count{17, 1};
+    return 0;
+}
 
 namespace {
 
@@ -188,6 +210,37 @@ TEST_F(Parts, ExtraPartsAreBuiltFirstAndTheMainPartLastUnderTheOutputName)
         points += type == QF_point_type;
     }
     EXPECT_EQ(1, points);
+}
+
+TEST_F(Parts, AutomaticSewingRunsAfterTheEntitiesAndPrintsItsStatistics)
+{
+    units(WFI_PART_MAIN, 1);
+    int off = new_part("unsewn");
+    cad_point(0, 0, 0, off);
+    SetSewingFlag(0);
+    sewn_part.clear();
+    ASSERT_EQ(0, build_cad_part_from_neutral(off, "unsewn"));
+    std::string out = log();
+    EXPECT_EQ("", sewn_part);
+    EXPECT_EQ(std::string::npos, out.find("Sewing"));
+
+    int on = new_part("sewn");
+    cad_point(0, 0, 0, on);
+    SetSewingFlag(1);
+    ASSERT_EQ(0, build_cad_part_from_neutral(on, "sewn"));
+    SetSewingFlag(0);
+    out = log();
+    EXPECT_EQ("sewn", sewn_part);
+    EXPECT_NE(std::string::npos, out.find("Retry Sewing sheet bodies")) << out;
+    EXPECT_NE(std::string::npos, out.find("Sewing: 3 sheets in, 1 solids, 0 sheets kept; tolerance 0.001 to 0.004, factor 2"))
+        << out;
+    EXPECT_NE(std::string::npos, out.find("fault, count:       821041   2"));
+    EXPECT_NE(std::string::npos, out.find("fault, count:       17   1"));  // pairs after an empty one too
+    EXPECT_EQ(2, count_of(out, "fault, count:"));
+    EXPECT_NE(std::string::npos, out.find("main cycle: 1 2 3 4 5 6"));
+    EXPECT_NE(std::string::npos, out.find("re-add cycle: 0 0 0 0 0 0"));
+    // Sewing comes before the save.
+    EXPECT_LT(out.find("Sewing: "), out.find("Writing new part file sewn."));
 }
 
 TEST_F(Parts, LayerBitsOfThePartHeaderHideTheClearedLayers)
