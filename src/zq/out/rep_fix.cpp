@@ -831,7 +831,6 @@ extern "C" int zqof_fix_ferr(double tolerance, int32_t body, int solid_kind, top
                 int rc = set_tol(item.edge, FIRST_EDGE);
                 if (rc != 0) {
                     mark_goto(m);
-                    set_tol(item.edge, DEFAULT_TOL);
                     raise_edge(item.edge, FIRST_EDGE, true, &searched);
                 }
                 if (reduce && searched) {
