@@ -110,3 +110,17 @@ extern "C" int zqo0096(WFI_ENTITY *, int *tag)
     *tag = t;
     ERROR_raise(4242);
 }
+
+// A reference-set record standing in for a record whose CAD object has a type with no label of its
+// own: it gives back the instance (type 68) of a new component part.
+extern "C" int zqo0640(WFI_ENTITY *, int *tag)
+{
+    *tag = 0;
+    const double origin[3] = {0, 0, 0}, csys[6] = {1, 0, 0, 0, 1, 0};
+    tag_t instance = 0;
+    int status = QF_ASSEM_create_component_part(QF_ASSEM_ask_work_part(), "/tmp/build_test_unlabelled", "",
+                                                "UNLABELLED", QF_PART_METRIC, -1, origin, csys, 0, nullptr,
+                                                &instance);
+    *tag = instance;
+    return status;
+}

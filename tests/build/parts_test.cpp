@@ -243,6 +243,21 @@ TEST_F(Parts, AutomaticSewingRunsAfterTheEntitiesAndPrintsItsStatistics)
     EXPECT_LT(out.find("Sewing: "), out.find("Writing new part file sewn."));
 }
 
+TEST_F(Parts, ObjectsOfATypeWithoutALabelAreReportedAsOtherObjects)
+{
+    units(WFI_PART_MAIN, 1);
+    int part = new_part("unlabelled");
+    entity(WFI_TYPE_REFERENCE_SET, part);
+    cad_point(0, 0, 0, part);
+    cad_point(1, 0, 0, part);
+    ASSERT_EQ(0, build_cad_part_from_neutral(part, "unlabelled"));
+    std::string out = log();
+    EXPECT_NE(std::string::npos, out.find("Points                             2")) << out;
+    EXPECT_NE(std::string::npos, out.find("Other objects                      1")) << out;
+    EXPECT_NE(std::string::npos, out.find("Total: 3")) << out;
+    EXPECT_LT(out.find("Points"), out.find("Other objects"));  // by CAD type: 2 before 68
+}
+
 TEST_F(Parts, LayerBitsOfThePartHeaderHideTheClearedLayers)
 {
     units(WFI_PART_MAIN, 1);
