@@ -12,18 +12,6 @@
 
 namespace asmtest {
 
-std::string p21(const std::string &data, const std::string &schema) {
-  return "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\n"
-         "FILE_NAME('t','2020-01-01T00:00:00',(''),(''),'','','');\n"
-         "FILE_SCHEMA((" + schema + "));\nENDSEC;\nDATA;\n" + data + "ENDSEC;\nEND-ISO-10303-21;\n";
-}
-
-int occurrences(const std::string &text, const std::string &what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 const char *const kProduct =
     "#1=PRODUCT('P','p','',(#4));\n"
     "#3=APPLICATION_CONTEXT('design');\n"

@@ -20,8 +20,8 @@
 
 namespace asmtest {
 
-// A Part 21 file around the data lines, with the given FILE_SCHEMA list.
-std::string p21(const std::string &data, const std::string &schema = "'CONFIG_CONTROL_DESIGN'");
+using zqtest::occurrences;
+using zqtest::p21;
 
 // One product P with its definition #8 and shape #10 (ids #1 to #10).
 extern const char *const kProduct;
@@ -59,7 +59,5 @@ class AsmTest : public geotest::GeoTest {
 
   char *output_ = nullptr;
 };
-
-int occurrences(const std::string &text, const std::string &what);
 
 }  // namespace asmtest

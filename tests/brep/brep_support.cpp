@@ -114,10 +114,4 @@ void expect_items(const std::vector<TypedRow> &expected, const std::vector<Item>
   }
 }
 
-int occurrences(const std::string &text, const std::string &what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 }  // namespace breptest

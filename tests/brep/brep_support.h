@@ -50,7 +50,6 @@ class BrepTest : public geotest::GeoTest {
   int sense_of(WFI_ENTITY *e);
 };
 
-// Occurrences of a text in another.
-int occurrences(const std::string &text, const std::string &what);
+using zqtest::occurrences;
 
 }  // namespace breptest

@@ -13,11 +13,11 @@
 #include "geo.h"
 #include "geo_links.h"
 #include "stepkit/stepkit.h"
-#include "xlfui_message.h"
+#include "zq_test_support.h"
 
 namespace geotest {
 
-class GeoTest : public testing::Test {
+class GeoTest : public zqtest::SessionTest {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -29,10 +29,6 @@ class GeoTest : public testing::Test {
   stepkit::Instance *inst(uint32_t id);
   // Maps the instance of that id through the geometry rows; the record (none when none).
   WFI_ENTITY *map(uint32_t id);
-  // The messages logged since the last call.
-  std::string log();
-  // Sets a choose field of the menu by its option text.
-  void set_option(const char *keyword, const char *text);
 
   template <int ID>
   typename wfi_layout<ID>::element *main_of(WFI_ENTITY *e) {
@@ -62,9 +58,6 @@ class GeoTest : public testing::Test {
   }
 
   stepkit::Design *design_ = nullptr;
-  ui_window log_window_{UI_WIN_LOG, UI_KIND_LOG, 1, 0x7fff};
-  FILE *log_file_ = nullptr;
-  long log_pos_ = 0;
 };
 
 // The n doubles at p as a vector, for comparisons.

@@ -8,17 +8,12 @@
 #include "wfi_types.h"
 #include "kvkernel/vkx.h"
 #include "solid_stats.h"
-#include "xlfui_menu.h"
 
 namespace solidtest {
 
 void SolidTest::SetUp() {
-  ASSERT_EQ(0, wfi000());
-  ASSERT_EQ(0, ui9130(ZQ_BINARY_DIR "/home/step203zq.bin"));
-  log_file_ = tmpfile();
-  XLF_set_log_dsp(&log_window_, 0, ui_subwindow{0, 0, 0});
-  XLF_set_log_file(log_file_);
-  log_pos_ = 0;
+  zqtest::SessionTest::SetUp();
+  if (HasFatalFailure()) return;
   ASSERT_EQ(0, QF_initialize());
   tag_t part = 0;
   char name[64];
@@ -29,30 +24,7 @@ void SolidTest::SetUp() {
 
 void SolidTest::TearDown() {
   QF_terminate();
-  XLF_set_log_dsp(nullptr, 0, ui_subwindow{0, 0, 0});
-  XLF_set_log_file(nullptr);
-  if (log_file_) fclose(log_file_);
-  wfi001();
-  ui_menu *m = XLF_ask_main_menu();
-  if (m) ui9999(&m);
-  uifreemema();
-}
-
-std::string SolidTest::log() {
-  fflush(log_file_);
-  long end = ftell(log_file_);
-  std::string s((size_t)(end - log_pos_), '\0');
-  fseek(log_file_, log_pos_, SEEK_SET);
-  size_t n = fread(&s[0], 1, s.size(), log_file_);
-  s.resize(n);
-  fseek(log_file_, 0, SEEK_END);
-  log_pos_ = end;
-  return s;
-}
-
-void SolidTest::set_option(const char *keyword, const char *text) {
-  int position = 0;
-  ASSERT_EQ(0, xlfui_setField_text(keyword, text, &position)) << keyword;
+  zqtest::SessionTest::TearDown();
 }
 
 static WFI_ENTITY *entity(int type) {

@@ -14,23 +14,15 @@
 #include <vector>
 
 #include "wfi.h"
-#include "xlfui_message.h"
+#include "zq_test_support.h"
 
 namespace solidtest {
 
-class SolidTest : public testing::Test {
+// The shared store, menu and log set-up with a CAD session holding a millimetre work part.
+class SolidTest : public zqtest::SessionTest {
  public:
   void SetUp() override;
   void TearDown() override;
-
- protected:
-  // The messages logged since the last call.
-  std::string log();
-  void set_option(const char *keyword, const char *text);
-
-  ui_window log_window_{UI_WIN_LOG, UI_KIND_LOG, 1, 0x7fff};
-  FILE *log_file_ = nullptr;
-  long log_pos_ = 0;
 };
 
 // Neutral topology of one body under construction: items in order, each with its kind, label,
