@@ -8,7 +8,10 @@
 #include "kv_classic.h"
 #include "kv_curves.h"
 #include "kv_fail.h"
+#include "kv_surfaces.h"
 #include "kvkernel/vk.h"
+#include "kvkernel/vkx.h"
+#include "kvkernel/vkx_model.h"
 #include "solid_support.h"
 #include "topo_lists.h"
 #include "zqo_options.h"
@@ -341,4 +344,47 @@ TEST_F(SolidParts, KnotInsertionAddsTwoKnotsAtANearTangentJoint) {
   EXPECT_EQ(5, vertices_of(false));
   EXPECT_EQ(7, vertices_of(true));
   disable_smooth_knot_ins();
+}
+
+// Ruled and foreign surfaces are taken from the one face of the CAD body made for the record: the
+// copy outlives the CAD body, which is deleted on every road.
+TEST_F(SolidParts, SurfaceOfAOneFaceCadBodyIsCopiedAndTheBodyDeleted) {
+  VK_AXIS2_sf_t basis{};
+  basis.axis[2] = 1;
+  basis.ref_direction[0] = 1;
+  VK_tag_t cylinder = 0;
+  ASSERT_EQ(0, VK_CYL_create(&basis, 0.005, &cylinder));
+  const double u[2] = {0, 2 * M_PI}, v[2] = {0, 0.01};
+  int32_t sheet = 0;
+  ASSERT_EQ(0, VKX_sheet_from_surface(cylinder, u, v, &sheet));
+  tag_t object = 0;
+  ASSERT_EQ(0, QF_KV_create_obj_from_kv_tag(sheet, &object));
+  ASSERT_NE(0, (int)object);
+  int copy = 0;
+  EXPECT_EQ(0, kv_copy_single_face_surface((int)object, &copy));
+  ASSERT_NE(0, copy);
+  EXPECT_NE(cylinder, (VK_tag_t)copy);
+  EXPECT_EQ(QF_OBJ_DELETED, QF_OBJ_ask_status(object));
+  int32_t cls = 0;
+  ASSERT_EQ(0, VK_ENTITY_ask_class(copy, &cls));
+  EXPECT_EQ(VK_TYPE_CYL, cls);
+  VK_AXIS2_sf_t got{};
+  double radius = 0;
+  ASSERT_EQ(0, VK_CYL_ask(copy, &got, &radius));
+  EXPECT_NEAR(0.005, radius, 1e-12);
+
+  // A body of six faces gives no surface (914) and is deleted all the same.
+  int32_t block = 0;
+  ASSERT_EQ(0, VKX_make_block(0.01, 0.01, 0.01, &block));
+  tag_t solid = 0;
+  ASSERT_EQ(0, QF_KV_create_obj_from_kv_tag(block, &solid));
+  copy = -1;
+  EXPECT_EQ(914, kv_copy_single_face_surface((int)solid, &copy));
+  EXPECT_EQ(0, copy);
+  EXPECT_EQ(QF_OBJ_DELETED, QF_OBJ_ask_status(solid));
+
+  // No object (nothing made, or a creation that failed before): no surface.
+  EXPECT_EQ(19, kv_copy_single_face_surface(0, &copy));
+  EXPECT_EQ(19, kv_copy_single_face_surface(-99999, &copy));
+  EXPECT_EQ(0, copy);
 }

@@ -5,6 +5,8 @@
 #include <math.h>
 #include <string.h>
 
+#include "bld_dispatch.h"
+#include "cadapi/qf.h"
 #include "kv_bsurface.h"
 #include "kv_curves.h"
 #include "kv_fail.h"
@@ -247,6 +249,8 @@ static void create_kaveltrin_offset_base(WFI_ENTITY *e, double scale, int limit,
     case 2780: create_kaveltrin_spherical_surface(base, scale, tag, map, ifail); break;
     case 2920: create_kaveltrin_toroidal_surface(base, scale, tag, map, ifail); break;
     case 2960: create_kaveltrin_plane(base, scale, tag, map, ifail); break;
+    case 210: create_kaveltrin_from_ruled_surface(base, tag, map, ifail); break;
+    case 660: create_kaveltrin_from_foreign_surface(base, tag, map, ifail); break;
     default: return;
     }
     *distance += scale * o->distance;
@@ -287,4 +291,77 @@ extern "C" void create_kaveltrin_offset_surface(WFI_ENTITY *e, double scale, int
         // No base surface: nothing to offset.
         *ifail = 999;
     }
+}
+
+extern "C" int kv_copy_single_face_surface(int object, int *tag)
+{
+    *tag = 0;
+    if (object == 0 || object == -99999) return 19;
+    QF_list_p_t faces = nullptr;
+    int count = 0;
+    VK_tag_t face = 0;
+    int status = QF_MODL_ask_body_faces((tag_t)object, &faces);
+    if (status == 0) status = QF_MODL_ask_list_count(faces, &count);
+    if (status == 0 && count != 1) status = 914;
+    tag_t cad_face = 0;
+    if (status == 0) status = QF_MODL_ask_list_item(faces, 0, &cad_face);
+    if (faces) QF_MODL_delete_list(&faces);
+    if (status == 0) {
+        face = QF_KV_ask_kv_tag_of_object(cad_face);
+        if (face == 0) status = 19;
+    }
+    if (status == 0) {
+        VK_tag_t mark = 0;
+        VK_MARK_create(&mark);
+        VK_tag_t surface = 0, copy = 0;
+        int code = VK_FACE_ask_surf(face, &surface);
+        if (code == 0) code = VK_ENTITY_copy(surface, &copy);
+        if (code != 0) {
+            const int recorded = get_VK_failure_code();
+            if (recorded != 0) {
+                print_VK_failure_message();
+                clear_last_VK_failure();
+                code = recorded;
+            }
+            if (mark) VK_MARK_goto(mark);
+            copy = 0;
+            status = code;
+        }
+        *tag = (int)copy;
+        if (mark) VK_MARK_delete(mark);
+    }
+    QF_MODL_update();
+    QF_OBJ_delete_object((tag_t)object);
+    return status;
+}
+
+// Ruled and foreign surfaces have no kernel creator of their own: the CAD object of the record is
+// built and the kernel surface of its single face copied.
+static void create_kaveltrin_through_cad_face(WFI_ENTITY *e, int *tag, double map[12], int *ifail)
+{
+    *tag = 0;
+    kvg_map_identity(map, 0.0);
+    if (!e) return;
+    int object = 0;
+    int status = om2000(e, &object);
+    const bool made = object != 0 && object != -99999;
+    if (status == 0) status = kv_copy_single_face_surface(object, tag);
+    else if (made) {
+        QF_MODL_update();
+        QF_OBJ_delete_object((tag_t)object);
+    }
+    // The record must not keep pointing at the object just deleted: a later request builds it
+    // anew.
+    if (made) wfi256(e, 0);
+    *ifail = status;
+}
+
+extern "C" void create_kaveltrin_from_ruled_surface(WFI_ENTITY *e, int *tag, double map[12], int *ifail)
+{
+    create_kaveltrin_through_cad_face(e, tag, map, ifail);
+}
+
+extern "C" void create_kaveltrin_from_foreign_surface(WFI_ENTITY *e, int *tag, double map[12], int *ifail)
+{
+    create_kaveltrin_through_cad_face(e, tag, map, ifail);
 }
