@@ -80,7 +80,9 @@ TEST_F(ValidationCorpus, SolidsWithValidationPropertiesCompareAsGood) {
     // Closer than the comparison's criterion: within 1e-4 of the file's volume.
     WFI_SOLID_VALIDATION *v = nullptr;
     ASSERT_EQ(0, wfi_element<161>(rec, 1, &v));
-    if (tag) EXPECT_NEAR(v->volume, volume_mm3(tag), 1e-4 * v->volume);
+    if (tag) {
+      EXPECT_NEAR(v->volume, volume_mm3(tag), 1e-4 * v->volume);
+    }
   }
   printf("%d solids, %d with validation properties, %d compare as good\n", solids, validated, compared_good);
   EXPECT_GT(validated, 0);

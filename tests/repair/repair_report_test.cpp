@@ -41,7 +41,9 @@ TEST_F(Report, TextsOfTheCheckCodes) {
   };
   for (const Case &c : cases) EXPECT_STREQ(c.text, zqof_check_fault_text(c.code, c.cls)) << c.code;
   for (int code = 13801; code <= 13836; code++)
-    if (code != 13811) EXPECT_NE(std::string("------: Return Code UNKNOWN."), zqof_check_fault_text(code, 0)) << code;
+    if (code != 13811) {
+      EXPECT_NE(std::string("------: Return Code UNKNOWN."), zqof_check_fault_text(code, 0)) << code;
+    }
 }
 
 // One line per fault through 37150 (solid kind 4) or 37134 with the kind word; missing
