@@ -2,6 +2,7 @@
 // messages, B-spline data chains, curve maps and knot insertion.
 #include <math.h>
 
+#include "body_fixups.h"
 #include "bspline_fix.h"
 #include "cadapi/qf_legacy.h"
 #include "kv_bsurface.h"
@@ -387,4 +388,49 @@ TEST_F(SolidParts, SurfaceOfAOneFaceCadBodyIsCopiedAndTheBodyDeleted) {
   EXPECT_EQ(19, kv_copy_single_face_surface(0, &copy));
   EXPECT_EQ(19, kv_copy_single_face_surface(-99999, &copy));
   EXPECT_EQ(0, copy);
+}
+
+// An apex cone (radius 0) opens along its axis from the apex: a face lying behind the apex gets a
+// cone with the axis turned round; a face on the open side keeps its surface.
+TEST_F(SolidParts, ApexConeBehindItsFaceIsTurnedRound) {
+  VK_AXIS2_sf_t basis{};
+  basis.axis[2] = 1;
+  basis.ref_direction[0] = 1;
+  VK_tag_t cone = 0;
+  ASSERT_EQ(0, VK_CONE_create(&basis, 0.0, M_PI / 6, &cone));
+  const double u[2] = {0, 2 * M_PI}, v[2] = {0.01, 0.02};
+  int32_t sheet = 0;
+  ASSERT_EQ(0, VKX_sheet_from_surface(cone, u, v, &sheet));
+  int nf = 0;
+  VK_tag_t *faces = nullptr;
+  ASSERT_EQ(0, VK_BODY_ask_faces(sheet, &nf, &faces));
+  ASSERT_EQ(1, nf);
+  const VK_tag_t face = faces[0];
+  VK_MEMORY_free(faces);
+  auto face_cone = [&](VK_AXIS2_sf_t *b, double *radius, double *angle) {
+    VK_tag_t s = 0;
+    int same = 1;
+    EXPECT_EQ(0, VK_FACE_ask_oriented_surf(face, &s, &same));
+    EXPECT_EQ(0, VK_CONE_ask(s, b, radius, angle));
+    return s;
+  };
+  VK_AXIS2_sf_t b{};
+  double radius = -1, angle = 0;
+  const VK_tag_t kept = face_cone(&b, &radius, &angle);
+  ASSERT_EQ(0.0, radius);
+  fix_cone_orientation(sheet);
+  EXPECT_EQ(kept, face_cone(&b, &radius, &angle));
+
+  // The same face on a cone whose axis points away from it.
+  VK_AXIS2_sf_t turned = basis;
+  turned.axis[2] = -1;
+  VK_tag_t behind = 0;
+  ASSERT_EQ(0, VK_CONE_create(&turned, 0.0, M_PI / 6, &behind));
+  ASSERT_EQ(0, VKX_attach_geometry(face, behind, 1));
+  fix_cone_orientation(sheet);
+  const VK_tag_t now = face_cone(&b, &radius, &angle);
+  EXPECT_NE(behind, now);
+  EXPECT_NEAR(1.0, b.axis[2], 1e-12);
+  EXPECT_NEAR(M_PI / 6, angle, 1e-12);
+  EXPECT_EQ(0.0, radius);
 }
