@@ -27,12 +27,7 @@ std::string standard_fields(const std::string &modules) {
          "  choose FORCE_IMPORT_ENTITY_NAMING \"Naming\"\n    option \"Off\"\n    option \"On\"\n";
 }
 
-int Log::count(const std::string &what) {
-  std::string all = text();
-  int n = 0;
-  for (size_t at = all.find(what); at != std::string::npos; at = all.find(what, at + 1)) ++n;
-  return n;
-}
+int Log::count(const std::string &what) { return zqtest::occurrences(text(), what); }
 
 Store::Store() { wfi000(); }
 Store::~Store() { wfi001(); }

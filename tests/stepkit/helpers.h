@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "stepkit/stepkit.h"
+#include "zq_test_text.h"
 
 namespace sktest {
 
@@ -46,14 +47,7 @@ class MessageCapture {
   }
 };
 
-// A Part 21 file around the given data lines.
-inline std::string p21(const std::string& data,
-                       const std::string& schema = "'CONFIG_CONTROL_DESIGN'") {
-  return "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\n"
-         "FILE_NAME('t','2020-01-01T00:00:00',(''),(''),'','','');\n"
-         "FILE_SCHEMA((" + schema + "));\nENDSEC;\nDATA;\n" + data +
-         "ENDSEC;\nEND-ISO-10303-21;\n";
-}
+using zqtest::p21;
 
 inline stepkit::Design* read_text(const std::string& text, stepkit::ReadReport* rep = nullptr) {
   return stepkit::Design::read_buffer(text.data(), text.size(), "test.stp", rep);
