@@ -25,16 +25,6 @@ struct Counts {
 };
 Counts counts() { return {get_numpostsolids_good(), get_numpostsolids_bad(), get_numpostsolids_to_sheets()}; }
 
-int body_faults(int cad_body) {
-  int32_t kv = QF_KV_ask_kv_tag_of_object(cad_body);
-  VK_BODY_check_o_t o{0, 1, 0, 1, 0, 1, 1, 0, 1, 1};
-  int n = -1;
-  VK_check_fault_t *f = nullptr;
-  if (VK_BODY_check(kv, &o, &n, &f) != 0) return -1;
-  VK_MEMORY_free(f);
-  return n;
-}
-
 class SolidBuild : public SolidTest {};
 
 struct Case {

@@ -54,15 +54,6 @@ std::vector<double> file_volumes(const std::string &path) {
   return out;
 }
 
-int body_faults(int32_t kv) {
-  VK_BODY_check_o_t o{0, 1, 0, 1, 0, 1, 1, 0, 1, 1};
-  int n = -1;
-  VK_check_fault_t *f = nullptr;
-  if (VK_BODY_check(kv, &o, &n, &f) != 0) return -1;
-  VK_MEMORY_free(f);
-  return n;
-}
-
 }  // namespace
 
 TEST_F(SolidCorpus, SolidsThatPassTheCheckHaveTheFilesVolumes) {
@@ -106,7 +97,7 @@ TEST_F(SolidCorpus, SolidsThatPassTheCheckHaveTheFilesVolumes) {
       EXPECT_EQ(0, zqo2530(rec, &tag));
       // Only a solid that the builder's final check found clean counts as good.
       if (!tag || get_numpostsolids_good() == good_before) continue;
-      EXPECT_EQ(0, body_faults(QF_KV_ask_kv_tag_of_object(tag)));
+      EXPECT_EQ(0, body_faults(tag));
       checked++;
       double v = volume_mm3(tag);
       if (volumes.empty()) continue;

@@ -6,6 +6,7 @@
 
 #include "cadapi/qf.h"
 #include "wfi_types.h"
+#include "kvkernel/vk.h"
 #include "kvkernel/vkx.h"
 #include "solid_stats.h"
 
@@ -249,6 +250,16 @@ double volume_mm3(int cad_body) {
   double v = 0, a = 0, c[3];
   if (!kv || VKX_body_mass_props(kv, &v, &a, c) != 0) return -1;
   return v * 1e9;  // kernel lengths are metres
+}
+
+int body_faults(int cad_body) {
+  int32_t kv = QF_KV_ask_kv_tag_of_object(cad_body);
+  VK_BODY_check_o_t o{0, 1, 0, 1, 0, 1, 1, 0, 1, 1};
+  int n = -1;
+  VK_check_fault_t *f = nullptr;
+  if (VK_BODY_check(kv, &o, &n, &f) != 0) return -1;
+  VK_MEMORY_free(f);
+  return n;
 }
 
 }  // namespace solidtest

@@ -60,5 +60,7 @@ Body cylinder(double r, double h);
 
 // Volume of the CAD body's kernel body in cubic millimetres.
 double volume_mm3(int cad_body);
+// Faults the kernel's body check finds in the CAD body's kernel body; -1 when the check fails.
+int body_faults(int cad_body);
 
 }  // namespace solidtest
