@@ -946,7 +946,7 @@ extern "C" int zqof_fix_ferr(double tolerance, int32_t body, int solid_kind, top
             if (!unset_or_on("FIX_FACE_TO_FACE_INCONSISTENCIES")) {
                 saved = *f.count;
                 *f.count = 0;
-                xlfui_processMessage(37182, 0, 0);
+                xlfui_processMessage(37182, 0);
             } else if (*f.count == 0) {
                 static const int sel = 16608;
                 xlfui_processMessage(37184, 0, "checking for any face-face inconsistency faults");
