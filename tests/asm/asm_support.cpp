@@ -98,12 +98,6 @@ std::vector<WFI_ENTITY *> AsmTest::records(int part, int type) {
   return out;
 }
 
-int AsmTest::count_of(WFI_ENTITY *e, int id) {
-  int n = 0;
-  wfi305(e, wfi_record_desc(id), &n);
-  return n;
-}
-
 std::string AsmTest::name_of(WFI_ENTITY *e, int element) {
   WFI_TEXT_REF *t = nullptr;
   if (wfi_element<30>(e, element, &t) != 0 || !t || !t->text) return "";

@@ -49,7 +49,7 @@ class AsmTest : public geotest::GeoTest {
  public:
   // Records of a type in a neutral part, in index order.
   static std::vector<WFI_ENTITY *> records(int part, int type);
-  static int count_of(WFI_ENTITY *e, int id);
+  using geotest::GeoTest::count_of;
   static std::string name_of(WFI_ENTITY *e, int element = 1);
   // The part attributes (type 110) of a part as title -> value.
   static std::vector<std::pair<std::string, std::string>> attributes(int part);

@@ -9,10 +9,7 @@ using asmtest::AsmTest;
 WFI_ENTITY *units_record(int part, int code) {
   WFI_ENTITY *e = nullptr;
   EXPECT_EQ(0, wfi200(1, &e));
-  uint8_t *c = nullptr;
-  EXPECT_EQ(0, wfi300(e, WFI_DESC(23), 1));
-  EXPECT_EQ(0, wfi_element<23>(e, 1, &c));
-  *c = (uint8_t)code;
+  if (uint8_t *c = geotest::add_elements<23>(e)) *c = (uint8_t)code;
   EXPECT_EQ(0, wfi115(part, e));
   return e;
 }
@@ -20,10 +17,7 @@ WFI_ENTITY *units_record(int part, int code) {
 WFI_ENTITY *body(int part, double area, double volume, double x, double y, double z) {
   WFI_ENTITY *e = nullptr;
   EXPECT_EQ(0, wfi200(2530, &e));
-  WFI_SOLID_VALIDATION *v = nullptr;
-  EXPECT_EQ(0, wfi300(e, WFI_DESC(161), 1));
-  EXPECT_EQ(0, wfi_element<161>(e, 1, &v));
-  *v = {area, volume, x, y, z};
+  if (WFI_SOLID_VALIDATION *v = geotest::add_elements<161>(e)) *v = {area, volume, x, y, z};
   EXPECT_EQ(0, wfi115(part, e));
   return e;
 }
@@ -32,17 +26,14 @@ WFI_ENTITY *body(int part, double area, double volume, double x, double y, doubl
 void component(int part, int child) {
   WFI_ENTITY *e = nullptr;
   ASSERT_EQ(0, wfi200(630, &e));
-  WFI_MATRIX *m = nullptr;
-  ASSERT_EQ(0, wfi300(e, WFI_DESC(16), 1));
-  ASSERT_EQ(0, wfi_element<16>(e, 1, &m));
+  WFI_MATRIX *m = geotest::add_elements<16>(e);
+  ASSERT_NE(nullptr, m);
   *m = {{0, 1, 0, -1, 0, 0, 0, 0, 1}};
-  WFI_XYZ *o = nullptr;
-  ASSERT_EQ(0, wfi300(e, WFI_DESC(1), 1));
-  ASSERT_EQ(0, wfi_element<1>(e, 1, &o));
+  WFI_XYZ *o = geotest::add_elements<1>(e);
+  ASSERT_NE(nullptr, o);
   *o = {10, 0, 0};
-  int16_t *c = nullptr;
-  ASSERT_EQ(0, wfi300(e, WFI_DESC(41), 1));
-  ASSERT_EQ(0, wfi_element<41>(e, 1, &c));
+  int16_t *c = geotest::add_elements<41>(e);
+  ASSERT_NE(nullptr, c);
   *c = (int16_t)child;
   ASSERT_EQ(0, wfi115(part, e));
 }

@@ -35,10 +35,7 @@ class FixupTest : public BrepTest {
       WFI_ENTITY *e = nullptr;
       if (r.kind == BREP_VERTEX) {
         wfi200(WFI_TYPE_KV_POINT, &e);
-        wfi300(e, WFI_DESC(2620), 1);
-        WFI_POINT *p = nullptr;
-        wfi_element<2620>(e, 1, &p);
-        p->position = {r.p[0], r.p[1], r.p[2]};
+        if (WFI_POINT *p = geotest::add_elements<2620>(e)) p->position = {r.p[0], r.p[1], r.p[2]};
       }
       wfi811(l.entities, (WFI_VALUE)e);
     }
@@ -47,9 +44,8 @@ class FixupTest : public BrepTest {
   std::vector<Row> rows(const Lists &l) {
     WFI_ENTITY *body = nullptr;
     wfi200(WFI_TYPE_BREP_BODY, &body);
-    wfi300(body, WFI_DESC(127), 1);
-    WFI_TOPO_LISTS *tl = nullptr;
-    wfi_element<127>(body, 1, &tl);
+    WFI_TOPO_LISTS *tl = geotest::add_elements<127>(body);
+    if (!tl) return {};
     tl->types = l.types;
     tl->labels = l.labels;
     tl->children = l.children;

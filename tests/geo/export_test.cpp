@@ -39,23 +39,14 @@ class Export : public GeoTest {
     EXPECT_EQ(0, wfi115(WFI_PART_EXPORT, e));
     return e;
   }
-  template <int ID>
-  typename wfi_layout<ID>::element *add(WFI_ENTITY *e, int n) {
-    EXPECT_EQ(0, wfi300(e, WFI_DESC(ID), n));
-    int count = 0;
-    wfi305(e, WFI_DESC(ID), &count);
-    typename wfi_layout<ID>::element *p = nullptr;
-    EXPECT_EQ(0, wfi_element<ID>(e, count - n + 1, &p));
-    return p;
-  }
   void name(WFI_ENTITY *e, const char *text) {
-    WFI_TEXT_REF *r = add<30>(e, 1);
+    WFI_TEXT_REF *r = add_elements<30>(e, 1);
     wfi901(text, &r->text);
   }
   // A placement record with the rows x, y, z.
   WFI_ENTITY *placement(const std::vector<double> &rows) {
     WFI_ENTITY *p = record(WFI_TYPE_MATRIX);
-    memcpy(add<16>(p, 1)->m, rows.data(), 9 * sizeof(double));
+    memcpy(add_elements<16>(p, 1)->m, rows.data(), 9 * sizeof(double));
     return p;
   }
   std::vector<double> ratios(Instance *d) {
@@ -153,7 +144,7 @@ TEST_F(Export, CirclesEllipsesAndLinesFromKernelRecords) {
 TEST_F(Export, CadLineIsATrimmedLine) {
   open_output();
   WFI_ENTITY *e = record(WFI_TYPE_CAD_LINE);
-  WFI_XYZ *p = add<1>(e, 2);
+  WFI_XYZ *p = add_elements<1>(e, 2);
   p[0] = WFI_XYZ{1, 1, 1};
   p[1] = WFI_XYZ{4, 5, 1};
   name(e, "edge line");
@@ -185,10 +176,10 @@ TEST_F(Export, CadArcsAsCirclesOrTrimmedCircles) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.e);
     WFI_ENTITY *arc = record(WFI_TYPE_CAD_ARC);
-    add<102>(arc, 1)->entity = placement({0, 1, 0, -1, 0, 0, 0, 0, 1});
-    *add<1>(arc, 1) = WFI_XYZ{1, 0, 0};
-    *add<3>(arc, 1) = 2;
-    double *a = add<4>(arc, 2);
+    add_elements<102>(arc, 1)->entity = placement({0, 1, 0, -1, 0, 0, 0, 0, 1});
+    *add_elements<1>(arc, 1) = WFI_XYZ{1, 0, 0};
+    *add_elements<3>(arc, 1) = 2;
+    double *a = add_elements<4>(arc, 2);
     a[0] = c.s;
     a[1] = c.e;
     Instance *r = nullptr;
@@ -228,14 +219,14 @@ TEST_F(Export, CadConicsByKind) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.type);
     WFI_ENTITY *e = record(WFI_TYPE_CAD_CONIC);
-    add<102>(e, 1)->entity = placement({1, 0, 0, 0, 1, 0, 0, 0, 1});
-    *add<8>(e, 1) = c.kind;
-    double *p = add<7>(e, 2);
+    add_elements<102>(e, 1)->entity = placement({1, 0, 0, 0, 1, 0, 0, 0, 1});
+    *add_elements<8>(e, 1) = c.kind;
+    double *p = add_elements<7>(e, 2);
     p[0] = c.p1, p[1] = c.p2;
-    double *k = add<9>(e, 2);
+    double *k = add_elements<9>(e, 2);
     k[0] = c.c1, k[1] = c.c2;
-    add<1>(e, 3)[2] = WFI_XYZ{0, 0, 5};
-    double *sc = add<4>(e, 2);
+    add_elements<1>(e, 3)[2] = WFI_XYZ{0, 0, 5};
+    double *sc = add_elements<4>(e, 2);
     sc[0] = 0, sc[1] = 1;  // sine, cosine
     Instance *r = nullptr;
     ASSERT_EQ(0, export_conic(e, 0, 0, nullptr, 0, &r));
@@ -256,14 +247,14 @@ TEST_F(Export, CadConicsByKind) {
 TEST_F(Export, CadConicRotationComposesWithItsPlacement) {
   open_output();
   WFI_ENTITY *e = record(WFI_TYPE_CAD_CONIC);
-  add<102>(e, 1)->entity = placement({0, 1, 0, -1, 0, 0, 0, 0, 1});
-  *add<8>(e, 1) = 2;
-  double *p = add<7>(e, 2);
+  add_elements<102>(e, 1)->entity = placement({0, 1, 0, -1, 0, 0, 0, 0, 1});
+  *add_elements<8>(e, 1) = 2;
+  double *p = add_elements<7>(e, 2);
   p[0] = 0, p[1] = 2 * M_PI;
-  double *k = add<9>(e, 2);
+  double *k = add_elements<9>(e, 2);
   k[0] = 3, k[1] = 2;
-  add<1>(e, 3)[2] = WFI_XYZ{1, 0, 0};
-  double *sc = add<4>(e, 2);
+  add_elements<1>(e, 3)[2] = WFI_XYZ{1, 0, 0};
+  double *sc = add_elements<4>(e, 2);
   sc[0] = 1, sc[1] = 0;  // a quarter turn in the placement's plane
   Instance *el = nullptr;
   ASSERT_EQ(0, export_conic(e, 0, 0, nullptr, 0, &el));
@@ -279,12 +270,12 @@ TEST_F(Export, CadConicRotationComposesWithItsPlacement) {
 TEST_F(Export, CadBCurveKeepsItsWeights) {
   open_output();
   WFI_ENTITY *e = record(WFI_TYPE_CAD_BCURVE);
-  *add<26>(e, 1) = WFI_BCURVE_HEADER{3, 3};
-  WFI_POLE *p = add<19>(e, 3);
+  *add_elements<26>(e, 1) = WFI_BCURVE_HEADER{3, 3};
+  WFI_POLE *p = add_elements<19>(e, 3);
   p[0] = WFI_POLE{0, 0, 0, 1};
   p[1] = WFI_POLE{0.5, 0.5, 0, 0.5};
   p[2] = WFI_POLE{2, 0, 0, 1};
-  double *k = add<27>(e, 6);
+  double *k = add_elements<27>(e, 6);
   for (int i = 0; i < 6; ++i) k[i] = i < 3 ? 0 : 1;
   Instance *c = nullptr;
   ASSERT_EQ(0, export_b_curve(e, 0, 0, nullptr, 0, &c));
@@ -294,11 +285,11 @@ TEST_F(Export, CadBCurveKeepsItsWeights) {
 
   // Unit weights and knots beyond [0, 1]: a plain curve trimmed to 0 .. 1.
   WFI_ENTITY *f = record(WFI_TYPE_CAD_BCURVE);
-  *add<26>(f, 1) = WFI_BCURVE_HEADER{2, 2};
-  WFI_POLE *q = add<19>(f, 2);
+  *add_elements<26>(f, 1) = WFI_BCURVE_HEADER{2, 2};
+  WFI_POLE *q = add_elements<19>(f, 2);
   q[0] = WFI_POLE{0, 0, 0, 1};
   q[1] = WFI_POLE{1, 0, 0, 1};
-  double *kk = add<27>(f, 4);
+  double *kk = add_elements<27>(f, 4);
   kk[0] = kk[1] = 0, kk[2] = kk[3] = 2;
   Instance *t = nullptr;
   ASSERT_EQ(0, export_b_curve(f, 0, 0, nullptr, 0, &t));
@@ -317,14 +308,14 @@ TEST_F(Export, CadBCurveKeepsItsWeights) {
 TEST_F(Export, CadBSurfaceKeepsItsWeights) {
   open_output();
   WFI_ENTITY *e = record(WFI_TYPE_CAD_BSURFACE);
-  *add<20>(e, 1) = WFI_BSURF_HEADER{2, 2, 2, 2};
-  WFI_POLE *p = add<19>(e, 4);
+  *add_elements<20>(e, 1) = WFI_BSURF_HEADER{2, 2, 2, 2};
+  WFI_POLE *p = add_elements<19>(e, 4);
   // pole (i, j) at element i + 1 + j nu
   p[0] = WFI_POLE{0, 0, 0, 1};
   p[1] = WFI_POLE{2, 0, 0, 2};  // (1, 0): the point (1, 0, 0)
   p[2] = WFI_POLE{0, 1, 0, 1};  // (0, 1)
   p[3] = WFI_POLE{1, 1, 1, 1};
-  double *uk = add<14>(e, 4), *vk = add<15>(e, 4);
+  double *uk = add_elements<14>(e, 4), *vk = add_elements<15>(e, 4);
   for (int i = 0; i < 4; ++i) uk[i] = vk[i] = i < 2 ? 0 : 1;
   Instance *s = nullptr;
   ASSERT_EQ(0, export_b_surface(e, 0, 0, nullptr, 0, &s));
@@ -405,7 +396,7 @@ TEST_F(Export, PlacementsAndPointsAsTheyStand) {
   EXPECT_EQ((std::vector<double>{1, 2, 3}), coords(q->ref("location")));
   EXPECT_EQ((std::vector<double>{1, 0, 0}), ratios(q->ref("ref_direction")));  // absent axis1
   WFI_ENTITY *pt = record(WFI_TYPE_CAD_POINT);
-  *add<1>(pt, 1) = WFI_XYZ{4, 5, 6};
+  *add_elements<1>(pt, 1) = WFI_XYZ{4, 5, 6};
   name(pt, "pt");
   Instance *c = nullptr;
   ASSERT_EQ(0, export_point(pt, 0, 0, nullptr, 0, &c));

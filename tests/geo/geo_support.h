@@ -46,7 +46,8 @@ class GeoTest : public zqtest::SessionTest {
     wfi240(e, &s);
     return s;
   }
-  int count_of(WFI_ENTITY *e, int id) {
+  // Elements of descriptor id in a record.
+  static int count_of(WFI_ENTITY *e, int id) {
     int n = 0;
     wfi305(e, wfi_record_desc(id), &n);
     return n;
@@ -59,6 +60,17 @@ class GeoTest : public zqtest::SessionTest {
 
   stepkit::Design *design_ = nullptr;
 };
+
+// Appends n elements of descriptor ID to a record; the first of the new ones.
+template <int ID>
+typename wfi_layout<ID>::element *add_elements(WFI_ENTITY *e, int n = 1) {
+  EXPECT_EQ(0, wfi300(e, WFI_DESC(ID), n));
+  int count = 0;
+  wfi305(e, WFI_DESC(ID), &count);
+  typename wfi_layout<ID>::element *p = nullptr;
+  EXPECT_EQ(0, wfi_element<ID>(e, count - n + 1, &p));
+  return p;
+}
 
 // The n doubles at p as a vector, for comparisons.
 std::vector<double> doubles(const double *p, int n);

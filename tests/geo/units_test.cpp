@@ -104,9 +104,8 @@ TEST_F(Units, ExportWritesInchMillimetreAndUncertaintyFromTheBodies) {
   ASSERT_EQ(0, wfi200(WFI_TYPE_BREP_BODY, &b1));
   ASSERT_EQ(0, wfi115(WFI_PART_EXPORT, b1));
   ASSERT_EQ(0, wfi200(WFI_TYPE_BREP_BODY, &b2));
-  ASSERT_EQ(0, wfi300(b2, WFI_DESC(128), 1));
-  WFI_SOLID_INFO *info = nullptr;
-  ASSERT_EQ(0, wfi_element<128>(b2, 1, &info));
+  WFI_SOLID_INFO *info = add_elements<128>(b2);
+  ASSERT_NE(nullptr, info);
   info->max_tolerance = 1e-6;
   ASSERT_EQ(0, wfi115(WFI_PART_EXPORT, b2));
   EXPECT_DOUBLE_EQ(2e-6, get_export_uncertainty(units));
@@ -160,9 +159,8 @@ TEST_F(Units, ExportUncertaintyIsCapped) {
   WFI_ENTITY *units = nullptr, *body = nullptr;
   ASSERT_EQ(0, map_part_units(&units, 1));
   ASSERT_EQ(0, wfi200(WFI_TYPE_BREP_BODY, &body));
-  ASSERT_EQ(0, wfi300(body, WFI_DESC(128), 1));
-  WFI_SOLID_INFO *info = nullptr;
-  ASSERT_EQ(0, wfi_element<128>(body, 1, &info));
+  WFI_SOLID_INFO *info = add_elements<128>(body);
+  ASSERT_NE(nullptr, info);
   info->max_tolerance = 1e-3;
   ASSERT_EQ(0, wfi115(WFI_PART_EXPORT, body));
   Instance *ctx = nullptr;
