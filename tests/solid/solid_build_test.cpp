@@ -204,15 +204,10 @@ TEST(Journal, OneBodyIsJournalledCallByCall) {
   std::string cmd = "KAVE_KID=" + file + " ZQ_SOLID_JOURNAL_CHILD=1 /proc/" + std::to_string(getpid()) +
                     "/exe --gtest_filter=JournalChild.* > " + dir + "/out.txt 2>&1";
   ASSERT_EQ(0, system(cmd.c_str())) << cmd;
-  std::ifstream in(file);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string j = ss.str();
+  std::string j = zqtest::read_file(file);
   std::vector<std::string> lines;
   std::string line;
-  while (std::getline(ss, line)) lines.push_back(line);
   std::istringstream all(j);
-  lines.clear();
   while (std::getline(all, line)) lines.push_back(line);
   // Topology entities are read from the created list item by item, geometry attached to
   // each face, edge and vertex (26 of them), orphans cleared; reals and counts as given.

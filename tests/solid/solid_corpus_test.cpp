@@ -43,10 +43,7 @@ class SolidCorpus : public SolidTest {
 
 // The file's volume measures (the validation properties), in its length unit cubed.
 std::vector<double> file_volumes(const std::string &path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string text = ss.str();
+  std::string text = zqtest::read_file(path);
   std::vector<double> out;
   std::regex re("VOLUME_MEASURE\\(\\s*([-+0-9.Ee]+)\\s*\\)");
   for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)

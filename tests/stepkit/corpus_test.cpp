@@ -209,10 +209,7 @@ TEST(Corpus, EveryInstanceKeepsEveryParameterOfItsRecord) {
   if (files.empty()) GTEST_SKIP() << "no corpus at " << ZQ_CORPUS_DIR;
   for (const std::string& f : files) {
     SCOPED_TRACE(f);
-    std::ifstream in(f, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto raw = raw_records(ss.str());
+    auto raw = raw_records(zqtest::read_file(f));
     sktest::MessageCapture mc;
     Design* d = Design::read(f.c_str());
     ASSERT_NE(d, nullptr);
@@ -240,9 +237,7 @@ TEST(Corpus, EveryFileReadsWithoutALostInstanceAndRoundTrips) {
   ASSERT_TRUE(file_exists(tool.c_str())) << tool;
   for (const std::string& f : files) {
     SCOPED_TRACE(f);
-    std::ifstream in(f, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
+    const std::string text = zqtest::read_file(f);
     sktest::MessageCapture mc;
     ReadReport rep;
     Design* d = Design::read(f.c_str(), &rep);
@@ -250,7 +245,7 @@ TEST(Corpus, EveryFileReadsWithoutALostInstanceAndRoundTrips) {
     EXPECT_EQ(rep.errors, 0u);
     for (auto& m : mc.all)  // the only warnings allowed: unknown names and schema fallback
       EXPECT_TRUE(m.code == kMsgUnknownEntity || m.code == kMsgSchema) << m.code << " " << m.text;
-    EXPECT_EQ(d->instance_count(), count_records(ss.str()));
+    EXPECT_EQ(d->instance_count(), count_records(text));
 
     std::string out = std::string(ZQ_BINARY_DIR) + "/stepkit_corpus_copy.stp";
     std::string cmd = tool + " '" + f + "' '" + out + "' > /dev/null 2>&1";
@@ -279,11 +274,9 @@ TEST(Corpus, P21CopyReportsAndFails) {
   std::string seed = std::string(ZQ_SOURCE_DIR) + "/tests/stepkit/fuzz/seeds/simple.stp";
   std::string log = std::string(ZQ_BINARY_DIR) + "/stepkit_p21copy.log";
   ASSERT_EQ(std::system((tool + " " + seed + " > " + log + " 2>/dev/null").c_str()), 0);
-  std::ifstream in(log);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  EXPECT_NE(ss.str().find("8 instances"), std::string::npos) << ss.str();
-  EXPECT_NE(ss.str().find("unknown entity: unknown_thing"), std::string::npos) << ss.str();
+  const std::string out = zqtest::read_file(log);
+  EXPECT_NE(out.find("8 instances"), std::string::npos) << out;
+  EXPECT_NE(out.find("unknown entity: unknown_thing"), std::string::npos) << out;
   // An output that cannot be written: its own exit status, and nothing left behind.
   std::string nowhere = std::string(ZQ_BINARY_DIR) + "/stepkit_no_such_dir/out.stp";
   int rc = std::system((tool + " " + seed + " " + nowhere + " > /dev/null 2>&1").c_str());

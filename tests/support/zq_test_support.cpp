@@ -38,14 +38,8 @@ void MessageLog::detach() {
 
 std::string MessageLog::take() {
   if (!file_) return "";
-  fflush(file_);
-  long end = ftell(file_);
-  std::string s((size_t)(end - pos_), '\0');
-  fseek(file_, pos_, SEEK_SET);
-  size_t n = fread(&s[0], 1, s.size(), file_);
-  s.resize(n);
-  fseek(file_, 0, SEEK_END);
-  pos_ = end;
+  std::string s = text_from(file_, pos_);
+  pos_ = ftell(file_);
   return s;
 }
 

@@ -1,7 +1,11 @@
-// Text helpers of the test suites, header-only so that suites of the lower layers can use them
+// Text and file helpers of the test suites, header-only so that suites of the lower layers can use them
 // without linking the translator's libraries.
 #pragma once
 
+#include <stdio.h>
+
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace zqtest {
@@ -18,6 +22,26 @@ inline int occurrences(const std::string &text, const std::string &what) {
   int n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
+}
+
+// The whole content of a file; empty when it cannot be read.
+inline std::string read_file(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// What an open file holds from the offset to its end; the file is left at its end.
+inline std::string text_from(FILE *f, long from) {
+  fflush(f);
+  long end = ftell(f);
+  std::string s(end > from ? (size_t)(end - from) : 0, '\0');
+  fseek(f, from, SEEK_SET);
+  size_t n = fread(&s[0], 1, s.size(), f);
+  s.resize(n);
+  fseek(f, 0, SEEK_END);
+  return s;
 }
 
 }  // namespace zqtest

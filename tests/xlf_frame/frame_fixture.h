@@ -9,10 +9,11 @@
 
 #include "frame_console.h"
 #include "xlfui_menu.h"
+#include "zq_test_text.h"
 
 namespace frame_test {
 
-std::string read_file(const std::string &path);
+using zqtest::read_file;
 void write_file(const std::string &path, const std::string &text);
 std::string home_dir();
 

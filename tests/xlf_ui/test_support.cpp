@@ -53,14 +53,7 @@ Windows::Windows(int message_mask, int error_mask, int log_mask) {
 Windows::~Windows() { no_windows(); }
 
 std::string Windows::log_text() {
-  fflush(log_file);
-  long end = ftell(log_file);
-  std::string s((size_t)end, '\0');
-  rewind(log_file);
-  size_t n = fread(&s[0], 1, (size_t)end, log_file);
-  s.resize(n);
-  fseek(log_file, 0, SEEK_END);
-  return s;
+  return zqtest::text_from(log_file, 0);
 }
 
 void no_windows() {
@@ -70,13 +63,6 @@ void no_windows() {
   XLF_set_log_dsp(nullptr, 0, ui_subwindow{0, 0, 0});
   XLF_set_log_file(nullptr);
   if (f) fclose(f);
-}
-
-std::string read_file(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 std::string temp_dir() {

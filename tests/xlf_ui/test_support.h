@@ -8,6 +8,7 @@
 #include "xlfui_menu.h"
 #include "xlfui_message.h"
 #include "xlfui_runstate.h"
+#include "zq_test_text.h"
 
 namespace uitest {
 
@@ -47,7 +48,7 @@ struct Captured {
 template <typename F>
 Captured capture(F fn);
 
-std::string read_file(const std::string &path);
+using zqtest::read_file;
 std::string temp_dir();
 
 }  // namespace uitest
