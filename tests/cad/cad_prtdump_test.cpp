@@ -1,10 +1,10 @@
 // The part-file dump: what it prints and how it fails.
 #include <cstdio>
 #include <sstream>
-#include <sys/wait.h>
 
 #include "cad_fixture.h"
 #include "kvkernel/vkx.h"
+#include "zq_test_text.h"
 
 namespace {
 
@@ -14,15 +14,8 @@ struct Output {
 };
 
 Output run(const std::string& args) {
-  std::string cmd = std::string(PRTDUMP) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
   Output r{-1, ""};
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  r.out = zqtest::command_output(std::string(PRTDUMP) + " " + args + " 2>&1", &r.status);
   return r;
 }
 

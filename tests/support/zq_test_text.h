@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stdio.h>
+#include <sys/wait.h>
 
 #include <fstream>
 #include <sstream>
@@ -42,6 +43,21 @@ inline std::string text_from(FILE *f, long from) {
   s.resize(n);
   fseek(f, 0, SEEK_END);
   return s;
+}
+
+// What a shell command prints on its standard output; its exit status in *status when given
+// (-1 when it could not start or did not exit).
+inline std::string command_output(const std::string &command, int *status = nullptr) {
+  std::string out;
+  if (status) *status = -1;
+  FILE *p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int st = pclose(p);
+  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return out;
 }
 
 }  // namespace zqtest

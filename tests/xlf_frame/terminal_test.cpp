@@ -24,16 +24,7 @@ std::string quote(const std::string &s) {
     return out;
 }
 
-std::string run(const std::string &command) {
-    std::string out;
-    FILE *p = popen((command + " 2>/dev/null").c_str(), "r");
-    if (p == nullptr) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
+std::string run(const std::string &command) { return zqtest::command_output(command + " 2>/dev/null"); }
 
 class Terminal : public FrameTest {
 protected:
