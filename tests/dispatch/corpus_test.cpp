@@ -11,6 +11,7 @@
 #include "pl_links.h"
 #include "ps_structure.h"
 #include "run_pair.h"
+#include "zq_test_support.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ int record_type(stepkit::Instance *instance, double *, WFI_ENTITY **out) {
 TEST(Corpus, EveryInstanceReachesTheMapperOfEachPass) {
   std::vector<std::string> files = corpus_files();
   if (files.empty()) GTEST_SKIP() << "no corpus at " << ZQ_CORPUS_DIR;
-  ASSERT_EQ(0, ui9130(ZQ_BINARY_DIR "/home/step203zq.bin"));
+  ASSERT_EQ(0, zqtest::load_menu());
   for (const std::string &path : files) {
     SCOPED_TRACE(path);
     stepkit::Design *d = stepkit::Design::read(path.c_str());
