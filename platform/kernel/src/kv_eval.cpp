@@ -20,14 +20,35 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace kv {
 gp_Pnt P3(const double* v);
 void put3(double* out, const gp_XYZ& v);
 
 // Surface parameters of a point near the surface (closed form on analytic surfaces).
+// The analysis of a surface keeps the search grid it builds on its first projection. Analyses
+// are kept for the surfaces asked about while the model is unchanged, since a body check
+// projects many points onto the surfaces of its faces in turn. Each entry holds its surface, so
+// a surface's address is never reused while it is cached.
+static Handle(ShapeAnalysis_Surface) surface_analysis(const Handle(Geom_Surface)& s) {
+  struct Cached {
+    Handle(Geom_Surface) surface;
+    Handle(ShapeAnalysis_Surface) analysis;
+  };
+  static std::unordered_map<const Geom_Surface*, Cached> cache;
+  static uint64_t generation = 0;
+  if (generation != S().generation || cache.size() > 4096) {
+    cache.clear();
+    generation = S().generation;
+  }
+  Cached& c = cache[s.get()];
+  if (c.analysis.IsNull()) c = {s, new ShapeAnalysis_Surface(s)};
+  return c.analysis;
+}
+
 bool surface_uv(const Handle(Geom_Surface)& s, const gp_Pnt& p, double& u, double& v, double& dist) {
-  Handle(ShapeAnalysis_Surface) sas = new ShapeAnalysis_Surface(s);
+  Handle(ShapeAnalysis_Surface) sas = surface_analysis(s);
   gp_Pnt2d uv = sas->ValueOfUV(p, 1e-9);
   u = uv.X();
   v = uv.Y();
