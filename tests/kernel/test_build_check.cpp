@@ -347,3 +347,112 @@ TEST(BodyCheck, BrokenCylinderAndBsplineSolids) {
     EXPECT_TRUE(has(f, VKX_FAULT_NOT_G1));
   }
 }
+
+// The loop check of a one-face body: a single loop fault on the face, or none.
+static void expect_loop_verdict(int32_t body, int32_t face, bool bad) {
+  Faults f = check(body, {16606});
+  if (bad) {
+    ASSERT_EQ(f.n, 1);
+    EXPECT_EQ(f.codes[0], VKX_FAULT_LOOPS);
+    EXPECT_EQ(f.entities[0], face);
+  } else {
+    EXPECT_EQ(f.n, 0) << (f.n > 0 ? f.codes[0] : 0);
+  }
+}
+
+TEST(BodyCheck, LoopsOfAFaceWithAHoleInAnyOrder) {
+  // An annulus on the plane z = 0 (normal +z) between circles of radius 2 (edge 11) and 3
+  // (edge 12), both running anticlockwise about +z. The loops' order says nothing about which
+  // one is outer: a STEP face given only face_bounds lists them as the file does. With face
+  // sense +1 the outer loop runs with its circle and the hole against; with -1 the other way.
+  struct Case {
+    const char* what;
+    int sense;
+    std::vector<int32_t> loops;  // edge uses: outer ring 12, hole 11
+    bool bad;
+  } cases[] = {
+      {"outer first", 1, {12, -11}, false},
+      {"hole first", 1, {-11, 12}, false},
+      {"reversed face, outer first", -1, {-12, 11}, false},
+      {"reversed face, hole first", -1, {11, -12}, false},
+      {"both loops one way round", 1, {-11, -12}, true},
+      {"both loops the other way", 1, {11, 12}, true},
+      {"reversed face, both one way", -1, {11, 12}, true},
+      {"outer and hole swapped round", 1, {-12, 11}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Topo t;
+    t.add(VK_CLASS_VERTEX, 1, {});
+    t.add(VK_CLASS_VERTEX, 2, {});
+    t.add(VK_CLASS_EDGE, 11, {1});
+    t.add(VK_CLASS_EDGE, 12, {2});
+    t.add(VK_CLASS_LOOP, 31, {c.loops[0]});
+    t.add(VK_CLASS_LOOP, 32, {c.loops[1]});
+    t.add(VK_CLASS_FACE, 41, {31, 32});
+    t.add(VK_CLASS_SHELL, 51, {41});
+    t.add(VK_CLASS_BODY, 61, {51});
+    Built b = build(t, VKX_BODY_SHEET);
+    ASSERT_EQ(b.state, VKX_TOPOL_OK);
+    VKX_attach_geometry(b.tag.at(1), point(2, 0, 0), 1);
+    VKX_attach_geometry(b.tag.at(2), point(3, 0, 0), 1);
+    for (int k = 0; k < 2; k++) {
+      VK_CIRCLE_sf_t circle{z_axes(), 2.0 + k};
+      int32_t ct = 0;
+      VK_CIRCLE_create(&circle, &ct);
+      VKX_attach_geometry(b.tag.at(11 + k), ct, 1);
+    }
+    VKX_attach_geometry(b.tag.at(41), plane({0, 0, 0}, {0, 0, 1}), c.sense);
+    expect_loop_verdict(b.body, b.tag.at(41), c.bad);
+    VK_ENTITY_delete(1, &b.body);
+  }
+}
+
+TEST(BodyCheck, LoopOfACylinderSideWithItsSeamEitherWay) {
+  // The side of a cylinder (radius 1, height 2, surface normal outward) as a sheet: its one
+  // loop runs round the bottom circle 11, up the seam 13, back round the top circle 12 and down
+  // the seam again. The seam's two uses must take the two sides of the surface's parameter
+  // range that join up with the circles, whichever use comes first and whichever way the face
+  // faces; the loop run the wrong way round for the face's sense is a fault.
+  struct Case {
+    const char* what;
+    int sense;
+    std::vector<int32_t> loop;
+    bool bad;
+  } cases[] = {
+      {"outward, from the bottom circle", 1, {11, 13, -12, -13}, false},
+      {"outward, from the seam down", 1, {-13, 11, 13, -12}, false},
+      {"inward, from the seam up", -1, {13, 12, -13, -11}, false},
+      {"inward, from the bottom circle", -1, {-11, 13, 12, -13}, false},
+      {"outward with the inward loop", 1, {13, 12, -13, -11}, true},
+      {"inward with the outward loop", -1, {-13, 11, 13, -12}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Topo t;
+    t.add(VK_CLASS_VERTEX, 1, {});
+    t.add(VK_CLASS_VERTEX, 2, {});
+    t.add(VK_CLASS_EDGE, 11, {1});
+    t.add(VK_CLASS_EDGE, 12, {2});
+    t.add(VK_CLASS_EDGE, 13, {1, 2});
+    t.add(VK_CLASS_LOOP, 33, c.loop);
+    t.add(VK_CLASS_FACE, 43, {33});
+    t.add(VK_CLASS_SHELL, 51, {43});
+    t.add(VK_CLASS_BODY, 61, {51});
+    Built b = build(t, VKX_BODY_SHEET);
+    ASSERT_EQ(b.state, VKX_TOPOL_OK);
+    VKX_attach_geometry(b.tag.at(1), point(1, 0, 0), 1);
+    VKX_attach_geometry(b.tag.at(2), point(1, 0, 2), 1);
+    for (int k = 0; k < 2; k++) {
+      VK_CIRCLE_sf_t circle{z_axes(2.0 * k), 1.0};
+      int32_t ct = 0;
+      VK_CIRCLE_create(&circle, &ct);
+      VKX_attach_geometry(b.tag.at(11 + k), ct, 1);
+    }
+    double a[3] = {1, 0, 0}, e[3] = {1, 0, 2};
+    VKX_attach_geometry(b.tag.at(13), line(a, e), 1);
+    VKX_attach_geometry(b.tag.at(43), z_cylinder(1), c.sense);
+    expect_loop_verdict(b.body, b.tag.at(43), c.bad);
+    VK_ENTITY_delete(1, &b.body);
+  }
+}

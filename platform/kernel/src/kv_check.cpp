@@ -343,16 +343,24 @@ void check_body(Checker& ck, int32_t body, const std::set<int32_t>* only) {
         BRepGProp::SurfaceProperties(base, g);
         bad = g.Mass() < 0;
       } else {
-        // The outer loop alone encloses a positive area, each hole a negative one.
+        // The outer loop alone encloses a positive area, each hole a negative one. Which loop
+        // is outer is not told by the loops' order (a face read from a file that marks no
+        // outer bound lists its holes first as readily as last): it is the loop enclosing
+        // the largest area.
         BRep_Builder B;
-        for (size_t i = 0; i < wires.size() && !bad; i++) {
+        std::vector<double> area;
+        for (const TopoDS_Wire& w : wires) {
           TopoDS_Face one;
           B.MakeFace(one, BRep_Tool::Surface(base), BRep_Tool::Tolerance(base));
-          B.Add(one, wires[i]);
+          B.Add(one, w);
           GProp_GProps g;
           BRepGProp::SurfaceProperties(one, g);
-          bad = i == 0 ? g.Mass() < 0 : g.Mass() > 0;
+          area.push_back(g.Mass());
         }
+        size_t outer = 0;
+        for (size_t i = 1; i < area.size(); i++)
+          if (std::abs(area[i]) > std::abs(area[outer])) outer = i;
+        for (size_t i = 0; i < area.size() && !bad; i++) bad = i == outer ? area[i] < 0 : area[i] > 0;
       }
       if (bad) ck.add({VKX_FAULT_LOOPS, f, {}, {}});
     }

@@ -23,11 +23,13 @@
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -90,6 +92,52 @@ TopoDS_Shape sheet_shape(const std::vector<TopoDS_Shell>& shells) {
   B.MakeCompound(C);
   for (auto& sh : shells) B.Add(C, sh);
   return C;
+}
+
+// The end (or start) of an edge's curve on a face as the edge runs in its wire.
+static bool uv_end(const TopoDS_Edge& E, const TopoDS_Face& F, bool at_end, gp_Pnt2d& p) {
+  double f, l;
+  Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(E, F, f, l);
+  if (c.IsNull()) return false;
+  p = c->Value((E.Orientation() == TopAbs_REVERSED) != at_end ? l : f);
+  return true;
+}
+
+// Swaps the two curves of a projected seam of the wire (not one of those in given, whose
+// curves came with its fins) when the swapped pair joins the neighbouring edges in parameter
+// space more closely than the pair as made. The wire holds its edges in the loop's order;
+// on a face against its surface (reversed) each edge is turned, so they run in the opposite order.
+static void seam_sides(const TopoDS_Wire& W, const TopoDS_Face& F, bool reversed,
+                       const std::set<const TopoDS_TShape*>& given) {
+  std::vector<TopoDS_Edge> order;
+  for (TopoDS_Iterator it(W); it.More(); it.Next()) order.push_back(TopoDS::Edge(it.Value()));
+  if (reversed) std::reverse(order.begin(), order.end());
+  const size_t n = order.size();
+  std::set<const TopoDS_TShape*> done;
+  BRep_Builder B;
+  for (size_t i = 0; i < n && n > 2; i++) {
+    const TopoDS_Edge& E = order[i];
+    if (!BRep_Tool::IsClosed(E, F) || given.count(E.TShape().get()) || !done.insert(E.TShape().get()).second)
+      continue;
+    const TopoDS_Edge& prev = order[(i + n - 1) % n];
+    const TopoDS_Edge& next = order[(i + 1) % n];
+    if (prev.IsSame(E) || next.IsSame(E)) continue;
+    gp_Pnt2d pe, ns, s0, e0, s1, e1;
+    TopoDS_Edge other = TopoDS::Edge(E.Reversed());
+    if (!uv_end(prev, F, true, pe) || !uv_end(next, F, false, ns) || !uv_end(E, F, false, s0) ||
+        !uv_end(E, F, true, e0))
+      continue;
+    // The other use's curve, run the way this use runs.
+    if (!uv_end(other, F, true, s1) || !uv_end(other, F, false, e1)) continue;
+    double keep = pe.Distance(s0) + e0.Distance(ns), swap = pe.Distance(s1) + e1.Distance(ns);
+    if (swap >= keep) continue;
+    double f, l;
+    TopoDS_Edge fwd = TopoDS::Edge(E.Oriented(TopAbs_FORWARD)), rev = TopoDS::Edge(E.Oriented(TopAbs_REVERSED));
+    Handle(Geom2d_Curve) cf = BRep_Tool::CurveOnSurface(fwd, F, f, l);
+    Handle(Geom2d_Curve) cr = BRep_Tool::CurveOnSurface(rev, F, f, l);
+    B.UpdateEdge(fwd, cr, cf, F, BRep_Tool::Tolerance(E));
+    B.Range(fwd, F, f, l);
+  }
 }
 
 bool build_shape(int32_t body, TopoDS_Shape& out, ShapeMap* map, std::string* why,
@@ -233,11 +281,18 @@ bool build_shape(int32_t body, TopoDS_Shape& out, ShapeMap* map, std::string* wh
         pc = BRep_Tool::CurveOnSurface(E, F, f0, l0);
         if (pc.IsNull() || (n > 1 && !BRep_Tool::IsClosed(E, F))) sfe.FixAddPCurve(E, F, n > 1, 1e-7);
       }
+      std::set<const TopoDS_TShape*> given;
+      for (auto& [t, pp] : pcs)
+        if (!pp.first.IsNull() && !pp.second.IsNull()) given.insert(es[t].TShape().get());
       for (TopoDS_Wire& W : wires) {
         ShapeFix_Wire sfw(W, F, 1e-7);
         sfw.FixShifted();
         sfw.FixDegenerated();
       }
+      // A seam that got its two curves by projection has them on the two sides of the
+      // surface's period in no particular order: each use takes the side that joins its
+      // neighbours in the loop, so the loop closes in parameter space the way it runs.
+      for (const TopoDS_Wire& W : wires) seam_sides(W, F, fe->sense < 0, given);
       F.Orientation(fe->sense >= 0 ? TopAbs_FORWARD : TopAbs_REVERSED);
       B.Add(Sh, F);
       if (map) map->shapes[f] = F;
