@@ -456,3 +456,64 @@ TEST(BodyCheck, LoopOfACylinderSideWithItsSeamEitherWay) {
     VK_ENTITY_delete(1, &b.body);
   }
 }
+
+TEST(BodyCheck, EdgesEndingWhereTheirClosedCurveCloses) {
+  // One closed B-spline curve round the origin on z = 0 (anticlockwise, closing at (2, 0)),
+  // split by vertices at (2, 0) and (-2, 0) into edge 11 (first half) and edge 12 (second
+  // half, ending where the curve closes). Each edge keeps its own half: the face encloses
+  // what the whole curve as one ring edge encloses.
+  const std::vector<double> poles{2, 0, 0, 2, 2, 0, -2, 2, 0, -2, -2, 0, 2, -2, 0, 2, 0, 0};
+  auto sheet = [&](int sense, std::vector<int32_t> loop, bool ring, int32_t* face) {
+    Topo t;
+    t.add(VK_CLASS_VERTEX, 1, {});
+    if (!ring) t.add(VK_CLASS_VERTEX, 2, {});
+    t.add(VK_CLASS_EDGE, 11, ring ? std::vector<int32_t>{1} : std::vector<int32_t>{1, 2});
+    if (!ring) t.add(VK_CLASS_EDGE, 12, {2, 1});
+    t.add(VK_CLASS_LOOP, 31, loop);
+    t.add(VK_CLASS_FACE, 41, {31});
+    t.add(VK_CLASS_SHELL, 51, {41});
+    t.add(VK_CLASS_BODY, 61, {51});
+    Built b = build(t, VKX_BODY_SHEET);
+    EXPECT_EQ(b.state, VKX_TOPOL_OK);
+    if (b.state != VKX_TOPOL_OK) return 0;
+    int32_t curve = clamped_bcurve(poles, 2);
+    VKX_attach_geometry(b.tag.at(1), point(2, 0, 0), 1);
+    VKX_attach_geometry(b.tag.at(11), curve, 1);
+    if (!ring) {
+      VKX_attach_geometry(b.tag.at(2), point(-2, 0, 0), 1);
+      VKX_attach_geometry(b.tag.at(12), curve, 1);
+    }
+    VKX_attach_geometry(b.tag.at(41), plane({0, 0, 0}, {0, 0, 1}), sense);
+    *face = b.tag.at(41);
+    return b.body;
+  };
+  auto area = [](int32_t body) {
+    double v = 0, a = 0, cg[3];
+    EXPECT_EQ(VKX_body_mass_props(body, &v, &a, cg), 0);
+    return std::abs(a);
+  };
+  int32_t face = 0;
+  int32_t ring = sheet(1, {11}, true, &face);
+  ASSERT_NE(ring, 0);
+  const double whole = area(ring);
+  EXPECT_GT(whole, 8.0);
+  struct Case {
+    const char* what;
+    int sense;
+    std::vector<int32_t> loop;
+    bool bad;
+  } cases[] = {
+      {"with the curve", 1, {11, 12}, false},
+      {"against the curve on a turned face", -1, {-12, -11}, false},
+      {"against the curve", 1, {-12, -11}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int32_t body = sheet(c.sense, c.loop, false, &face);
+    ASSERT_NE(body, 0);
+    expect_loop_verdict(body, face, c.bad);
+    EXPECT_EQ(check(body, {16603}).n, 0);  // neither edge runs against its curve
+    EXPECT_NEAR(area(body), whole, whole * 1e-6);
+    VK_ENTITY_delete(1, &body);
+  }
+}

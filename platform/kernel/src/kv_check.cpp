@@ -26,6 +26,7 @@
 
 namespace kv {
 bool edge_range(int32_t edge, double& a, double& b, int32_t& va, int32_t& vb);
+void closed_curve_ends(const Handle(Geom_Curve)& c, bool ring, double& a, double& b);
 bool curve_param(const Handle(Geom_Curve)& c, const gp_Pnt& p, double& t, double& dist);
 bool surface_uv(const Handle(Geom_Surface)& s, const gp_Pnt& p, double& u, double& v, double& dist);
 void surface_g1_breaks(const Handle(Geom_BSplineSurface)& s, double angle, std::vector<double>& us,
@@ -224,6 +225,7 @@ void check_body(Checker& ck, int32_t body, const std::set<int32_t>* only) {
       if (!off.empty()) ck.add({VKX_FAULT_VERTEX_OFF_CURVE, e, {}, off});
       else if (ee->kids.size() == 2 && !c->IsPeriodic()) {
         double first = ee->sense >= 0 ? tv[0] : tv[1], last = ee->sense >= 0 ? tv[1] : tv[0];
+        closed_curve_ends(c, false, first, last);
         if (first > last) ck.add({VKX_FAULT_EDGE_REVERSED, e, {}, {}});
       }
     }

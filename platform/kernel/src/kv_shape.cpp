@@ -46,6 +46,18 @@ double param_on(const Handle(Geom_Curve)& c, const gp_Pnt& p) {
 
 }  // namespace
 
+// Where a closed curve closes, its first and last parameters give one point: an edge that
+// ends there ends at the last, one that starts there starts at the first, and an edge from
+// that point back to it runs the whole curve.
+void closed_curve_ends(const Handle(Geom_Curve)& c, bool ring, double& a, double& b) {
+  double f = c->FirstParameter(), l = c->LastParameter();
+  if (c->IsPeriodic() || !c->IsClosed() || Precision::IsInfinite(f) || Precision::IsInfinite(l)) return;
+  double eps = 1e-9 * std::max(1.0, l - f);
+  if (ring && std::abs(b - a) <= eps) a = f, b = l;
+  else if (b < a && b - f <= eps) b = l;
+  else if (b < a && l - a <= eps) a = f;
+}
+
 // Forward parameter range of an edge on its curve and the vertices at its two ends.
 bool edge_range(int32_t edge, double& a, double& b, int32_t& va, int32_t& vb) {
   Entity* e = get(edge, VK_CLASS_EDGE);
@@ -79,8 +91,9 @@ bool edge_range(int32_t edge, double& a, double& b, int32_t& va, int32_t& vb) {
       while (b <= a + 1e-12) b += per;
       while (b > a + per) b -= per;
     }
-  } else if (b < a) {
-    std::swap(a, b);  // a reversed edge: the check reports it, the shape stays buildable
+  } else {
+    closed_curve_ends(c, va == vb, a, b);
+    if (b < a) std::swap(a, b);  // a reversed edge: the check reports it, the shape stays buildable
   }
   return true;
 }
