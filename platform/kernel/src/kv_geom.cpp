@@ -531,7 +531,13 @@ int VK_SPUN_create(VK_tag_t curve, const double loc[3], const double dir[3], VK_
         return fail("VK_SPUN_create", VK_ERR_SELF_INTERSECT, "the profile crosses the axis");
     }
   }
-  int32_t t = new_surface(new Geom_SurfaceOfRevolution(c, gp_Ax1(P3(loc), gp_Dir(dir[0], dir[1], dir[2]))));
+  // A spun surface's normal runs along the profile's tangent crossed with the direction of
+  // turning about the given axis (profile first, then angle), so that a profile running along the
+  // axis gives a surface facing the axis. The underlying surface of revolution's normal is angle
+  // crossed with profile; it is therefore built about the reversed axis, which turns the angle the
+  // other way and gives the profile-first normal with the same points and profile parameter.
+  // VK_SPUN_ask gives the axis back as given.
+  int32_t t = new_surface(new Geom_SurfaceOfRevolution(c, gp_Ax1(P3(loc), gp_Dir(-dir[0], -dir[1], -dir[2]))));
   get(t)->basis = curve;
   refer(curve, t);
   *spun = t;
@@ -544,7 +550,7 @@ int VK_SPUN_ask(VK_tag_t spun, VK_tag_t* curve, double loc[3], double dir[3]) VK
   if (s.IsNull()) return VK_ERR_BAD_TAG;
   if (curve) *curve = get(e->basis) ? e->basis : new_curve(s->BasisCurve());
   if (loc) put3(loc, s->Axis().Location().XYZ());
-  if (dir) put3(dir, s->Axis().Direction().XYZ());
+  if (dir) put3(dir, s->Axis().Direction().Reversed().XYZ());
   return 0;
 })
 
