@@ -492,7 +492,7 @@ TEST_F(ReaderEnquiries, CreationDefaultsColourNamesAndManagerNames) {
   struct Name { const char* cli; const char* encoded; };
   const Name names[] = {
       {"@1234/A", "@DB/1234/A/master/1234_A.prt"},
-      {"@1234/B/spec", "@DB/1234/B/spec/1234_B.prt"},
+      {"@1234/B/rev2", "@DB/1234/B/rev2/1234_B.prt"},
       {"@9/C/master/nine.prt", "@DB/9/C/master/nine.prt"},
   };
   for (const Name& c : names) {

@@ -28,17 +28,15 @@ struct Tok {
   int line = 0;
 };
 
-struct Spec;  // an attribute or underlying type, as text in the table grammar
-
 struct TypeDecl {
   std::string name, kind;              // kind: defined, enum, select
-  std::string spec;                    // defined: underlying spec text
+  std::string type_text;               // defined: underlying type, as text in the table grammar
   std::vector<std::string> items;      // enum items or select members
-  std::vector<std::string> refs;       // type names the spec refers to
+  std::vector<std::string> refs;       // type names the type text refers to
 };
 
 struct Attr {
-  std::string name, spec;
+  std::string name, type_text;
   bool optional = false;
   std::vector<std::string> refs;
 };
@@ -217,10 +215,10 @@ class Parser {
     return b.empty() ? "?" : b;
   }
 
-  // spec grammar (space separated, prefix form):
+  // type text grammar (space separated, prefix form):
   //   integer | real | number | string | boolean | logical | binary | =NAME
-  //   list|set|bag|array LO HI FLAGS SPEC      FLAGS is '-' or a mix of u (unique), o (optional)
-  std::string spec(std::vector<std::string>& refs) {
+  //   list|set|bag|array LO HI FLAGS TYPE      FLAGS is '-' or a mix of u (unique), o (optional)
+  std::string type_text(std::vector<std::string>& refs) {
     const Tok& k = next();
     const std::string& w = k.s;
     if (w == "list" || w == "set" || w == "bag" || w == "array") {
@@ -239,7 +237,7 @@ class Parser {
         else break;
       }
       if (flags.empty()) flags = "-";
-      return w + " " + lo + " " + hi + " " + flags + " " + spec(refs);
+      return w + " " + lo + " " + hi + " " + flags + " " + type_text(refs);
     }
     if (w == "string" || w == "binary" || w == "real") {
       if (accept("(")) {
@@ -279,7 +277,7 @@ class Parser {
       d.refs = d.items;
     } else {
       d.kind = "defined";
-      d.spec = spec(d.refs);
+      d.type_text = type_text(d.refs);
     }
     skip_until("end_type");
     if (!s.types.count(d.name)) s.type_order.push_back(d.name);
@@ -336,13 +334,13 @@ class Parser {
       expect(":");
       bool opt = accept("optional");
       std::vector<std::string> refs;
-      std::string sp = spec(refs);
+      std::string text = type_text(refs);
       expect(";");
       if (redeclared) continue;  // a narrowed inherited attribute keeps its inherited slot
       for (auto& n : names) {
         Attr a;
         a.name = n;
-        a.spec = sp;
+        a.type_text = text;
         a.optional = opt;
         a.refs = refs;
         e.attrs.push_back(a);
@@ -435,7 +433,7 @@ void emit(std::string& out, const Schema& s) {
   for (auto& n : s.type_order) {
     const TypeDecl& d = s.types.at(n);
     out += "type " + d.name + " " + d.kind;
-    if (d.kind == "defined") out += " " + d.spec;
+    if (d.kind == "defined") out += " " + d.type_text;
     for (auto& i : d.items) out += " " + i;
     out += "\n";
   }
@@ -444,7 +442,7 @@ void emit(std::string& out, const Schema& s) {
     out += "entity " + e.name + (e.abstract ? " 1 " : " 0 ") + std::to_string(e.supers.size());
     for (auto& x : e.supers) out += " " + x;
     out += "\n";
-    for (auto& a : e.attrs) out += "attr " + a.name + (a.optional ? " 1 " : " 0 ") + a.spec + "\n";
+    for (auto& a : e.attrs) out += "attr " + a.name + (a.optional ? " 1 " : " 0 ") + a.type_text + "\n";
     for (auto& d : e.derived) out += "derived " + d.first + " " + d.second + "\n";
   }
   out += "end\n";

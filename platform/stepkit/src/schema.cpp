@@ -158,7 +158,7 @@ struct SchemaLoader {
     std::vector<std::pair<std::string, std::string>> derived;
   };
   std::vector<PendingEntity> pending;
-  std::vector<std::pair<TypeDef*, std::string>> pending_defined;  // defined: base spec
+  std::vector<std::pair<TypeDef*, std::string>> pending_defined;  // defined: base type text
 
   static std::vector<std::string_view> words(std::string_view line) {
     std::vector<std::string_view> w;
@@ -188,8 +188,8 @@ struct SchemaLoader {
     return &t;
   }
 
-  // Parses a spec from words[k...]; advances k.
-  const TypeDef* spec(const std::vector<std::string_view>& w, size_t& k) {
+  // Parses a type from words[k...]; advances k.
+  const TypeDef* parse_type(const std::vector<std::string_view>& w, size_t& k) {
     std::string_view x = w.at(k++);
     static const std::pair<const char*, Category> prims[] = {
         {"integer", kCatInteger}, {"real", kCatReal},       {"number", kCatNumber},
@@ -217,7 +217,7 @@ struct SchemaLoader {
     t.upper = hi == "?" ? -1 : std::atoi(std::string(hi).c_str());
     t.unique = fl.find('u') != std::string_view::npos;
     t.optional_elements = fl.find('o') != std::string_view::npos;
-    t.base = spec(w, k);
+    t.base = parse_type(w, k);
     return &t;
   }
 
@@ -230,7 +230,7 @@ struct SchemaLoader {
       lines.push_back(text.substr(i, j - i));
       i = j + 1;
     }
-    // First pass: named types and entities, so that specs can refer forward.
+    // First pass: named types and entities, so that types can refer forward.
     for (auto line : lines) {
       auto w = words(line);
       if (w.empty()) continue;
@@ -267,7 +267,7 @@ struct SchemaLoader {
       m->table[k] = &e;
       s->entities_.push_back(&e);
     }
-    // Second pass: specs, attributes, supertypes.
+    // Second pass: types, attributes, supertypes.
     EntityDef* cur = nullptr;
     PendingEntity* pe = nullptr;
     for (auto line : lines) {
@@ -275,7 +275,7 @@ struct SchemaLoader {
       if (w.empty()) continue;
       if (w[0] == "type" && w[2] == "defined") {
         size_t k = 3;
-        m->types[std::string(w[1])]->base = spec(w, k);
+        m->types[std::string(w[1])]->base = parse_type(w, k);
       } else if (w[0] == "entity") {
         cur = const_cast<EntityDef*>(s->entity(w[1].data(), w[1].size()));
         pending.push_back({cur, {}, {}});
@@ -284,7 +284,7 @@ struct SchemaLoader {
         for (int k = 0; k < n; ++k) pe->supers.emplace_back(w[4 + k]);
       } else if (w[0] == "attr" && cur) {
         size_t k = 3;
-        AttrDef a{name(w[1]), spec(w, k), cur, w[2] == "1"};
+        AttrDef a{name(w[1]), parse_type(w, k), cur, w[2] == "1"};
         cur->attrs.push_back(a);
       } else if (w[0] == "derived" && pe) {
         pe->derived.emplace_back(w[1], w[2]);
