@@ -534,19 +534,17 @@ class Reader {
     return true;
   }
 
-  // Parses "p1, p2, ...)" (the '(' already taken): the first n into out, the rest counted.
-  bool params(Value* out, uint32_t n, uint32_t& got) {
-    got = 0;
+  // Parses "p1, p2, ...)" (the '(' already taken), handing each parameter to item, which
+  // parses it with value() and keeps it.
+  template <class Item>
+  bool param_list(Item item) {
     if (!ws()) return false;
     if (*p_ == ')') {
       ++p_;
       return true;
     }
     for (;;) {
-      Value spare{};
-      Value* dst = got < n ? &out[got] : &spare;
-      if (!value(*dst, 1)) return false;
-      ++got;
+      if (!item()) return false;
       if (!ws()) return false;
       if (*p_ == ',') {
         ++p_;
@@ -561,32 +559,30 @@ class Reader {
     }
   }
 
+  // Parses "p1, p2, ...)" (the '(' already taken): the first n into out, the rest counted.
+  bool params(Value* out, uint32_t n, uint32_t& got) {
+    got = 0;
+    return param_list([&] {
+      Value spare{};
+      Value* dst = got < n ? &out[got] : &spare;
+      if (!value(*dst, 1)) return false;
+      ++got;
+      return true;
+    });
+  }
+
   // Parses "p1, ...)" onto the stack; gives the count.
   bool params_to_stack(uint32_t& count) {
     size_t base = stack_.size();
     count = 0;
-    if (!ws()) return false;
-    if (*p_ == ')') {
-      ++p_;
-      return true;
-    }
-    for (;;) {
+    bool ok = param_list([&] {
       Value t{};
       if (!value(t, 1)) return false;
       stack_.push_back(t);
-      if (!ws()) return false;
-      if (*p_ == ',') {
-        ++p_;
-        if (!ws()) return false;
-        continue;
-      }
-      if (*p_ == ')') {
-        ++p_;
-        count = uint32_t(stack_.size() - base);
-        return true;
-      }
-      return fail(kMsgSyntax, "expected ',' or ')' in a parameter list");
-    }
+      return true;
+    });
+    if (ok) count = uint32_t(stack_.size() - base);
+    return ok;
   }
 
   // Entity names as spelt in the file, remembered: a file spells each name the same way
