@@ -311,12 +311,7 @@ int VKX_project_curve(int32_t curve, int32_t surface, double t0, double t1, doub
   }
   if (needed) *needed = dev;
   if (dev > tol) return fail("VKX_project_curve", VK_ERR_TOL_TOO_SMALL, "the fit needs a larger tolerance");
-  int32_t sp = new_entity(VK_CLASS_CURVE, VK_TYPE_SPCURVE);
-  Entity* spe = get(sp);
-  spe->curve2d = c2;
-  spe->curve = back;
-  spe->on_surf = surface;
-  refer(surface, sp);
+  int32_t sp = new_spcurve(surface, c2, back);
   int32_t list = new_entity(VK_CLASS_LIST, VK_LIST_TAG);
   get(list)->ints.push_back(sp);
   *spcurves = list;

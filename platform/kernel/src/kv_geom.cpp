@@ -359,13 +359,7 @@ int VK_SPCURVE_create(VK_tag_t surface, VK_tag_t bcurve_2d, VK_tag_t* spcurve) V
   Handle(Geom2d_Curve) c2 = c->curve2d;
   Handle(Geom_Curve) c3 = spcurve_3d(c2, s);
   if (c3.IsNull()) return VK_ERR_GENERAL;
-  int32_t t = new_entity(VK_CLASS_CURVE, VK_TYPE_SPCURVE);
-  Entity* e = get(t);
-  e->curve = c3;
-  e->curve2d = c2;
-  e->on_surf = surface;
-  refer(surface, t);
-  *spcurve = t;
+  *spcurve = new_spcurve(surface, c2, c3);
   return 0;
 })
 

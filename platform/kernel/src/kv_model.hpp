@@ -98,8 +98,8 @@ int32_t new_entity(int32_t cls, int32_t type);
 Entity* get(int32_t tag);                 // alive entity or nullptr
 Entity* get(int32_t tag, int32_t cls);    // alive entity of the class or nullptr
 void changed();                           // the model changed: cached shapes are stale
-void kill(int32_t tag);
-Entity tombstone(const Entity& e);          // a dead entity keeping its class and partition                   // entity and its attributes die; the tag is never reused
+void kill(int32_t tag);                   // entity and its attributes die; the tag is never reused
+Entity tombstone(const Entity& e);        // a dead entity keeping its class and partition
 
 // Errors and fault injection.
 int fail(const char* routine, int code, const char* text = nullptr);
@@ -109,6 +109,8 @@ int injected(const char* routine);        // forced code for this call of the ro
 bool is_curve(const Entity* e);
 int32_t new_curve(const Handle(Geom_Curve)& c);
 int32_t new_curve2d(const Handle(Geom2d_Curve)& c);
+// SP-curve of the 2-D curve on the surface entity, with its 3-D curve; refers to the surface.
+int32_t new_spcurve(int32_t surface, const Handle(Geom2d_Curve)& c2, const Handle(Geom_Curve)& c3);
 int32_t new_surface(const Handle(Geom_Surface)& s);
 int32_t new_point(const gp_Pnt& p);
 void refer(int32_t geom, int32_t user);      // marks geometry as used by the user entity

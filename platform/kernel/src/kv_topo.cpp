@@ -66,6 +66,16 @@ int32_t new_curve2d(const Handle(Geom2d_Curve)& c) {
   return t;
 }
 
+int32_t new_spcurve(int32_t surface, const Handle(Geom2d_Curve)& c2, const Handle(Geom_Curve)& c3) {
+  int32_t t = new_entity(VK_CLASS_CURVE, VK_TYPE_SPCURVE);
+  Entity* e = get(t);
+  e->curve2d = c2;
+  e->curve = c3;
+  e->on_surf = surface;
+  refer(surface, t);
+  return t;
+}
+
 int32_t new_surface(const Handle(Geom_Surface)& s) {
   int32_t t = new_entity(VK_CLASS_SURFACE, surface_type_of(s));
   get(t)->surf = s;
