@@ -240,9 +240,7 @@ const char* Design::schema_name(size_t k) const {
 }
 void Design::add_schema(const char* name) {
   if (!name) return;
-  std::string n(name);
-  for (auto& c : n)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+  std::string n = lower_copy(name, std::strlen(name));
   for (auto& s : impl_->schemas)
     if (s == n) return;
   impl_->schemas.push_back(n);

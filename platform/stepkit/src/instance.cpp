@@ -8,9 +8,7 @@ namespace stepkit {
 static inline DesignImpl* impl_of(const Instance* i) { return i->design()->impl(); }
 
 static const char* intern_lower(const char* s) {
-  std::string t(s);
-  for (auto& c : t)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+  std::string t = lower_copy(s, std::strlen(s));
   return intern(t.data(), t.size());
 }
 
@@ -193,9 +191,7 @@ bool Instance::is_exactly(const char* name) const {
   const char* t = type_->name();
   size_t k = 0;
   for (; name[k] && t[k]; ++k) {
-    char c = name[k];
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    if (c != t[k]) return false;
+    if (lower_ascii(name[k]) != t[k]) return false;
   }
   return !name[k] && !t[k];
 }

@@ -12,6 +12,14 @@
 
 namespace stepkit {
 
+// Names of the dictionary are lower case; files and callers may spell them in any case of ASCII.
+inline char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+inline std::string lower_copy(const char* s, size_t len) {
+  std::string t(s, len);
+  for (auto& c : t) c = lower_ascii(c);
+  return t;
+}
+
 // Memory for large buffers (a file's text, arena blocks): blocks of 2 MB and more are aligned
 // to 2 MB and offered to the kernel for huge pages, which spares most page faults of a large
 // read. Freed with std::free. Null when there is no memory.

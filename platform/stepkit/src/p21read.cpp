@@ -453,7 +453,7 @@ class Reader {
       }
     }
     char low[256];
-    for (size_t k = 0; k < len; ++k) low[k] = (s[k] >= 'A' && s[k] <= 'Z') ? char(s[k] + 32) : s[k];
+    for (size_t k = 0; k < len; ++k) low[k] = lower_ascii(s[k]);
     v.kind = Kind::Enum;
     v.e = intern(low, len);
     return true;
@@ -524,7 +524,7 @@ class Reader {
     if (!expect(')', "expected ')' after a typed value")) return false;
     char low[256];
     for (uint32_t k = 0; k < len; ++k)
-      low[k] = (kw[k] >= 'A' && kw[k] <= 'Z') ? char(kw[k] + 32) : kw[k];
+      low[k] = lower_ascii(kw[k]);
     Typed* t = (Typed*)d_->arena.alloc(sizeof(Typed));
     t->name = intern(low, len);
     t->value = inner;
@@ -611,9 +611,7 @@ class Reader {
   }
 
   void note_unknown(const char* name, size_t len) {
-    std::string n(name, len);
-    for (auto& c : n)
-      if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    std::string n = lower_copy(name, len);
     if (unknown_.insert(n).second) {
       unknown_order_.push_back(n);
       say(kMsgUnknownEntity, Severity::Warning, line_, cur_id_,
@@ -825,9 +823,7 @@ Instance* Reader::complex_instance(uint32_t id) {
     const TypeInfo* g = generic(partials_[0].name, partials_[0].len, &partials_);
     inst = d_->new_instance(g, id);
     for (auto& p : partials_) {
-      std::string low(p.name, p.len);
-      for (auto& c : low)
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+      std::string low = lower_copy(p.name, p.len);
       int k = g->find_slot(low.c_str());
       if (k < 0) continue;
       Value& v = inst->attrs_[k];
