@@ -19,22 +19,7 @@ using namespace solidtest;
 
 namespace {
 
-class ValidationCorpus : public SolidTest {
- protected:
-  void SetUp() override {
-    SolidTest::SetUp();
-    geo_links_use_own(true, WFI_PART_MAIN);
-    geo_links_reset();
-    reset_unit_state();
-  }
-  void TearDown() override {
-    if (design_) stepkit::Design::destroy(design_);
-    geo_links_reset();
-    geo_links_use_own(false, WFI_PART_MAIN);
-    SolidTest::TearDown();
-  }
-  stepkit::Design *design_ = nullptr;
-};
+using ValidationCorpus = CorpusTest;
 
 int count_of(const std::string &text, const char *what) {
   int n = 0;

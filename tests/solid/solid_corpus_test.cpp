@@ -24,22 +24,7 @@ using namespace solidtest;
 
 namespace {
 
-class SolidCorpus : public SolidTest {
- protected:
-  void SetUp() override {
-    SolidTest::SetUp();
-    geo_links_use_own(true, WFI_PART_MAIN);
-    geo_links_reset();
-    reset_unit_state();
-  }
-  void TearDown() override {
-    if (design_) stepkit::Design::destroy(design_);
-    geo_links_reset();
-    geo_links_use_own(false, WFI_PART_MAIN);
-    SolidTest::TearDown();
-  }
-  stepkit::Design *design_ = nullptr;
-};
+using SolidCorpus = CorpusTest;
 
 // The file's volume measures (the validation properties), in its length unit cubed.
 std::vector<double> file_volumes(const std::string &path) {

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include "cadapi/qf.h"
+#include "geo.h"
+#include "geo_links.h"
 #include "wfi_types.h"
 #include "kvkernel/vk.h"
 #include "kvkernel/vkx.h"
@@ -26,6 +28,21 @@ void SolidTest::SetUp() {
 void SolidTest::TearDown() {
   QF_terminate();
   zqtest::SessionTest::TearDown();
+}
+
+void CorpusTest::SetUp() {
+  SolidTest::SetUp();
+  geo_links_use_own(true, WFI_PART_MAIN);
+  geo_links_reset();
+  reset_unit_state();
+}
+
+void CorpusTest::TearDown() {
+  if (design_) stepkit::Design::destroy(design_);
+  design_ = nullptr;
+  geo_links_reset();
+  geo_links_use_own(false, WFI_PART_MAIN);
+  SolidTest::TearDown();
 }
 
 static WFI_ENTITY *entity(int type) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "stepkit/stepkit.h"
 #include "wfi.h"
 #include "zq_test_support.h"
 
@@ -23,6 +24,17 @@ class SolidTest : public zqtest::SessionTest {
  public:
   void SetUp() override;
   void TearDown() override;
+};
+
+// SolidTest for the corpus files: the geometry links the solids are built with kept by the
+// test and the unit state reset; design_ holds the STEP file read and is destroyed at tear-down.
+class CorpusTest : public SolidTest {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+
+ protected:
+  stepkit::Design *design_ = nullptr;
 };
 
 // Neutral topology of one body under construction: items in order, each with its kind, label,
