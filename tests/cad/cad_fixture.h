@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "cadapi/qf.h"
 #include "cadapi/qf_legacy.h"
 #include "kvkernel/vkx.h"
+#include "zq_test_text.h"
 
 class CadTest : public ::testing::Test {
  protected:
@@ -29,10 +29,6 @@ class CadTest : public ::testing::Test {
   }
   std::string path(const std::string& leaf) const { return dir_ + "/" + leaf; }
 
-  static std::string slurp(const std::string& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  }
   static void spit(const std::string& p, const std::string& bytes) {
     std::ofstream f(p, std::ios::binary | std::ios::trunc);
     f << bytes;

@@ -309,7 +309,7 @@ TEST_F(PartFiles, RefusedFilesGiveTheirCodeAndLoadNothing) {
   (void)part;
   ASSERT_EQ(QF_PART_save(), 0);
   ASSERT_EQ(QF_PART_close_all(), 0);
-  std::string good = slurp(path("good.prt"));
+  std::string good = zqtest::read_file(path("good.prt"));
   ASSERT_GT(good.size(), 4096u);
 
   auto edit = [&](const std::string& leaf, const char* sql) {
@@ -392,7 +392,7 @@ TEST_F(PartFiles, MutatedFilesNeverCrashTheReader) {
   build_part("good");
   ASSERT_EQ(QF_PART_save(), 0);
   ASSERT_EQ(QF_PART_close_all(), 0);
-  const std::string good = slurp(path("good.prt"));
+  const std::string good = zqtest::read_file(path("good.prt"));
   std::vector<std::pair<std::string, std::string>> columns;
   {
     sqlite3* db = nullptr;
@@ -453,14 +453,14 @@ TEST_F(PartFiles, FailedSaveLeavesTheEarlierFile) {
   tag_t part = build_part("keep");
   (void)part;
   ASSERT_EQ(QF_PART_save(), 0);
-  std::string earlier = slurp(path("keep.prt"));
+  std::string earlier = zqtest::read_file(path("keep.prt"));
   std::vector<std::string> listing = files();
 
   make_point(9, 9, 9);
   ASSERT_EQ(VKX_fault_set("VKX_body_save", 1, VK_ERR_GENERAL, 0), 0);
   EXPECT_EQ(QF_PART_save(), QF_ERR_WRITE_FAILED);
   VKX_fault_clear();
-  EXPECT_EQ(slurp(path("keep.prt")), earlier);
+  EXPECT_EQ(zqtest::read_file(path("keep.prt")), earlier);
   EXPECT_EQ(files(), listing);
 
   // A directory that does not exist.
@@ -469,7 +469,7 @@ TEST_F(PartFiles, FailedSaveLeavesTheEarlierFile) {
   std::filesystem::create_directory(path("taken.prt"));
   EXPECT_EQ(QF_PART_save_as(path("taken").c_str()), QF_ERR_WRITE_FAILED);
   EXPECT_TRUE(std::filesystem::is_directory(path("taken.prt")));
-  EXPECT_EQ(slurp(path("keep.prt")), earlier);
+  EXPECT_EQ(zqtest::read_file(path("keep.prt")), earlier);
   listing.push_back("taken.prt");
   std::sort(listing.begin(), listing.end());
   EXPECT_EQ(files(), listing);
@@ -478,7 +478,7 @@ TEST_F(PartFiles, FailedSaveLeavesTheEarlierFile) {
   ASSERT_EQ(QF_PART_ask_part_name(QF_ASSEM_ask_work_part(), name), 0);
   EXPECT_EQ(std::string(name), path("keep.prt"));
   ASSERT_EQ(QF_PART_save(), 0);
-  EXPECT_NE(slurp(path("keep.prt")), earlier);
+  EXPECT_NE(zqtest::read_file(path("keep.prt")), earlier);
 }
 
 // Names and colours put on the faces and edges of a body come back on the same faces.
@@ -597,10 +597,10 @@ TEST_F(PartFiles, SeedPartsOfTheTranslatorHome) {
     ASSERT_EQ(QF_PART_ask_units(t, &units), 0);
     EXPECT_EQ(units, c.units);
     // A new part starts from the seed: saved under the output name, the seed stays.
-    std::string seed = slurp(home + c.leaf);
+    std::string seed = zqtest::read_file(home + c.leaf);
     make_point(1, 2, 3);
     ASSERT_EQ(QF_PART_save_as(path(std::string("out_") + c.leaf).c_str()), 0);
-    EXPECT_EQ(slurp(home + c.leaf), seed);
+    EXPECT_EQ(zqtest::read_file(home + c.leaf), seed);
     EXPECT_EQ(QF_PART_ask_part_tag((home + c.leaf).c_str()), 0);
   }
 }
