@@ -12,6 +12,7 @@
 #include "dispatch.h"
 #include "ps_structure.h"
 #include "stepkit/stepkit.h"
+#include "ui_clocale.h"
 #include "xlf_strings.h"
 #include "xlfui_message.h"
 
@@ -38,14 +39,6 @@ const char *current_node_name = nullptr;
 stepkit::Instance *default_placement = nullptr;
 int dispatch_pass = PS_PASS_ASSEMBLY;
 int reversed_occurrence_reported = 0;
-
-char *copy_text(const char *text) {
-    if (!text) text = "";
-    size_t n = strlen(text);
-    char *copy = (char *)malloc(n + 1);
-    memcpy(copy, text, n + 1);
-    return copy;
-}
 
 int data_manager_active() {
     logical active = 0;
@@ -166,7 +159,7 @@ void PartFile::destroy(PartFile *f) {
 
 void PartFile::set_file_name(const char *source_path) {
     if (!source_path) source_path = "";
-    path = copy_text(source_path);
+    path = ui_strdup(source_path);
     name = (char *)calloc(PART_FILE_NAME_MAX + 1, 1);
     std::string source = data_manager_active() ? manager_name_source(source_path) : plain_name_source(source_path);
     size_t from = source.size() > PART_FILE_NAME_MAX ? source.size() - PART_FILE_NAME_MAX : 0;
@@ -259,7 +252,7 @@ void PartNode::destroy(PartNode *node) {
 }
 
 void PartNode::init_lists(const char *text) {
-    name = copy_text(text);
+    name = ui_strdup(text);
     solid_items.init();
     surface_items.init();
     curve_items.init();
@@ -271,7 +264,7 @@ void PartNode::init_lists(const char *text) {
 
 void PartNode::set_name(const char *text) {
     free(name);
-    name = copy_text(text);
+    name = ui_strdup(text);
 }
 
 namespace {
@@ -320,11 +313,11 @@ ComponentOccurrence *ComponentOccurrence::create(PartFile *parent, PartFile *chi
     size_t n = strlen(text);
     const char *child_name = child && child->name ? child->name : "";
     if (n > OCCURRENCE_NAME_MAX && strcmp(text, child_name) != 0)
-        o->name = copy_text(text + n - OCCURRENCE_NAME_MAX);
+        o->name = ui_strdup(text + n - OCCURRENCE_NAME_MAX);
     else if (n < PART_FILE_NAME_MAX + 1)
-        o->name = copy_text(text);
+        o->name = ui_strdup(text);
     else
-        o->name = copy_text(text + n - PART_FILE_NAME_MAX);
+        o->name = ui_strdup(text + n - PART_FILE_NAME_MAX);
     return o;
 }
 

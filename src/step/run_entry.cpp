@@ -16,6 +16,7 @@
 #include "run_loop.h"
 #include "run_road.h"
 #include "stepkit/stepkit.h"
+#include "ui_clocale.h"
 #include "xlf_recovery.h"
 #include "xlfui_menu.h"
 #include "xlfui_message.h"
@@ -48,14 +49,6 @@ char *compose(const char *format, ...) {
     vsnprintf(text, (size_t)n + 1, format, ap);
     va_end(ap);
     return text;
-}
-
-char *copy_text(const char *text) {
-    if (!text) return nullptr;
-    size_t n = strlen(text) + 1;
-    char *copy = (char *)malloc(n);
-    if (copy) memcpy(copy, text, n);
-    return copy;
 }
 
 void forget(char **text) {
@@ -196,12 +189,12 @@ extern "C" int set_kit_environment(char **side_name) {
         setenv("ROSE", home, 1);
         setenv("ROSE_DB", home, 1);
     }
-    if (side_name) *side_name = copy_text("step203");
+    if (side_name) *side_name = ui_strdup("step203");
     return 0;
 }
 
 extern "C" int get_cad_side_name(char **side_name) {
-    if (side_name) *side_name = copy_text("zq");
+    if (side_name) *side_name = ui_strdup("zq");
     return 0;
 }
 
@@ -252,7 +245,7 @@ extern "C" int set_translator_files(run_args *args) {
             goto done;
         }
         // The home is a plain prefix: file names are glued to it, so it ends with a separator.
-        translator_home = copy_text(value);
+        translator_home = ui_strdup(value);
     }
     XLF_set_default_dir(translator_home);
     if (!translator_home) {
@@ -318,7 +311,7 @@ done:
 
 extern "C" int set_input_module_name_single(const char *side1, const char *) {
     forget(&input_module_name);
-    input_module_name = copy_text(side1);
+    input_module_name = side1 ? ui_strdup(side1) : nullptr;
     if (!input_module_name) return RUN_NO_MEMORY;
     ZQO_set_XLF_INPUT_MOD(input_module_name);
     return 0;
@@ -469,7 +462,7 @@ extern "C" int end_cad_interface(void) {
 
 extern "C" void keep_exception_text(const char *text) {
     if (exception_text != kNoMemoryForText) free(exception_text);
-    exception_text = copy_text(text ? text : "");
+    exception_text = ui_strdup(text);
     if (!exception_text) exception_text = (char *)kNoMemoryForText;
 }
 

@@ -19,6 +19,7 @@
 #include "run_pair.h"
 #include "run_road.h"
 #include "solid_stats.h"
+#include "ui_clocale.h"
 #include "wfi.h"
 #include "xlf_recovery.h"
 #include "xlfui_menu.h"
@@ -37,14 +38,6 @@ struct pair_state {
 };
 volatile pair_state pair;
 char *pair_names[2] = {nullptr, nullptr};  // input, output
-
-char *copy_text(const char *text) {
-    if (!text) return nullptr;
-    size_t n = strlen(text) + 1;
-    char *copy = (char *)malloc(n);
-    if (copy) memcpy(copy, text, n);
-    return copy;
-}
 
 void stamp_message(int code) {
     char date[32] = "", time[32] = "";
@@ -267,14 +260,14 @@ extern "C" int run_conversion_loop(int mode) {
 extern "C" int get_pair_file_name(int which, char **copy) {
     if (which != 0 && which != 1) return 0;
     if (!copy || !pair_names[which]) return 0;
-    *copy = copy_text(pair_names[which]);
+    *copy = ui_strdup(pair_names[which]);
     return *copy ? 1 : 0;
 }
 
 extern "C" void set_pair_file_name(int which, const char *name) {
     if (which != 0 && which != 1) return;
     free(pair_names[which]);
-    pair_names[which] = copy_text(name);
+    pair_names[which] = name ? ui_strdup(name) : nullptr;
 }
 
 extern "C" void free_pair_file_names(void) {
