@@ -63,11 +63,7 @@ void free_product_lists() {
         free(product_link_list);
     }
     if (assembly_usage_list) {
-        for (ListItem *p = assembly_usage_list->head; p;) {
-            ListItem *next = p->next;
-            free(p);
-            p = next;
-        }
+        assembly_usage_list->free_items();
         free(assembly_usage_list);
     }
     product_link_list = nullptr;

@@ -1,6 +1,8 @@
 // Counted singly linked lists of the product structure. Out-of-range positions are ignored;
-// items are never freed by the list.
+// the list frees its items only when asked to (free_items).
 #include "ps_structure.h"
+
+#include <stdlib.h>
 
 ItemList *ItemList::init() {
     count = 0;
@@ -10,6 +12,15 @@ ItemList *ItemList::init() {
 }
 
 void ItemList::clear() { init(); }
+
+void ItemList::free_items() {
+    for (ListItem *p = head; p;) {
+        ListItem *next = p->next;
+        free(p);
+        p = next;
+    }
+    init();
+}
 
 ListItem *ItemList::item_at(int i) const {
     if (i < 0 || i >= count) return nullptr;

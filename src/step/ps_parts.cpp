@@ -239,14 +239,7 @@ void PartNode::destroy(PartNode *node) {
     if (!node) return;
     ItemList *lists[] = {&node->solid_items, &node->surface_items, &node->curve_items,
                          &node->other_items, &node->representations, &node->spare_items};
-    for (ItemList *l : lists) {
-        for (ListItem *p = l->head; p;) {
-            ListItem *next = p->next;
-            free(p);
-            p = next;
-        }
-        l->clear();
-    }
+    for (ItemList *l : lists) l->free_items();
     free(node->name);
     free(node);
 }

@@ -34,6 +34,8 @@ struct ItemList {
 
     ItemList *init();
     void clear();
+    // Frees every item (each made with malloc) and empties the list.
+    void free_items();
     ListItem *item_at(int i) const;
     ListItem *append(ListItem *item);
     void insert_at(ListItem *item, int position);

@@ -243,11 +243,7 @@ extern "C" ItemList *surface_model_queue_list(void) { return surface_model_queue
 
 extern "C" void free_surface_model_queue(void) {
     if (!surface_model_queue) return;
-    for (ListItem *p = surface_model_queue->head; p;) {
-        ListItem *next = p->next;
-        free(p);
-        p = next;
-    }
+    surface_model_queue->free_items();
     free(surface_model_queue);
     surface_model_queue = nullptr;
 }
