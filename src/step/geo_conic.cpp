@@ -279,19 +279,31 @@ int map_polyline(STEP_INST *inst, double *, WFI_ENTITY **out)
     return geo_finish(inst, e);
 }
 
+// A named circle or ellipse record of the given type with its placement mapped; on failure the
+// record is freed and *e is null.
+template <typename Conic>
+int new_placed_conic(STEP_INST *inst, int type, double *frame, WFI_ENTITY **e, Conic **c)
+{
+    *e = nullptr;
+    *c = nullptr;
+    int status = geo_new_record(type, e, (void **)c);
+    if (status != 0) return status;
+    geo_name(inst, *e);
+    status = conic_placement(inst, *e, frame, &(*c)->centre.x, &(*c)->local_centre.x);
+    if (status != 0) {
+        wfi201(*e);
+        *e = nullptr;
+    }
+    return status;
+}
+
 int map_circle(STEP_INST *inst, double *frame, WFI_ENTITY **out)
 {
     *out = nullptr;
     WFI_ENTITY *e = nullptr;
     WFI_CIRCLE *c = nullptr;
-    int status = geo_new_record(WFI_TYPE_KV_CIRCLE, &e, (void **)&c);
+    int status = new_placed_conic(inst, WFI_TYPE_KV_CIRCLE, frame, &e, &c);
     if (status != 0) return status;
-    geo_name(inst, e);
-    status = conic_placement(inst, e, frame, &c->centre.x, &c->local_centre.x);
-    if (status != 0) {
-        wfi201(e);
-        return status;
-    }
     c->radius = inst->real("radius") * get_length_factor();
     c->start_angle = 0.0;
     c->end_angle = kTwoPi;
@@ -305,14 +317,8 @@ int map_ellipse(STEP_INST *inst, double *frame, WFI_ENTITY **out)
     *out = nullptr;
     WFI_ENTITY *e = nullptr;
     WFI_ELLIPSE *c = nullptr;
-    int status = geo_new_record(WFI_TYPE_KV_ELLIPSE, &e, (void **)&c);
+    int status = new_placed_conic(inst, WFI_TYPE_KV_ELLIPSE, frame, &e, &c);
     if (status != 0) return status;
-    geo_name(inst, e);
-    status = conic_placement(inst, e, frame, &c->centre.x, &c->local_centre.x);
-    if (status != 0) {
-        wfi201(e);
-        return status;
-    }
     double f = get_length_factor();
     c->semi_axis1 = inst->real("semi_axis_1") * f;
     c->semi_axis2 = inst->real("semi_axis_2") * f;
