@@ -154,21 +154,28 @@ extern "C" int ui9030(const char *text, char **options, int *index, int *matched
   return result;
 }
 
-// Decimal integer with only trailing blanks after it.
-static int parse_integer(const char *text, ui_integer_value *v, int *position) {
-  errno = 0;
-  char *end = nullptr;
-  long n = strtol(text, &end, 10);
+// Whether a number read from text up to end has only blanks after it; when not, *position
+// is where the offending character stands (0 when no number was read at all).
+static bool only_blanks_after(const char *text, const char *end, int *position) {
   if (end == text) {
     *position = 0;
-    return 1;
+    return false;
   }
   const char *p = end;
   while (*p == ' ') ++p;
   if (*p) {
     *position = (int)(p - text);
-    return 1;
+    return false;
   }
+  return true;
+}
+
+// Decimal integer with only trailing blanks after it.
+static int parse_integer(const char *text, ui_integer_value *v, int *position) {
+  errno = 0;
+  char *end = nullptr;
+  long n = strtol(text, &end, 10);
+  if (!only_blanks_after(text, end, position)) return 1;
   if (errno == ERANGE || n < INT32_MIN || n > INT32_MAX) {
     *position = 0;
     return 1;
@@ -182,16 +189,7 @@ static int parse_real(const char *text, ui_real_value *v, int *position) {
   errno = 0;
   char *end = nullptr;
   double d = ui_strtod_c(text, &end);
-  if (end == text) {
-    *position = 0;
-    return 1;
-  }
-  const char *p = end;
-  while (*p == ' ') ++p;
-  if (*p) {
-    *position = (int)(p - text);
-    return 1;
-  }
+  if (!only_blanks_after(text, end, position)) return 1;
   if (errno == ERANGE || !isfinite(d)) {
     *position = 0;
     return 1;
