@@ -124,12 +124,8 @@ void check_geometry(Checker& ck, int32_t geom, int32_t report_as, bool validity,
     }
     if (continuity && !b.IsNull() && S().check_continuity)
       for (int i = 2; i < b->NbKnots(); i++) {
-        if (b->Multiplicity(i) < b->Degree()) continue;
         gp_Pnt p;
-        gp_Vec dl, dr;
-        b->LocalD1(b->Knot(i), i - 1, i, p, dl);
-        b->LocalD1(b->Knot(i), i, i + 1, p, dr);
-        if (dl.Magnitude() < 1e-14 || dr.Magnitude() < 1e-14 || dl.Angle(dr) > 1e-6) {
+        if (g1_break_at(b, i, 1e-6, &p)) {
           ck.add({VKX_FAULT_NOT_G1, report_as, {p.X(), p.Y(), p.Z()}, {}});
           break;
         }

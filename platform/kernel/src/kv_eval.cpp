@@ -119,6 +119,16 @@ int32_t new_transf(const gp_Trsf& t) {
 }
 
 }  // namespace
+
+bool g1_break_at(const Handle(Geom_BSplineCurve)& c, int i, double angle, gp_Pnt* p) {
+  if (c->Multiplicity(i) < c->Degree()) return false;
+  gp_Pnt at;
+  gp_Vec dl, dr;
+  c->LocalD1(c->Knot(i), i - 1, i, at, dl);
+  c->LocalD1(c->Knot(i), i, i + 1, at, dr);
+  if (p) *p = at;
+  return dl.Magnitude() < 1e-14 || dr.Magnitude() < 1e-14 || dl.Angle(dr) > angle;
+}
 }  // namespace kv
 
 using namespace kv;
@@ -436,14 +446,8 @@ int VK_BCURVE_find_g1_discontinuity(VK_tag_t bcurve, double angle, int* n, doubl
   if (c.IsNull() || !n || !params) return VK_ERR_BAD_TAG;
   if (!(angle > 0)) angle = 1e-6;
   std::vector<double> out;
-  for (int i = 2; i < c->NbKnots(); i++) {
-    if (c->Multiplicity(i) < c->Degree()) continue;
-    gp_Pnt p;
-    gp_Vec dl, dr;
-    c->LocalD1(c->Knot(i), i - 1, i, p, dl);
-    c->LocalD1(c->Knot(i), i, i + 1, p, dr);
-    if (dl.Magnitude() < 1e-14 || dr.Magnitude() < 1e-14 || dl.Angle(dr) > angle) out.push_back(c->Knot(i));
-  }
+  for (int i = 2; i < c->NbKnots(); i++)
+    if (g1_break_at(c, i, angle)) out.push_back(c->Knot(i));
   *n = int(out.size());
   *params = dup_array(out);
   return 0;

@@ -6,6 +6,7 @@
 #include "kvkernel/vk.h"
 
 #include <Geom2d_Curve.hxx>
+#include <Geom_BSplineCurve.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
 #include <TopoDS_Shape.hxx>
@@ -118,6 +119,9 @@ int32_t curve_type_of(const Handle(Geom_Curve)& c);
 int32_t surface_type_of(const Handle(Geom_Surface)& s);
 Handle(Geom_Curve) curve_of(int32_t tag);      // 3-D curve of a curve entity (SP-curves composed)
 Handle(Geom_Surface) surface_of(int32_t tag);
+// Whether the tangent of the B-curve breaks at its inner knot i (of full multiplicity): the
+// two sides' derivatives differ by more than angle, or one vanishes. *p gets the knot's point.
+bool g1_break_at(const Handle(Geom_BSplineCurve)& c, int i, double angle, gp_Pnt* p = nullptr);
 
 // Topology helpers.
 int32_t body_of(int32_t topol);               // body owning a topological entity (0 if none)
