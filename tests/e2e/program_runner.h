@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// The text and file helpers shared with the other suites (header-only).
+#include "../support/zq_test_text.h"
+
 namespace e2e {
 
 struct Outcome {
@@ -23,7 +26,7 @@ std::string build_home();
 std::string make_temp_dir(const std::string &tag);
 void remove_tree(const std::string &path);
 void write_file(const std::string &path, const std::string &text);
-std::string read_file(const std::string &path);
+using zqtest::read_file;
 bool exists(const std::string &path);
 
 // Runs the program in dir with the arguments. env gives variables to set; a variable mapped to

@@ -28,16 +28,7 @@ std::string quote(const std::string &s) {
     return out + "'";
 }
 
-std::string shell(const std::string &command) {
-    std::string out;
-    FILE *p = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
+std::string shell(const std::string &command) { return zqtest::command_output(command + " 2>/dev/null"); }
 
 class Terminal : public testing::Test {
 protected:
