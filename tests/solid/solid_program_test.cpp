@@ -17,6 +17,7 @@
 
 #include "json_reader.h"
 #include "program_runner.h"
+#include "zq_test_text.h"
 
 namespace fs = std::filesystem;
 using namespace e2e;
@@ -84,22 +85,11 @@ std::map<std::string, double> validation_volumes(const std::string &path)
     return volumes;
 }
 
-std::string shell_out(const std::string &command)
-{
-    std::string out;
-    FILE *p = popen((command + " </dev/null 2>&1").c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
 // The bodies of a part file as prtdump --json lists them.
 jsonr::Value part_bodies(const std::string &path)
 {
-    std::string out = shell_out("'" + std::string(ZQ_BINARY_DIR) + "/bin/prtdump' '" + path + "' --json");
+    std::string out = zqtest::command_output("'" + std::string(ZQ_BINARY_DIR) + "/bin/prtdump' '" + path +
+                                             "' --json </dev/null 2>&1");
     jsonr::Value v;
     std::string error;
     EXPECT_TRUE(jsonr::parse(out, &v, &error)) << path << ": " << error << "\n" << out;
