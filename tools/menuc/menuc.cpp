@@ -13,6 +13,8 @@
 #include <set>
 #include <sstream>
 
+#include "xlfui_menu.h"
+
 namespace menuc {
 
 namespace {
@@ -45,13 +47,16 @@ struct Flag {
   const char *name;
   int32_t bit;
 };
+// The flag bits of the run frame's message table, by the names the source uses.
 const Flag flags[] = {
-    {"FATAL", 0x1},      {"SEVERE", 0x2},     {"ERROR", 0x4},        {"WARNING", 0x8},
-    {"INFORMATION", 0x10}, {"STATUS", 0x20},  {"SUMMARY", 0x40},     {"HELP", 0x80},
-    {"PROMPT", 0x100},   {"RESPONSE", 0x200}, {"PREFIX", 0x400},     {"INTERACTIVE", 0x800},
-    {"SCROLL", 0x1000},  {"TRACE", 0x2000},   {"DEBUG", 0x4000},
+    {"FATAL", UI_FATAL},     {"SEVERE", UI_SEVERE},     {"ERROR", UI_ERROR},
+    {"WARNING", UI_WARNING}, {"INFORMATION", UI_INFORMATION}, {"STATUS", UI_STATUS},
+    {"SUMMARY", UI_SUMMARY}, {"HELP", UI_HELP},         {"PROMPT", UI_PROMPT},
+    {"RESPONSE", UI_RESPONSE}, {"PREFIX", UI_PREFIX},   {"INTERACTIVE", UI_INTERACTIVE},
+    {"SCROLL", UI_SCROLL},   {"TRACE", UI_TRACE},       {"DEBUG", UI_DEBUG},
 };
 
+// Source words by field type (UI_FIELD_STRING 1 to UI_FIELD_MENUCALL 10).
 const char *const type_words[] = {"",       "string", "list",    "integer", "real",   "choose",
                                   "select", "submenu", "action", "none",    "menucall"};
 
@@ -233,16 +238,16 @@ struct Parser {
     }
     if (word == "option" || word == "option*") {
       Field *f = last_field();
-      if (!f || (f->type != 5 && f->type != 6)) return error("option outside a choose or select field");
+      if (!f || (f->type != UI_FIELD_CHOOSE && f->type != UI_FIELD_SELECT)) return error("option outside a choose or select field");
       if (pos.size() != 1 || !pos[0]->quoted || !attrs.empty()) return error("option takes one quoted text");
-      if (word == "option*" && f->type != 6) return error("only select options can be chosen in the file");
+      if (word == "option*" && f->type != UI_FIELD_SELECT) return error("only select options can be chosen in the file");
       f->options.push_back(pos[0]->text);
       f->chosen.push_back(word == "option*" ? 1 : 0);
       return;
     }
     if (word == "first" || word == "second") {
       Field *f = last_field();
-      if (!f || f->type != 10) return error(word + " outside a menu-call field");
+      if (!f || f->type != UI_FIELD_MENUCALL) return error(word + " outside a menu-call field");
       if (pos.size() != 1 || !pos[0]->quoted || !attrs.empty()) return error(word + " takes one quoted text");
       (word == "first" ? f->first_list : f->second_list).push_back(pos[0]->text);
       return;
@@ -273,7 +278,7 @@ struct Parser {
       out.main = std::move(m);
     } else {
       Field *f = last_field();
-      if (!f || (f->type != 7 && f->type != 10) || f->menu)
+      if (!f || (f->type != UI_FIELD_SUBMENU && f->type != UI_FIELD_MENUCALL) || f->menu)
         return error("a menu belongs after a submenu or menucall field that has none yet");
       f->menu = std::move(m);
     }
@@ -297,17 +302,17 @@ struct Parser {
     };
     if (attrs.count("item")) f.item = attrs["item"];
     switch (type) {
-      case 1:
+      case UI_FIELD_STRING:
         allowed.insert({"max", "value"});
         int_attr("max", f.max_length);
         if (attrs.count("value")) f.text = attrs["value"], f.has_text = true;
         break;
-      case 2:
+      case UI_FIELD_LIST:
         allowed.insert({"maxlen", "maxcount"});
         int_attr("maxlen", f.max_entry_length);
         int_attr("maxcount", f.max_entries);
         break;
-      case 3:
+      case UI_FIELD_INTEGER:
         allowed.insert({"min", "max", "value"});
         if (!attrs.count("min") || !attrs.count("max")) error("integer fields need min and max");
         int_attr("min", f.imin);
@@ -320,7 +325,7 @@ struct Parser {
         }
         if (f.imin > f.imax) error("min above max");
         break;
-      case 4:
+      case UI_FIELD_REAL:
         allowed.insert({"min", "max", "precision", "value"});
         if (!attrs.count("min") || !attrs.count("max") || !attrs.count("precision"))
           error("real fields need min, max and precision");
@@ -335,15 +340,15 @@ struct Parser {
         }
         if (f.rmin > f.rmax) error("min above max");
         break;
-      case 6:
+      case UI_FIELD_SELECT:
         allowed.insert("max");
         int_attr("max", f.select_max);
         break;
-      case 8:
+      case UI_FIELD_ACTION:
         allowed.insert("action");
         if (attrs.count("action")) f.action = attrs["action"];
         break;
-      case 10:
+      case UI_FIELD_MENUCALL:
         allowed.insert({"first", "second", "action"});
         if (attrs.count("action")) f.action = attrs["action"];
         if (attrs.count("first")) f.first_text = attrs["first"], f.has_first_text = true;
@@ -392,10 +397,10 @@ struct Parser {
 void check_menu(const Menu &m, Parser &p) {
   for (const Field &f : m.fields) {
     p.line = f.line;
-    if ((f.type == 7 || f.type == 10) && !f.menu) p.error("field " + f.label + " needs its menu");
-    if (f.type == 5 && f.options.empty()) p.error("choose field " + f.keyword + " needs options");
-    if (f.type == 6 && f.select_max < 0) p.error("select max is 0 (no limit) or more");
-    if (f.type == 6 && f.select_max > 0) {
+    if ((f.type == UI_FIELD_SUBMENU || f.type == UI_FIELD_MENUCALL) && !f.menu) p.error("field " + f.label + " needs its menu");
+    if (f.type == UI_FIELD_CHOOSE && f.options.empty()) p.error("choose field " + f.keyword + " needs options");
+    if (f.type == UI_FIELD_SELECT && f.select_max < 0) p.error("select max is 0 (no limit) or more");
+    if (f.type == UI_FIELD_SELECT && f.select_max > 0) {
       int chosen = 0;
       for (int c : f.chosen) chosen += c;
       if (chosen > f.select_max) p.error("more options chosen than max allows");
@@ -421,12 +426,12 @@ bool flag_bits(const std::string &names, int32_t &bits) {
 }
 
 int field_type(const std::string &word) {
-  for (int i = 1; i <= 10; ++i)
+  for (int i = UI_FIELD_STRING; i <= UI_FIELD_MENUCALL; ++i)
     if (word == type_words[i]) return i;
   return 0;
 }
 
-const char *field_type_word(int type) { return (type >= 1 && type <= 10) ? type_words[type] : "?"; }
+const char *field_type_word(int type) { return (type >= UI_FIELD_STRING && type <= UI_FIELD_MENUCALL) ? type_words[type] : "?"; }
 
 bool conversions(const std::string &format, std::string &kinds) {
   kinds.clear();
@@ -571,29 +576,29 @@ struct Writer {
     opt(f.keyword);
     opt(f.item);
     switch (f.type) {
-      case 1:
+      case UI_FIELD_STRING:
         i32(f.max_length);
         f.has_text ? str(f.text) : absent();
         break;
-      case 2:
+      case UI_FIELD_LIST:
         i32(f.max_entry_length);
         i32(f.max_entries);
         break;
-      case 3:
+      case UI_FIELD_INTEGER:
         i32(f.imin);
         i32(f.imax);
         opt(f.ivalue);
         break;
-      case 4:
+      case UI_FIELD_REAL:
         f64(f.rmin);
         f64(f.rmax);
         f64(f.precision);
         opt(f.rvalue);
         break;
-      case 5:
+      case UI_FIELD_CHOOSE:
         list(f.options);
         break;
-      case 6:
+      case UI_FIELD_SELECT:
         i32(f.select_max);
         i32((int32_t)f.options.size());
         for (size_t k = 0; k < f.options.size(); ++k) {
@@ -601,13 +606,13 @@ struct Writer {
           str(f.options[k]);
         }
         break;
-      case 7:
+      case UI_FIELD_SUBMENU:
         menu(*f.menu);
         break;
-      case 8:
+      case UI_FIELD_ACTION:
         opt(f.action);
         break;
-      case 10:
+      case UI_FIELD_MENUCALL:
         menu(*f.menu);
         f.has_first_text ? str(f.first_text) : absent();
         f.has_second_text ? str(f.second_text) : absent();
