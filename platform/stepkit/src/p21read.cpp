@@ -473,34 +473,19 @@ class Reader {
   bool list(Value& v, int depth) {
     if (depth >= kMaxDepth) return fail(kMsgNesting, "lists nested too deeply");
     ++p_;
-    if (!ws()) return false;
     size_t base = stack_.size();
-    if (*p_ != ')') {
-      for (;;) {
-        Value t{};
-        if (!value(t, depth + 1)) {
-          stack_.resize(base);
-          return false;
-        }
-        stack_.push_back(t);
-        if (!ws()) {
-          stack_.resize(base);
-          return false;
-        }
-        if (*p_ == ',') {
-          ++p_;
-          if (!ws()) {
-            stack_.resize(base);
-            return false;
-          }
-          continue;
-        }
-        if (*p_ == ')') break;
-        stack_.resize(base);
-        return fail(kMsgSyntax, "expected ',' or ')' in a list");
-      }
+    bool ok = item_list(
+        [&] {
+          Value t{};
+          if (!value(t, depth + 1)) return false;
+          stack_.push_back(t);
+          return true;
+        },
+        "expected ',' or ')' in a list");
+    if (!ok) {
+      stack_.resize(base);
+      return false;
     }
-    ++p_;
     size_t n = stack_.size() - base;
     v = Value{};
     v.kind = Kind::List;
@@ -534,10 +519,10 @@ class Reader {
     return true;
   }
 
-  // Parses "p1, p2, ...)" (the '(' already taken), handing each parameter to item, which
-  // parses it with value() and keeps it.
+  // Parses "p1, p2, ...)" (the '(' already taken), handing each element to item, which parses
+  // it with value() and keeps it; bad_separator is the message for anything else after one.
   template <class Item>
-  bool param_list(Item item) {
+  bool item_list(Item item, const char* bad_separator = "expected ',' or ')' in a parameter list") {
     if (!ws()) return false;
     if (*p_ == ')') {
       ++p_;
@@ -555,14 +540,14 @@ class Reader {
         ++p_;
         return true;
       }
-      return fail(kMsgSyntax, "expected ',' or ')' in a parameter list");
+      return fail(kMsgSyntax, bad_separator);
     }
   }
 
   // Parses "p1, p2, ...)" (the '(' already taken): the first n into out, the rest counted.
   bool params(Value* out, uint32_t n, uint32_t& got) {
     got = 0;
-    return param_list([&] {
+    return item_list([&] {
       Value spare{};
       Value* dst = got < n ? &out[got] : &spare;
       if (!value(*dst, 1)) return false;
@@ -575,7 +560,7 @@ class Reader {
   bool params_to_stack(uint32_t& count) {
     size_t base = stack_.size();
     count = 0;
-    bool ok = param_list([&] {
+    bool ok = item_list([&] {
       Value t{};
       if (!value(t, 1)) return false;
       stack_.push_back(t);
