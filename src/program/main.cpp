@@ -2,4 +2,4 @@
 // unchanged as the exit status. The environment is not read here.
 extern "C" int libstepmap_main(int argc, char** argv);
 
-int main(int argc, char** argv, char** /*envp*/) { return libstepmap_main(argc, argv); }
+int main(int argc, char** argv) { return libstepmap_main(argc, argv); }
