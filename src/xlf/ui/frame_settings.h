@@ -17,7 +17,7 @@ typedef struct TRANS_setting {
   struct TRANS_setting *next;
 } TRANS_setting;
 
-/* Settings store: 0 done; -3 path not a valid file specification; -1 not opened; -2 close failed. */
+/* Settings store: 0 done; -3 path not a valid file name; -1 not opened; -2 close failed. */
 int TRANS_setting_readsettingfile(const char *path);
 int TRANS_setting_writesettingfile(const char *path);
 /* 0 and a new text (SM_alloc) with the joined value of the record whose key is this key; 1 none. */
