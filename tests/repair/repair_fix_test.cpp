@@ -6,7 +6,7 @@
 #include <string>
 
 #include "kernel_fixtures.hpp"
-#include "kv_classic.h"
+#include "cadapi/classic.h"
 #include "rep_fix.h"
 #include "solid_repair.h"
 #include "body_entry.h"
@@ -32,7 +32,7 @@ class Repair : public SolidTest {
   int repair(int32_t body, double topology_tol = 1e-7) {
     int value = 0, one = 1, sel = 16603, f = 0;
     free_lists();
-    kv_chcken_(&body, &value, &one, &sel, &count_, &codes_, &entities_, &details_, &f);
+    chcken_(&body, &value, &one, &sel, &count_, &codes_, &entities_, &details_, &f);
     EXPECT_EQ(0, f);
     first_ = count_;
     first_codes_ = codes();
@@ -212,7 +212,7 @@ TEST_F(Repair, MissingGeometryStays) {
   VKX_detach_geometry(bt.tag.at(42));
   int value = 0, none = 0, f = 0;
   free_lists();
-  kv_chcken_(&bt.body, &value, &none, nullptr, &count_, &codes_, &entities_, &details_, &f);
+  chcken_(&bt.body, &value, &none, nullptr, &count_, &codes_, &entities_, &details_, &f);
   ASSERT_GT(count_, 0);
   zqof_fix_ferr(1e-7, bt.body, 4, nullptr, 0, &count_, &codes_, &entities_, &details_);
   kvt::Faults after = kvt::check(bt.body);
@@ -254,7 +254,7 @@ TEST_F(Repair, EveryStageSurvivesItsKernelOperationFailing) {
     // The first check of the builder runs clean; failures start with the repair.
     int value = 0, one = 1, sel = 16603, f = 0;
     free_lists();
-    kv_chcken_(&bt.body, &value, &one, &sel, &count_, &codes_, &entities_, &details_, &f);
+    chcken_(&bt.body, &value, &one, &sel, &count_, &codes_, &entities_, &details_, &f);
     ASSERT_GT(count_, 0);
     VKX_fault_set(routine, 1, 911, 1);
     zqof_fix_ferr(1e-7, bt.body, 4, nullptr, 0, &count_, &codes_, &entities_, &details_);

@@ -6,7 +6,7 @@
 #include "bspline_fix.h"
 #include "cadapi/qf_legacy.h"
 #include "kv_bsurface.h"
-#include "kv_classic.h"
+#include "cadapi/classic.h"
 #include "kv_curves.h"
 #include "kv_fail.h"
 #include "kv_surfaces.h"
@@ -25,10 +25,10 @@ class SolidParts : public SolidTest {};
 
 std::vector<int32_t> ints(int32_t list) {
   int n = 0, f = 0;
-  kv_colist_(&list, &n, &f);
+  colist_(&list, &n, &f);
   std::vector<int32_t> v((size_t)n);
   int one = 1;
-  if (n) kv_gtinli_(&list, &one, &n, v.data(), &f);
+  if (n) gtinli_(&list, &one, &n, v.data(), &f);
   return v;
 }
 

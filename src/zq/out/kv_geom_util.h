@@ -1,10 +1,12 @@
-// Small shared pieces of the kernel geometry creators: parameter maps, record look-ups, the
-// retry after failure 911 and the classic creation routines of points, lines and surfaces.
+// Small shared pieces of the kernel geometry creators: parameter maps, record look-ups and the
+// retry after failure 911. The classic creation routines and the basis helpers are the CAD
+// layer's (cadapi/classic.h).
 #pragma once
 #include <stdint.h>
 
 #include <vector>
 
+#include "cadapi/classic.h"
 #include "wfi.h"
 
 // Identity map; element 8 says whether the map carries information (1) or not (0).
@@ -47,21 +49,5 @@ inline int kvg_retry_911(F make)
     return rc;
 }
 
-// Unit vector of v, or v unchanged when it has no length; a unit vector perpendicular to axis
-// (from hint when it is not parallel).
-void kvg_unit(double v[3]);
-void kvg_perpendicular(const double axis[3], const double hint[3], double out[3]);
-
 // Distinct knots (within 1e-11) and their multiplicities of a full knot vector.
 void kvg_compress_knots(const double *knots, int count, std::vector<double> &distinct, std::vector<int> &mult);
-
-// Classic creation routines (positions and lengths in kernel units).
-void crcapo_(const double *x, const double *y, const double *z, int32_t *tag, int *ifail);
-void crlicu_(const double point[3], const double direction[3], int32_t *tag, int *ifail);
-void crplsu_(const double point[3], const double normal[3], int32_t *tag, int *ifail);
-void crcysu_(const double point[3], const double axis[3], const double *radius, int32_t *tag, int *ifail);
-void crcosu_(const double point[3], const double axis[3], const double *radius, const double *semi_angle,
-             int32_t *tag, int *ifail);
-void crspsu_(const double centre[3], const double *radius, int32_t *tag, int *ifail);
-void crtosu_(const double centre[3], const double axis[3], const double *major, const double *minor,
-             int32_t *tag, int *ifail);

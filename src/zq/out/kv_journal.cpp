@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "kv_classic.h"
+#include "cadapi/classic.h"
 
 static FILE *journal;
 static bool journal_name_read;
@@ -35,7 +35,7 @@ extern "C" void kid_attgeo_(const int32_t *topol, const int32_t *geom, const int
         fprintf(journal, "(attgeo '%d '%d '%d)\n", *topol, *geom, *sense);
         line_end();
     }
-    kv_attgeo_(topol, geom, sense, ifail);
+    attgeo_(topol, geom, sense, ifail);
 }
 
 extern "C" void kid_chcken_(const int32_t *entity, const int *value, const int *n, const int *selectors,
@@ -51,7 +51,7 @@ extern "C" void kid_chcken_(const int32_t *entity, const int *value, const int *
         fputs(")\n", journal);
         line_end();
     }
-    kv_chcken_(entity, value, n, selectors, n_faults, codes, entities, details, ifail);
+    chcken_(entity, value, n, selectors, n_faults, codes, entities, details, ifail);
 }
 
 extern "C" void kid_journal_clenen(int entity1, int entity2, int n, const int32_t *ints, const double *reals)
@@ -85,7 +85,7 @@ extern "C" void kid_detgeo_(const int32_t *topol, int *ifail)
         fprintf(journal, "(detgeo '%d)\n", *topol);
         line_end();
     }
-    kv_detgeo_(topol, ifail);
+    detgeo_(topol, ifail);
 }
 
 extern "C" void kid_dlorph_(const int *cls, int *ifail)
@@ -94,7 +94,7 @@ extern "C" void kid_dlorph_(const int *cls, int *ifail)
         fprintf(journal, "(dlorph '%d)\n", *cls);
         line_end();
     }
-    kv_dlorph_(cls, ifail);
+    dlorph_(cls, ifail);
 }
 
 extern "C" void kid_enenty_(const int32_t *entity, const int *n_wanted, int *count, int32_t *words, int *ifail)
@@ -103,7 +103,7 @@ extern "C" void kid_enenty_(const int32_t *entity, const int *n_wanted, int *cou
         fprintf(journal, "(enenty '%d)\n", *entity);
         line_end();
     }
-    kv_enenty_(entity, n_wanted, count, words, ifail);
+    enenty_(entity, n_wanted, count, words, ifail);
 }
 
 extern "C" void kid_enpopc_(const int32_t *curve, const double *t, const int *n_derivs, double *values, int *ifail)
@@ -112,7 +112,7 @@ extern "C" void kid_enpopc_(const int32_t *curve, const double *t, const int *n_
         fprintf(journal, "(enpopc '%d '%.17g '%d)\n", *curve, *t, *n_derivs);
         line_end();
     }
-    kv_enpopc_(curve, t, n_derivs, values, ifail);
+    enpopc_(curve, t, n_derivs, values, ifail);
 }
 
 extern "C" void kid_gtinli_(const int32_t *list, const int *pos, const int *n, int32_t *values, int *ifail)
@@ -121,7 +121,7 @@ extern "C" void kid_gtinli_(const int32_t *list, const int *pos, const int *n, i
         fprintf(journal, "(gtinli '%d '%d '%d)\n", *list, *pos, *n);
         line_end();
     }
-    kv_gtinli_(list, pos, n, values, ifail);
+    gtinli_(list, pos, n, values, ifail);
 }
 
 extern "C" void kid_gttgli_(const int32_t *list, const int *pos, const int *n, int32_t *values, int *ifail)
@@ -130,7 +130,7 @@ extern "C" void kid_gttgli_(const int32_t *list, const int *pos, const int *n, i
         fprintf(journal, "(gttgli '%d '%d '%d)\n", *list, *pos, *n);
         line_end();
     }
-    kv_gttgli_(list, pos, n, values, ifail);
+    gttgli_(list, pos, n, values, ifail);
 }
 
 extern "C" void kid_idcoen_(const int32_t *entity, const int *cls, int *count, int32_t *list, int *ifail)
@@ -139,7 +139,7 @@ extern "C" void kid_idcoen_(const int32_t *entity, const int *cls, int *count, i
         fprintf(journal, "(idcoen '%d '%d)\n", *entity, *cls);
         line_end();
     }
-    kv_idcoen_(entity, cls, count, list, ifail);
+    idcoen_(entity, cls, count, list, ifail);
 }
 
 extern "C" void kid_idpofv_(const int32_t *vertex, int32_t *point, int *ifail)
@@ -148,7 +148,7 @@ extern "C" void kid_idpofv_(const int32_t *vertex, int32_t *point, int *ifail)
         fprintf(journal, "(idpofv '%d)\n", *vertex);
         line_end();
     }
-    kv_idpofv_(vertex, point, ifail);
+    idpofv_(vertex, point, ifail);
 }
 
 extern "C" void kid_idsoff_(const int32_t *face, int32_t *surface, int *sense, int *ifail)
@@ -157,7 +157,7 @@ extern "C" void kid_idsoff_(const int32_t *face, int32_t *surface, int *sense, i
         fprintf(journal, "(idsoff '%d)\n", *face);
         line_end();
     }
-    kv_idsoff_(face, surface, sense, ifail);
+    idsoff_(face, surface, sense, ifail);
 }
 
 extern "C" void kid_negent_(const int32_t *entity, int *ifail)
@@ -166,7 +166,7 @@ extern "C" void kid_negent_(const int32_t *entity, int *ifail)
         fprintf(journal, "(negent '%d)\n", *entity);
         line_end();
     }
-    kv_negent_(entity, ifail);
+    negent_(entity, ifail);
 }
 
 extern "C" void kid_outlen_(const int32_t *entity, double *tolerance, int *ifail)
@@ -175,7 +175,7 @@ extern "C" void kid_outlen_(const int32_t *entity, double *tolerance, int *ifail
         fprintf(journal, "(outlen '%d)\n", *entity);
         line_end();
     }
-    kv_outlen_(entity, tolerance, ifail);
+    outlen_(entity, tolerance, ifail);
 }
 
 extern "C" void kid_seintp_(const int *number, const int *ivalue, const double *rvalue, int *ifail)
@@ -184,7 +184,7 @@ extern "C" void kid_seintp_(const int *number, const int *ivalue, const double *
         fprintf(journal, "(seintp '%d '%d '%.17g)\n", *number, *ivalue, *rvalue);
         line_end();
     }
-    kv_seintp_(number, ivalue, rvalue, ifail);
+    seintp_(number, ivalue, rvalue, ifail);
 }
 
 extern "C" void kid_setlen_(const int32_t *entity, const double *tolerance, double *needed, int *applied, int *ifail)
@@ -193,5 +193,5 @@ extern "C" void kid_setlen_(const int32_t *entity, const double *tolerance, doub
         fprintf(journal, "(setlen '%d '%.17g)\n", *entity, *tolerance);
         line_end();
     }
-    kv_setlen_(entity, tolerance, needed, applied, ifail);
+    setlen_(entity, tolerance, needed, applied, ifail);
 }

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "kv_classic.h"
+#include "cadapi/classic.h"
 #include "kv_fail.h"
 #include "kv_geom_util.h"
 #include "kv_journal.h"
@@ -133,7 +133,7 @@ std::vector<int32_t> connected(int32_t entity, int cls)
     int32_t list = 0;
     kid_idcoen_(&entity, &cls, &n, &list, &ifail);
     std::vector<int32_t> v = ifail ? std::vector<int32_t>() : tags_of(list);
-    if (list) kv_delist_(&list, &ifail);
+    if (list) delist_(&list, &ifail);
     return v;
 }
 
@@ -171,9 +171,9 @@ struct Faults {
 void free_lists(int32_t &codes, int32_t &entities, int32_t &details)
 {
     int ifail = 0;
-    if (codes) kv_delist_(&codes, &ifail);
-    if (entities) kv_delist_(&entities, &ifail);
-    if (details) kv_delist_(&details, &ifail);
+    if (codes) delist_(&codes, &ifail);
+    if (entities) delist_(&entities, &ifail);
+    if (details) delist_(&details, &ifail);
     codes = entities = details = 0;
 }
 

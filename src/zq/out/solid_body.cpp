@@ -12,7 +12,7 @@
 #include "cadapi/qf.h"
 #include "cadapi/qf_legacy.h"
 #include "kv_bsurface.h"
-#include "kv_classic.h"
+#include "cadapi/classic.h"
 #include "kv_curves.h"
 #include "kv_fail.h"
 #include "kv_geom_util.h"
@@ -155,12 +155,12 @@ std::vector<BsurfFace> bsurface_faces(VK_tag_t body, const std::vector<topo_geom
         for (int k = 1; k <= nf && !ifail; k++) {
             int32_t c = 0;
             int f = 0;
-            kv_gtinli_(&codes, &k, &one, &c, &f);
+            gtinli_(&codes, &k, &one, &c, &f);
             if (c == 13805) si = true;
         }
-        if (codes) kv_delist_(&codes, &ifail);
-        if (ents) kv_delist_(&ents, &ifail);
-        if (dets) kv_delist_(&dets, &ifail);
+        if (codes) delist_(&codes, &ifail);
+        if (ents) delist_(&ents, &ifail);
+        if (dets) delist_(&dets, &ifail);
         out.push_back({faces[i], si, source_of(map, faces[i])});
     }
     VK_MEMORY_free(faces);
@@ -265,7 +265,7 @@ extern "C" int zqofsolidbody(WFI_ENTITY *record, int solid_kind, int status, WFI
     char text[132] = "";
     int32_t created = 0;
     int state = 0, offending = 0, ifail = 0;
-    kv_crtoby_(&body_type, &ktypes, &kids, &kchildren, &created, &state, &offending, &ifail);
+    crtoby_(&body_type, &ktypes, &kids, &kchildren, &created, &state, &offending, &ifail);
     auto count_lost = [&] {
         if (solid_kind >= 3) count_postsolid_to_sheets();
     };
@@ -295,7 +295,7 @@ extern "C" int zqofsolidbody(WFI_ENTITY *record, int solid_kind, int status, WFI
         if (build_lists() != 0) return leave(1);
         int state2 = 0;
         ifail = 0;
-        kv_crtoby_(&body_type, &ktypes, &kids, &kchildren, &created, &state2, &offending, &ifail);
+        crtoby_(&body_type, &ktypes, &kids, &kchildren, &created, &state2, &offending, &ifail);
         if (ifail || state2 != TOPOL_OK) {
             xlfui_processMessage(37130, 0, state, text);
             delete_orphans();
@@ -479,7 +479,7 @@ extern "C" int zqofsolidbody(WFI_ENTITY *record, int solid_kind, int status, WFI
             kid_chcken_(&geom, &value, &one, &sel, &nf, &codes, &ents, &dets, &f);
             if (!f && nf > 0) {
                 int first = 1;
-                kv_gtinli_(&codes, &first, &one, &check_first, &f);
+                gtinli_(&codes, &first, &one, &check_first, &f);
                 if (check_first == 13805 && gtype == 2690)
                     xlfui_processMessage(37175, 0, title, "self-intersecting B-spline curve", source_id);
                 else if (check_first == 13806)
@@ -488,9 +488,9 @@ extern "C" int zqofsolidbody(WFI_ENTITY *record, int solid_kind, int status, WFI
                     xlfui_processMessage(37175, 0, title, "invalid B-spline geometry", source_id);
                 if (sid) xlfui_processMessage(37302, 0, sid);
             }
-            if (codes) kv_delist_(&codes, &f);
-            if (ents) kv_delist_(&ents, &f);
-            if (dets) kv_delist_(&dets, &f);
+            if (codes) delist_(&codes, &f);
+            if (ents) delist_(&ents, &f);
+            if (dets) delist_(&dets, &f);
         }
         if (tol > geometry_tol && tol * scale > 1e-8) {
             if (sid) xlfui_processMessage(37148, 0, sid, kind_word);
@@ -545,7 +545,7 @@ extern "C" int zqofsolidbody(WFI_ENTITY *record, int solid_kind, int status, WFI
     }
     if (solid_kind == 1) {
         int n = 0, f = 0;
-        kv_colist_(&created, &n, &f);
+        colist_(&created, &n, &f);
         VK_tag_t cap = f ? 0 : item_of(created, n);
         if (!cap) {
             attach_failures = 1;
@@ -711,9 +711,9 @@ extern "C" int zqofsolidbody(WFI_ENTITY *record, int solid_kind, int status, WFI
             }
         }
     }
-    if (fault_codes) kv_delist_(&fault_codes, &ifail);
-    if (fault_entities) kv_delist_(&fault_entities, &ifail);
-    if (fault_positions) kv_delist_(&fault_positions, &ifail);
+    if (fault_codes) delist_(&fault_codes, &ifail);
+    if (fault_entities) delist_(&fault_entities, &ifail);
+    if (fault_positions) delist_(&fault_positions, &ifail);
 
     // Outcome.
     if (solid_kind >= 3) {

@@ -3,7 +3,7 @@
 
 #include <math.h>
 
-#include "kv_classic.h"
+#include "cadapi/classic.h"
 #include "kv_curves.h"
 #include "kv_fail.h"
 #include "kv_geom_util.h"
@@ -20,11 +20,11 @@ extern "C" __attribute__((weak)) int zqof_fix_ferr(double tolerance, int32_t bod
     // The final check of every stage but face-face consistency (the 8-selector set).
     static const int selectors[8] = {16601, 16602, 16603, 16604, 16605, 16606, 16607, 16609};
     int value = 0, n = 8, ifail = 0, none = 0;
-    if (*codes) kv_delist_(codes, &none);
-    if (*entities) kv_delist_(entities, &none);
-    if (*positions) kv_delist_(positions, &none);
+    if (*codes) delist_(codes, &none);
+    if (*entities) delist_(entities, &none);
+    if (*positions) delist_(positions, &none);
     *codes = *entities = *positions = 0;
-    kv_chcken_(&body, &value, &n, selectors, fault_count, codes, entities, positions, &ifail);
+    chcken_(&body, &value, &n, selectors, fault_count, codes, entities, positions, &ifail);
     if (ifail) {
         *fault_count = 0;
         failure_occurred(ifail);
@@ -39,7 +39,7 @@ extern "C" __attribute__((weak)) int zqof_analyze_ferr(int fault_count, int32_t 
     for (int i = 1; i <= fault_count; i++) {
         int32_t code = 0;
         int one = 1, ifail = 0;
-        kv_gtinli_(&codes, &i, &one, &code, &ifail);
+        gtinli_(&codes, &i, &one, &code, &ifail);
         if (ifail) break;
         xlfui_processMessage(solid_kind == 4 ? 37150 : 37134, 0, kind, code, "body check fault");
         if (code == 13803) *no_body = 1;

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kv_classic.h"
+#include "cadapi/classic.h"
 #include "kvkernel/vk.h"
 #include "wfi.h"
 #include "xlfui_message.h"
@@ -54,10 +54,10 @@ int32_t kernel_int_list(const std::vector<int32_t> &v)
 {
     int32_t l = 0;
     int kind = VK_LIST_INT, ifail = 0;
-    kv_crlist_(&kind, &l, &ifail);
+    crlist_(&kind, &l, &ifail);
     if (!v.empty()) {
         int pos = 0, n = (int)v.size();
-        kv_ptinli_(&l, &pos, &n, v.data(), &ifail);
+        ptinli_(&l, &pos, &n, v.data(), &ifail);
     }
     return l;
 }
@@ -65,7 +65,7 @@ int32_t kernel_int_list(const std::vector<int32_t> &v)
 void append(int32_t list, int32_t value)
 {
     int pos = 0, n = 1, ifail = 0;
-    kv_ptinli_(&list, &pos, &n, &value, &ifail);
+    ptinli_(&list, &pos, &n, &value, &ifail);
 }
 
 struct Neutral {
@@ -93,8 +93,8 @@ void fill_kernel(const Neutral &n, int32_t ktypes, int32_t kids, int32_t kchildr
 {
     int pos = 0, ifail = 0, count = (int)n.types.size();
     if (count) {
-        kv_ptinli_(&ktypes, &pos, &count, n.types.data(), &ifail);
-        kv_ptinli_(&kids, &pos, &count, n.labels.data(), &ifail);
+        ptinli_(&ktypes, &pos, &count, n.types.data(), &ifail);
+        ptinli_(&kids, &pos, &count, n.labels.data(), &ifail);
     }
     for (size_t i = 0; i < n.types.size(); i++)
         append(kchildren, n.kids[i].empty() ? 0 : kernel_int_list(n.kids[i]));
@@ -103,9 +103,9 @@ void fill_kernel(const Neutral &n, int32_t ktypes, int32_t kids, int32_t kchildr
 void create_lists(int32_t *ktypes, int32_t *kids, int32_t *kchildren)
 {
     int ifail = 0, ik = VK_LIST_INT, tk = VK_LIST_TAG;
-    kv_crlist_(&ik, ktypes, &ifail);
-    kv_crlist_(&ik, kids, &ifail);
-    kv_crlist_(&tk, kchildren, &ifail);
+    crlist_(&ik, ktypes, &ifail);
+    crlist_(&ik, kids, &ifail);
+    crlist_(&tk, kchildren, &ifail);
 }
 
 }  // namespace
@@ -254,10 +254,10 @@ extern "C" int build_sheet_topo_lists(int solid_kind, WFI_LIST *types, WFI_LIST 
             if (n.types[i] == T_SHELL) {
                 int32_t child = 0;
                 int pos = i + 1, one = 1, ifail = 0;
-                kv_gttgli_(kchildren, &pos, &one, &child, &ifail);
+                gttgli_(kchildren, &pos, &one, &child, &ifail);
                 if (child == 0) {
                     child = kernel_int_list({face});
-                    kv_ptinli_(kchildren, &pos, &one, &child, &ifail);
+                    ptinli_(kchildren, &pos, &one, &child, &ifail);
                 } else {
                     append(child, face);
                 }

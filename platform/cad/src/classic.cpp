@@ -1,5 +1,6 @@
-// Classic by-reference routines over the kernel layer's model calls.
-#include "kv_classic.h"
+// The kernel's classic by-reference routines of lists, bodies, enquiry and interface parameters,
+// over the kernel layer's model calls.
+#include "cadapi/classic.h"
 
 #include <stdlib.h>
 
@@ -11,71 +12,71 @@ static void put(int *ifail, int code)
     if (ifail) *ifail = code;
 }
 
-extern "C" void kv_crlist_(const int *kind, int32_t *list, int *ifail)
+extern "C" void crlist_(const int *kind, int32_t *list, int *ifail)
 {
     put(ifail, VKX_list_create(*kind, list));
 }
 
-extern "C" void kv_ptinli_(const int32_t *list, const int *pos, const int *n, const int32_t *values, int *ifail)
+extern "C" void ptinli_(const int32_t *list, const int *pos, const int *n, const int32_t *values, int *ifail)
 {
     put(ifail, VKX_list_put_ints(*list, *pos, *n, values));
 }
 
-extern "C" void kv_gtinli_(const int32_t *list, const int *pos, const int *n, int32_t *values, int *ifail)
+extern "C" void gtinli_(const int32_t *list, const int *pos, const int *n, int32_t *values, int *ifail)
 {
     put(ifail, VKX_list_get_ints(*list, *pos, *n, values));
 }
 
-extern "C" void kv_gttgli_(const int32_t *list, const int *pos, const int *n, int32_t *values, int *ifail)
+extern "C" void gttgli_(const int32_t *list, const int *pos, const int *n, int32_t *values, int *ifail)
 {
     put(ifail, VKX_list_get_ints(*list, *pos, *n, values));
 }
 
-extern "C" void kv_gtrlli_(const int32_t *list, const int *pos, const int *n, double *values, int *ifail)
+extern "C" void gtrlli_(const int32_t *list, const int *pos, const int *n, double *values, int *ifail)
 {
     put(ifail, VKX_list_get_reals(*list, *pos, *n, values));
 }
 
-extern "C" void kv_colist_(const int32_t *list, int *count, int *ifail)
+extern "C" void colist_(const int32_t *list, int *count, int *ifail)
 {
     put(ifail, VKX_list_count(*list, count));
 }
 
-extern "C" void kv_delist_(const int32_t *list, int *ifail)
+extern "C" void delist_(const int32_t *list, int *ifail)
 {
     put(ifail, VKX_list_delete(*list));
 }
 
-extern "C" void kv_crtoby_(const int *body_type, const int32_t *types, const int32_t *ids,
+extern "C" void crtoby_(const int *body_type, const int32_t *types, const int32_t *ids,
                            const int32_t *children, int32_t *created, int *state, int *offending, int *ifail)
 {
     int32_t body = 0;
     put(ifail, VKX_body_create_from_lists(*body_type, *types, *ids, *children, &body, created, state, offending));
 }
 
-extern "C" void kv_attgeo_(const int32_t *topol, const int32_t *geom, const int *sense, int *ifail)
+extern "C" void attgeo_(const int32_t *topol, const int32_t *geom, const int *sense, int *ifail)
 {
     put(ifail, VKX_attach_geometry(*topol, *geom, *sense < 0 ? -1 : 1));
 }
 
-extern "C" void kv_detgeo_(const int32_t *topol, int *ifail)
+extern "C" void detgeo_(const int32_t *topol, int *ifail)
 {
     put(ifail, VKX_detach_geometry(*topol));
 }
 
-extern "C" void kv_chcken_(const int32_t *entity, const int *value, const int *n, const int *selectors,
+extern "C" void chcken_(const int32_t *entity, const int *value, const int *n, const int *selectors,
                            int *n_faults, int32_t *codes, int32_t *entities, int32_t *details, int *ifail)
 {
     put(ifail, VKX_check(*entity, *value, *n, selectors, n_faults, codes, entities, details));
 }
 
-extern "C" void kv_dlorph_(const int *cls, int *ifail)
+extern "C" void dlorph_(const int *cls, int *ifail)
 {
     int n = 0;
     put(ifail, VKX_delete_orphans(*cls, &n));
 }
 
-extern "C" void kv_enenty_(const int32_t *entity, const int *n_wanted, int *count, int32_t *words, int *ifail)
+extern "C" void enenty_(const int32_t *entity, const int *n_wanted, int *count, int32_t *words, int *ifail)
 {
     int32_t w[3] = {0, 0, 0};
     int rc = VK_ENTITY_ask_top_class(*entity, &w[0], &w[1], &w[2]);
@@ -86,7 +87,7 @@ extern "C" void kv_enenty_(const int32_t *entity, const int *n_wanted, int *coun
     put(ifail, rc);
 }
 
-extern "C" void kv_enpopc_(const int32_t *curve, const double *t, const int *n_derivs, double *values, int *ifail)
+extern "C" void enpopc_(const int32_t *curve, const double *t, const int *n_derivs, double *values, int *ifail)
 {
     put(ifail, VK_CURVE_eval(*curve, *t, *n_derivs, values));
 }
@@ -178,7 +179,7 @@ static int connected(int32_t entity, int cls, int *n, VK_tag_t **out)
     return VK_ERR_BAD_ARG;
 }
 
-extern "C" void kv_idcoen_(const int32_t *entity, const int *cls, int *count, int32_t *list, int *ifail)
+extern "C" void idcoen_(const int32_t *entity, const int *cls, int *count, int32_t *list, int *ifail)
 {
     int n = 0;
     VK_tag_t *v = nullptr;
@@ -192,12 +193,12 @@ extern "C" void kv_idcoen_(const int32_t *entity, const int *cls, int *count, in
     put(ifail, rc);
 }
 
-extern "C" void kv_idpofv_(const int32_t *vertex, int32_t *point, int *ifail)
+extern "C" void idpofv_(const int32_t *vertex, int32_t *point, int *ifail)
 {
     put(ifail, VK_VERTEX_ask_point(*vertex, point));
 }
 
-extern "C" void kv_idsoff_(const int32_t *face, int32_t *surface, int *sense, int *ifail)
+extern "C" void idsoff_(const int32_t *face, int32_t *surface, int *sense, int *ifail)
 {
     int same = 1;
     int rc = VK_FACE_ask_oriented_surf(*face, surface, &same);
@@ -205,17 +206,17 @@ extern "C" void kv_idsoff_(const int32_t *face, int32_t *surface, int *sense, in
     put(ifail, rc);
 }
 
-extern "C" void kv_negent_(const int32_t *entity, int *ifail)
+extern "C" void negent_(const int32_t *entity, int *ifail)
 {
     put(ifail, VKX_negate(*entity));
 }
 
-extern "C" void kv_outlen_(const int32_t *entity, double *tolerance, int *ifail)
+extern "C" void outlen_(const int32_t *entity, double *tolerance, int *ifail)
 {
     put(ifail, VKX_tolerance_ask(*entity, tolerance));
 }
 
-extern "C" void kv_setlen_(const int32_t *entity, const double *tolerance, double *needed, int *applied, int *ifail)
+extern "C" void setlen_(const int32_t *entity, const double *tolerance, double *needed, int *applied, int *ifail)
 {
     double need = 0;
     int rc = VKX_tolerance_set(*entity, *tolerance, &need);
@@ -224,12 +225,12 @@ extern "C" void kv_setlen_(const int32_t *entity, const double *tolerance, doubl
     put(ifail, rc);
 }
 
-extern "C" void kv_seintp_(const int *number, const int *ivalue, const double *rvalue, int *ifail)
+extern "C" void seintp_(const int *number, const int *ivalue, const double *rvalue, int *ifail)
 {
     put(ifail, VKX_iparam_set(*number, *ivalue, rvalue ? *rvalue : 0.0));
 }
 
-extern "C" void kv_ouintp_(const int *number, int *ivalue, double *rvalue, int *ifail)
+extern "C" void ouintp_(const int *number, int *ivalue, double *rvalue, int *ifail)
 {
     double r = 0;
     int rc = VKX_iparam_ask(*number, ivalue, &r);
