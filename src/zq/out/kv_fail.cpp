@@ -148,6 +148,26 @@ extern "C" void clear_last_VK_failure(void)
     if (has) VK_ERROR_clear_last();
 }
 
+extern "C" int32_t kv_mark_create(void)
+{
+    VK_tag_t m = 0;
+    if (VK_MARK_create(&m) != 0) {
+        clear_last_VK_failure();
+        return 0;
+    }
+    return m;
+}
+
+extern "C" void kv_mark_goto(int32_t mark)
+{
+    if (mark && VK_MARK_goto(mark) != 0) clear_last_VK_failure();
+}
+
+extern "C" void kv_mark_delete(int32_t mark)
+{
+    if (mark && VK_MARK_delete(mark) != 0) clear_last_VK_failure();
+}
+
 extern "C" int zq_ftn_qf5006(int *layer, int *status)
 {
     if (!layer || !status) return QF_ERR_BAD_ARGUMENT;

@@ -1,6 +1,7 @@
 // Kernel failure reporting: numbered messages for failures of the kernel's classic routines
 // (a code returned through ifail) and of its VK_ routines (the kernel's last-error record).
 #pragma once
+#include <stdint.h>
 
 extern "C" {
 
@@ -17,6 +18,12 @@ int get_VK_failure_code(void);
 void print_VK_failure_message(void);
 // Clears the recorded last error when there is one.
 void clear_last_VK_failure(void);
+// Kernel marks for rolling one risky operation back: a failure to make a mark is cleared from
+// the last-error record and gives 0, and going to or deleting mark 0 does nothing (a failure of
+// either is cleared too), so a caller needs no check of its own.
+int32_t kv_mark_create(void);
+void kv_mark_goto(int32_t mark);
+void kv_mark_delete(int32_t mark);
 // QF_LAYER_set_status by reference.
 int zq_ftn_qf5006(int *layer, int *status);
 // destination = source times the kernel scale factor; 0.

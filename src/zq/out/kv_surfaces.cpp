@@ -311,8 +311,7 @@ extern "C" int kv_copy_single_face_surface(int object, int *tag)
         if (face == 0) status = 19;
     }
     if (status == 0) {
-        VK_tag_t mark = 0;
-        VK_MARK_create(&mark);
+        const int32_t mark = kv_mark_create();
         VK_tag_t surface = 0, copy = 0;
         int code = VK_FACE_ask_surf(face, &surface);
         if (code == 0) code = VK_ENTITY_copy(surface, &copy);
@@ -323,12 +322,12 @@ extern "C" int kv_copy_single_face_surface(int object, int *tag)
                 clear_last_VK_failure();
                 code = recorded;
             }
-            if (mark) VK_MARK_goto(mark);
+            kv_mark_goto(mark);
             copy = 0;
             status = code;
         }
         *tag = (int)copy;
-        if (mark) VK_MARK_delete(mark);
+        kv_mark_delete(mark);
     }
     QF_MODL_update();
     QF_OBJ_delete_object((tag_t)object);
