@@ -136,60 +136,96 @@ typedef struct ui_action_entry {
   const char *name;
   ui_action_fn function;
 } ui_action_entry;
+/* The main-menu action of that name (also in *function), or none. */
 ui_action_fn mm8100(const char *name, ui_action_fn *function);
+/* The input-module action of that name (also in *function), or none. */
 ui_action_fn im8100(const char *name, ui_action_fn *function);
+/* The output-module action of that name (also in *function), or none. */
 ui_action_fn om8100(const char *name, ui_action_fn *function);
 
 /* ---- Search and generic access ---- */
 
+/* Depth-first search of a field by keyword: its type and value record; 0 found, 1 not. */
 int ui0499(ui_menu *menu, const char *keyword, int *type, void **value);
 /* The field itself (NULL when absent); the same search as ui0499. */
 ui_field *xlfui_findField(ui_menu *menu, const char *keyword);
+/* A new copy of a string field's text or a choose field's chosen option (else ""). */
 char *ui0460(ui_menu *menu, const char *keyword);
+/* A new NULL-ended copy of the texts of a list, select or menu-call field (else empty). */
 char **ui0450(ui_menu *menu, const char *keyword);
+/* Frees the array in the holder and sets it to NULL; 1 when it held none. */
 int ui0455(char ***holder);
+/* Appends a copy of text to the NULL-ended array in the holder. */
 void ui0440(char ***holder, const char *text);
+/* A new string: the field's value as text. */
 char *ui9010(ui_field *field);
+/* Sets the field's value from text: 0, or 1 to 4 (invalid, out of range, ambiguous, too many). */
 int ui9040(const char *text, ui_field *field, int *position);
+/* Matches text against the option texts: the index and the length matched. */
 int ui9030(const char *text, char **options, int *index, int *matched);
 
+/* The main menu. */
 ui_menu *XLF_ask_main_menu(void);
+/* Makes menu the main menu. */
 ui_menu *XLF_set_main_menu(ui_menu *menu);
 
 /* ---- Typed getters on the main menu: 0 done, 1 another type, 2 no such keyword ---- */
 
+/* The string field's own text. */
 int xlfui_getStringField_str(const char *keyword, char **text);
+/* The chosen option's own text of a choose field. */
 int xlfui_getChooseField_str(const char *keyword, char **text);
+/* The chosen index (from 0) of a choose field. */
 int xlfui_getChooseField_num(const char *keyword, int *index);
+/* The value of an integer field. */
 int xlfui_getIntegerField_num(const char *keyword, int *value);
+/* The minimum of an integer field. */
 int xlfui_getIntegerField_min(const char *keyword, int *value);
+/* The maximum of an integer field. */
 int xlfui_getIntegerField_max(const char *keyword, int *value);
+/* The value of a real field. */
 int xlfui_getFloatField_num(const char *keyword, double *value);
+/* A new array of the texts of a list, select or menu-call field (2 when empty). */
 int xlfui_getSelectField_list(const char *keyword, char ***list);
+/* Whether a list-valued field holds text, ignoring case (2 when it holds nothing). */
 int xlfui_IsMemberSelected(const char *keyword, const char *text, int *chosen);
 
 /* Typed setters on the main menu (through ui9040 for text): 0 done, 1 another type, 2 no such
  * keyword, 3 value not taken. */
+/* Sets a string field's text. */
 int xlfui_setStringField_str(const char *keyword, const char *text);
+/* Sets the chosen index of a choose field. */
 int xlfui_setChooseField_num(const char *keyword, int index);
+/* Sets the value of an integer field. */
 int xlfui_setIntegerField_num(const char *keyword, int value);
+/* Sets the value of a real field. */
 int xlfui_setFloatField_num(const char *keyword, double value);
 /* Set any field of the main menu from text; the result of ui9040, or -2 for no such keyword. */
 int xlfui_setField_text(const char *keyword, const char *text, int *position);
 
 /* Older wrappers on the main menu. */
+/* As ui0450 on the main menu. */
 char **call_ui_get_menu_list(const char *keyword);
+/* As ui0460 on the main menu. */
 char *call_ui_get_menu_string(const char *keyword);
+/* An integer field's value (out value untouched when absent). */
 void call_ui_get_menu_field_int(const char *keyword, int *value);
+/* A choose field's index (out value untouched when absent). */
 void call_ui_get_menu_field_choose(const char *keyword, int *value);
+/* A real field's value (out value untouched when absent). */
 void call_ui_get_menu_field_float(const char *keyword, double *value);
 
 /* ---- String lists ---- */
 
+/* The runs of text between delimiters as a new NULL-ended array (NULL when none). */
 char **ui_parse_string(const char *delimiters, const char *text);
+/* The names of a file, one a line, joined by character 3 into one new text. */
 int ui_expand_file(const char *path, char **text);
+/* A new holder of a new array with copies of every text. */
 char ***ui_copy_olist(char ***holder);
+/* Trims blanks and tabs at both ends; those inside become '_'. */
 void ui_trim_blanks(char *text);
+/* Fills a template: \I the integer, \D the double, \S the text (cut at 132 characters). */
 void ui4080(const char *templ, int ivalue, double dvalue, const char *text, char *out);
 /* Number of entries of a NULL-ended list (0 for NULL). */
 int ui_list_count(char **list);
@@ -198,9 +234,11 @@ void ui_free_list(char **list);
 
 /* ---- Building and freeing trees ---- */
 
+/* A new empty menu. */
 ui_menu *ui_menu_create(const char *title, const char *subtitle, int terminal);
 /* Append a field of the given type with a zeroed value record of that type; returns the field. */
 ui_field *ui_menu_add_field(ui_menu *menu, int type, const char *label, const char *keyword);
+/* Frees the menu tree in the holder and sets it to NULL. */
 void ui9999(ui_menu **holder);
 
 #ifdef __cplusplus

@@ -146,79 +146,142 @@ struct WFI_RECORD_CHUNK {
 extern "C" {
 
 // ---- Store life and pool ---------------------------------------------------------------------
+// Starts a new store: an empty pool and the fixed parts 0, 1 and 2.
 int wfi000(void);
+// Releases the whole store and its pool at once.
 int wfi001(void);
+// size zero-filled, 8-byte aligned bytes from the pool; exhaustion jumps, never returns.
 int wfi005(int size, void **out);
+// A pool copy of len bytes of src and a NUL (none for a NULL src).
 int wfi900(const char *src, char **out, int len);
+// A pool copy of the NUL-terminated src (none for a NULL src).
 int wfi901(const char *src, char **out);
 
 // ---- Parts -------------------------------------------------------------------------------------
+// Makes fixed part what (0 to 2; -47 when it exists) or, for 3, a further part.
 int wfi100(int what, int *index);
+// Empties a part (entity chain, level, name), giving its entity count before.
 int wfi101(int part, int *count);
+// The part of that name (-47), else a new further part of that name.
 int wfi102(const char *name, int *index);
+// The index of a part record.
 int wfi105(WFI_PART *p, int *index);
+// The part record of an index.
 int wfi106(int part, WFI_PART **p);
+// The newest part and the number of parts.
 WFI_PART_HEADER XLF_ask_WFI_PART_HEADER(void);
+// Entity count of a part (-1 for a free slot).
 int wfi110(int part, int *count);
+// Copies the part's name into text (at least 257 bytes).
 int wfi125(int part, char *text);
+// Names the part (cut at 256 characters).
 int wfi126(int part, const char *name);
+// The level word of a part.
 int wfi145(int part, int *level);
+// First further part and the number of further parts, (-1, 0) when none.
 int wfi150(int *first, int *count);
+// User word 1 of a part (the kind of part the CAD part reader read).
 int wfi161(int part, int *value);
+// Sets user word 1 of a part.
 int wfi162(int part, int value);
+// User word 2 of a part.
 int wfi171(int part, int *value);
+// Sets user word 2 of a part.
 int wfi172(int part, int value);
 
 // ---- Entities ------------------------------------------------------------------------------
+// Makes an entity of a type number in part 0.
 int wfi200(int type, WFI_ENTITY **e);
+// Unlinks an entity from its part's chain (once only).
 int wfi201(WFI_ENTITY *e);
+// Moves an entity from part 0 to the end of the target part.
 int wfi115(int target, WFI_ENTITY *e);
+// The n-th (from 1) entity of a type in a part.
 int wfi123(int part, int type, int n, WFI_ENTITY **e);
+// First entity of a part.
 int wfi130(int part, WFI_ENTITY **e);
+// The entity after *e in its part.
 int wfi131(int part, WFI_ENTITY **e);
+// First entity of a type in a part.
 int wfi135(int part, int type, WFI_ENTITY **e);
+// The entity of a type after *e in its part.
 int wfi136(int part, int type, WFI_ENTITY **e);
+// Number of entities of a type in a part.
 int wfi140(int part, int type, int *count);
+// Type number of an entity.
 int wfi230(WFI_ENTITY *e, int *type);
+// Owning part of an entity.
 int wfi235(WFI_ENTITY *e, int *part);
+// The source object word: the CAD object or kernel entity read.
 int wfi250(WFI_ENTITY *e, int *object);
+// Sets the source object word.
 int wfi251(WFI_ENTITY *e, int object);
+// The tag word: the created CAD object, or the top STEP instance on export.
 int wfi255(WFI_ENTITY *e, intptr_t *tag);
+// Sets the tag word.
 int wfi256(WFI_ENTITY *e, intptr_t tag);
 
 // ---- Flags, display word, source information ---------------------------------------------------
+// Build status bits: 0 alone, 1 member of a group or solid, 2 used only by others.
 int wfi240(WFI_ENTITY *e, int *status);
+// Sets the build status (0, 1 or 2).
 int wfi241(WFI_ENTITY *e, int status);
+// Sets user flag n (1 to 10), giving its state before; -1 for a bad entity or n.
 int WFI_SetEntityFlag(WFI_ENTITY *e, int n);
+// Clears user flag n, giving its state before; -1 as above.
 int WFI_ClearEntityFlag(WFI_ENTITY *e, int n);
+// 1 when user flag n is set, else 0; -1 as above.
 int WFI_GetEntityFlag(WFI_ENTITY *e, int n);
+// True when p is an entity record.
 bool WFI_IsEntityRecord(const void *p);
+// The display word (selector 0) or the value stored in its place (selector 1).
 int wfi245(WFI_ENTITY *e, int *selector, int *value, int *display);
+// Stores the display word (selector 0) or a value in its place (selector 1).
 int wfi246(WFI_ENTITY *e, int selector, int value, int display);
+// Stores source id, type and subtype in the entity's source information.
 int wfi264(int id, int type, int subtype, WFI_ENTITY *e);
+// The source information word.
 int wfi265(WFI_ENTITY *e, void **info);
+// Sets the source information word.
 int wfi266(WFI_ENTITY *e, void *info);
 
 // ---- Attached record arrays ----------------------------------------------------------------
+// Adds n zeroed elements at the end of the array of d on e.
 int wfi300(WFI_ENTITY *e, const WFI_RECORD_DESC *d, int n);
+// Adds one zeroed element of d and gives its address.
 int wfi_create_record_of_type(WFI_ENTITY *e, const WFI_RECORD_DESC *d, void **elem);
+// Number of elements of d on e (44 when e has none).
 int wfi305(WFI_ENTITY *e, const WFI_RECORD_DESC *d, int *count);
+// Address of element i (from 1) of d on e.
 int wfi310(WFI_ENTITY *e, const WFI_RECORD_DESC *d, int i, void **elem);
+// The next element of d on e, in order; cursor and k keep the place (both none to start).
 int wfi_cycle_record_of_type(WFI_ENTITY *e, const WFI_RECORD_DESC *d, WFI_RECORD_SEGMENT **cursor,
                              int *k, void **elem);
+// Detaches the whole array of d from e.
 int wfi301(WFI_ENTITY *e, const WFI_RECORD_DESC *d);
+// Deletes element k of d on e; later elements move up.
 int wfi302(WFI_ENTITY *e, const WFI_RECORD_DESC *d, int k);
+// Appends to dst a copy of every element of d on src.
 int wfi315(WFI_ENTITY *src, WFI_ENTITY *dst, const WFI_RECORD_DESC *d);
 
 // ---- Lists --------------------------------------------------------------------------------
+// Makes an empty list in part 0.
 int wfi800(WFI_LIST **l);
+// Unlinks a list from its part.
 int wfi801(WFI_LIST *l);
+// Moves a list from part 0 to the target part.
 int wfi815(int target, WFI_LIST *l);
+// Number of values in a list.
 int wfi810(WFI_LIST *l, int *count);
+// Appends a value.
 int wfi811(WFI_LIST *l, WFI_VALUE v);
+// Inserts a value so that it stands at pos (1 to count + 1).
 int wfi812(WFI_LIST *l, int pos, WFI_VALUE v);
+// The value at pos.
 int wfi813(WFI_LIST *l, int pos, WFI_VALUE *v);
+// Position of the first cell holding v (41 and 0 when absent).
 int wfi817(WFI_LIST *l, WFI_VALUE v, int *pos);
+// Removes the value at pos.
 int wfi819(WFI_LIST *l, int pos);
 
 // ---- Pool internals for the run frame and tests ----------------------------------------------

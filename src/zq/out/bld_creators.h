@@ -1,7 +1,9 @@
 // The creators of the import dispatcher: one per neutral record type, each turning one neutral
 // entity into a CAD object (creator (entity, &tag) -> status; tag 0 or -99999 when nothing was
-// made). Creators that live in modules not linked into this build are referenced weakly: their
-// address reads as null and the dispatcher reports their records as not created.
+// made). zqoNNNN creates neutral type NNNN; the three named ones create an offset curve (type
+// 1131), a layer category (120) and a widened curve (4065). Creators that live in modules not
+// linked into this build are referenced weakly: their address reads as null and the dispatcher
+// reports their records as not created.
 #pragma once
 
 struct WFI_ENTITY;
