@@ -154,277 +154,321 @@ void check_geometry(Checker& ck, int32_t geom, int32_t report_as, bool validity,
   }
 }
 
-void check_body(Checker& ck, int32_t body, const std::set<int32_t>* only) {
-  Entity* b = get(body, VK_CLASS_BODY);
+// The body under check: its entities, and the one entity a check of a face, edge or vertex
+// is limited to.
+struct Parts {
+  int32_t body;
+  Entity* b;
   std::vector<int32_t> faces, edges, vertices;
-  body_entities(body, VK_CLASS_FACE, faces);
-  body_entities(body, VK_CLASS_EDGE, edges);
-  body_entities(body, VK_CLASS_VERTEX, vertices);
-  auto want = [&](int32_t t) { return !only || only->count(t); };
+  const std::set<int32_t>* only;
+  bool want(int32_t t) const { return !only || only->count(t); }
+};
 
+// Geometry present (16601); true when some face, edge or vertex has none (of those checked,
+// when the selector asks for the faults).
+bool check_geometry_present(Checker& ck, const Parts& p) {
   bool missing = false;
-  if (ck.on(16601)) {
-    for (int32_t f : faces)
-      if (want(f) && !surface_of(get(f)->geom)) { ck.add({VKX_FAULT_NO_GEOMETRY, f, {}, {}}); missing = true; }
-    for (int32_t e : edges)
-      if (want(e) && !get(e)->degenerate && curve_of(get(e)->geom).IsNull()) { ck.add({VKX_FAULT_NO_GEOMETRY, e, {}, {}}); missing = true; }
-    for (int32_t v : vertices)
-      if (want(v) && !get(get(v)->geom, VK_CLASS_POINT)) { ck.add({VKX_FAULT_NO_GEOMETRY, v, {}, {}}); missing = true; }
-  } else {
-    for (int32_t f : faces) missing |= !surface_of(get(f)->geom);
-    for (int32_t e : edges) missing |= !get(e)->degenerate && curve_of(get(e)->geom).IsNull();
-    for (int32_t v : vertices) missing |= !get(get(v)->geom, VK_CLASS_POINT);
+  const bool report = ck.on(VKX_CHECK_GEOMETRY_PRESENT);
+  auto found = [&](int32_t t) {
+    if (!report) missing = true;
+    else if (p.want(t)) ck.add({VKX_FAULT_NO_GEOMETRY, t, {}, {}}), missing = true;
+  };
+  for (int32_t f : p.faces)
+    if (!surface_of(get(f)->geom)) found(f);
+  for (int32_t e : p.edges)
+    if (!get(e)->degenerate && curve_of(get(e)->geom).IsNull()) found(e);
+  for (int32_t v : p.vertices)
+    if (!get(get(v)->geom, VK_CLASS_POINT)) found(v);
+  return missing;
+}
+
+// The curves and surfaces themselves (16602 validity, 16604 continuity), each once.
+void check_attached_geometry(Checker& ck, const Parts& p) {
+  std::set<int32_t> done;
+  for (int32_t e : p.edges)
+    if (p.want(e) && get(e)->geom && done.insert(get(e)->geom).second)
+      check_geometry(ck, get(e)->geom, e, ck.on(VKX_CHECK_GEOMETRY_VALID), ck.on(VKX_CHECK_ON_SURFACES));
+  for (int32_t f : p.faces)
+    if (p.want(f) && get(f)->geom && done.insert(get(f)->geom).second)
+      check_geometry(ck, get(f)->geom, f, ck.on(VKX_CHECK_GEOMETRY_VALID), ck.on(VKX_CHECK_ON_SURFACES));
+}
+
+// Edges whose curve between their vertices has no length (16602).
+void check_degenerate_edges(Checker& ck, const Parts& p) {
+  for (int32_t e : p.edges) {
+    Entity* ee = get(e);
+    double a, bb;
+    int32_t va, vb;
+    if (!p.want(e) || ee->degenerate || curve_of(ee->geom).IsNull() || !edge_range(e, a, bb, va, vb)) continue;
+    Handle(Geom_Curve) c = curve_of(ee->geom);
+    double len = 0;
+    gp_Pnt prev = c->Value(a);
+    for (int i = 1; i <= 16; i++) {
+      gp_Pnt q = c->Value(a + (bb - a) * i / 16);
+      len += q.Distance(prev);
+      prev = q;
+    }
+    if (len < RESOLUTION) ck.add({VKX_FAULT_DEGENERATE, e, {prev.X(), prev.Y(), prev.Z()}, {}});
   }
+}
 
-  if (ck.on(16602) || ck.on(16604)) {
-    std::set<int32_t> done;
-    for (int32_t e : edges)
-      if (want(e) && get(e)->geom && done.insert(get(e)->geom).second)
-        check_geometry(ck, get(e)->geom, e, ck.on(16602), ck.on(16604));
-    for (int32_t f : faces)
-      if (want(f) && get(f)->geom && done.insert(get(f)->geom).second)
-        check_geometry(ck, get(f)->geom, f, ck.on(16602), ck.on(16604));
-  }
-  if (ck.on(16602))
-    for (int32_t e : edges) {
-      Entity* ee = get(e);
-      double a, bb;
-      int32_t va, vb;
-      if (!want(e) || ee->degenerate || curve_of(ee->geom).IsNull() || !edge_range(e, a, bb, va, vb)) continue;
-      Handle(Geom_Curve) c = curve_of(ee->geom);
-      double len = 0;
-      gp_Pnt prev = c->Value(a);
-      for (int i = 1; i <= 16; i++) {
-        gp_Pnt q = c->Value(a + (bb - a) * i / 16);
-        len += q.Distance(prev);
-        prev = q;
-      }
-      if (len < RESOLUTION) ck.add({VKX_FAULT_DEGENERATE, e, {prev.X(), prev.Y(), prev.Z()}, {}});
-    }
-
-  if (ck.on(16603))
-    for (int32_t e : edges) {
-      Entity* ee = get(e);
-      if (!want(e) || ee->degenerate) continue;
-      Handle(Geom_Curve) c = curve_of(ee->geom);
-      if (c.IsNull()) continue;
-      std::vector<int32_t> off;
-      double tv[2] = {0, 0};
-      for (size_t k = 0; k < ee->kids.size() && k < 2; k++) {
-        bool ok;
-        gp_Pnt p = vertex_point(ee->kids[k], ok);
-        double t, d;
-        if (!ok || !curve_param(c, p, t, d)) continue;
-        tv[k] = t;
-        if (d > std::max(effective_tol(ee), effective_tol(get(ee->kids[k])))) off.push_back(ee->kids[k]);
-      }
-      if (!off.empty()) ck.add({VKX_FAULT_VERTEX_OFF_CURVE, e, {}, off});
-      else if (ee->kids.size() == 2 && !c->IsPeriodic()) {
-        double first = ee->sense >= 0 ? tv[0] : tv[1], last = ee->sense >= 0 ? tv[1] : tv[0];
-        closed_curve_ends(c, false, first, last);
-        if (first > last) ck.add({VKX_FAULT_EDGE_REVERSED, e, {}, {}});
-      }
-    }
-
-  if (ck.on(16604))
-    for (int32_t f : faces) {
-      Entity* fe = get(f);
-      Handle(Geom_Surface) s = surface_of(fe->geom);
-      if (!want(f) || s.IsNull()) continue;
-      std::vector<int32_t> voff, eoff;
-      std::set<int32_t> vseen, eseen;
-      for (int32_t l : fe->kids)
-        for (int32_t fin : get(l)->kids) {
-          int32_t e = get(fin)->edge;
-          Entity* ee = get(e);
-          if (!eseen.insert(e).second) continue;
-          for (int32_t v : ee->kids) {
-            bool ok;
-            gp_Pnt p = vertex_point(v, ok);
-            double u, w, d;
-            if (!ok || !vseen.insert(v).second) continue;
-            surface_uv(s, p, u, w, d);
-            if (d > effective_tol(get(v))) voff.push_back(v);
-          }
-          double a, bb;
-          int32_t va, vb;
-          Handle(Geom_Curve) c = curve_of(ee->geom);
-          if (ee->degenerate || c.IsNull() || !edge_range(e, a, bb, va, vb)) continue;
-          for (int i = 1; i <= 7; i++) {
-            double u, w, d;
-            surface_uv(s, c->Value(a + (bb - a) * i / 8), u, w, d);
-            if (d > effective_tol(ee)) {
-              eoff.push_back(e);
-              break;
-            }
-          }
-        }
-      if (!voff.empty()) ck.add({VKX_FAULT_VERTEX_OFF_SURF, f, {}, voff});
-      if (!eoff.empty()) ck.add({VKX_FAULT_EDGE_OFF_SURF, f, {}, eoff});
-    }
-
-  if (ck.on(16605))
-    for (int32_t f : faces) {
-      if (!want(f)) continue;
-      for (int32_t l : get(f)->kids) {
-        // The loop as a closed polygon through samples of its edges, in loop order.
-        std::vector<gp_Pnt> poly;
-        bool usable = true;
-        std::set<int32_t> loop_edges;
-        for (int32_t fin : get(l)->kids) usable &= loop_edges.insert(get(fin)->edge).second;  // a seam retraces itself
-        for (int32_t fin : get(l)->kids) {
-          if (!usable) break;
-          Entity* fi = get(fin);
-          Entity* ee = get(fi->edge);
-          double a, bb;
-          int32_t va, vb;
-          Handle(Geom_Curve) c = ee ? curve_of(ee->geom) : nullptr;
-          if (!ee || ee->degenerate) continue;
-          if (c.IsNull() || !edge_range(fi->edge, a, bb, va, vb)) { usable = false; break; }
-          bool along = fi->sense * (ee->sense >= 0 ? 1 : -1) > 0;
-          for (int i = 0; i < 8; i++) {
-            double t = along ? a + (bb - a) * i / 8 : bb - (bb - a) * i / 8;
-            poly.push_back(c->Value(t));
-          }
-        }
-        if (!usable || poly.size() < 4) continue;
-        poly.push_back(poly.front());
-        gp_Pnt x;
-        if (polyline_self_crosses(poly, RESOLUTION, &x)) ck.add({VKX_FAULT_SELF_INT_TOPOL, f, {x.X(), x.Y(), x.Z()}, {}});
-      }
-    }
-  if (ck.on(16609) && !only) {
-    std::set<int32_t> ids;
-    std::vector<int32_t> dups;
-    for (int32_t cls : {VK_CLASS_SHELL, VK_CLASS_FACE, VK_CLASS_LOOP, VK_CLASS_EDGE, VK_CLASS_VERTEX}) {
-      std::vector<int32_t> v;
-      body_entities(body, cls, v);
-      for (int32_t t : v)
-        if (int32_t id = get(t)->user_id; id && !ids.insert(id).second) dups.push_back(t);
-    }
-    if (int32_t id = b->user_id; id && ids.count(id)) dups.push_back(body);
-    if (!dups.empty()) ck.add({VKX_FAULT_DUPLICATE_IDS, body, {}, dups});
-  }
-  if (ck.box && !only) {
-    // The modelling box: every vertex within 500 length units of the origin in each direction.
-    for (int32_t v : vertices) {
+// Vertices on their edges' curves, and edge directions (16603).
+void check_on_curves(Checker& ck, const Parts& p) {
+  for (int32_t e : p.edges) {
+    Entity* ee = get(e);
+    if (!p.want(e) || ee->degenerate) continue;
+    Handle(Geom_Curve) c = curve_of(ee->geom);
+    if (c.IsNull()) continue;
+    std::vector<int32_t> off;
+    double tv[2] = {0, 0};
+    for (size_t k = 0; k < ee->kids.size() && k < 2; k++) {
       bool ok;
-      gp_Pnt p = vertex_point(v, ok);
-      if (ok && (std::abs(p.X()) > 500 || std::abs(p.Y()) > 500 || std::abs(p.Z()) > 500)) {
-        ck.add({13810, v, {p.X(), p.Y(), p.Z()}, {}});
-        break;
-      }
+      gp_Pnt pt = vertex_point(ee->kids[k], ok);
+      double t, d;
+      if (!ok || !curve_param(c, pt, t, d)) continue;
+      tv[k] = t;
+      if (d > std::max(effective_tol(ee), effective_tol(get(ee->kids[k])))) off.push_back(ee->kids[k]);
+    }
+    if (!off.empty()) ck.add({VKX_FAULT_VERTEX_OFF_CURVE, e, {}, off});
+    else if (ee->kids.size() == 2 && !c->IsPeriodic()) {
+      double first = ee->sense >= 0 ? tv[0] : tv[1], last = ee->sense >= 0 ? tv[1] : tv[0];
+      closed_curve_ends(c, false, first, last);
+      if (first > last) ck.add({VKX_FAULT_EDGE_REVERSED, e, {}, {}});
     }
   }
+}
+
+// Vertices and edges on their faces' surfaces (16604).
+void check_on_surfaces(Checker& ck, const Parts& p) {
+  for (int32_t f : p.faces) {
+    Entity* fe = get(f);
+    Handle(Geom_Surface) s = surface_of(fe->geom);
+    if (!p.want(f) || s.IsNull()) continue;
+    std::vector<int32_t> voff, eoff;
+    std::set<int32_t> vseen, eseen;
+    for (int32_t l : fe->kids)
+      for (int32_t fin : get(l)->kids) {
+        int32_t e = get(fin)->edge;
+        Entity* ee = get(e);
+        if (!eseen.insert(e).second) continue;
+        for (int32_t v : ee->kids) {
+          bool ok;
+          gp_Pnt pt = vertex_point(v, ok);
+          double u, w, d;
+          if (!ok || !vseen.insert(v).second) continue;
+          surface_uv(s, pt, u, w, d);
+          if (d > effective_tol(get(v))) voff.push_back(v);
+        }
+        double a, bb;
+        int32_t va, vb;
+        Handle(Geom_Curve) c = curve_of(ee->geom);
+        if (ee->degenerate || c.IsNull() || !edge_range(e, a, bb, va, vb)) continue;
+        for (int i = 1; i <= 7; i++) {
+          double u, w, d;
+          surface_uv(s, c->Value(a + (bb - a) * i / 8), u, w, d);
+          if (d > effective_tol(ee)) {
+            eoff.push_back(e);
+            break;
+          }
+        }
+      }
+    if (!voff.empty()) ck.add({VKX_FAULT_VERTEX_OFF_SURF, f, {}, voff});
+    if (!eoff.empty()) ck.add({VKX_FAULT_EDGE_OFF_SURF, f, {}, eoff});
+  }
+}
+
+// Loops that cross themselves (16605).
+void check_self_intersection(Checker& ck, const Parts& p) {
+  for (int32_t f : p.faces) {
+    if (!p.want(f)) continue;
+    for (int32_t l : get(f)->kids) {
+      // The loop as a closed polygon through samples of its edges, in loop order.
+      std::vector<gp_Pnt> poly;
+      bool usable = true;
+      std::set<int32_t> loop_edges;
+      for (int32_t fin : get(l)->kids) usable &= loop_edges.insert(get(fin)->edge).second;  // a seam retraces itself
+      for (int32_t fin : get(l)->kids) {
+        if (!usable) break;
+        Entity* fi = get(fin);
+        Entity* ee = get(fi->edge);
+        double a, bb;
+        int32_t va, vb;
+        Handle(Geom_Curve) c = ee ? curve_of(ee->geom) : nullptr;
+        if (!ee || ee->degenerate) continue;
+        if (c.IsNull() || !edge_range(fi->edge, a, bb, va, vb)) { usable = false; break; }
+        bool along = fi->sense * (ee->sense >= 0 ? 1 : -1) > 0;
+        for (int i = 0; i < 8; i++) {
+          double t = along ? a + (bb - a) * i / 8 : bb - (bb - a) * i / 8;
+          poly.push_back(c->Value(t));
+        }
+      }
+      if (!usable || poly.size() < 4) continue;
+      poly.push_back(poly.front());
+      gp_Pnt x;
+      if (polyline_self_crosses(poly, RESOLUTION, &x)) ck.add({VKX_FAULT_SELF_INT_TOPOL, f, {x.X(), x.Y(), x.Z()}, {}});
+    }
+  }
+}
+
+// Identifiers used twice in the body (16609).
+void check_ids(Checker& ck, const Parts& p) {
+  std::set<int32_t> ids;
+  std::vector<int32_t> dups;
+  for (int32_t cls : {VK_CLASS_SHELL, VK_CLASS_FACE, VK_CLASS_LOOP, VK_CLASS_EDGE, VK_CLASS_VERTEX}) {
+    std::vector<int32_t> v;
+    body_entities(p.body, cls, v);
+    for (int32_t t : v)
+      if (int32_t id = get(t)->user_id; id && !ids.insert(id).second) dups.push_back(t);
+  }
+  if (int32_t id = p.b->user_id; id && ids.count(id)) dups.push_back(p.body);
+  if (!dups.empty()) ck.add({VKX_FAULT_DUPLICATE_IDS, p.body, {}, dups});
+}
+
+// The modelling box: every vertex within 500 length units of the origin in each direction.
+void check_size_box(Checker& ck, const Parts& p) {
+  for (int32_t v : p.vertices) {
+    bool ok;
+    gp_Pnt pt = vertex_point(v, ok);
+    if (ok && (std::abs(pt.X()) > 500 || std::abs(pt.Y()) > 500 || std::abs(pt.Z()) > 500)) {
+      ck.add({VKX_FAULT_OUTSIDE_BOX, v, {pt.X(), pt.Y(), pt.Z()}, {}});
+      break;
+    }
+  }
+}
+
+// Loops that run the wrong way round their face (16606).
+void check_loops(Checker& ck, const Parts& p, ShapeMap& map) {
+  for (int32_t f : p.faces) {
+    if (!p.want(f)) continue;
+    const TopoDS_Face& F = TopoDS::Face(map.shapes[f]);
+    TopoDS_Face base = F;
+    base.Orientation(TopAbs_FORWARD);
+    std::vector<TopoDS_Wire> wires;
+    for (TopExp_Explorer wx(base, TopAbs_WIRE); wx.More(); wx.Next()) wires.push_back(TopoDS::Wire(wx.Current()));
+    bool seam = false;
+    for (TopExp_Explorer ex(base, TopAbs_EDGE); ex.More(); ex.Next())
+      seam |= BRep_Tool::IsClosed(TopoDS::Edge(ex.Current()), base);
+    bool bad = false;
+    if (seam || wires.size() < 2) {
+      GProp_GProps g;
+      BRepGProp::SurfaceProperties(base, g);
+      bad = g.Mass() < 0;
+    } else {
+      // The outer loop alone encloses a positive area, each hole a negative one. Which loop
+      // is outer is not told by the loops' order (a face read from a file that marks no
+      // outer bound lists its holes first as readily as last): it is the loop enclosing
+      // the largest area.
+      BRep_Builder B;
+      std::vector<double> area;
+      for (const TopoDS_Wire& w : wires) {
+        TopoDS_Face one;
+        B.MakeFace(one, BRep_Tool::Surface(base), BRep_Tool::Tolerance(base));
+        B.Add(one, w);
+        GProp_GProps g;
+        BRepGProp::SurfaceProperties(one, g);
+        area.push_back(g.Mass());
+      }
+      size_t outer = 0;
+      for (size_t i = 1; i < area.size(); i++)
+        if (std::abs(area[i]) > std::abs(area[outer])) outer = i;
+      for (size_t i = 0; i < area.size() && !bad; i++) bad = i == outer ? area[i] < 0 : area[i] > 0;
+    }
+    if (bad) ck.add({VKX_FAULT_LOOPS, f, {}, {}});
+  }
+}
+
+// Faces that cut through one another (16608). Faces that share a vertex meet along their
+// common boundary by construction and are not compared; any other two faces whose boxes
+// overlap must keep apart by more than their tolerances. The pairs come from a sweep over the
+// boxes sorted along x, so a body with many faces costs little more than its overlapping pairs.
+void check_face_face(Checker& ck, const Parts& p, ShapeMap& map) {
+  try {
+    struct Boxed {
+      int32_t tag;
+      Bnd_Box box;
+      double xmin, xmax, tol;
+    };
+    std::vector<Boxed> boxed;
+    std::unordered_map<const TopoDS_TShape*, std::vector<size_t>> faces_at_vertex;
+    for (int32_t f : p.faces) {
+      const TopoDS_Face& F = TopoDS::Face(map.shapes[f]);
+      Boxed bx{f, Bnd_Box(), 0, 0, BRep_Tool::Tolerance(F)};
+      BRepBndLib::Add(F, bx.box);
+      if (bx.box.IsVoid()) continue;
+      double y0, z0, y1, z1;
+      bx.box.Get(bx.xmin, y0, z0, bx.xmax, y1, z1);
+      for (TopExp_Explorer vx(F, TopAbs_VERTEX); vx.More(); vx.Next())
+        faces_at_vertex[vx.Current().TShape().get()].push_back(boxed.size());
+      boxed.push_back(std::move(bx));
+    }
+    std::unordered_set<uint64_t> adjacent;
+    for (auto& [vertex, at] : faces_at_vertex) {
+      std::sort(at.begin(), at.end());
+      at.erase(std::unique(at.begin(), at.end()), at.end());
+      for (size_t i = 0; i < at.size(); i++)
+        for (size_t j = i + 1; j < at.size(); j++) adjacent.insert((uint64_t)at[i] << 32 | at[j]);
+    }
+    std::vector<size_t> order(boxed.size());
+    for (size_t i = 0; i < order.size(); i++) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return boxed[a].xmin < boxed[b].xmin; });
+    for (size_t oi = 0; oi < order.size(); oi++) {
+      const Boxed& A = boxed[order[oi]];
+      for (size_t oj = oi + 1; oj < order.size(); oj++) {
+        const Boxed& B = boxed[order[oj]];
+        double gap = A.tol + B.tol + RESOLUTION;
+        if (B.xmin > A.xmax + gap) break;
+        size_t i = std::min(order[oi], order[oj]), j = std::max(order[oi], order[oj]);
+        if (adjacent.count((uint64_t)i << 32 | j)) continue;
+        Bnd_Box grown = A.box;
+        grown.Enlarge(gap);
+        if (grown.IsOut(B.box)) continue;
+        if (p.only && !p.only->count(A.tag) && !p.only->count(B.tag)) continue;
+        BRepExtrema_DistShapeShape dist(map.shapes[A.tag], map.shapes[B.tag]);
+        if (!dist.IsDone() || dist.NbSolution() == 0 || dist.Value() > gap) continue;
+        gp_Pnt pt = dist.PointOnShape1(1);
+        Fault f{VKX_FAULT_FACE_FACE, A.tag, {pt.X(), pt.Y(), pt.Z()}, {}};
+        f.entity2 = B.tag;
+        ck.add(f);
+      }
+    }
+  } catch (const Standard_Failure&) {
+    ck.add({VKX_FAULT_FACE_FACE_CHECK, p.body, {}, {}});
+  }
+}
+
+// A solid whose volume comes out negative is inside out (16607).
+void check_body_sense(Checker& ck, const Parts& p, const TopoDS_Shape& shape) {
+  GProp_GProps g;
+  BRepGProp::VolumeProperties(shape, g);
+  if (g.Mass() < 0) ck.add({VKX_FAULT_INSIDE_OUT, p.body, {}, {}});
+}
+
+void check_body(Checker& ck, int32_t body, const std::set<int32_t>* only) {
+  Parts p{body, get(body, VK_CLASS_BODY), {}, {}, {}, only};
+  body_entities(body, VK_CLASS_FACE, p.faces);
+  body_entities(body, VK_CLASS_EDGE, p.edges);
+  body_entities(body, VK_CLASS_VERTEX, p.vertices);
+
+  const bool missing = check_geometry_present(ck, p);
+  if (ck.on(VKX_CHECK_GEOMETRY_VALID) || ck.on(VKX_CHECK_ON_SURFACES)) check_attached_geometry(ck, p);
+  if (ck.on(VKX_CHECK_GEOMETRY_VALID)) check_degenerate_edges(ck, p);
+  if (ck.on(VKX_CHECK_ON_CURVES)) check_on_curves(ck, p);
+  if (ck.on(VKX_CHECK_ON_SURFACES)) check_on_surfaces(ck, p);
+  if (ck.on(VKX_CHECK_SELF_INTERSECTION)) check_self_intersection(ck, p);
+  if (ck.on(VKX_CHECK_IDS) && !only) check_ids(ck, p);
+  if (ck.box && !only) check_size_box(ck, p);
 
   // Orientation checks need the whole shape.
-  if (missing || !(ck.on(16606) || ck.on(16607) || ck.on(16608)) || ck.full()) return;
+  const bool shape_checks = ck.on(VKX_CHECK_LOOPS) || ck.on(VKX_CHECK_BODY_SENSE) || ck.on(VKX_CHECK_FACE_FACE);
+  if (missing || !shape_checks || ck.full()) return;
   ShapeMap map;
   TopoDS_Shape shape;
   // A check of one entity needs the shapes of that entity's faces alone, unless faces are
   // compared with the rest of the body: the whole body is not rebuilt for each face checked.
-  if (!build_shape(body, shape, &map, nullptr, only && !ck.on(16608) ? only : nullptr)) return;
-  if (ck.on(16606))
-    for (int32_t f : faces) {
-      if (!want(f)) continue;
-      const TopoDS_Face& F = TopoDS::Face(map.shapes[f]);
-      TopoDS_Face base = F;
-      base.Orientation(TopAbs_FORWARD);
-      std::vector<TopoDS_Wire> wires;
-      for (TopExp_Explorer wx(base, TopAbs_WIRE); wx.More(); wx.Next()) wires.push_back(TopoDS::Wire(wx.Current()));
-      bool seam = false;
-      for (TopExp_Explorer ex(base, TopAbs_EDGE); ex.More(); ex.Next())
-        seam |= BRep_Tool::IsClosed(TopoDS::Edge(ex.Current()), base);
-      bool bad = false;
-      if (seam || wires.size() < 2) {
-        GProp_GProps g;
-        BRepGProp::SurfaceProperties(base, g);
-        bad = g.Mass() < 0;
-      } else {
-        // The outer loop alone encloses a positive area, each hole a negative one. Which loop
-        // is outer is not told by the loops' order (a face read from a file that marks no
-        // outer bound lists its holes first as readily as last): it is the loop enclosing
-        // the largest area.
-        BRep_Builder B;
-        std::vector<double> area;
-        for (const TopoDS_Wire& w : wires) {
-          TopoDS_Face one;
-          B.MakeFace(one, BRep_Tool::Surface(base), BRep_Tool::Tolerance(base));
-          B.Add(one, w);
-          GProp_GProps g;
-          BRepGProp::SurfaceProperties(one, g);
-          area.push_back(g.Mass());
-        }
-        size_t outer = 0;
-        for (size_t i = 1; i < area.size(); i++)
-          if (std::abs(area[i]) > std::abs(area[outer])) outer = i;
-        for (size_t i = 0; i < area.size() && !bad; i++) bad = i == outer ? area[i] < 0 : area[i] > 0;
-      }
-      if (bad) ck.add({VKX_FAULT_LOOPS, f, {}, {}});
-    }
-  if (ck.on(16608)) {
-    // Faces that cut through one another. Faces that share a vertex meet along their common
-    // boundary by construction and are not compared; any other two faces whose boxes overlap
-    // must keep apart by more than their tolerances. The pairs come from a sweep over the boxes
-    // sorted along x, so a body with many faces costs little more than its overlapping pairs.
-    try {
-      struct Boxed {
-        int32_t tag;
-        Bnd_Box box;
-        double xmin, xmax, tol;
-      };
-      std::vector<Boxed> boxed;
-      std::unordered_map<const TopoDS_TShape*, std::vector<size_t>> faces_at_vertex;
-      for (int32_t f : faces) {
-        const TopoDS_Face& F = TopoDS::Face(map.shapes[f]);
-        Boxed bx{f, Bnd_Box(), 0, 0, BRep_Tool::Tolerance(F)};
-        BRepBndLib::Add(F, bx.box);
-        if (bx.box.IsVoid()) continue;
-        double y0, z0, y1, z1;
-        bx.box.Get(bx.xmin, y0, z0, bx.xmax, y1, z1);
-        for (TopExp_Explorer vx(F, TopAbs_VERTEX); vx.More(); vx.Next())
-          faces_at_vertex[vx.Current().TShape().get()].push_back(boxed.size());
-        boxed.push_back(std::move(bx));
-      }
-      std::unordered_set<uint64_t> adjacent;
-      for (auto& [vertex, at] : faces_at_vertex) {
-        std::sort(at.begin(), at.end());
-        at.erase(std::unique(at.begin(), at.end()), at.end());
-        for (size_t i = 0; i < at.size(); i++)
-          for (size_t j = i + 1; j < at.size(); j++) adjacent.insert((uint64_t)at[i] << 32 | at[j]);
-      }
-      std::vector<size_t> order(boxed.size());
-      for (size_t i = 0; i < order.size(); i++) order[i] = i;
-      std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return boxed[a].xmin < boxed[b].xmin; });
-      for (size_t oi = 0; oi < order.size(); oi++) {
-        const Boxed& A = boxed[order[oi]];
-        for (size_t oj = oi + 1; oj < order.size(); oj++) {
-          const Boxed& B = boxed[order[oj]];
-          double gap = A.tol + B.tol + RESOLUTION;
-          if (B.xmin > A.xmax + gap) break;
-          size_t i = std::min(order[oi], order[oj]), j = std::max(order[oi], order[oj]);
-          if (adjacent.count((uint64_t)i << 32 | j)) continue;
-          Bnd_Box grown = A.box;
-          grown.Enlarge(gap);
-          if (grown.IsOut(B.box)) continue;
-          if (only && !only->count(A.tag) && !only->count(B.tag)) continue;
-          BRepExtrema_DistShapeShape dist(map.shapes[A.tag], map.shapes[B.tag]);
-          if (!dist.IsDone() || dist.NbSolution() == 0 || dist.Value() > gap) continue;
-          gp_Pnt p = dist.PointOnShape1(1);
-          Fault f{VKX_FAULT_FACE_FACE, A.tag, {p.X(), p.Y(), p.Z()}, {}};
-          f.entity2 = B.tag;
-          ck.add(f);
-        }
-      }
-    } catch (const Standard_Failure&) {
-      ck.add({VKX_FAULT_FACE_FACE_CHECK, body, {}, {}});
-    }
-  }
-  if (ck.on(16607) && b->body_type == VK_BODY_TYPE_SOLID && !only) {
-    GProp_GProps g;
-    BRepGProp::VolumeProperties(shape, g);
-    if (g.Mass() < 0) ck.add({VKX_FAULT_INSIDE_OUT, body, {}, {}});
-  }
+  if (!build_shape(body, shape, &map, nullptr, only && !ck.on(VKX_CHECK_FACE_FACE) ? only : nullptr)) return;
+  if (ck.on(VKX_CHECK_LOOPS)) check_loops(ck, p, map);
+  if (ck.on(VKX_CHECK_FACE_FACE)) check_face_face(ck, p, map);
+  if (ck.on(VKX_CHECK_BODY_SENSE) && p.b->body_type == VK_BODY_TYPE_SOLID && !only) check_body_sense(ck, p, shape);
 }
 
 int32_t make_list(int kind) { return new_entity(VK_CLASS_LIST, kind); }
@@ -493,17 +537,17 @@ int VK_BODY_check(VK_tag_t body, const VK_BODY_check_o_t* o, int* n_faults, VK_c
   // Each family of the options stands for the check selectors of its tests.
   struct Family { int VK_BODY_check_o_t::*word; int yes; std::vector<int> selectors; };
   const Family families[] = {
-      {&VK_BODY_check_o_t::geom, VK_CHECK_GEOM_YES, {16602}},
-      {&VK_BODY_check_o_t::bgeom, VK_CHECK_BGEOM_YES, {16604}},
-      {&VK_BODY_check_o_t::top_geo, VK_CHECK_TOP_GEO_YES, {16603, 16604}},
+      {&VK_BODY_check_o_t::geom, VK_CHECK_GEOM_YES, {VKX_CHECK_GEOMETRY_VALID}},
+      {&VK_BODY_check_o_t::bgeom, VK_CHECK_BGEOM_YES, {VKX_CHECK_ON_SURFACES}},
+      {&VK_BODY_check_o_t::top_geo, VK_CHECK_TOP_GEO_YES, {VKX_CHECK_ON_CURVES, VKX_CHECK_ON_SURFACES}},
       {&VK_BODY_check_o_t::size_box, VK_CHECK_SIZE_BOX_YES, {}},
-      {&VK_BODY_check_o_t::fa_x, VK_CHECK_FA_X_YES, {16605}},
-      {&VK_BODY_check_o_t::loops, VK_CHECK_LOOPS_YES, {16606}},
-      {&VK_BODY_check_o_t::fa_fa, VK_CHECK_FA_FA_YES, {16608}},
-      {&VK_BODY_check_o_t::sh, VK_CHECK_SH_YES, {16607}},
-      {&VK_BODY_check_o_t::corrupt, VK_CHECK_CORRUPT_YES, {16601, 16609}},
+      {&VK_BODY_check_o_t::fa_x, VK_CHECK_FA_X_YES, {VKX_CHECK_SELF_INTERSECTION}},
+      {&VK_BODY_check_o_t::loops, VK_CHECK_LOOPS_YES, {VKX_CHECK_LOOPS}},
+      {&VK_BODY_check_o_t::fa_fa, VK_CHECK_FA_FA_YES, {VKX_CHECK_FACE_FACE}},
+      {&VK_BODY_check_o_t::sh, VK_CHECK_SH_YES, {VKX_CHECK_BODY_SENSE}},
+      {&VK_BODY_check_o_t::corrupt, VK_CHECK_CORRUPT_YES, {VKX_CHECK_GEOMETRY_PRESENT, VKX_CHECK_IDS}},
   };
-  ck.sel.insert(16601);  // geometry is always looked for: nothing else can be checked without it
+  ck.sel.insert(VKX_CHECK_GEOMETRY_PRESENT);  // geometry is always looked for: nothing else can be checked without it
   for (const Family& f : families) {
     bool on = !o || o->*f.word == f.yes;
     if (!on) continue;
