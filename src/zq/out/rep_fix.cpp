@@ -30,9 +30,15 @@ constexpr double TOLERANT = 1e-8;
 constexpr double FLOOR = 1.01e-8;
 constexpr double FIRST_EDGE = 2.5e-7;
 constexpr double CAP = 0.001;
+constexpr int MENDED = 15501;  // menden_'s result when the entities were mended
 
-const int EIGHT[8] = {16601, 16602, 16603, 16604, 16605, 16606, 16607, 16609};
-const int NINE[9] = {16601, 16602, 16603, 16604, 16605, 16606, 16607, 16609, 16608};
+// Every check but the face-face one, and the same followed by the face-face check.
+const int ALL_BUT_FACE_FACE[8] = {VKX_CHECK_GEOMETRY_PRESENT, VKX_CHECK_GEOMETRY_VALID, VKX_CHECK_ON_CURVES,
+                                  VKX_CHECK_ON_SURFACES,      VKX_CHECK_SELF_INTERSECTION, VKX_CHECK_LOOPS,
+                                  VKX_CHECK_BODY_SENSE,       VKX_CHECK_IDS};
+const int ALL_WITH_FACE_FACE[9] = {VKX_CHECK_GEOMETRY_PRESENT, VKX_CHECK_GEOMETRY_VALID, VKX_CHECK_ON_CURVES,
+                                   VKX_CHECK_ON_SURFACES,      VKX_CHECK_SELF_INTERSECTION, VKX_CHECK_LOOPS,
+                                   VKX_CHECK_BODY_SENSE,       VKX_CHECK_IDS,               VKX_CHECK_FACE_FACE};
 
 // Marks: a failure to make one leaves 0, and every use of 0 does nothing.
 int32_t mark_create()
@@ -105,7 +111,7 @@ void reset_tol(int32_t entity)
     if (VKX_tolerance_reset(entity) != 0) clear_last_VK_failure();
 }
 
-// menden_: the mend's result code (15501 when mended), or -failure.
+// menden_: the mend's result code (MENDED when mended), or -failure.
 int mend(const std::vector<int32_t> &entities)
 {
     int result = 0;
@@ -230,6 +236,13 @@ void body_check(int32_t body, int n, const int *selectors, Faults &f)
     c.codes = c.entities = c.details = 0;
 }
 
+// Orphaned geometry (class 1001) alone.
+void orphans_of_geometry()
+{
+    int g = 1001, ifail = 0;
+    kid_dlorph_(&g, &ifail);
+}
+
 void orphans(bool geometry_too = false)
 {
     int ifail = 0;
@@ -266,9 +279,9 @@ struct Context {
 // The missing-geometry guard: back to the mark when the body lost geometry; the mark goes.
 void guard(int32_t body, int32_t mark)
 {
-    static const int sel = 16601;
+    static const int sel = VKX_CHECK_GEOMETRY_PRESENT;
     Check c;
-    if (run_check(body, 1, &sel, c) == 0 && c.any(13803)) mark_goto(mark);
+    if (run_check(body, 1, &sel, c) == 0 && c.any(VKX_FAULT_NO_GEOMETRY)) mark_goto(mark);
     mark_delete(mark);
 }
 
@@ -386,7 +399,7 @@ void mend_edges_of_vertex(int32_t vertex, int32_t body)
     for (int32_t e : at[0]) mend({e});
 }
 
-// 13804: self-intersecting topology at a position.
+// Self-intersecting topology at a position.
 void fix_self_intersection(const Context &cx, int32_t entity, int32_t detail)
 {
     int32_t a = mark_create();
@@ -410,15 +423,15 @@ void fix_self_intersection(const Context &cx, int32_t entity, int32_t detail)
             previous_vertex = v;
             if (d <= tol_of(v)) mend_edges_of_vertex(v, cx.body);
             else raise_vertex(v, d, false);
-            static const int sel = 16605;
-            if (run_check(entity, 1, &sel, c) != 0 || c.n == 0 || c.code(1) != 13804) break;
+            static const int sel = VKX_CHECK_SELF_INTERSECTION;
+            if (run_check(entity, 1, &sel, c) != 0 || c.n == 0 || c.code(1) != VKX_FAULT_SELF_INT_TOPOL) break;
             detail = c.item(c.details, 1);
         }
     }
     guard(cx.body, a);
 }
 
-// 13806, 13808: degenerate or invalid edge geometry.
+// Degenerate or invalid edge geometry.
 void fix_edge_geometry(const Context &cx, int32_t edge)
 {
     int32_t a = mark_create();
@@ -434,7 +447,7 @@ void fix_edge_geometry(const Context &cx, int32_t edge)
             int32_t b = mark_create();
             if (raise_edge(edge, 2 * std::max(tol, DEFAULT_TOL)) == 0) mark_goto(b);
             mark_delete(b);
-            static const int sel = 16602;
+            static const int sel = VKX_CHECK_GEOMETRY_VALID;
             Check c;
             faults_left = run_check(edge, 1, &sel, c) != 0 || c.n > 0;
         }
@@ -443,7 +456,7 @@ void fix_edge_geometry(const Context &cx, int32_t edge)
     guard(cx.body, a);
 }
 
-// 13816, 13829: face-face faults on a pair of faces.
+// Face-face faults on a pair of faces.
 void fix_face_pair(const Context &cx, int code, int32_t pair, int32_t detail)
 {
     std::vector<int32_t> faces = tags_of(pair);
@@ -453,13 +466,13 @@ void fix_face_pair(const Context &cx, int code, int32_t pair, int32_t detail)
     for (int32_t e : e1) {
         if (std::find(e2.begin(), e2.end(), e) == e2.end()) continue;
         shared = true;
-        if (mend({e}) != 15501) raise_edge_from_vertices(e);
+        if (mend({e}) != MENDED) raise_edge_from_vertices(e);
     }
     if (shared) return;
     std::vector<int32_t> v1 = connected(faces[0], VK_CLASS_VERTEX), v2 = connected(faces[1], VK_CLASS_VERTEX), common;
     for (int32_t v : v1)
         if (std::find(v2.begin(), v2.end(), v) != v2.end()) common.push_back(v);
-    if (code == 13816) {
+    if (code == VKX_FAULT_FACE_FACE) {
         double p[3], d = 0;
         if (!position_of(detail, p)) return;
         int32_t v = nearest_vertex(common, p, &d);
@@ -472,11 +485,11 @@ void fix_face_pair(const Context &cx, int code, int32_t pair, int32_t detail)
             int r = mend({e});
             if (r < 0) mark_goto(m);
             mark_delete(m);
-            if (r != 15501) raise_edge_from_vertices(e);
+            if (r != MENDED) raise_edge_from_vertices(e);
         }
 }
 
-// 13818 in the first pass: vertex tolerances that cover the vertices' distances to the curve.
+// Vertices off their curve, in the first pass: vertex tolerances that cover the vertices' distances to the curve.
 void fix_vertices_off_curve(const Context &cx, int32_t edge, int32_t detail)
 {
     VK_tag_t curve = 0;
@@ -495,7 +508,7 @@ void fix_vertices_off_curve(const Context &cx, int32_t edge, int32_t detail)
     }
 }
 
-// 13819: the edge's curve runs backwards; it is reversed under a mark. A failure is reported
+// An edge reversed: the edge's curve runs backwards; it is reversed under a mark. A failure is reported
 // and undone, never passed over.
 void fix_reversed_edge(int32_t edge)
 {
@@ -522,7 +535,7 @@ void fix_reversed_edge(int32_t edge)
     mark_delete(m);
 }
 
-// 13822 from the third pass: vertex tolerances that cover the face's vertices off its surface.
+// Vertices off their surface, from the third pass: vertex tolerances that cover the face's vertices off its surface.
 void fix_vertices_off_surface(const Context &cx, int32_t face)
 {
     int32_t surface = 0;
@@ -542,7 +555,7 @@ void fix_vertices_off_surface(const Context &cx, int32_t face)
     }
 }
 
-// 13826: loops inconsistent with the face's surface.
+// Loops inconsistent with the face's surface.
 void fix_loops(int32_t face)
 {
     int32_t a = mark_create();
@@ -553,10 +566,10 @@ void fix_loops(int32_t face)
         if (raise_edge(e, FIRST_EDGE) == 0) mark_goto(m);
         mark_delete(m);
     }
-    static const int sel = 16606;
+    static const int sel = VKX_CHECK_LOOPS;
     Check c;
     if (run_check(face, 1, &sel, c) == 0 && c.n > 0) {
-        if (c.code(1) == 13826) {
+        if (c.code(1) == VKX_FAULT_LOOPS) {
             mark_goto(a);
             int32_t surface = 0;
             int sense = 1, ifail = 0;
@@ -652,7 +665,7 @@ void reduce_tolerant_edges(int32_t body)
         mend(edges);
         orphans();
         Check c;
-        if (run_check(body, 0, nullptr, c) == 0 && c.any(13803)) mark_goto(m);
+        if (run_check(body, 0, nullptr, c) == 0 && c.any(VKX_FAULT_NO_GEOMETRY)) mark_goto(m);
         orphans();
         mark_delete(m);
         for (int32_t e : tolerant_edges(body)) reset_tol(e);
@@ -669,6 +682,342 @@ void check_stage(int32_t body, int n, const int *selectors, Faults &f, const cha
     orphans();
     body_check(body, n, selectors, f);
     if (*f.count > 0 && fixing) xlfui_processMessage(37171, 0, fixing);
+}
+
+// The state of one call's passes.
+struct Passes {
+    Context cx;
+    Faults f;
+    int pass = 0, saved = 0, face_face = 0;
+    bool g1_allowed = true, reduce_next = false, reduce = false;
+    std::vector<WorkItem> work;
+};
+
+// The edge a geometry fault concerns: the entity itself, or the first edge of a trimmed curve.
+int32_t faulty_edge(int32_t entity, const int32_t w[3])
+{
+    if (w[1] == VK_CLASS_EDGE) return entity;
+    if (w[2] != VK_TYPE_TRCURVE) return 0;
+    std::vector<int32_t> es = connected(entity, VK_CLASS_EDGE);
+    return es.empty() ? 0 : es[0];
+}
+
+// The repair of one fault of the latest check, by its code.
+void repair_fault(Passes &p, int32_t code, int32_t entity, int32_t detail)
+{
+    int32_t w[3];
+    words_of(entity, w);
+    if (code == VKX_FAULT_SELF_INT_GEOM && (w[2] == VK_TYPE_TRCURVE || w[1] == VK_CLASS_EDGE)) code = VKX_FAULT_INVALID_GEOM;
+    switch (code) {
+    case VKX_FAULT_INSIDE_OUT: {
+        int ifail = 0;
+        kid_negent_(&entity, &ifail);
+        if (ifail) failure_occurred(ifail);
+        break;
+    }
+    case VKX_FAULT_SELF_INT_TOPOL: fix_self_intersection(p.cx, entity, detail); break;
+    case VKX_FAULT_DEGENERATE:
+    case VKX_FAULT_INVALID_GEOM: fix_edge_geometry(p.cx, faulty_edge(entity, w)); break;
+    case VKX_FAULT_FACE_FACE:
+    case VKX_FAULT_FACE_FACE_CHECK: fix_face_pair(p.cx, code, entity, detail); break;
+    case VKX_FAULT_VERTEX_OFF_CURVE:
+        if (p.pass == 1) fix_vertices_off_curve(p.cx, entity, detail);
+        else mend({entity});
+        break;
+    case VKX_FAULT_EDGE_REVERSED: fix_reversed_edge(entity); break;
+    case VKX_FAULT_VERTEX_OFF_SURF:
+        if (p.pass >= 3) fix_vertices_off_surface(p.cx, entity);
+        break;
+    case VKX_FAULT_EDGE_OFF_SURF:
+        if (p.pass >= 4)
+            for (int32_t e : tags_of(detail)) add_work(p.work, e, entity);
+        break;
+    case VKX_FAULT_LOOPS: fix_loops(entity); break;
+    case VKX_FAULT_NOT_G1:
+        if (p.pass == 6 && p.g1_allowed) {
+            xlfui_processMessage(37171, 0, "trying to fix any remaining non-G1 continuous Bspline faults");
+            int32_t m = mark_create();
+            int n = 0;
+            if (VKX_split_at_g1(p.cx.body, &n) != 0) {
+                clear_last_VK_failure();
+                mark_goto(m);
+            }
+            mark_delete(m);
+            p.g1_allowed = false;
+        }
+        break;
+    case VKX_FAULT_DUPLICATE_IDS: {
+        int n = 0;
+        if (VKX_fix_ids(p.cx.body, &n) != 0) clear_last_VK_failure();
+        break;
+    }
+    default: break;
+    }
+}
+
+// Every fault of the latest check (the caller's lists) repaired in turn.
+void repair_faults(Passes &p)
+{
+    Check current;  // a view on the caller's lists for reading
+    current.n = *p.f.count;
+    current.codes = *p.f.codes;
+    current.entities = *p.f.entities;
+    current.details = *p.f.details;
+    for (int i = 1; i <= current.n; i++)
+        repair_fault(p, current.code(i), current.item(current.entities, i), current.item(current.details, i));
+    current.codes = current.entities = current.details = 0;
+}
+
+// The reduce sweep: every default-tolerance B-curve edge of each B-surface face.
+void add_reduce_sweep(Passes &p)
+{
+    for (int32_t face : connected(p.cx.body, VK_CLASS_FACE)) {
+        int32_t surface = 0;
+        int sense = 1, ifail = 0;
+        kid_idsoff_(&face, &surface, &sense, &ifail);
+        int32_t sw[3];
+        if (ifail || !surface || words_of(surface, sw) || sw[2] != VK_TYPE_BSURF) continue;
+        for (int32_t e : connected(face, VK_CLASS_EDGE)) {
+            VK_tag_t curve = 0;
+            int32_t cw[3];
+            if (VK_EDGE_ask_curve(e, &curve) != 0 || !curve) {
+                clear_last_VK_failure();
+                continue;
+            }
+            if (words_of(curve, cw) == 0 && cw[2] == VK_TYPE_BCURVE && tol_of(e) == DEFAULT_TOL) add_work(p.work, e, face);
+        }
+    }
+}
+
+// The work list: each edge repaired against its face, else given a tolerance; in the reduce
+// sweep a tolerance found by search is followed by mending.
+void repair_work_list(Passes &p)
+{
+    for (const WorkItem &item : p.work) {
+        int edge_id = p.cx.source(item.edge), face_id = p.cx.source(item.face);
+        int32_t m = mark_create();
+        bool failed = false;
+        if (!p.reduce) {
+            VK_EDGE_repair_o_t o{2, 1, CAP, 1};
+            int n = 0;
+            VK_tag_t *done = nullptr;
+            if (VK_EDGE_repair(1, &item.edge, &o, &n, &done) != 0) {
+                clear_last_VK_failure();
+                failed = true;
+                mark_goto(m);
+            }
+            VK_MEMORY_free(done);
+        }
+        if (failed || tol_of(item.edge) == DEFAULT_TOL || p.reduce) {
+            bool searched = false;
+            int rc = set_tol(item.edge, FIRST_EDGE);
+            if (rc != 0) {
+                mark_goto(m);
+                raise_edge(item.edge, FIRST_EDGE, true, &searched);
+            }
+            if (p.reduce && searched) {
+                mend({item.edge});
+                if (tol_of(item.edge) > DEFAULT_TOL) reset_tol(item.edge);
+            }
+        }
+        mark_delete(m);
+        if (!p.reduce) say_tolerance(p.cx, tol_of(item.edge), "an edge", "surface", "edge", edge_id, face_id);
+    }
+    p.work.clear();
+}
+
+// The stages that follow the repairs of each pass, by pass number.
+void stage_after_pass_1(Passes &p)
+{
+    orphans();
+    if (*p.f.count > 0) {
+        static const int sel = VKX_CHECK_ON_CURVES;
+        body_check(p.cx.body, 1, &sel, p.f);
+    }
+}
+
+void stage_after_pass_2(Passes &p)
+{
+    static const int sel = VKX_CHECK_ON_SURFACES;
+    xlfui_processMessage(37184, 0, "checking for any vertex off surface faults");
+    check_stage(p.cx.body, 1, &sel, p.f, "trying to fix any vertex off surface faults");
+}
+
+void stage_after_pass_3(Passes &p)
+{
+    static const int sel = VKX_CHECK_ON_SURFACES;
+    xlfui_processMessage(37184, 0, "checking for any edge off surface faults");
+    orphans();
+    if (*p.f.count > 0) check_stage(p.cx.body, 1, &sel, p.f, "trying to fix any edge off surface faults");
+    set_iparams(0, 1);
+}
+
+void stage_after_pass_4(Passes &p)
+{
+    static const int sel = VKX_CHECK_ON_SURFACES;
+    if (*p.f.count > 0) {
+        set_iparams(1, 0);
+        orphans();
+        body_check(p.cx.body, 1, &sel, p.f);
+        set_iparams(0, 1);
+        Check view;
+        view.n = *p.f.count;
+        view.codes = *p.f.codes;
+        view.details = *p.f.details;
+        std::vector<int32_t> edges;
+        for (int i = 1; i <= view.n; i++)
+            if (view.code(i) == VKX_FAULT_EDGE_OFF_SURF)
+                for (int32_t e : tags_of(view.item(view.details, i)))
+                    if (std::find(edges.begin(), edges.end(), e) == edges.end()) edges.push_back(e);
+        view.codes = view.details = 0;
+        if (!edges.empty()) {
+            xlfui_processMessage(37184, 0, "trying to fix remaining edge off surface faults via menden");
+            mend(edges);
+        }
+    }
+    if (chosen("REDUCE_NUMBER_OF_TOLERANT_EDGES_ON_IMPORT", "On")) {
+        reduce_tolerant_edges(p.cx.body);
+        p.reduce_next = true;
+    }
+    orphans();
+    *p.f.count = 0;
+}
+
+void stage_after_pass_5(Passes &p)
+{
+    orphans();
+    const char *t;
+    if (choose("CALL_VK_FACE_MAKE_VALID_FACES", &t) == 0 && strcmp(t, "On") != 0) {
+        xlfui_processMessage(37184, 0, "skipped trying to fix any remaining non-G1 continuous Bspline faults");
+        *p.f.count = 0;
+    } else {
+        static const int sel = VKX_CHECK_ON_SURFACES;
+        xlfui_processMessage(37184, 0, "checking for any remaining non-G1 continuous Bspline faults");
+        body_check(p.cx.body, 1, &sel, p.f);
+    }
+}
+
+void stage_after_pass_6(Passes &p)
+{
+    static const int sel = VKX_CHECK_GEOMETRY_VALID;
+    xlfui_processMessage(37184, 0, "checking for any self-intersecting, invalid and/or degenerate edges");
+    check_stage(p.cx.body, 1, &sel, p.f, "trying to fix any self-intersecting, invalid and/or degenerate edges");
+}
+
+void stage_after_pass_7(Passes &p)
+{
+    static const int sel = VKX_CHECK_SELF_INTERSECTION;
+    xlfui_processMessage(37184, 0, "checking for any self-intersecting topology faults");
+    check_stage(p.cx.body, 1, &sel, p.f, "trying to fix any self-intersecting topology faults");
+}
+
+void stage_after_pass_8(Passes &p)
+{
+    static const int sel = VKX_CHECK_LOOPS;
+    xlfui_processMessage(37184, 0, "checking for any inconsistent loop faults");
+    set_iparams(1, 0);
+    check_stage(p.cx.body, 1, &sel, p.f, "trying to fix any inconsistent loop faults");
+}
+
+void stage_after_pass_9(Passes &p)
+{
+    set_iparams(0, 1);
+    if (chosen("DO_IMPORT_BSPLINE_SIMPLIFICATION_BEFORE_OR_AFTER_FAULT_FIXUP", "AfterFixup")) {
+        xlfui_processMessage(37184, 0, "trying to simplify Bsplines to analytics");
+        simplify_guarded(p.cx.body, true, true);
+    }
+    if (unset_or_on("DO_IMPORT_MERGING_REDUNDANT_TOPOLOGY")) {
+        xlfui_processMessage(37184, 0, "removing any unnecessary topology");
+        merge_guarded(p.cx.body);
+    }
+    xlfui_processMessage(37184, 0, "checking for any remaining faults at this point");
+    check_stage(p.cx.body, 8, ALL_BUT_FACE_FACE, p.f, "trying to fix any remaining faults at this point");
+}
+
+void stage_after_pass_10(Passes &p)
+{
+    orphans(true);
+    if (*p.f.count > 0) body_check(p.cx.body, 8, ALL_BUT_FACE_FACE, p.f);
+    if (!unset_or_on("FIX_FACE_TO_FACE_INCONSISTENCIES")) {
+        p.saved = *p.f.count;
+        *p.f.count = 0;
+        xlfui_processMessage(37182, 0);
+    } else if (*p.f.count == 0) {
+        static const int sel = VKX_CHECK_FACE_FACE;
+        xlfui_processMessage(37184, 0, "checking for any face-face inconsistency faults");
+        check_stage(p.cx.body, 1, &sel, p.f, "trying to fix any face-face inconsistency faults");
+        p.face_face = *p.f.count;
+    } else {
+        p.saved = *p.f.count;
+        *p.f.count = 0;
+        xlfui_processMessage(37184, 0, "skipped face-face inconsistency check/fix-up because of other faults");
+    }
+}
+
+void stage_after_pass_11(Passes &p)
+{
+    *p.f.count = p.saved;
+    if (p.saved == 0 && p.face_face > 0) {
+        xlfui_processMessage(37184, 0, "making one last pass to check for any remaining faults");
+        check_stage(p.cx.body, 8, ALL_BUT_FACE_FACE, p.f, "making one last pass at fixing any remaining faults");
+    } else if (p.saved != 0) {
+        p.pass++;
+    }
+}
+
+typedef void (*stage_fn)(Passes &p);
+const stage_fn STAGES[] = {stage_after_pass_1, stage_after_pass_2, stage_after_pass_3,  stage_after_pass_4,
+                           stage_after_pass_5, stage_after_pass_6, stage_after_pass_7,  stage_after_pass_8,
+                           stage_after_pass_9, stage_after_pass_10, stage_after_pass_11};
+
+// After the last pass: the body is simplified once more when that is asked for after the fix-up,
+// and undone when that leaves faults.
+void simplify_after_fixup(Passes &p)
+{
+    const int32_t body = p.cx.body;
+    int32_t outer = mark_create();
+    xlfui_processMessage(37184, 0, "trying to simplify additional Bsplines to analytics");
+    int32_t m = mark_create();
+    KVB_BODY_simplify_geom_o_t o{3, 1, 1, 1, 1, 0, {1, 1, 1}, 9.5e-6, 0, 1e-6};
+    int count = 0;
+    KVB_simplify_result_t *results = nullptr;
+    if (KVB_BODY_simplify_geom(body, &o, &count, &results) != 0) {
+        clear_last_VK_failure();
+        mark_goto(m);
+        count = 0;
+    }
+    VK_MEMORY_free(results);
+    mark_delete(m);
+    if (count > 0) {
+        int shared = 0;
+        if (VKX_share_geometry(body, &shared) != 0) clear_last_VK_failure();
+        if (unset_or_on("DO_IMPORT_MERGING_REDUNDANT_TOPOLOGY")) {
+            xlfui_processMessage(37184, 0, "removing any unnecessary topology");
+            merge_guarded(body);
+        }
+        orphans();
+        const bool ff = unset_or_on("FIX_FACE_TO_FACE_INCONSISTENCIES");
+        Check c;
+        if (run_check(body, ff ? 9 : 8, ff ? ALL_WITH_FACE_FACE : ALL_BUT_FACE_FACE, c) != 0 || c.n > 0) {
+            xlfui_processMessage(37184, 0, "simplification undone: it left faults in the body");
+            mark_goto(outer);
+        }
+    }
+    mark_delete(outer);
+}
+
+// The largest local tolerances left, as the last vertex and edge in kernel order say.
+void report_tolerances(const Context &cx)
+{
+    for (int cls : {VK_CLASS_VERTEX, VK_CLASS_EDGE}) {
+        double last = 0;
+        for (int32_t t : connected(cx.body, cls)) {
+            double v = tol_of(t);
+            if (v > TOLERANT) last = v;
+        }
+        if (last > 0)
+            xlfui_processMessage(37149, 0, last, cls == VK_CLASS_VERTEX ? "vertex" : "edge", cx.kind, cx.kind);
+    }
 }
 
 }  // namespace
@@ -712,318 +1061,27 @@ extern "C" int zqof_fix_ferr(double tolerance, int32_t body, int solid_kind, top
     if (VK_SESSION_comment("start of zqof_fix_ferr") != 0) clear_last_VK_failure();
     if (map && map_count > 1)
         std::sort(map, map + map_count, [](const topo_geom_entry &a, const topo_geom_entry &b) { return a.topol < b.topol; });
-    Context cx{tolerance, body, solid_kind >= 3 ? "solid" : "sheet", map, map_count};
-    Faults f{fault_count, codes, entities, positions};
-
-    int pass = 0, saved = 0, face_face = 0;
-    bool g1_allowed = true, reduce_next = false;
-    std::vector<WorkItem> work;
-    while (pass < 12) {
-        pass++;
-        work.clear();
-        const bool reduce = reduce_next;
-        reduce_next = false;
-        Check current;  // a view on the caller's lists for reading
-        current.n = *f.count;
-        current.codes = *f.codes;
-        current.entities = *f.entities;
-        current.details = *f.details;
-        for (int i = 1; i <= current.n; i++) {
-            int32_t code = current.code(i), entity = current.item(current.entities, i);
-            int32_t detail = current.item(current.details, i);
-            int32_t w[3];
-            words_of(entity, w);
-            if (code == 13805 && (w[2] == VK_TYPE_TRCURVE || w[1] == VK_CLASS_EDGE)) code = 13808;
-            switch (code) {
-            case 13801: {
-                int ifail = 0;
-                kid_negent_(&entity, &ifail);
-                if (ifail) failure_occurred(ifail);
-                break;
-            }
-            case 13804: fix_self_intersection(cx, entity, detail); break;
-            case 13806:
-            case 13808: {
-                // The edge of a trimmed curve, or the edge the check names.
-                int32_t edge = 0;
-                if (w[1] == VK_CLASS_EDGE) edge = entity;
-                else if (w[2] == VK_TYPE_TRCURVE) {
-                    std::vector<int32_t> es = connected(entity, VK_CLASS_EDGE);
-                    edge = es.empty() ? 0 : es[0];
-                }
-                fix_edge_geometry(cx, edge);
-                break;
-            }
-            case 13816:
-            case 13829: fix_face_pair(cx, code, entity, detail); break;
-            case 13818:
-                if (pass == 1) fix_vertices_off_curve(cx, entity, detail);
-                else mend({entity});
-                break;
-            case 13819: fix_reversed_edge(entity); break;
-            case 13822:
-                if (pass >= 3) fix_vertices_off_surface(cx, entity);
-                break;
-            case 13823:
-                if (pass >= 4)
-                    for (int32_t e : tags_of(detail)) add_work(work, e, entity);
-                break;
-            case 13826: fix_loops(entity); break;
-            case 13827:
-                if (pass == 6 && g1_allowed) {
-                    xlfui_processMessage(37171, 0, "trying to fix any remaining non-G1 continuous Bspline faults");
-                    int32_t m = mark_create();
-                    int n = 0;
-                    if (VKX_split_at_g1(body, &n) != 0) {
-                        clear_last_VK_failure();
-                        mark_goto(m);
-                    }
-                    mark_delete(m);
-                    g1_allowed = false;
-                }
-                break;
-            case 13836: {
-                int n = 0;
-                if (VKX_fix_ids(body, &n) != 0) clear_last_VK_failure();
-                break;
-            }
-            default: break;
-            }
-        }
-        current.codes = current.entities = current.details = 0;
-
-        if (reduce)
-            for (int32_t face : connected(body, VK_CLASS_FACE)) {
-                int32_t surface = 0;
-                int sense = 1, ifail = 0;
-                kid_idsoff_(&face, &surface, &sense, &ifail);
-                int32_t sw[3];
-                if (ifail || !surface || words_of(surface, sw) || sw[2] != VK_TYPE_BSURF) continue;
-                for (int32_t e : connected(face, VK_CLASS_EDGE)) {
-                    VK_tag_t curve = 0;
-                    int32_t cw[3];
-                    if (VK_EDGE_ask_curve(e, &curve) != 0 || !curve) {
-                        clear_last_VK_failure();
-                        continue;
-                    }
-                    if (words_of(curve, cw) == 0 && cw[2] == VK_TYPE_BCURVE && tol_of(e) == DEFAULT_TOL)
-                        add_work(work, e, face);
-                }
-            }
-
-        for (const WorkItem &item : work) {
-            int edge_id = cx.source(item.edge), face_id = cx.source(item.face);
-            int32_t m = mark_create();
-            bool failed = false;
-            if (!reduce) {
-                VK_EDGE_repair_o_t o{2, 1, CAP, 1};
-                int n = 0;
-                VK_tag_t *done = nullptr;
-                if (VK_EDGE_repair(1, &item.edge, &o, &n, &done) != 0) {
-                    clear_last_VK_failure();
-                    failed = true;
-                    mark_goto(m);
-                }
-                VK_MEMORY_free(done);
-            }
-            if (failed || tol_of(item.edge) == DEFAULT_TOL || reduce) {
-                bool searched = false;
-                int rc = set_tol(item.edge, FIRST_EDGE);
-                if (rc != 0) {
-                    mark_goto(m);
-                    raise_edge(item.edge, FIRST_EDGE, true, &searched);
-                }
-                if (reduce && searched) {
-                    mend({item.edge});
-                    if (tol_of(item.edge) > DEFAULT_TOL) reset_tol(item.edge);
-                }
-            }
-            mark_delete(m);
-            if (!reduce) say_tolerance(cx, tol_of(item.edge), "an edge", "surface", "edge", edge_id, face_id);
-        }
-        work.clear();
-
-        switch (pass) {
-        case 1:
-            orphans();
-            if (*f.count > 0) {
-                static const int sel = 16603;
-                body_check(body, 1, &sel, f);
-            }
-            break;
-        case 2: {
-            static const int sel = 16604;
-            xlfui_processMessage(37184, 0, "checking for any vertex off surface faults");
-            check_stage(body, 1, &sel, f, "trying to fix any vertex off surface faults");
-            break;
-        }
-        case 3: {
-            static const int sel = 16604;
-            xlfui_processMessage(37184, 0, "checking for any edge off surface faults");
-            orphans();
-            if (*f.count > 0) check_stage(body, 1, &sel, f, "trying to fix any edge off surface faults");
-            set_iparams(0, 1);
-            break;
-        }
-        case 4: {
-            static const int sel = 16604;
-            if (*f.count > 0) {
-                set_iparams(1, 0);
-                orphans();
-                body_check(body, 1, &sel, f);
-                set_iparams(0, 1);
-                Check view;
-                view.n = *f.count;
-                view.codes = *f.codes;
-                view.details = *f.details;
-                std::vector<int32_t> edges;
-                for (int i = 1; i <= view.n; i++)
-                    if (view.code(i) == 13823)
-                        for (int32_t e : tags_of(view.item(view.details, i)))
-                            if (std::find(edges.begin(), edges.end(), e) == edges.end()) edges.push_back(e);
-                view.codes = view.details = 0;
-                if (!edges.empty()) {
-                    xlfui_processMessage(37184, 0, "trying to fix remaining edge off surface faults via menden");
-                    mend(edges);
-                }
-            }
-            if (chosen("REDUCE_NUMBER_OF_TOLERANT_EDGES_ON_IMPORT", "On")) {
-                reduce_tolerant_edges(body);
-                reduce_next = true;
-            }
-            orphans();
-            *f.count = 0;
-            break;
-        }
-        case 5: {
-            orphans();
-            const char *t;
-            if (choose("CALL_VK_FACE_MAKE_VALID_FACES", &t) == 0 && strcmp(t, "On") != 0) {
-                xlfui_processMessage(37184, 0, "skipped trying to fix any remaining non-G1 continuous Bspline faults");
-                *f.count = 0;
-            } else {
-                static const int sel = 16604;
-                xlfui_processMessage(37184, 0, "checking for any remaining non-G1 continuous Bspline faults");
-                body_check(body, 1, &sel, f);
-            }
-            break;
-        }
-        case 6: {
-            static const int sel = 16602;
-            xlfui_processMessage(37184, 0, "checking for any self-intersecting, invalid and/or degenerate edges");
-            check_stage(body, 1, &sel, f, "trying to fix any self-intersecting, invalid and/or degenerate edges");
-            break;
-        }
-        case 7: {
-            static const int sel = 16605;
-            xlfui_processMessage(37184, 0, "checking for any self-intersecting topology faults");
-            check_stage(body, 1, &sel, f, "trying to fix any self-intersecting topology faults");
-            break;
-        }
-        case 8: {
-            static const int sel = 16606;
-            xlfui_processMessage(37184, 0, "checking for any inconsistent loop faults");
-            set_iparams(1, 0);
-            check_stage(body, 1, &sel, f, "trying to fix any inconsistent loop faults");
-            break;
-        }
-        case 9:
-            set_iparams(0, 1);
-            if (chosen("DO_IMPORT_BSPLINE_SIMPLIFICATION_BEFORE_OR_AFTER_FAULT_FIXUP", "AfterFixup")) {
-                xlfui_processMessage(37184, 0, "trying to simplify Bsplines to analytics");
-                simplify_guarded(body, true, true);
-            }
-            if (unset_or_on("DO_IMPORT_MERGING_REDUNDANT_TOPOLOGY")) {
-                xlfui_processMessage(37184, 0, "removing any unnecessary topology");
-                merge_guarded(body);
-            }
-            xlfui_processMessage(37184, 0, "checking for any remaining faults at this point");
-            check_stage(body, 8, EIGHT, f, "trying to fix any remaining faults at this point");
-            break;
-        case 10:
-            orphans(true);
-            if (*f.count > 0) body_check(body, 8, EIGHT, f);
-            if (!unset_or_on("FIX_FACE_TO_FACE_INCONSISTENCIES")) {
-                saved = *f.count;
-                *f.count = 0;
-                xlfui_processMessage(37182, 0);
-            } else if (*f.count == 0) {
-                static const int sel = 16608;
-                xlfui_processMessage(37184, 0, "checking for any face-face inconsistency faults");
-                check_stage(body, 1, &sel, f, "trying to fix any face-face inconsistency faults");
-                face_face = *f.count;
-            } else {
-                saved = *f.count;
-                *f.count = 0;
-                xlfui_processMessage(37184, 0, "skipped face-face inconsistency check/fix-up because of other faults");
-            }
-            break;
-        case 11:
-            *f.count = saved;
-            if (saved == 0 && face_face > 0) {
-                xlfui_processMessage(37184, 0, "making one last pass to check for any remaining faults");
-                check_stage(body, 8, EIGHT, f, "making one last pass at fixing any remaining faults");
-            } else if (saved != 0) {
-                pass++;
-            }
-            break;
-        default: break;
-        }
+    Passes p{Context{tolerance, body, solid_kind >= 3 ? "solid" : "sheet", map, map_count},
+             Faults{fault_count, codes, entities, positions}};
+    while (p.pass < 12) {
+        p.pass++;
+        p.work.clear();
+        p.reduce = p.reduce_next;
+        p.reduce_next = false;
+        repair_faults(p);
+        if (p.reduce) add_reduce_sweep(p);
+        repair_work_list(p);
+        if (p.pass <= (int)(sizeof STAGES / sizeof STAGES[0])) STAGES[p.pass - 1](p);
     }
 
     xlfui_processMessage(37184, 0, "doing final check of body to report any remaining faults");
-    {
-        int g = 1001, ifail = 0;
-        kid_dlorph_(&g, &ifail);
-    }
-    if (face_face > 0) {
+    orphans_of_geometry();
+    if (p.face_face > 0) {
         orphans();
-        body_check(body, 9, NINE, f);
+        body_check(body, 9, ALL_WITH_FACE_FACE, p.f);
     }
-
-    if (*f.count == 0 && chosen("DO_IMPORT_BSPLINE_SIMPLIFICATION_BEFORE_OR_AFTER_FAULT_FIXUP", "AfterFixup")) {
-        // Simplification and merging after the final check are checked again: a body they
-        // leave with faults goes back to how the check found it.
-        int32_t outer = mark_create();
-        xlfui_processMessage(37184, 0, "trying to simplify additional Bsplines to analytics");
-        int32_t m = mark_create();
-        KVB_BODY_simplify_geom_o_t o{3, 1, 1, 1, 1, 0, {1, 1, 1}, 9.5e-6, 0, 1e-6};
-        int count = 0;
-        KVB_simplify_result_t *results = nullptr;
-        if (KVB_BODY_simplify_geom(body, &o, &count, &results) != 0) {
-            clear_last_VK_failure();
-            mark_goto(m);
-            count = 0;
-        }
-        VK_MEMORY_free(results);
-        mark_delete(m);
-        if (count > 0) {
-            int shared = 0;
-            if (VKX_share_geometry(body, &shared) != 0) clear_last_VK_failure();
-            if (unset_or_on("DO_IMPORT_MERGING_REDUNDANT_TOPOLOGY")) {
-                xlfui_processMessage(37184, 0, "removing any unnecessary topology");
-                merge_guarded(body);
-            }
-            orphans();
-            const bool ff = unset_or_on("FIX_FACE_TO_FACE_INCONSISTENCIES");
-            Check c;
-            if (run_check(body, ff ? 9 : 8, ff ? NINE : EIGHT, c) != 0 || c.n > 0) {
-                xlfui_processMessage(37184, 0, "simplification undone: it left faults in the body");
-                mark_goto(outer);
-            }
-        }
-        mark_delete(outer);
-    }
-
-    // The largest local tolerances left, as the last vertex and edge in kernel order say.
-    for (int cls : {VK_CLASS_VERTEX, VK_CLASS_EDGE}) {
-        double last = 0;
-        for (int32_t t : connected(body, cls)) {
-            double v = tol_of(t);
-            if (v > TOLERANT) last = v;
-        }
-        if (last > 0)
-            xlfui_processMessage(37149, 0, last, cls == VK_CLASS_VERTEX ? "vertex" : "edge", cx.kind, cx.kind);
-    }
+    if (*p.f.count == 0 && chosen("DO_IMPORT_BSPLINE_SIMPLIFICATION_BEFORE_OR_AFTER_FAULT_FIXUP", "AfterFixup"))
+        simplify_after_fixup(p);
+    report_tolerances(p.cx);
     return 0;
 }
