@@ -25,36 +25,44 @@
 #include "solid_stats.h"
 #include "topo_lists.h"
 #include "wfi.h"
+#include "wfi_types.h"
 #include "xlfui_menu.h"
 #include "xlfui_message.h"
 #include "zqo_options.h"
 
 namespace {
 
-enum { T_VERTEX = 5001, T_EDGE = 5002, T_FACE = 5004 };
-enum { BODY_SOLID = 15201, BODY_SHEET = 15202, TOPOL_OK = 15101 };
+enum { T_VERTEX = VK_CLASS_VERTEX, T_EDGE = VK_CLASS_EDGE, T_FACE = VK_CLASS_FACE };
+enum { BODY_SOLID = VKX_BODY_SOLID, BODY_SHEET = VKX_BODY_SHEET, TOPOL_OK = VKX_TOPOL_OK };
 const char NAME_ATTRIBUTE[] = "QMR/TYSA_NAME";
 const char COLOUR_ATTRIBUTE[] = "QMR/TYSA_COLOUR";
 
+// The text of message 37130 for each topology state of crtoby_ (%d: the offending id).
+const struct {
+    int state;
+    const char *text;
+} TOPOLOGY_TEXTS[] = {
+    {VKX_TOPOL_BAD_BODY_ID, "Bad body identifier."},
+    {VKX_TOPOL_DUPLICATE_ID, "Duplicate id. : %d"},
+    {VKX_TOPOL_UNDEFINED_CHILD, "Undefined child.: %d"},
+    {VKX_TOPOL_DUPLICATE_CHILD, "Duplicate child. : %d"},
+    {VKX_TOPOL_WRONG_CHILD, "Wrong type of children. : %d"},
+    {VKX_TOPOL_FEW_CHILDREN, "Too few children. : %d"},
+    {VKX_TOPOL_MANY_CHILDREN, "Too many children. : %d"},
+    {VKX_TOPOL_WRONG_PARENT, "Wrong type of parents. : %d"},
+    {VKX_TOPOL_FEW_PARENTS, "Too few parents. : %d"},
+    {VKX_TOPOL_MANY_PARENTS, "Too many parents. : %d"},
+    {VKX_TOPOL_DISCONNECTED, "Disconnected Wire. : %d"},
+    {VKX_TOPOL_INVALID_LOOP, "Invalid Loop. : %d"},
+    {VKX_TOPOL_CONNECTED_SHELLS, "Connected Shells. : %d"},
+    {VKX_TOPOL_DISJOINT_SHELL, "Disjoint Shell. : %d"},
+    {VKX_TOPOL_NONMANIFOLD_VERTEX, "Non-manifold Vertex. : %d"},
+};
+
 const char *topology_text(int state)
 {
-    switch (state) {
-    case 15102: return "Bad body identifier.";
-    case 15103: return "Duplicate id. : %d";
-    case 15104: return "Undefined child.: %d";
-    case 15105: return "Duplicate child. : %d";
-    case 15106: return "Wrong type of children. : %d";
-    case 15107: return "Too few children. : %d";
-    case 15108: return "Too many children. : %d";
-    case 15109: return "Wrong type of parents. : %d";
-    case 15110: return "Too few parents. : %d";
-    case 15111: return "Too many parents. : %d";
-    case 15112: return "Disconnected Wire. : %d";
-    case 15113: return "Invalid Loop. : %d";
-    case 15114: return "Connected Shells. : %d";
-    case 15115: return "Disjoint Shell. : %d";
-    case 15116: return "Non-manifold Vertex. : %d";
-    }
+    for (const auto &t : TOPOLOGY_TEXTS)
+        if (t.state == state) return t.text;
     return "Return Code UNKNOWN.";
 }
 
@@ -118,8 +126,10 @@ VK_tag_t attribute_definition(const char *name, bool colour)
     return def;
 }
 
-bool is_surface_type(int t) { return t == 460 || (t >= 2692 && t <= 2990); }
-bool is_curve_type(int t) { return t == 30 || (t >= 2621 && t <= 2691); }
+// Surface records (the CAD plane and the kernel surfaces) and curve records (the CAD line and
+// the kernel curves) by type number.
+bool is_surface_type(int t) { return t == WFI_TYPE_CAD_PLANE || (t > WFI_TYPE_KV_CONIC && t <= WFI_TYPE_KV_BSURFACE); }
+bool is_curve_type(int t) { return t == WFI_TYPE_CAD_LINE || (t > WFI_TYPE_KV_POINT && t <= WFI_TYPE_KV_CONIC); }
 
 // Faces of the body whose surface is a B-surface, with their check for self-intersection.
 struct BsurfFace {
@@ -148,7 +158,7 @@ std::vector<BsurfFace> bsurface_faces(VK_tag_t body, const std::vector<topo_geom
         if (VK_FACE_ask_surf(faces[i], &surf) != 0 || !surf || VK_ENTITY_ask_class(surf, &cls) != 0 ||
             cls != VK_TYPE_BSURF)
             continue;
-        int nf = 0, value = 0, one = 1, sel = 16611, ifail = 0;
+        int nf = 0, value = 0, one = 1, sel = VKX_CHECK_SINGLE_GEOMETRY, ifail = 0;
         int32_t codes = 0, ents = 0, dets = 0;
         bool si = false;
         kid_chcken_(&surf, &value, &one, &sel, &nf, &codes, &ents, &dets, &ifail);
@@ -156,7 +166,7 @@ std::vector<BsurfFace> bsurface_faces(VK_tag_t body, const std::vector<topo_geom
             int32_t c = 0;
             int f = 0;
             gtinli_(&codes, &k, &one, &c, &f);
-            if (c == 13805) si = true;
+            if (c == VKX_FAULT_SELF_INT_GEOM) si = true;
         }
         if (codes) delist_(&codes, &ifail);
         if (ents) delist_(&ents, &ifail);
@@ -197,6 +207,607 @@ struct SavedSettings {
     int ip1, ip10, ip12;
 };
 
+// The state of one body's build, shared by its steps.
+struct SolidBuild {
+    WFI_ENTITY *record = nullptr;
+    int solid_kind = 0;
+    WFI_LIST *types = nullptr, *labels = nullptr, *children = nullptr, *entities = nullptr;
+    double scale = 1, geometry_tol = 0;
+    const char *kind_word = "", *title = "";
+    int body_type = 0;
+    int source_id = 0;
+    // Kernel lists of the topology and what crtoby_ made of them.
+    int32_t ktypes = 0, kids = 0, kchildren = 0, created = 0;
+    int count = 0, added = 0;
+    VK_tag_t partition = 0, kbody = 0;
+    // Geometry.
+    std::vector<WFI_VALUE> tv, ev;
+    std::vector<topo_geom_entry> map;
+    std::vector<deferred_edge> deferred;
+    int attach_failures = 0, creation_failures = 0, overruns = 0;
+    int extrusion_flag = 0;
+    bool said_extrusion = false, said_revolution = false;
+    VK_tag_t name_def = 0, colour_def = 0;
+    // Internal category.
+    bool internal = false;
+    WFI_ENTITY *group = nullptr;
+    std::vector<int32_t> internal_tags;
+    int internal_found = 0;
+    intptr_t *internal_ids = nullptr;
+    int internal_count = 0;
+    // The last body check.
+    int fault_count = 0;
+    int32_t fault_codes = 0, fault_entities = 0, fault_positions = 0;
+    char text[132] = "";
+};
+
+int build_lists(SolidBuild &b)
+{
+    if (b.solid_kind >= 3)
+        return build_solid_topo_lists(b.types, b.labels, b.children, &b.ktypes, &b.kids, &b.kchildren, &b.count,
+                                      &b.added);
+    return build_sheet_topo_lists(b.solid_kind, b.types, b.labels, b.children, &b.ktypes, &b.kids, &b.kchildren,
+                                  &b.count, &b.added);
+}
+
+// A requested solid that made no body.
+void count_lost(const SolidBuild &b)
+{
+    if (b.solid_kind >= 3) count_postsolid_to_sheets();
+}
+
+// Topology: the body from the kernel lists in one call, with one retry of a disjoint shell
+// given as a sheet and of an invalid loop that the loop fix-up changed. 0, or the result to
+// return (the state or failure code, 1 when the lists could not be made again).
+int build_topology(SolidBuild &b)
+{
+    int state = 0, offending = 0, ifail = 0;
+    crtoby_(&b.body_type, &b.ktypes, &b.kids, &b.kchildren, &b.created, &state, &offending, &ifail);
+    if (ifail) {
+        xlfui_processMessage(37130, 0, ifail, "");
+        delete_orphans();
+        count_lost(b);
+        return ifail;
+    }
+    if (state == TOPOL_OK) return 0;
+    snprintf(b.text, sizeof b.text, topology_text(state), offending);
+    bool retry = false;
+    if (b.solid_kind == 1 && state == VKX_TOPOL_DISJOINT_SHELL) {
+        b.solid_kind = 3;
+        b.body_type = BODY_SOLID;
+        retry = true;
+    } else if (state == VKX_TOPOL_INVALID_LOOP && invalid_loop_fixup(b.types, b.labels, b.children)) {
+        retry = true;
+    }
+    if (!retry) {
+        xlfui_processMessage(37130, 0, state, b.text);
+        delete_orphans();
+        count_lost(b);
+        return state;
+    }
+    delete_orphans();
+    if (build_lists(b) != 0) return 1;
+    int state2 = 0;
+    ifail = 0;
+    crtoby_(&b.body_type, &b.ktypes, &b.kids, &b.kchildren, &b.created, &state2, &offending, &ifail);
+    if (ifail || state2 != TOPOL_OK) {
+        xlfui_processMessage(37130, 0, state, b.text);
+        delete_orphans();
+        count_lost(b);
+        return state;
+    }
+    if (state == VKX_TOPOL_DISJOINT_SHELL) {
+        xlfui_processMessage(37175, 0, b.title, "processing open_shell as solid", b.source_id);
+        b.kind_word = "solid";
+        b.title = "SOLID_BODY";
+    } else {
+        xlfui_processMessage(37175, 0, b.title, "invalid loop topology failure fixed", b.source_id);
+    }
+    return 0;
+}
+
+// The body is the item of type 5006; its position is found among the kernel types.
+VK_tag_t body_of_created(const SolidBuild &b)
+{
+    std::vector<WFI_VALUE> tv = values_of(b.types);
+    for (size_t i = 0; i < tv.size(); i++)
+        if (tv[i] == VK_CLASS_BODY) {
+            VK_tag_t body = item_of(b.created, (int)i + 1);
+            if (body) return body;
+        }
+    return item_of(b.created, 1);
+}
+
+// One geometry creator: the record into *geom, with *tol the smoothing tolerance in and the
+// tolerance needed out, the parameter map and the failure code.
+struct Creation {
+    SolidBuild &b;
+    WFI_ENTITY *g;
+    int item;
+    int *geom;
+    double *tol;
+    double *m;
+    int *code;
+};
+typedef void (*creator_fn)(Creation &c);
+
+void make_cad_point(Creation &c)
+{
+    WFI_XYZ *p = nullptr;
+    if (wfi_element<1>(c.g, 1, &p) != 0 || !p) {
+        *c.code = 19;
+        return;
+    }
+    double x = p->x * c.b.scale, y = p->y * c.b.scale, z = p->z * c.b.scale;
+    crcapo_(&x, &y, &z, c.geom, c.code);
+}
+
+void make_cad_line(Creation &c)
+{
+    WFI_XYZ *p1 = nullptr, *p2 = nullptr;
+    if (wfi_element<1>(c.g, 1, &p1) != 0 || wfi_element<1>(c.g, 2, &p2) != 0 || !p1 || !p2) {
+        *c.code = 19;
+        return;
+    }
+    const double s = c.b.scale;
+    double a[3] = {p1->x * s, p1->y * s, p1->z * s};
+    double d[3] = {(p2->x - p1->x) * s, (p2->y - p1->y) * s, (p2->z - p1->z) * s};
+    crlicu_(a, d, c.geom, c.code);
+}
+
+void make_cad_conic(Creation &c)
+{
+    create_kaveltrin_piecewise_bcurve(c.g, c.b.scale, c.b.scale, nullptr, nullptr, c.geom, c.m, c.code);
+}
+
+void make_cad_plane(Creation &c)
+{
+    WFI_XYZ *p = nullptr;
+    WFI_MATRIX *o = nullptr;
+    if (wfi_element<1>(c.g, 1, &p) != 0 || wfi_element<16>(c.g, 1, &o) != 0 || !p || !o) {
+        *c.code = 19;
+        return;
+    }
+    double a[3] = {p->x * c.b.scale, p->y * c.b.scale, p->z * c.b.scale};
+    crplsu_(a, o->m + 6, c.geom, c.code);
+}
+
+// An open conic is made between its edge's start and end vertices, found through the edge's
+// child list (the first label twice when there is only one).
+void make_open_conic(Creation &c)
+{
+    WFI_ENTITY *ends[2] = {nullptr, nullptr};
+    std::vector<WFI_VALUE> cv = values_of(c.b.children);
+    WFI_LIST *ch = c.item <= (int)cv.size() ? (WFI_LIST *)cv[(size_t)c.item - 1] : nullptr;
+    int nch = 0;
+    if (ch) wfi810(ch, &nch);
+    for (int k = 1; k <= 2 && nch > 0; k++) {
+        WFI_VALUE lab = 0;
+        wfi813(ch, nch >= k ? k : 1, &lab);
+        int pos = 0;
+        WFI_VALUE ent = 0;
+        if (wfi817(c.b.labels, lab, &pos) == 0 && pos > 0 && pos <= (int)c.b.ev.size()) ent = c.b.ev[(size_t)pos - 1];
+        ends[k - 1] = (WFI_ENTITY *)ent;
+    }
+    create_kaveltrin_piecewise_bcurve(c.g, c.b.scale, c.b.scale, ends[0], ends[1], c.geom, c.m, c.code);
+}
+
+// A surface of revolution, made again limited when it self-intersects (failure 141).
+void make_revolution(Creation &c)
+{
+    SolidBuild &b = c.b;
+    kvg_set_iparam(10, 1);
+    int limit = GetSurOfRevLimitFlag() ? 1 : 0, sense = 1;
+    if (limit && !b.said_revolution) {
+        xlfui_processMessage(37184, 0, "simplifying surfaces_of_revolution to analytics");
+        b.said_revolution = true;
+    }
+    create_kaveltrin_surface_of_revolution(c.g, b.scale, limit, c.geom, c.tol, c.m, &sense, c.code);
+    if (*c.code == 141 && !limit) {
+        kvg_set_iparam(10, 0);
+        create_kaveltrin_surface_of_revolution(c.g, b.scale, 1, c.geom, c.tol, c.m, &sense, c.code);
+    }
+    if (*c.code == 141) {
+        xlfui_processMessage(37175, 0, b.title, "self-intersecting surface of revolution", b.source_id);
+        int sid = kvg_source_id(c.g);
+        if (sid) xlfui_processMessage(37302, 0, sid);
+    }
+    kvg_set_iparam(10, 0);
+}
+
+void make_extrusion(Creation &c)
+{
+    SolidBuild &b = c.b;
+    if (b.extrusion_flag && !b.said_extrusion) {
+        xlfui_processMessage(37184, 0, "simplifying surfaces_of_linear_extrusion to analytics");
+        b.said_extrusion = true;
+    }
+    create_kaveltrin_extruded_surface(c.g, b.scale, b.extrusion_flag, c.geom, c.tol, c.m, c.code);
+}
+
+void make_offset(Creation &c)
+{
+    int sense = 1;
+    create_kaveltrin_offset_surface(c.g, c.b.scale, 1, c.geom, c.tol, c.m, &sense, c.code);
+}
+
+// Creators of the exported family that take (record, scale, tag, map, ifail).
+template <void (*F)(WFI_ENTITY *, double, int *, double *, int *)>
+void make_simple(Creation &c)
+{
+    F(c.g, c.b.scale, c.geom, c.m, c.code);
+}
+
+void make_bcurve(Creation &c) { create_kaveltrin_bcurve(c.g, c.b.scale, c.geom, c.tol, c.m, c.code); }
+void make_bsurface(Creation &c) { create_kaveltrin_bsurface(c.g, c.b.scale, c.geom, c.tol, c.m, c.code); }
+
+// The geometry creator and kind name of each neutral record type a face, edge or vertex uses.
+struct CreatorRow {
+    int type;
+    const char *kind;
+    creator_fn make;
+};
+const CreatorRow CREATORS[] = {
+    {WFI_TYPE_CAD_POINT, "POINT", make_cad_point},
+    {WFI_TYPE_CAD_LINE, "LINE", make_cad_line},
+    {WFI_TYPE_CAD_CONIC, "CONIC", make_cad_conic},
+    {WFI_TYPE_CAD_PLANE, "PLANE", make_cad_plane},
+    {WFI_TYPE_KV_POINT, "POINT", make_simple<create_kaveltrin_point>},
+    {WFI_TYPE_KV_LINE, "LINE", make_simple<create_kaveltrin_line>},
+    {WFI_TYPE_KV_CIRCLE, "CIRCLE", make_simple<create_kaveltrin_circle>},
+    {WFI_TYPE_KV_ELLIPSE, "ELLIPSE", make_simple<create_kaveltrin_ellipse>},
+    {WFI_TYPE_KV_BCURVE, "BCURVE", make_bcurve},
+    {WFI_TYPE_KV_CONIC, "OPEN_CONIC", make_open_conic},
+    {WFI_TYPE_KV_CYLINDER, "CYLINDER", make_simple<create_kaveltrin_cylindrical_surface>},
+    {WFI_TYPE_KV_CONE, "CONE", make_simple<create_kaveltrin_conical_surface>},
+    {WFI_TYPE_KV_SPHERE, "SPHERE", make_simple<create_kaveltrin_spherical_surface>},
+    {WFI_TYPE_KV_REVOLUTION, "SWUNG", make_revolution},
+    {WFI_TYPE_KV_EXTRUSION, "SWEPT", make_extrusion},
+    {WFI_TYPE_KV_OFFSET_SURFACE, "OFFSET", make_offset},
+    {WFI_TYPE_KV_TORUS, "TORUS", make_simple<create_kaveltrin_toroidal_surface>},
+    {WFI_TYPE_KV_PLANE, "PLANE", make_simple<create_kaveltrin_plane>},
+    {WFI_TYPE_KV_BSURFACE, "BSURFACE", make_bsurface},
+};
+
+const CreatorRow *creator_of(int type)
+{
+    for (const CreatorRow &r : CREATORS)
+        if (r.type == type) return &r;
+    return nullptr;
+}
+
+// The kernel check of a new B-curve or B-surface: the first fault code (0 when none), with the
+// messages that name it.
+int check_new_bspline(const SolidBuild &b, int geom, int gtype, int sid)
+{
+    int nf = 0, value = 0, one = 1, sel = VKX_CHECK_SINGLE_GEOMETRY, f = 0, first_code = 0;
+    int32_t codes = 0, ents = 0, dets = 0;
+    kid_chcken_(&geom, &value, &one, &sel, &nf, &codes, &ents, &dets, &f);
+    if (!f && nf > 0) {
+        int first = 1;
+        gtinli_(&codes, &first, &one, &first_code, &f);
+        if (first_code == VKX_FAULT_SELF_INT_GEOM && gtype == WFI_TYPE_KV_BCURVE)
+            xlfui_processMessage(37175, 0, b.title, "self-intersecting B-spline curve", b.source_id);
+        else if (first_code == VKX_FAULT_DEGENERATE)
+            xlfui_processMessage(37175, 0, b.title, "degenerate B-spline geometry", b.source_id);
+        else if (first_code == VKX_FAULT_INVALID_GEOM)
+            xlfui_processMessage(37175, 0, b.title, "invalid B-spline geometry", b.source_id);
+        if (sid) xlfui_processMessage(37302, 0, sid);
+    }
+    if (codes) delist_(&codes, &f);
+    if (ents) delist_(&ents, &f);
+    if (dets) delist_(&dets, &f);
+    return first_code;
+}
+
+// The record's name on a face or edge and its colour on a face, as kernel attributes.
+void attach_name_and_colour(SolidBuild &b, int kind, WFI_ENTITY *g, VK_tag_t topol)
+{
+    if (kind == T_FACE || kind == T_EDGE) {
+        WFI_TEXT_REF *name = nullptr;
+        if (wfi_element<30>(g, 1, &name) == 0 && name && name->text) {
+            if (!b.name_def) b.name_def = attribute_definition(NAME_ATTRIBUTE, false);
+            VK_tag_t a = 0;
+            if (b.name_def && VK_ATTRIB_create_empty(topol, b.name_def, &a) == 0)
+                VK_ATTRIB_set_string(a, 0, name->text);
+            else
+                clear_last_VK_failure();
+        }
+    }
+    if (kind == T_FACE) {
+        WFI_COLOUR *c = nullptr;
+        if (wfi_element<1002>(g, 1, &c) == 0 && c) {
+            if (!b.colour_def) b.colour_def = attribute_definition(COLOUR_ATTRIBUTE, true);
+            VK_tag_t a = 0;
+            double rgb[3] = {c->red, c->green, c->blue};
+            if (b.colour_def && VK_ATTRIB_create_empty(topol, b.colour_def, &a) == 0)
+                VK_ATTRIB_set_doubles(a, 0, 3, rgb);
+            else
+                clear_last_VK_failure();
+        }
+    }
+}
+
+// Geometry of item i (a face, edge or vertex): created, checked, attached and named.
+void item_geometry(SolidBuild &b, int i)
+{
+    b.text[0] = '\0';
+    const int kind = (int)b.tv[(size_t)i - 1];
+    if (kind != T_FACE && kind != T_EDGE && kind != T_VERTEX) return;
+    WFI_ENTITY *g = i <= (int)b.ev.size() ? (WFI_ENTITY *)b.ev[(size_t)i - 1] : nullptr;
+    if (g && !WFI_IsEntityRecord(g)) g = nullptr;
+    int geom = 0, code = 0, gtype = 0;
+    double tol = b.geometry_tol;
+    double m[12];
+    if (!g) {
+        code = 19;
+    } else {
+        wfi230(g, &gtype);
+        const CreatorRow *row = creator_of(gtype);
+        if (row) {
+            snprintf(b.text, sizeof b.text, "%s", row->kind);
+            Creation c{b, g, i, &geom, &tol, m, &code};
+            row->make(c);
+        } else {
+            code = 19;
+        }
+    }
+    UNDO_KV_set_current_partition(b.partition);
+    if (code == 0 && geom == 0) code = 19;
+    const int sid = g ? kvg_source_id(g) : 0;
+    if (code != 0) {
+        xlfui_processMessage(37132, 0, b.solid_kind >= 3 ? "SOLID" : "SHEET", b.text, code);
+        b.creation_failures++;
+        if (sid) xlfui_processMessage(37301, 0, sid);
+        return;
+    }
+    const VK_tag_t topol = item_of(b.created, i);
+    b.map[(size_t)i - 1] = topo_geom_entry{topol, geom, sid};
+    if (sid) {
+        if (is_surface_type(gtype)) xlfui_processMessage(37300, 0, sid, 70, 2);
+        else if (is_curve_type(gtype)) xlfui_processMessage(37300, 0, sid, 70, 3);
+    }
+    int check_first = 0;
+    if (gtype == WFI_TYPE_KV_BCURVE || gtype == WFI_TYPE_KV_BSURFACE) check_first = check_new_bspline(b, geom, gtype, sid);
+    if (tol > b.geometry_tol && tol * b.scale > 1e-8) {
+        if (sid) xlfui_processMessage(37148, 0, sid, b.kind_word);
+        b.overruns++;
+    }
+    // Curve creators already turned a curve that runs against its record; a face takes its
+    // record's sense (0: against the surface).
+    int sense = 1;
+    if (kind == T_FACE) sense = kvg_sense(g) > 0 ? 1 : -1;
+    int af = 0;
+    kid_attgeo_(&topol, &geom, &sense, &af);
+    if (af) {
+        clear_last_VK_failure();
+        b.attach_failures++;
+        if (gtype == WFI_TYPE_KV_BCURVE && check_first == VKX_FAULT_DEGENERATE) {
+            b.deferred.push_back(deferred_edge{topol, sid});
+        } else {
+            xlfui_processMessage(37131, 0, af);
+            if (sid) xlfui_processMessage(37301, 0, sid);
+            return;
+        }
+    }
+    if (gtype == WFI_TYPE_CAD_LINE && b.internal && b.group)
+        check_internal(g, topol, b.internal_tags.data(), &b.internal_found, b.internal_ids, b.internal_count);
+    attach_name_and_colour(b, kind, g, topol);
+}
+
+// Geometry: every face, edge and vertex item gets its kernel geometry; the cap face of a
+// single face is pierced; degenerate edges take a neighbour's curve; the map is sorted.
+void build_geometry(SolidBuild &b)
+{
+    b.map.assign((size_t)b.count, topo_geom_entry{0, 0, 0});
+    b.extrusion_flag = GetSurOfExtLimitFlag() ? 1 : 0;
+    b.tv = values_of(b.types);
+    b.ev = values_of(b.entities);
+    for (int i = 1; i <= b.count && i <= (int)b.tv.size(); i++) item_geometry(b, i);
+    if (b.solid_kind == 1) {
+        int n = 0, f = 0;
+        colist_(&b.created, &n, &f);
+        VK_tag_t cap = f ? 0 : item_of(b.created, n);
+        if (!cap) {
+            b.attach_failures = 1;
+        } else {
+            int rc = VKX_pierce_face(cap);
+            if (rc) {
+                failure_occurred(rc);
+                clear_last_VK_failure();
+                b.attach_failures = 1;
+            }
+        }
+    }
+    kvg_set_iparam(1, 0);
+    if (!b.deferred.empty() && b.creation_failures == 0)
+        attach_edge_geometry((int)b.deferred.size(), b.deferred.data(), &b.attach_failures);
+    if (b.overruns == 1) xlfui_processMessage(37144, 0, 1, "entity", b.kind_word);
+    else if (b.overruns > 1) xlfui_processMessage(37144, 0, b.overruns, "entities", b.kind_word);
+    delete_orphans();
+    std::sort(b.map.begin(), b.map.end(),
+              [](const topo_geom_entry &x, const topo_geom_entry &y) { return x.topol < y.topol; });
+}
+
+// B-surface faces: their edges and then the face repaired under one mark, each failure said
+// for a self-intersecting surface and rolled back.
+void repair_bsurface_faces(const SolidBuild &b)
+{
+    for (const BsurfFace &bf : bsurface_faces(b.kbody, b.map)) {
+        int ne = 0;
+        VK_tag_t *edges = nullptr;
+        VK_FACE_ask_edges(bf.face, &ne, &edges);
+        VK_tag_t mark = 0;
+        if (VK_MARK_create(&mark) != 0) clear_last_VK_failure();
+        VK_EDGE_repair_o_t eo{2, 1, 0.001, 0};
+        int nr = 0;
+        VK_tag_t *rep = nullptr;
+        bool edge_failed = VK_EDGE_repair(ne, edges, &eo, &nr, &rep) != 0;
+        VK_MEMORY_free(rep);
+        VK_MEMORY_free(edges);
+        if (edge_failed) {
+            clear_last_VK_failure();
+            if (mark) VK_MARK_goto(mark);
+            if (bf.self_intersecting) {
+                xlfui_processMessage(37175, 0, b.title, "self-intersecting B-spline surface", bf.source_id);
+                xlfui_processMessage(37173, 0, bf.source_id, "edge repair", b.kind_word, b.kind_word);
+            }
+        } else {
+            VK_FACE_repair_o_t fo{1, 1, 1};
+            nr = 0;
+            rep = nullptr;
+            if (VK_FACE_repair(bf.face, &fo, &nr, &rep) != 0) {
+                clear_last_VK_failure();
+                if (bf.self_intersecting) {
+                    xlfui_processMessage(37175, 0, b.title, "self-intersecting B-spline surface", bf.source_id);
+                    xlfui_processMessage(37173, 0, bf.source_id, "face repair", b.kind_word, b.kind_word);
+                }
+                if (mark) VK_MARK_goto(mark);
+            }
+            VK_MEMORY_free(rep);
+        }
+        if (mark) VK_MARK_delete(mark);
+    }
+}
+
+// Self-intersecting B-surfaces said without repairing them.
+void say_self_intersecting_bsurfaces(const SolidBuild &b)
+{
+    for (const BsurfFace &bf : bsurface_faces(b.kbody, b.map))
+        if (bf.self_intersecting)
+            xlfui_processMessage(37175, 0, b.title, "self-intersecting B-spline surface", bf.source_id);
+}
+
+void merge_redundant_topology(VK_tag_t body)
+{
+    xlfui_processMessage(37184, 0, "removing any unnecessary topology");
+    VK_tag_t mark = 0;
+    if (VK_MARK_create(&mark) != 0) clear_last_VK_failure();
+    int merged = 0;
+    int rc = VKX_merge_faces(body, &merged);
+    if (rc != 0) {
+        clear_last_VK_failure();
+        if (rc != 48 && mark) VK_MARK_goto(mark);
+    }
+    if (mark) VK_MARK_delete(mark);
+}
+
+// Correction: duplicate geometry shared, cones turned, B-splines simplified, B-surface faces
+// made valid, redundant topology merged, then the first check and the check-fault repair.
+void correct_body(SolidBuild &b)
+{
+    const bool simplify_before =
+        option_unset_or("DO_IMPORT_BSPLINE_SIMPLIFICATION_BEFORE_OR_AFTER_FAULT_FIXUP", "BeforeFixup");
+    xlfui_processMessage(37184, 0, "removing any duplicate geometry");
+    int shared = 0;
+    if (VKX_share_geometry(b.kbody, &shared) != 0) clear_last_VK_failure();
+    fix_cone_orientation(b.kbody);
+    if (simplify_before) {
+        xlfui_processMessage(37184, 0, "trying to simplify Bsplines to analytics");
+        simplify(b.kbody);
+    }
+    delete_orphans();
+    if (option_unset_or("CALL_VK_FACE_MAKE_VALID_FACES", "On")) {
+        xlfui_processMessage(37184, 0, "trying to fix self-intersecting and/or non-G1 continuous Bsurfaces");
+        repair_bsurface_faces(b);
+        delete_orphans();
+        if (VKX_share_geometry(b.kbody, &shared) != 0) clear_last_VK_failure();
+        if (simplify_before) simplify(b.kbody);
+        delete_orphans();
+    } else {
+        say_self_intersecting_bsurfaces(b);
+        xlfui_processMessage(37174, 0);
+    }
+    if (option_unset_or("DO_IMPORT_MERGING_REDUNDANT_TOPOLOGY", "On") ||
+        (!option_unset("DO_IMPORT_MERGING_REDUNDANT_TOPOLOGY") && !b.deferred.empty()))
+        merge_redundant_topology(b.kbody);
+    delete_orphans();
+    kvg_set_iparam(12, 1);
+    kvg_set_iparam(10, 0);
+    xlfui_processMessage(37154, 0, b.kind_word, b.kind_word, b.kind_word);
+    xlfui_processMessage(37184, 0, "checking for any vertex off curve and/or edge reversed faults");
+    int value = 0, one = 1, sel = VKX_CHECK_ON_CURVES, f = 0;
+    kid_chcken_(&b.kbody, &value, &one, &sel, &b.fault_count, &b.fault_codes, &b.fault_entities, &b.fault_positions,
+                &f);
+    if (!f && b.fault_count > 0)
+        xlfui_processMessage(37171, 0, "trying to fix any vertex off curve and/or edge reversed faults");
+    zqof_fix_ferr(GetTopologyFixupTol(), b.kbody, b.solid_kind, b.map.data(), (int)b.map.size(), &b.fault_count,
+                  &b.fault_codes, &b.fault_entities, &b.fault_positions);
+}
+
+// Without correction the body is only checked.
+void check_only(SolidBuild &b)
+{
+    say_self_intersecting_bsurfaces(b);
+    xlfui_processMessage(37153, 0, b.kind_word, b.kind_word);
+    int value = 0, none = 0, f = 0;
+    kid_chcken_(&b.kbody, &value, &none, nullptr, &b.fault_count, &b.fault_codes, &b.fault_entities,
+                &b.fault_positions, &f);
+    if (f) {
+        failure_occurred(f);
+        b.fault_count = 0;
+    }
+}
+
+// The names kept as kernel attributes become the names of the CAD body's faces and edges.
+void copy_names(VK_tag_t name_def, tag_t object)
+{
+    for (int pass = 0; pass < 2; pass++) {
+        QF_list_p_t list = nullptr;
+        int n = 0;
+        if ((pass == 0 ? QF_MODL_ask_body_faces(object, &list) : QF_MODL_ask_body_edges(object, &list)) != 0) continue;
+        QF_MODL_ask_list_count(list, &n);
+        for (int k = 0; k < n; k++) {
+            tag_t item = 0;
+            QF_MODL_ask_list_item(list, k, &item);
+            VK_tag_t kv = QF_KV_ask_kv_tag_of_object(item), a = 0;
+            if (!kv || VK_ENTITY_ask_first_attrib(kv, name_def, &a) != 0 || !a) continue;
+            char *s = nullptr;
+            if (VK_ATTRIB_ask_string(a, 0, &s) == 0 && s) {
+                char cut[31];
+                snprintf(cut, sizeof cut, "%s", s);
+                QF_OBJ_set_name(item, cut);
+                VK_MEMORY_free(s);
+            }
+            int gone = 0;
+            VK_ENTITY_delete_attribs(kv, name_def, &gone);
+        }
+        QF_MODL_delete_list(&list);
+    }
+}
+
+// The CAD body of the kernel body, unless the fault report finds it must not be made. The
+// status: 0, or 914 when the CAD body could not be created.
+int make_cad_body(SolidBuild &b, int *tag, int *faults)
+{
+    int no_body = 0;
+    if (b.fault_count > 0) {
+        zqof_analyze_ferr(b.fault_count, b.fault_codes, b.fault_entities, &no_body, b.solid_kind);
+        *faults = 1;
+    }
+    delete_orphans();
+    if (no_body) return 0;
+    tag_t object = 0;
+    if (QF_KV_create_obj_from_kv_tag(b.kbody, &object) != 0) {
+        if (object) QF_OBJ_delete_object(object);
+        *tag = 0;
+        return 914;
+    }
+    *tag = object;
+    UPDATE_do_update();
+    if (b.name_def) copy_names(b.name_def, object);
+    return 0;
+}
+
+// The outcome of a requested solid in the solid statistics.
+void count_outcome(const SolidBuild &b, int tag)
+{
+    if (b.solid_kind < 3) return;
+    if (tag == 0) count_postsolid_to_sheets();
+    else if (b.fault_count == 0) count_postsolid_good();
+    else count_postsolid_bad();
+}
+
 }  // namespace
 
 extern "C" int get_solid_correction(void)
@@ -209,16 +820,23 @@ extern "C" int zqofsolidbody(WFI_ENTITY *record, int solid_kind, int status, WFI
 {
     *tag = 0;
     int result = 0;
-    const bool internal = status != 2;
-    WFI_ENTITY *group = internal ? find_ngroup("CAT_INTERNAL") : nullptr;
+    SolidBuild b;
+    b.record = record;
+    b.solid_kind = solid_kind;
+    b.types = types;
+    b.labels = labels;
+    b.children = children;
+    b.entities = entities;
+    b.internal = status != WFI_STATUS_USED_BY_OTHERS;
+    b.group = b.internal ? find_ngroup("CAT_INTERNAL") : nullptr;
     int members = 0;
-    if (group) wfi305(group, WFI_DESC(111), &members);
-    std::vector<int32_t> internal_tags((size_t)members + 1, 0);
-    int internal_found = 0;
+    if (b.group) wfi305(b.group, WFI_DESC(111), &members);
+    b.internal_tags.assign((size_t)members + 1, 0);
 
+    // Set-up.
     SavedSettings saved{GetGeometryFixupTol(), GetTopologyFixupTol(), ask_smooth_ang_tol(), 0, 0, 0};
     pxsesf_();
-    const double scale = pxsfac_()[0];
+    b.scale = pxsfac_()[0];
     WFI_SOLID_INFO *info = nullptr;
     if (wfi_element<128>(record, 1, &info) == 0 && info) {
         SetGeometryFixupTol(info->max_tolerance);
@@ -231,505 +849,66 @@ extern "C" int zqofsolidbody(WFI_ENTITY *record, int solid_kind, int status, WFI
         SetTopologyFixupTol(saved.topology_tol);
         set_smooth_ang_tol(saved.angle_tol);
     };
-    const double geometry_tol = GetGeometryFixupTol() / scale;
-    const char *kind_word = solid_kind >= 3 ? "solid" : "sheet";
-    const char *title = solid_kind >= 3 ? "SOLID_BODY" : "SHEET BODY";
-    int body_type = solid_kind >= 3 ? BODY_SOLID : BODY_SHEET;
-
-    int32_t ktypes = 0, kids = 0, kchildren = 0;
-    int count = 0, added = 0;
-    auto build_lists = [&] {
-        if (solid_kind >= 3)
-            return build_solid_topo_lists(types, labels, children, &ktypes, &kids, &kchildren, &count, &added);
-        return build_sheet_topo_lists(solid_kind, types, labels, children, &ktypes, &kids, &kchildren, &count, &added);
-    };
-    if (build_lists() != 0) {
+    b.geometry_tol = GetGeometryFixupTol() / b.scale;
+    b.kind_word = solid_kind >= 3 ? "solid" : "sheet";
+    b.title = solid_kind >= 3 ? "SOLID_BODY" : "SHEET BODY";
+    b.body_type = solid_kind >= 3 ? BODY_SOLID : BODY_SHEET;
+    if (build_lists(b) != 0) {
         restore_tolerances();
         return 1;
     }
-
-    VK_tag_t previous_partition = 0, partition = 0;
+    VK_tag_t previous_partition = 0;
     VK_PARTITION_ask_current(&previous_partition);
-    UNDO_KV_create_partition(&partition);
-    UNDO_KV_set_current_partition(partition);
+    UNDO_KV_create_partition(&b.partition);
+    UNDO_KV_set_current_partition(b.partition);
     auto leave = [&](int rc) {
         restore_tolerances();
         if (previous_partition) UNDO_KV_set_current_partition(previous_partition);
         return rc;
     };
-
-    const int source_id = kvg_source_id(record);
-    if (source_id) xlfui_processMessage(37186, 0, kind_word, source_id);
+    b.source_id = kvg_source_id(record);
+    if (b.source_id) xlfui_processMessage(37186, 0, b.kind_word, b.source_id);
 
     // Topology.
-    char text[132] = "";
-    int32_t created = 0;
-    int state = 0, offending = 0, ifail = 0;
-    crtoby_(&body_type, &ktypes, &kids, &kchildren, &created, &state, &offending, &ifail);
-    auto count_lost = [&] {
-        if (solid_kind >= 3) count_postsolid_to_sheets();
-    };
-    if (ifail) {
-        xlfui_processMessage(37130, 0, ifail, "");
-        delete_orphans();
-        count_lost();
-        return leave(ifail);
-    }
-    if (state != TOPOL_OK) {
-        snprintf(text, sizeof text, topology_text(state), offending);
-        bool retry = false;
-        if (solid_kind == 1 && state == 15115) {
-            solid_kind = 3;
-            body_type = BODY_SOLID;
-            retry = true;
-        } else if (state == 15113 && invalid_loop_fixup(types, labels, children)) {
-            retry = true;
-        }
-        if (!retry) {
-            xlfui_processMessage(37130, 0, state, text);
-            delete_orphans();
-            count_lost();
-            return leave(state);
-        }
-        delete_orphans();
-        if (build_lists() != 0) return leave(1);
-        int state2 = 0;
-        ifail = 0;
-        crtoby_(&body_type, &ktypes, &kids, &kchildren, &created, &state2, &offending, &ifail);
-        if (ifail || state2 != TOPOL_OK) {
-            xlfui_processMessage(37130, 0, state, text);
-            delete_orphans();
-            count_lost();
-            return leave(state);
-        }
-        if (state == 15115) {
-            xlfui_processMessage(37175, 0, title, "processing open_shell as solid", source_id);
-            kind_word = "solid";
-            title = "SOLID_BODY";
-        } else {
-            xlfui_processMessage(37175, 0, title, "invalid loop topology failure fixed", source_id);
-        }
-    }
-    // The body is the item of type 5006; its position is found among the kernel types.
-    VK_tag_t kbody = 0;
-    {
-        std::vector<WFI_VALUE> tv = values_of(types);
-        for (size_t i = 0; i < tv.size() && !kbody; i++)
-            if (tv[i] == 5006) kbody = item_of(created, (int)i + 1);
-        if (!kbody) kbody = item_of(created, 1);
-    }
+    if (int rc = build_topology(b)) return leave(rc);
+    b.kbody = body_of_created(b);
 
     // Geometry.
-    intptr_t *internal_ids = nullptr;
-    int internal_count = 0;
-    if (internal && group) read_internal(group, &internal_ids, &internal_count);
+    if (b.internal && b.group) read_internal(b.group, &b.internal_ids, &b.internal_count);
     saved.ip12 = kvg_iparam(12);
     saved.ip10 = kvg_iparam(10);
     saved.ip1 = kvg_iparam(1);
     kvg_set_iparam(12, 1);
     kvg_set_iparam(10, 0);
     kvg_set_iparam(1, 1);
-    auto restore_iparams = [&] {
-        kvg_set_iparam(12, saved.ip12);
-        kvg_set_iparam(10, saved.ip10);
-        kvg_set_iparam(1, saved.ip1);
-    };
-    std::vector<topo_geom_entry> map((size_t)count, topo_geom_entry{0, 0, 0});
-    const int extrusion_flag = GetSurOfExtLimitFlag() ? 1 : 0;
-    bool said_extrusion = false, said_revolution = false;
-    std::vector<deferred_edge> deferred;
-    int attach_failures = 0, creation_failures = 0, overruns = 0, fault_count = 0;
-    VK_tag_t name_def = 0, colour_def = 0;
-    const std::vector<WFI_VALUE> tv = values_of(types), ev = values_of(entities);
+    build_geometry(b);
 
-    for (int i = 1; i <= count && i <= (int)tv.size(); i++) {
-        text[0] = '\0';
-        const int kind = (int)tv[(size_t)i - 1];
-        if (kind != T_FACE && kind != T_EDGE && kind != T_VERTEX) continue;
-        WFI_ENTITY *g = i <= (int)ev.size() ? (WFI_ENTITY *)ev[(size_t)i - 1] : nullptr;
-        if (g && !WFI_IsEntityRecord(g)) g = nullptr;
-        int geom = 0, code = 0, gtype = 0;
-        double tol = geometry_tol;
-        double m[12];
-        int check_first = 0;
-        if (!g) {
-            code = 19;
-        } else {
-            wfi230(g, &gtype);
-            switch (gtype) {
-            case 20: {
-                snprintf(text, sizeof text, "POINT");
-                WFI_XYZ *p = nullptr;
-                if (wfi_element<1>(g, 1, &p) == 0 && p) {
-                    double x = p->x * scale, y = p->y * scale, z = p->z * scale;
-                    crcapo_(&x, &y, &z, &geom, &code);
-                } else code = 19;
-                break;
-            }
-            case 30: {
-                snprintf(text, sizeof text, "LINE");
-                WFI_XYZ *p1 = nullptr, *p2 = nullptr;
-                if (wfi_element<1>(g, 1, &p1) == 0 && wfi_element<1>(g, 2, &p2) == 0 && p1 && p2) {
-                    double a[3] = {p1->x * scale, p1->y * scale, p1->z * scale};
-                    double d[3] = {(p2->x - p1->x) * scale, (p2->y - p1->y) * scale, (p2->z - p1->z) * scale};
-                    crlicu_(a, d, &geom, &code);
-                } else code = 19;
-                break;
-            }
-            case 60:
-                snprintf(text, sizeof text, "CONIC");
-                create_kaveltrin_piecewise_bcurve(g, scale, scale, nullptr, nullptr, &geom, m, &code);
-                break;
-            case 460: {
-                snprintf(text, sizeof text, "PLANE");
-                WFI_XYZ *p = nullptr;
-                WFI_MATRIX *o = nullptr;
-                if (wfi_element<1>(g, 1, &p) == 0 && wfi_element<16>(g, 1, &o) == 0 && p && o) {
-                    double a[3] = {p->x * scale, p->y * scale, p->z * scale};
-                    crplsu_(a, o->m + 6, &geom, &code);
-                } else code = 19;
-                break;
-            }
-            case 2620: snprintf(text, sizeof text, "POINT"); create_kaveltrin_point(g, scale, &geom, m, &code); break;
-            case 2630: snprintf(text, sizeof text, "LINE"); create_kaveltrin_line(g, scale, &geom, m, &code); break;
-            case 2650: snprintf(text, sizeof text, "CIRCLE"); create_kaveltrin_circle(g, scale, &geom, m, &code); break;
-            case 2660: snprintf(text, sizeof text, "ELLIPSE"); create_kaveltrin_ellipse(g, scale, &geom, m, &code); break;
-            case 2690: snprintf(text, sizeof text, "BCURVE"); create_kaveltrin_bcurve(g, scale, &geom, &tol, m, &code); break;
-            case 2691: {
-                snprintf(text, sizeof text, "OPEN_CONIC");
-                // The start and end vertices come through the edge's child list.
-                WFI_ENTITY *sv = nullptr, *evx = nullptr;
-                std::vector<WFI_VALUE> cv = values_of(children);
-                WFI_LIST *ch = i <= (int)cv.size() ? (WFI_LIST *)cv[(size_t)i - 1] : nullptr;
-                int nch = 0;
-                if (ch) wfi810(ch, &nch);
-                for (int k = 1; k <= 2 && nch > 0; k++) {
-                    WFI_VALUE lab = 0;
-                    wfi813(ch, nch >= k ? k : 1, &lab);
-                    int pos = 0;
-                    WFI_VALUE ent = 0;
-                    if (wfi817(labels, lab, &pos) == 0 && pos > 0 && pos <= (int)ev.size()) ent = ev[(size_t)pos - 1];
-                    (k == 1 ? sv : evx) = (WFI_ENTITY *)ent;
-                }
-                create_kaveltrin_piecewise_bcurve(g, scale, scale, sv, evx, &geom, m, &code);
-                break;
-            }
-            case 2760: snprintf(text, sizeof text, "CYLINDER"); create_kaveltrin_cylindrical_surface(g, scale, &geom, m, &code); break;
-            case 2770: snprintf(text, sizeof text, "CONE"); create_kaveltrin_conical_surface(g, scale, &geom, m, &code); break;
-            case 2780: snprintf(text, sizeof text, "SPHERE"); create_kaveltrin_spherical_surface(g, scale, &geom, m, &code); break;
-            case 2790: {
-                snprintf(text, sizeof text, "SWUNG");
-                kvg_set_iparam(10, 1);
-                int limit = GetSurOfRevLimitFlag() ? 1 : 0, sense = 1;
-                if (limit && !said_revolution) {
-                    xlfui_processMessage(37184, 0, "simplifying surfaces_of_revolution to analytics");
-                    said_revolution = true;
-                }
-                create_kaveltrin_surface_of_revolution(g, scale, limit, &geom, &tol, m, &sense, &code);
-                if (code == 141 && !limit) {
-                    kvg_set_iparam(10, 0);
-                    create_kaveltrin_surface_of_revolution(g, scale, 1, &geom, &tol, m, &sense, &code);
-                }
-                if (code == 141) {
-                    xlfui_processMessage(37175, 0, title, "self-intersecting surface of revolution", source_id);
-                    int sid = kvg_source_id(g);
-                    if (sid) xlfui_processMessage(37302, 0, sid);
-                }
-                kvg_set_iparam(10, 0);
-                break;
-            }
-            case 2800:
-                snprintf(text, sizeof text, "SWEPT");
-                if (extrusion_flag && !said_extrusion) {
-                    xlfui_processMessage(37184, 0, "simplifying surfaces_of_linear_extrusion to analytics");
-                    said_extrusion = true;
-                }
-                create_kaveltrin_extruded_surface(g, scale, extrusion_flag, &geom, &tol, m, &code);
-                break;
-            case 2810: {
-                snprintf(text, sizeof text, "OFFSET");
-                int sense = 1;
-                create_kaveltrin_offset_surface(g, scale, 1, &geom, &tol, m, &sense, &code);
-                break;
-            }
-            case 2920: snprintf(text, sizeof text, "TORUS"); create_kaveltrin_toroidal_surface(g, scale, &geom, m, &code); break;
-            case 2960: snprintf(text, sizeof text, "PLANE"); create_kaveltrin_plane(g, scale, &geom, m, &code); break;
-            case 2990: snprintf(text, sizeof text, "BSURFACE"); create_kaveltrin_bsurface(g, scale, &geom, &tol, m, &code); break;
-            default: code = 19; break;
-            }
-        }
-        UNDO_KV_set_current_partition(partition);
-        if (code == 0 && geom == 0) code = 19;
-        const int sid = g ? kvg_source_id(g) : 0;
-        if (code != 0) {
-            xlfui_processMessage(37132, 0, solid_kind >= 3 ? "SOLID" : "SHEET", text, code);
-            creation_failures++;
-            if (sid) xlfui_processMessage(37301, 0, sid);
-            continue;
-        }
-        const VK_tag_t topol = item_of(created, i);
-        map[(size_t)i - 1] = topo_geom_entry{topol, geom, sid};
-        if (sid) {
-            if (is_surface_type(gtype)) xlfui_processMessage(37300, 0, sid, 70, 2);
-            else if (is_curve_type(gtype)) xlfui_processMessage(37300, 0, sid, 70, 3);
-        }
-        if (gtype == 2690 || gtype == 2990) {
-            int nf = 0, value = 0, one = 1, sel = 16611, f = 0;
-            int32_t codes = 0, ents = 0, dets = 0;
-            kid_chcken_(&geom, &value, &one, &sel, &nf, &codes, &ents, &dets, &f);
-            if (!f && nf > 0) {
-                int first = 1;
-                gtinli_(&codes, &first, &one, &check_first, &f);
-                if (check_first == 13805 && gtype == 2690)
-                    xlfui_processMessage(37175, 0, title, "self-intersecting B-spline curve", source_id);
-                else if (check_first == 13806)
-                    xlfui_processMessage(37175, 0, title, "degenerate B-spline geometry", source_id);
-                else if (check_first == 13808)
-                    xlfui_processMessage(37175, 0, title, "invalid B-spline geometry", source_id);
-                if (sid) xlfui_processMessage(37302, 0, sid);
-            }
-            if (codes) delist_(&codes, &f);
-            if (ents) delist_(&ents, &f);
-            if (dets) delist_(&dets, &f);
-        }
-        if (tol > geometry_tol && tol * scale > 1e-8) {
-            if (sid) xlfui_processMessage(37148, 0, sid, kind_word);
-            overruns++;
-        }
-        // Curve creators already turned a curve that runs against its record; a face takes its
-        // record's sense (0: against the surface).
-        int sense = 1;
-        if (kind == T_FACE) {
-            int s = kvg_sense(g);
-            sense = s > 0 ? 1 : -1;
-        }
-        int af = 0;
-        kid_attgeo_(&topol, &geom, &sense, &af);
-        if (af) {
-            clear_last_VK_failure();
-            if (gtype == 2690 && check_first == 13806) {
-                deferred.push_back(deferred_edge{topol, sid});
-                attach_failures++;
-            } else {
-                xlfui_processMessage(37131, 0, af);
-                if (sid) xlfui_processMessage(37301, 0, sid);
-                attach_failures++;
-                continue;
-            }
-        }
-        if (gtype == 30 && internal && group)
-            check_internal(g, topol, internal_tags.data(), &internal_found, internal_ids, internal_count);
-        if (kind == T_FACE || kind == T_EDGE) {
-            WFI_TEXT_REF *name = nullptr;
-            if (wfi_element<30>(g, 1, &name) == 0 && name && name->text) {
-                if (!name_def) name_def = attribute_definition(NAME_ATTRIBUTE, false);
-                VK_tag_t a = 0;
-                if (name_def && VK_ATTRIB_create_empty(topol, name_def, &a) == 0)
-                    VK_ATTRIB_set_string(a, 0, name->text);
-                else
-                    clear_last_VK_failure();
-            }
-        }
-        if (kind == T_FACE) {
-            WFI_COLOUR *c = nullptr;
-            if (wfi_element<1002>(g, 1, &c) == 0 && c) {
-                if (!colour_def) colour_def = attribute_definition(COLOUR_ATTRIBUTE, true);
-                VK_tag_t a = 0;
-                double rgb[3] = {c->red, c->green, c->blue};
-                if (colour_def && VK_ATTRIB_create_empty(topol, colour_def, &a) == 0)
-                    VK_ATTRIB_set_doubles(a, 0, 3, rgb);
-                else
-                    clear_last_VK_failure();
-            }
-        }
-    }
-    if (solid_kind == 1) {
-        int n = 0, f = 0;
-        colist_(&created, &n, &f);
-        VK_tag_t cap = f ? 0 : item_of(created, n);
-        if (!cap) {
-            attach_failures = 1;
-        } else {
-            int rc = VKX_pierce_face(cap);
-            if (rc) {
-                failure_occurred(rc);
-                clear_last_VK_failure();
-                attach_failures = 1;
-            }
-        }
-    }
-    kvg_set_iparam(1, 0);
-    if (!deferred.empty() && creation_failures == 0)
-        attach_edge_geometry((int)deferred.size(), deferred.data(), &attach_failures);
-    if (overruns == 1) xlfui_processMessage(37144, 0, 1, "entity", kind_word);
-    else if (overruns > 1) xlfui_processMessage(37144, 0, overruns, "entities", kind_word);
-    delete_orphans();
-    std::sort(map.begin(), map.end(), [](const topo_geom_entry &a, const topo_geom_entry &b) { return a.topol < b.topol; });
-
-    int32_t fault_codes = 0, fault_entities = 0, fault_positions = 0;
-    if (attach_failures == 0 && creation_failures == 0) {
+    // Correction or check, and the CAD body.
+    if (b.attach_failures == 0 && b.creation_failures == 0) {
         kvg_set_iparam(12, 0);
         kvg_set_iparam(10, 1);
-        const bool simplify_before = option_unset_or("DO_IMPORT_BSPLINE_SIMPLIFICATION_BEFORE_OR_AFTER_FAULT_FIXUP", "BeforeFixup");
-        if (get_solid_correction() == 1) {
-            xlfui_processMessage(37184, 0, "removing any duplicate geometry");
-            int shared = 0;
-            if (VKX_share_geometry(kbody, &shared) != 0) clear_last_VK_failure();
-            fix_cone_orientation(kbody);
-            if (simplify_before) {
-                xlfui_processMessage(37184, 0, "trying to simplify Bsplines to analytics");
-                simplify(kbody);
-            }
-            delete_orphans();
-            if (option_unset_or("CALL_VK_FACE_MAKE_VALID_FACES", "On")) {
-                xlfui_processMessage(37184, 0, "trying to fix self-intersecting and/or non-G1 continuous Bsurfaces");
-                for (const BsurfFace &bf : bsurface_faces(kbody, map)) {
-                    int ne = 0;
-                    VK_tag_t *edges = nullptr;
-                    VK_FACE_ask_edges(bf.face, &ne, &edges);
-                    VK_tag_t mark = 0;
-                    if (VK_MARK_create(&mark) != 0) clear_last_VK_failure();
-                    VK_EDGE_repair_o_t eo{2, 1, 0.001, 0};
-                    int nr = 0;
-                    VK_tag_t *rep = nullptr;
-                    bool edge_failed = VK_EDGE_repair(ne, edges, &eo, &nr, &rep) != 0;
-                    VK_MEMORY_free(rep);
-                    VK_MEMORY_free(edges);
-                    if (edge_failed) {
-                        clear_last_VK_failure();
-                        if (mark) VK_MARK_goto(mark);
-                        if (bf.self_intersecting) {
-                            xlfui_processMessage(37175, 0, title, "self-intersecting B-spline surface", bf.source_id);
-                            xlfui_processMessage(37173, 0, bf.source_id, "edge repair", kind_word, kind_word);
-                        }
-                    } else {
-                        VK_FACE_repair_o_t fo{1, 1, 1};
-                        nr = 0;
-                        rep = nullptr;
-                        if (VK_FACE_repair(bf.face, &fo, &nr, &rep) != 0) {
-                            clear_last_VK_failure();
-                            if (bf.self_intersecting) {
-                                xlfui_processMessage(37175, 0, title, "self-intersecting B-spline surface", bf.source_id);
-                                xlfui_processMessage(37173, 0, bf.source_id, "face repair", kind_word, kind_word);
-                            }
-                            if (mark) VK_MARK_goto(mark);
-                        }
-                        VK_MEMORY_free(rep);
-                    }
-                    if (mark) VK_MARK_delete(mark);
-                }
-                delete_orphans();
-                int shared = 0;
-                if (VKX_share_geometry(kbody, &shared) != 0) clear_last_VK_failure();
-                if (simplify_before) simplify(kbody);
-                delete_orphans();
-            } else {
-                for (const BsurfFace &bf : bsurface_faces(kbody, map))
-                    if (bf.self_intersecting)
-                        xlfui_processMessage(37175, 0, title, "self-intersecting B-spline surface", bf.source_id);
-                xlfui_processMessage(37174, 0);
-            }
-            if (option_unset_or("DO_IMPORT_MERGING_REDUNDANT_TOPOLOGY", "On") ||
-                (!option_unset("DO_IMPORT_MERGING_REDUNDANT_TOPOLOGY") && !deferred.empty())) {
-                xlfui_processMessage(37184, 0, "removing any unnecessary topology");
-                VK_tag_t mark = 0;
-                if (VK_MARK_create(&mark) != 0) clear_last_VK_failure();
-                int merged = 0;
-                int rc = VKX_merge_faces(kbody, &merged);
-                if (rc != 0) {
-                    clear_last_VK_failure();
-                    if (rc != 48 && mark) VK_MARK_goto(mark);
-                }
-                if (mark) VK_MARK_delete(mark);
-            }
-            delete_orphans();
-            kvg_set_iparam(12, 1);
-            kvg_set_iparam(10, 0);
-            xlfui_processMessage(37154, 0, kind_word, kind_word, kind_word);
-            xlfui_processMessage(37184, 0, "checking for any vertex off curve and/or edge reversed faults");
-            int value = 0, one = 1, sel = 16603, f = 0;
-            kid_chcken_(&kbody, &value, &one, &sel, &fault_count, &fault_codes, &fault_entities, &fault_positions, &f);
-            if (!f && fault_count > 0)
-                xlfui_processMessage(37171, 0, "trying to fix any vertex off curve and/or edge reversed faults");
-            zqof_fix_ferr(GetTopologyFixupTol(), kbody, solid_kind, map.data(), (int)map.size(), &fault_count,
-                          &fault_codes, &fault_entities, &fault_positions);
-        } else {
-            for (const BsurfFace &bf : bsurface_faces(kbody, map))
-                if (bf.self_intersecting)
-                    xlfui_processMessage(37175, 0, title, "self-intersecting B-spline surface", bf.source_id);
-            xlfui_processMessage(37153, 0, kind_word, kind_word);
-            int value = 0, none = 0, f = 0;
-            kid_chcken_(&kbody, &value, &none, nullptr, &fault_count, &fault_codes, &fault_entities, &fault_positions, &f);
-            if (f) {
-                failure_occurred(f);
-                fault_count = 0;
-            }
-        }
-
-        // The CAD body.
-        int no_body = 0;
-        if (fault_count > 0) {
-            zqof_analyze_ferr(fault_count, fault_codes, fault_entities, &no_body, solid_kind);
-            *faults = 1;
-        }
-        delete_orphans();
-        if (!no_body) {
-            tag_t object = 0;
-            int rc = QF_KV_create_obj_from_kv_tag(kbody, &object);
-            if (rc != 0) {
-                if (object) QF_OBJ_delete_object(object);
-                *tag = 0;
-                result = 914;
-            } else {
-                *tag = object;
-                UPDATE_do_update();
-                if (name_def) {
-                    for (int pass = 0; pass < 2; pass++) {
-                        QF_list_p_t list = nullptr;
-                        int n = 0;
-                        if ((pass == 0 ? QF_MODL_ask_body_faces(object, &list) : QF_MODL_ask_body_edges(object, &list)) != 0)
-                            continue;
-                        QF_MODL_ask_list_count(list, &n);
-                        for (int k = 0; k < n; k++) {
-                            tag_t item = 0;
-                            QF_MODL_ask_list_item(list, k, &item);
-                            VK_tag_t kv = QF_KV_ask_kv_tag_of_object(item), a = 0;
-                            if (!kv || VK_ENTITY_ask_first_attrib(kv, name_def, &a) != 0 || !a) continue;
-                            char *s = nullptr;
-                            if (VK_ATTRIB_ask_string(a, 0, &s) == 0 && s) {
-                                char cut[31];
-                                snprintf(cut, sizeof cut, "%s", s);
-                                QF_OBJ_set_name(item, cut);
-                                VK_MEMORY_free(s);
-                            }
-                            int gone = 0;
-                            VK_ENTITY_delete_attribs(kv, name_def, &gone);
-                        }
-                        QF_MODL_delete_list(&list);
-                    }
-                }
-            }
-        }
+        if (get_solid_correction() == 1) correct_body(b);
+        else check_only(b);
+        result = make_cad_body(b, tag, faults);
     }
-    if (fault_codes) delist_(&fault_codes, &ifail);
-    if (fault_entities) delist_(&fault_entities, &ifail);
-    if (fault_positions) delist_(&fault_positions, &ifail);
+    int ifail = 0;
+    if (b.fault_codes) delist_(&b.fault_codes, &ifail);
+    if (b.fault_entities) delist_(&b.fault_entities, &ifail);
+    if (b.fault_positions) delist_(&b.fault_positions, &ifail);
 
     // Outcome.
-    if (solid_kind >= 3) {
-        if (*tag == 0) count_postsolid_to_sheets();
-        else if (fault_count == 0) count_postsolid_good();
-        else count_postsolid_bad();
-    }
-    if (members > 0 && internal && group) {
+    count_outcome(b, *tag);
+    if (members > 0 && b.internal && b.group) {
         int object = 0;
-        create_internal(internal_found, internal_tags.data(), &object);
+        create_internal(b.internal_found, b.internal_tags.data(), &object);
     }
-    restore_iparams();
+    kvg_set_iparam(12, saved.ip12);
+    kvg_set_iparam(10, saved.ip10);
+    kvg_set_iparam(1, saved.ip1);
     delete_orphans();
-    free(internal_ids);
+    free(b.internal_ids);
 
     WFI_SOLID_VALIDATION *val = nullptr;
-    if (wfi_element<161>(record, 1, &val) == 0 && val) zqof_validation_values(record, *tag, scale);
+    if (wfi_element<161>(record, 1, &val) == 0 && val) zqof_validation_values(record, *tag, b.scale);
     return leave(result);
 }
