@@ -40,25 +40,6 @@ const int ALL_WITH_FACE_FACE[9] = {VKX_CHECK_GEOMETRY_PRESENT, VKX_CHECK_GEOMETR
                                    VKX_CHECK_ON_SURFACES,      VKX_CHECK_SELF_INTERSECTION, VKX_CHECK_LOOPS,
                                    VKX_CHECK_BODY_SENSE,       VKX_CHECK_IDS,               VKX_CHECK_FACE_FACE};
 
-// Marks: a failure to make one leaves 0, and every use of 0 does nothing.
-int32_t mark_create()
-{
-    VK_tag_t m = 0;
-    if (VK_MARK_create(&m) != 0) {
-        clear_last_VK_failure();
-        return 0;
-    }
-    return m;
-}
-void mark_goto(int32_t m)
-{
-    if (m && VK_MARK_goto(m) != 0) clear_last_VK_failure();
-}
-void mark_delete(int32_t m)
-{
-    if (m && VK_MARK_delete(m) != 0) clear_last_VK_failure();
-}
-
 int choose(const char *keyword, const char **text)
 {
     char *choice = nullptr;
@@ -281,8 +262,8 @@ void guard(int32_t body, int32_t mark)
 {
     static const int sel = VKX_CHECK_GEOMETRY_PRESENT;
     Check c;
-    if (run_check(body, 1, &sel, c) == 0 && c.any(VKX_FAULT_NO_GEOMETRY)) mark_goto(mark);
-    mark_delete(mark);
+    if (run_check(body, 1, &sel, c) == 0 && c.any(VKX_FAULT_NO_GEOMETRY)) kv_mark_goto(mark);
+    kv_mark_delete(mark);
 }
 
 // Raises a vertex tolerance to cover a distance. strict (vertex off curve or surface) only
@@ -402,7 +383,7 @@ void mend_edges_of_vertex(int32_t vertex, int32_t body)
 // Self-intersecting topology at a position.
 void fix_self_intersection(const Context &cx, int32_t entity, int32_t detail)
 {
-    int32_t a = mark_create();
+    int32_t a = kv_mark_create();
     std::vector<int32_t> edges = connected(entity, VK_CLASS_EDGE);
     if (edges.size() == 2) {
         for (int32_t e : edges)
@@ -434,7 +415,7 @@ void fix_self_intersection(const Context &cx, int32_t entity, int32_t detail)
 // Degenerate or invalid edge geometry.
 void fix_edge_geometry(const Context &cx, int32_t edge)
 {
-    int32_t a = mark_create();
+    int32_t a = kv_mark_create();
     if (edge) {
         double tol = tol_of(edge);
         int nf = 0;
@@ -444,9 +425,9 @@ void fix_edge_geometry(const Context &cx, int32_t edge)
         VK_MEMORY_free(fins);
         bool faults_left = true;
         if (has_fins) {
-            int32_t b = mark_create();
-            if (raise_edge(edge, 2 * std::max(tol, DEFAULT_TOL)) == 0) mark_goto(b);
-            mark_delete(b);
+            int32_t b = kv_mark_create();
+            if (raise_edge(edge, 2 * std::max(tol, DEFAULT_TOL)) == 0) kv_mark_goto(b);
+            kv_mark_delete(b);
             static const int sel = VKX_CHECK_GEOMETRY_VALID;
             Check c;
             faults_left = run_check(edge, 1, &sel, c) != 0 || c.n > 0;
@@ -481,10 +462,10 @@ void fix_face_pair(const Context &cx, int code, int32_t pair, int32_t detail)
     }
     for (const std::vector<int32_t> &edges : edges_at(cx.body, common))
         for (int32_t e : edges) {
-            int32_t m = mark_create();
+            int32_t m = kv_mark_create();
             int r = mend({e});
-            if (r < 0) mark_goto(m);
-            mark_delete(m);
+            if (r < 0) kv_mark_goto(m);
+            kv_mark_delete(m);
             if (r != MENDED) raise_edge_from_vertices(e);
         }
 }
@@ -519,7 +500,7 @@ void fix_reversed_edge(int32_t edge)
         clear_last_VK_failure();
         return;
     }
-    int32_t m = mark_create();
+    int32_t m = kv_mark_create();
     int ifail = 0;
     kid_detgeo_(&edge, &ifail);
     if (!ifail) kid_negent_(&curve, &ifail);
@@ -530,9 +511,9 @@ void fix_reversed_edge(int32_t edge)
     if (ifail) {
         failure_occurred(ifail);
         clear_last_VK_failure();
-        mark_goto(m);
+        kv_mark_goto(m);
     }
-    mark_delete(m);
+    kv_mark_delete(m);
 }
 
 // Vertices off their surface, from the third pass: vertex tolerances that cover the face's vertices off its surface.
@@ -558,19 +539,19 @@ void fix_vertices_off_surface(const Context &cx, int32_t face)
 // Loops inconsistent with the face's surface.
 void fix_loops(int32_t face)
 {
-    int32_t a = mark_create();
+    int32_t a = kv_mark_create();
     std::vector<int32_t> edges = connected(face, VK_CLASS_EDGE);
     for (int32_t e : edges) {
         if (tol_of(e) != DEFAULT_TOL) continue;
-        int32_t m = mark_create();
-        if (raise_edge(e, FIRST_EDGE) == 0) mark_goto(m);
-        mark_delete(m);
+        int32_t m = kv_mark_create();
+        if (raise_edge(e, FIRST_EDGE) == 0) kv_mark_goto(m);
+        kv_mark_delete(m);
     }
     static const int sel = VKX_CHECK_LOOPS;
     Check c;
     if (run_check(face, 1, &sel, c) == 0 && c.n > 0) {
         if (c.code(1) == VKX_FAULT_LOOPS) {
-            mark_goto(a);
+            kv_mark_goto(a);
             int32_t surface = 0;
             int sense = 1, ifail = 0;
             kid_idsoff_(&face, &surface, &sense, &ifail);
@@ -596,9 +577,9 @@ void fix_loops(int32_t face)
                 }
             }
         }
-        if (run_check(face, 1, &sel, c) != 0 || c.n > 0) mark_goto(a);
+        if (run_check(face, 1, &sel, c) != 0 || c.n > 0) kv_mark_goto(a);
     }
-    mark_delete(a);
+    kv_mark_delete(a);
 }
 
 struct WorkItem {
@@ -617,12 +598,12 @@ void simplify_guarded(int32_t body, bool classic, bool after_share)
     int ifail = 0, shared = 0;
     (void)ifail;
     if (VKX_share_geometry(body, &shared) != 0) clear_last_VK_failure();
-    int32_t m = mark_create();
+    int32_t m = kv_mark_create();
     int n = 0;
     int rc = classic ? VKX_simplify_geometry(body, 9.5e-6, &n, nullptr) : 0;
     if (rc != 0) {
         clear_last_VK_failure();
-        mark_goto(m);
+        kv_mark_goto(m);
     } else {
         KVB_BODY_simplify_geom_o_t o{3, 1, 1, 1, 1, 0, {1, 1, 1}, 9.5e-6, 0, 1e-6};
         int count = 0;
@@ -631,19 +612,19 @@ void simplify_guarded(int32_t body, bool classic, bool after_share)
         VK_MEMORY_free(results);
         if (after_share && VKX_share_geometry(body, &shared) != 0) clear_last_VK_failure();
     }
-    mark_delete(m);
+    kv_mark_delete(m);
 }
 
 void merge_guarded(int32_t body)
 {
-    int32_t m = mark_create();
+    int32_t m = kv_mark_create();
     int merged = 0;
     int rc = VKX_merge_faces(body, &merged);
     if (rc != 0) {
         clear_last_VK_failure();
-        if (rc != 48) mark_goto(m);
+        if (rc != 48) kv_mark_goto(m);
     }
-    mark_delete(m);
+    kv_mark_delete(m);
 }
 
 std::vector<int32_t> tolerant_edges(int32_t body)
@@ -661,13 +642,13 @@ void reduce_tolerant_edges(int32_t body)
     std::vector<int32_t> edges = tolerant_edges(body);
     if (!edges.empty()) {
         xlfui_processMessage(37184, 0, "trying to reduce number of tolerant edges");
-        int32_t m = mark_create();
+        int32_t m = kv_mark_create();
         mend(edges);
         orphans();
         Check c;
-        if (run_check(body, 0, nullptr, c) == 0 && c.any(VKX_FAULT_NO_GEOMETRY)) mark_goto(m);
+        if (run_check(body, 0, nullptr, c) == 0 && c.any(VKX_FAULT_NO_GEOMETRY)) kv_mark_goto(m);
         orphans();
-        mark_delete(m);
+        kv_mark_delete(m);
         for (int32_t e : tolerant_edges(body)) reset_tol(e);
     }
     const char *t;
@@ -686,8 +667,8 @@ void check_stage(int32_t body, int n, const int *selectors, Faults &f, const cha
 
 // The state of one call's passes.
 struct Passes {
-    Context cx;
-    Faults f;
+    Context cx{};
+    Faults f{};
     int pass = 0, saved = 0, face_face = 0;
     bool g1_allowed = true, reduce_next = false, reduce = false;
     std::vector<WorkItem> work;
@@ -736,13 +717,13 @@ void repair_fault(Passes &p, int32_t code, int32_t entity, int32_t detail)
     case VKX_FAULT_NOT_G1:
         if (p.pass == 6 && p.g1_allowed) {
             xlfui_processMessage(37171, 0, "trying to fix any remaining non-G1 continuous Bspline faults");
-            int32_t m = mark_create();
+            int32_t m = kv_mark_create();
             int n = 0;
             if (VKX_split_at_g1(p.cx.body, &n) != 0) {
                 clear_last_VK_failure();
-                mark_goto(m);
+                kv_mark_goto(m);
             }
-            mark_delete(m);
+            kv_mark_delete(m);
             p.g1_allowed = false;
         }
         break;
@@ -795,7 +776,7 @@ void repair_work_list(Passes &p)
 {
     for (const WorkItem &item : p.work) {
         int edge_id = p.cx.source(item.edge), face_id = p.cx.source(item.face);
-        int32_t m = mark_create();
+        int32_t m = kv_mark_create();
         bool failed = false;
         if (!p.reduce) {
             VK_EDGE_repair_o_t o{2, 1, CAP, 1};
@@ -804,7 +785,7 @@ void repair_work_list(Passes &p)
             if (VK_EDGE_repair(1, &item.edge, &o, &n, &done) != 0) {
                 clear_last_VK_failure();
                 failed = true;
-                mark_goto(m);
+                kv_mark_goto(m);
             }
             VK_MEMORY_free(done);
         }
@@ -812,7 +793,7 @@ void repair_work_list(Passes &p)
             bool searched = false;
             int rc = set_tol(item.edge, FIRST_EDGE);
             if (rc != 0) {
-                mark_goto(m);
+                kv_mark_goto(m);
                 raise_edge(item.edge, FIRST_EDGE, true, &searched);
             }
             if (p.reduce && searched) {
@@ -820,7 +801,7 @@ void repair_work_list(Passes &p)
                 if (tol_of(item.edge) > DEFAULT_TOL) reset_tol(item.edge);
             }
         }
-        mark_delete(m);
+        kv_mark_delete(m);
         if (!p.reduce) say_tolerance(p.cx, tol_of(item.edge), "an edge", "surface", "edge", edge_id, face_id);
     }
     p.work.clear();
@@ -975,19 +956,19 @@ const stage_fn STAGES[] = {stage_after_pass_1, stage_after_pass_2, stage_after_p
 void simplify_after_fixup(Passes &p)
 {
     const int32_t body = p.cx.body;
-    int32_t outer = mark_create();
+    int32_t outer = kv_mark_create();
     xlfui_processMessage(37184, 0, "trying to simplify additional Bsplines to analytics");
-    int32_t m = mark_create();
+    int32_t m = kv_mark_create();
     KVB_BODY_simplify_geom_o_t o{3, 1, 1, 1, 1, 0, {1, 1, 1}, 9.5e-6, 0, 1e-6};
     int count = 0;
     KVB_simplify_result_t *results = nullptr;
     if (KVB_BODY_simplify_geom(body, &o, &count, &results) != 0) {
         clear_last_VK_failure();
-        mark_goto(m);
+        kv_mark_goto(m);
         count = 0;
     }
     VK_MEMORY_free(results);
-    mark_delete(m);
+    kv_mark_delete(m);
     if (count > 0) {
         int shared = 0;
         if (VKX_share_geometry(body, &shared) != 0) clear_last_VK_failure();
@@ -1000,10 +981,10 @@ void simplify_after_fixup(Passes &p)
         Check c;
         if (run_check(body, ff ? 9 : 8, ff ? ALL_WITH_FACE_FACE : ALL_BUT_FACE_FACE, c) != 0 || c.n > 0) {
             xlfui_processMessage(37184, 0, "simplification undone: it left faults in the body");
-            mark_goto(outer);
+            kv_mark_goto(outer);
         }
     }
-    mark_delete(outer);
+    kv_mark_delete(outer);
 }
 
 // The largest local tolerances left, as the last vertex and edge in kernel order say.
@@ -1030,14 +1011,14 @@ extern "C" double get_edge(double *low, double *high, int entity, int mode)
     if (*high > CAP) *high = CAP;
     // Every trial is undone, for vertices as for edges, so that a refused search leaves the
     // entity's tolerance as it was.
-    int32_t mark = mark_create();
+    int32_t mark = kv_mark_create();
     double half = (*high - *low) * 0.5;
     // The width at which the search stops follows the size of the tolerances searched.
     const double width = std::max(1e-12, 1e-3 * std::max(*low, FLOOR));
     for (int round = 0; round < 200 && half >= width; round++) {
         double trial = *high - half;
         int rc = set_tol(entity, trial);
-        mark_goto(mark);
+        kv_mark_goto(mark);
         if (rc == 0) {
             result = trial;
             if (mode == 1) *high = trial;
@@ -1051,7 +1032,7 @@ extern "C" double get_edge(double *low, double *high, int entity, int mode)
         }
         half = (*high - *low) * 0.5;
     }
-    mark_delete(mark);
+    kv_mark_delete(mark);
     return result;
 }
 
@@ -1061,8 +1042,9 @@ extern "C" int zqof_fix_ferr(double tolerance, int32_t body, int solid_kind, top
     if (VK_SESSION_comment("start of zqof_fix_ferr") != 0) clear_last_VK_failure();
     if (map && map_count > 1)
         std::sort(map, map + map_count, [](const topo_geom_entry &a, const topo_geom_entry &b) { return a.topol < b.topol; });
-    Passes p{Context{tolerance, body, solid_kind >= 3 ? "solid" : "sheet", map, map_count},
-             Faults{fault_count, codes, entities, positions}};
+    Passes p;
+    p.cx = Context{tolerance, body, solid_kind >= 3 ? "solid" : "sheet", map, map_count};
+    p.f = Faults{fault_count, codes, entities, positions};
     while (p.pass < 12) {
         p.pass++;
         p.work.clear();

@@ -179,16 +179,12 @@ std::vector<BsurfFace> bsurface_faces(VK_tag_t body, const std::vector<topo_geom
 
 void simplify(VK_tag_t body)
 {
-    VK_tag_t mark = 0;
-    if (VK_MARK_create(&mark) != 0) {
-        clear_last_VK_failure();
-        mark = 0;
-    }
+    int32_t mark = kv_mark_create();
     int n = 0;
     int rc = VKX_simplify_geometry(body, 9.5e-6, &n, nullptr);
     if (rc != 0 && mark) {
         clear_last_VK_failure();
-        VK_MARK_goto(mark);
+        kv_mark_goto(mark);
     } else {
         KVB_BODY_simplify_geom_o_t o{3, 1, 1, 0, 1, 0, {1, 1, 1}, 9.5e-6, 0, 1e-6};
         int count = 0;
@@ -198,7 +194,7 @@ void simplify(VK_tag_t body)
         int shared = 0;
         if (VKX_share_geometry(body, &shared) != 0) clear_last_VK_failure();
     }
-    if (mark) VK_MARK_delete(mark);
+    kv_mark_delete(mark);
 }
 
 // The settings one body may change for its own build, put back for the next.
@@ -637,8 +633,7 @@ void repair_bsurface_faces(const SolidBuild &b)
         int ne = 0;
         VK_tag_t *edges = nullptr;
         VK_FACE_ask_edges(bf.face, &ne, &edges);
-        VK_tag_t mark = 0;
-        if (VK_MARK_create(&mark) != 0) clear_last_VK_failure();
+        int32_t mark = kv_mark_create();
         VK_EDGE_repair_o_t eo{2, 1, 0.001, 0};
         int nr = 0;
         VK_tag_t *rep = nullptr;
@@ -647,7 +642,7 @@ void repair_bsurface_faces(const SolidBuild &b)
         VK_MEMORY_free(edges);
         if (edge_failed) {
             clear_last_VK_failure();
-            if (mark) VK_MARK_goto(mark);
+            kv_mark_goto(mark);
             if (bf.self_intersecting) {
                 xlfui_processMessage(37175, 0, b.title, "self-intersecting B-spline surface", bf.source_id);
                 xlfui_processMessage(37173, 0, bf.source_id, "edge repair", b.kind_word, b.kind_word);
@@ -662,11 +657,11 @@ void repair_bsurface_faces(const SolidBuild &b)
                     xlfui_processMessage(37175, 0, b.title, "self-intersecting B-spline surface", bf.source_id);
                     xlfui_processMessage(37173, 0, bf.source_id, "face repair", b.kind_word, b.kind_word);
                 }
-                if (mark) VK_MARK_goto(mark);
+                kv_mark_goto(mark);
             }
             VK_MEMORY_free(rep);
         }
-        if (mark) VK_MARK_delete(mark);
+        kv_mark_delete(mark);
     }
 }
 
@@ -681,15 +676,14 @@ void say_self_intersecting_bsurfaces(const SolidBuild &b)
 void merge_redundant_topology(VK_tag_t body)
 {
     xlfui_processMessage(37184, 0, "removing any unnecessary topology");
-    VK_tag_t mark = 0;
-    if (VK_MARK_create(&mark) != 0) clear_last_VK_failure();
+    int32_t mark = kv_mark_create();
     int merged = 0;
     int rc = VKX_merge_faces(body, &merged);
     if (rc != 0) {
         clear_last_VK_failure();
-        if (rc != 48 && mark) VK_MARK_goto(mark);
+        if (rc != 48) kv_mark_goto(mark);
     }
-    if (mark) VK_MARK_delete(mark);
+    kv_mark_delete(mark);
 }
 
 // Correction: duplicate geometry shared, cones turned, B-splines simplified, B-surface faces
