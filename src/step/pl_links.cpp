@@ -43,6 +43,53 @@ int node_name_char_to_blank(char c) {
 
 namespace {
 
+// The links by the instances they refer to in roles 3 to 6, each with its variant, in list order;
+// links appended since the last search are indexed on the next one, so that finding the link of
+// a product-data instance costs the same however many products the file has.
+struct LinkIndex {
+    const ItemList *list = nullptr;
+    const ListItem *last = nullptr;
+    std::unordered_map<const stepkit::Instance *, std::vector<std::pair<ProductLink *, int>>> by_role[4];
+
+    void clear() {
+        list = nullptr;
+        last = nullptr;
+        for (auto &m : by_role) m.clear();
+    }
+    void add(int role, const stepkit::Instance *instance, ProductLink *link, int kind) {
+        if (instance) by_role[role - LINK_ROLE_DEFINITION_SHAPE][instance].emplace_back(link, kind);
+    }
+    void update() {
+        if (list != product_link_list) {
+            clear();
+            list = product_link_list;
+        }
+        if (!list) return;
+        for (ListItem *p = last ? last->next : list->head; p; p = p->next) {
+            auto *link = static_cast<ProductLink *>(p);
+            add(LINK_ROLE_DEFINITION_SHAPE, link->definition_shape, link, 0);
+            add(LINK_ROLE_DEFINITION, link->definition, link, 0);
+            if (link->same_formation_definition != link->definition)
+                add(LINK_ROLE_DEFINITION, link->same_formation_definition, link, 1);
+            if (link->other_formation_definition != link->definition &&
+                link->other_formation_definition != link->same_formation_definition)
+                add(LINK_ROLE_DEFINITION, link->other_formation_definition, link, 2);
+            if (link->formation) {
+                add(LINK_ROLE_FORMATION, link->formation, link, 0);
+                if (link->other_formation != link->formation) add(LINK_ROLE_FORMATION, link->other_formation, link, 2);
+            }
+            add(LINK_ROLE_PRODUCT, link->product, link, 0);
+            last = p;
+        }
+    }
+};
+
+LinkIndex link_index;
+
+}  // namespace
+
+namespace {
+
 // The links, name pairs and usage entries of the previous pair belong to these lists alone.
 void free_product_lists() {
     if (product_link_list) {
@@ -77,6 +124,7 @@ extern "C" int create_product_lists(void) {
     product_link_list = new_list();
     assembly_usage_list = new_list();
     usage_index.clear();
+    link_index.clear();
     return 0;
 }
 
@@ -141,51 +189,29 @@ extern "C" char *make_step_id_part_name(stepkit::Instance *representation) {
 extern "C" ProductLink *find_product_link(int n, int role, stepkit::Instance *instance, int *out) {
     if (out) *out = 0;
     if (!product_link_list || !instance) return nullptr;
+    if (role >= LINK_ROLE_DEFINITION_SHAPE && role <= LINK_ROLE_PRODUCT) {
+        link_index.update();
+        const auto &by = link_index.by_role[role - LINK_ROLE_DEFINITION_SHAPE];
+        auto at = by.find(instance);
+        if (at == by.end() || n < 1 || (size_t)n > at->second.size()) return nullptr;
+        if (out) *out = at->second[n - 1].second;
+        return at->second[n - 1].first;
+    }
+    if (role != LINK_ROLE_DEFINITION_REPRESENTATION && role != LINK_ROLE_REPRESENTATION) return nullptr;
     int count = 0;
     for (ListItem *p = product_link_list->head; p; p = p->next) {
         auto *link = static_cast<ProductLink *>(p);
-        int matches = 0, kind = 0;
-        switch (role) {
-        case LINK_ROLE_DEFINITION_REPRESENTATION:
-        case LINK_ROLE_REPRESENTATION:
-            if (link->name_pairs)
-                for (ListItem *q = link->name_pairs->head; q; q = q->next) {
-                    auto *pair = static_cast<NamePair *>(q);
-                    stepkit::Instance *x = role == LINK_ROLE_REPRESENTATION ? pair->representation
-                                                                           : pair->definition_representation;
-                    if (x == instance) ++matches;
-                }
-            break;
-        case LINK_ROLE_DEFINITION_SHAPE: matches = link->definition_shape == instance; break;
-        case LINK_ROLE_DEFINITION:
-            if (link->definition == instance) {
-                matches = 1;
-            } else if (link->same_formation_definition == instance) {
-                matches = 1;
-                kind = 1;
-            } else if (link->other_formation_definition == instance) {
-                matches = 1;
-                kind = 2;
+        int matches = 0;
+        if (link->name_pairs)
+            for (ListItem *q = link->name_pairs->head; q; q = q->next) {
+                auto *pair = static_cast<NamePair *>(q);
+                stepkit::Instance *x =
+                    role == LINK_ROLE_REPRESENTATION ? pair->representation : pair->definition_representation;
+                if (x == instance) ++matches;
             }
-            break;
-        case LINK_ROLE_FORMATION:
-            if (!link->formation) break;
-            if (link->formation == instance) {
-                matches = 1;
-            } else if (link->other_formation == instance) {
-                matches = 1;
-                kind = 2;
-            }
-            break;
-        case LINK_ROLE_PRODUCT: matches = link->product == instance; break;
-        default: return nullptr;
-        }
         if (!matches) continue;
         count += matches;
-        if (count == n) {
-            if (out) *out = kind;
-            return link;
-        }
+        if (count == n) return link;
         if (count > n) return nullptr;
     }
     return nullptr;

@@ -16,6 +16,7 @@
 
 #include "cadapi/qf.h"
 #include "cadapi/qf_legacy.h"
+#include "pd_export.h"
 #include "pd_layers.h"
 #include "pd_lists.h"
 #include "pd_styles.h"
@@ -185,6 +186,8 @@ extern "C" void prepare_presentation_import(void) { renumber_presentation_layers
 
 extern "C" void reset_presentation_caches(void) {
     reset_part_occurrences();
+    reset_person_cache();
+    reset_product_contexts();
     clear_colour_cache();
     clear_style_cache();
     if (reset_validation_units) reset_validation_units();

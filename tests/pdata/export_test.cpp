@@ -1,0 +1,353 @@
+// The product data of an export: the complete graph a part without attributes gets, value by
+// value; the checks of restricted values; people shared by id; component occurrences with their
+// run-wide ids and their own security data.
+#include <string.h>
+
+#include "opt_flags.h"
+#include "pd_export.h"
+#include "pdata_support.h"
+#include "run_pair.h"
+
+namespace {
+
+using pdtest::PdTest;
+using stepkit::Instance;
+
+class Export : public PdTest {
+protected:
+    void SetUp() override
+    {
+        PdTest::SetUp();
+        create_part_lists();
+        part_file_list->append(PartFile::create("parts/plate.prt", 2, nullptr));
+        export_design_ = stepkit::Design::new_design("export");
+        export_design_->make_current();
+        reset_presentation_caches();
+        mark_pdm_values_valid();
+        log();
+    }
+    void TearDown() override
+    {
+        stepkit::Design::destroy(export_design_);
+        free_part_lists();
+        PdTest::TearDown();
+    }
+    std::vector<Instance *> all(const char *type, bool exact = true)
+    {
+        std::vector<Instance *> out;
+        for (Instance *i : export_design_->instances_of(type, !exact)) out.push_back(i);
+        return out;
+    }
+    Instance *only(const char *type)
+    {
+        std::vector<Instance *> v = all(type);
+        EXPECT_EQ(1u, v.size()) << type;
+        return v.empty() ? nullptr : v[0];
+    }
+    static std::string text(Instance *i, const char *attr)
+    {
+        const char *s = i ? i->string(attr) : nullptr;
+        return s ? s : "<unset>";
+    }
+    Instance *export_part(stepkit::Instance **shape = nullptr)
+    {
+        stepkit::Instance *definitions[8] = {}, *shapes[8] = {};
+        export_part_keys(2, table_, count_, definitions, shapes);
+        if (shape) *shape = shapes[2];
+        return definitions[2];
+    }
+    stepkit::Design *export_design_ = nullptr;
+};
+
+TEST_F(Export, APartWithoutAttributesGetsTheCompleteDefaultGraph)
+{
+    Instance *shape = nullptr;
+    Instance *definition = export_part(&shape);
+    ASSERT_NE(nullptr, definition);
+    ASSERT_NE(nullptr, shape);
+    EXPECT_EQ(shape->ref("definition"), definition);
+
+    Instance *product = only("product");
+    EXPECT_EQ("plate", text(product, "id"));
+    EXPECT_EQ("plate", text(product, "name"));
+    EXPECT_EQ(" ", text(product, "description"));
+    Instance *context = product->aggregate("frame_of_reference").ref_at(0);
+    ASSERT_NE(nullptr, context);
+    EXPECT_TRUE(context->is_exactly("mechanical_context"));
+    EXPECT_EQ("mechanical", text(context, "discipline_type"));
+    Instance *application = only("application_context");
+    EXPECT_EQ("configuration controlled 3D designs of mechanical parts and assemblies",
+              text(application, "application"));
+    Instance *protocol = only("application_protocol_definition");
+    EXPECT_EQ("config_control_design", text(protocol, "application_interpreted_model_schema_name"));
+    EXPECT_EQ(1994, protocol->integer("application_protocol_year"));
+
+    Instance *category = only("product_related_product_category");
+    EXPECT_EQ("detail", text(category, "name"));
+    EXPECT_EQ("", text(category, "description"));
+    EXPECT_EQ(product, category->aggregate("products").ref_at(0));
+    std::vector<Instance *> categories = all("product_category");
+    ASSERT_EQ(2u, categories.size());
+    EXPECT_EQ("part", text(categories[0], "name"));
+    EXPECT_EQ(" ", text(categories[0], "description"));
+    EXPECT_EQ(" ", text(categories[1], "name"));
+    EXPECT_EQ("", text(categories[1], "description"));
+    std::vector<Instance *> relationships = all("product_category_relationship");
+    ASSERT_EQ(2u, relationships.size());
+    EXPECT_EQ(categories[0], relationships[0]->ref("category"));
+    EXPECT_EQ(categories[1], relationships[0]->ref("sub_category"));
+    EXPECT_EQ(categories[1], relationships[1]->ref("category"));
+    EXPECT_EQ(category, relationships[1]->ref("sub_category"));
+
+    Instance *formation = only("product_definition_formation_with_specified_source");
+    EXPECT_STREQ("not_known", formation->enum_value("make_or_buy"));
+    EXPECT_EQ(product, formation->ref("of_product"));
+    Instance *design_context = only("design_context");
+    EXPECT_EQ("", text(design_context, "name"));
+    EXPECT_EQ("design", text(design_context, "life_cycle_stage"));
+    EXPECT_EQ(definition, only("product_definition"));
+    EXPECT_EQ(formation, definition->ref("formation"));
+    EXPECT_EQ("", text(shape, "name"));
+
+    // One person with a blank id serves every role; no address.
+    Instance *person = only("person");
+    EXPECT_EQ(" ", text(person, "id"));
+    EXPECT_TRUE(all("personal_address").empty());
+    std::vector<std::string> roles;
+    for (Instance *a : all("cc_design_person_and_organization_assignment")) {
+        roles.push_back(text(a->ref("role"), "name"));
+        EXPECT_EQ(person, a->ref("assigned_person_and_organization")->ref("the_person"));
+    }
+    EXPECT_EQ((std::vector<std::string>{"creator", "design_owner", "design_supplier",
+                                        "classification_officer"}),
+              roles);
+    for (Instance *a : all("approval_person_organization"))
+        EXPECT_EQ(person, a->ref("person_organization")->ref("the_person"));
+
+    Instance *sec = only("security_classification");
+    EXPECT_EQ("confidential", text(sec->ref("security_level"), "name"));
+    EXPECT_EQ(formation, only("cc_design_security_classification")->aggregate("items").ref_at(0));
+
+    std::vector<Instance *> approvals = all("approval");
+    ASSERT_EQ(3u, approvals.size()); // DES, VER, SEC
+    for (Instance *a : approvals) EXPECT_EQ("not_yet_approved", text(a->ref("status"), "name"));
+    std::vector<Instance *> approved;
+    for (Instance *a : all("cc_design_approval"))
+        approved.push_back(a->aggregate("items").ref_at(0));
+    EXPECT_EQ((std::vector<Instance *>{definition, formation, sec}), approved);
+
+    // Creation, classification and three approval dates: year 0, 1 January, 0:00, offset 0 behind.
+    std::vector<Instance *> dates = all("date_and_time");
+    EXPECT_EQ(5u, dates.size());
+    for (Instance *dt : dates) {
+        Instance *d = dt->ref("date_component");
+        Instance *t = dt->ref("time_component");
+        ASSERT_TRUE(d && t);
+        EXPECT_EQ(0, d->integer("year_component"));
+        EXPECT_EQ(1, d->integer("day_component"));
+        EXPECT_EQ(1, d->integer("month_component"));
+        EXPECT_EQ(0, t->integer("hour_component"));
+        EXPECT_EQ(0, t->integer("minute_component"));
+        EXPECT_EQ(0, t->ref("zone")->integer("hour_offset"));
+        EXPECT_STREQ("behind", t->ref("zone")->enum_value("sense"));
+    }
+    std::vector<std::string> date_roles;
+    for (Instance *a : all("cc_design_date_and_time_assignment"))
+        date_roles.push_back(text(a->ref("role"), "name"));
+    EXPECT_EQ((std::vector<std::string>{"creation_date", "classification_date"}), date_roles);
+    EXPECT_EQ(0, pdm_values_are_valid()); // year 0
+
+    // No occurrence list: the shape is not linked, and that is said; no value was refused.
+    std::string messages = log();
+    if (!get_export_occurrences) {
+        EXPECT_EQ(1, zqtest::occurrences(messages, "No shape representations were recorded"));
+    }
+    EXPECT_EQ(0, zqtest::occurrences(messages, "has a value that is not allowed"));
+}
+
+TEST_F(Export, SharedContextsAreMadeOncePerDesign)
+{
+    export_part();
+    create_part_lists();
+    part_file_list->append(PartFile::create("parts/plate.prt", 2, nullptr));
+    export_part();
+    EXPECT_EQ(1u, all("application_context").size());
+    EXPECT_EQ(1u, all("application_protocol_definition").size());
+    EXPECT_EQ(3u, all("product_category").size()); // "part" once, a category per part
+    EXPECT_EQ(2u, all("mechanical_context").size());
+
+    // Another design gets its own, even when the caches were not reset.
+    stepkit::Design *other = stepkit::Design::new_design("other");
+    other->make_current();
+    export_part();
+    int contexts = 0;
+    for (Instance *c : other->instances_of("application_context")) contexts += c != nullptr;
+    EXPECT_EQ(1, contexts);
+    Instance *context = nullptr;
+    for (Instance *c : other->instances_of("mechanical_context")) context = c;
+    ASSERT_NE(nullptr, context);
+    EXPECT_EQ(other, context->ref("frame_of_reference")->design());
+    stepkit::Design::destroy(other);
+    export_design_->make_current();
+}
+
+struct Check {
+    const char *key, *value;
+    const char *entity, *attr; // where the value is written
+    const char *written;       // what is written
+    bool reported;
+};
+
+TEST_F(Export, RestrictedValuesAreCheckedReportedAndWritten)
+{
+    const Check checks[] = {
+        {"PRPC_NAME", "assembly", "product_related_product_category", "name", "assembly", false},
+        {"PRPC_NAME", "widget", "product_related_product_category", "name", "widget", true},
+        {"PRPC2_NAME", "bent", "product_related_product_category", "name", "machined", true},
+        {"PRPC2_NAME", "forged", "product_related_product_category", "name", "forged", false},
+        {"SEC2_LEVEL", "restricted", "security_classification_level", "name", "restricted", true},
+        {"SEC_LEVEL", "secret", "security_classification_level", "name", "secret", false},
+        {"DES_APPR_STATUS", "pending", "approval_status", "name", "pending", true},
+        {"PDFWSS_SOURCE", "made", "product_definition_formation_with_specified_source",
+         "make_or_buy", "not_known", false},
+        {"PDFWSS_SOURCE", ".bought.", "product_definition_formation_with_specified_source",
+         "make_or_buy", "bought", false},
+        {"CREATION_DATE_OFFSET_DIR", "exact", "coordinated_universal_time_offset", "sense",
+         "behind", true},
+        {"CREATION_DATE_OFFSET_DIR", ".Ahead.", "coordinated_universal_time_offset", "sense",
+         "ahead", false},
+    };
+    for (const Check &c : checks) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        wfi001();
+        wfi000();
+        create_part_lists();
+        part_file_list->append(PartFile::create("parts/plate.prt", 2, nullptr));
+        add_attribute(2, c.key, c.value);
+        add_attribute(2, "PDFWSS2_SOURCE", ".made."); // a second formation for SEC2
+        add_attribute(2, "CREATION_DATE_OFFSET_HOURS", "2");
+        stepkit::Design::destroy(export_design_);
+        export_design_ = stepkit::Design::new_design("export");
+        export_design_->make_current();
+        reset_presentation_caches();
+        log();
+        export_part();
+        bool found = false;
+        for (Instance *i : all(c.entity)) {
+            const char *v = i->find(c.attr)->kind == stepkit::Kind::Enum ? i->enum_value(c.attr)
+                                                                         : i->string(c.attr);
+            if (v && std::string(v) == c.written) found = true;
+        }
+        EXPECT_TRUE(found) << c.written;
+        std::string messages = log();
+        std::string message = std::string("Attribute ") + c.key +
+                              " has a value that is not allowed: '" + c.value + "'";
+        EXPECT_EQ(c.reported ? 1 : 0, zqtest::occurrences(messages, message)) << messages;
+    }
+}
+
+TEST_F(Export, RolesOfOnePersonIdShareThePersonEachWithItsOrganization)
+{
+    add_attribute(2, "CREATOR_ID", "jd");
+    add_attribute(2, "CREATOR_LAST_NAME", "Doe");
+    add_attribute(2, "CREATOR_INITIAL", "Q");
+    add_attribute(2, "CREATOR_COUNTRY", "Norway");
+    add_attribute(2, "DESIGN_OWNER_ID", "jd");
+    add_attribute(2, "DESIGN_OWNER_COMPANY", "Owner Co");
+    add_attribute(2, "CREATOR_COMPANY", "Creator Co");
+    export_part();
+    int jd = 0;
+    for (Instance *p : all("person"))
+        if (text(p, "id") == "jd") {
+            ++jd;
+            EXPECT_EQ("Doe", text(p, "last_name"));
+            EXPECT_EQ("Q", std::string(p->aggregate("middle_names").string_at(0)));
+        }
+    EXPECT_EQ(1, jd);
+    std::vector<std::string> companies;
+    for (Instance *a : all("cc_design_person_and_organization_assignment"))
+        companies.push_back(
+            text(a->ref("assigned_person_and_organization")->ref("the_organization"), "name"));
+    EXPECT_EQ("Creator Co", companies[0]);
+    EXPECT_EQ("Owner Co", companies[1]);
+    Instance *address = only("personal_address");
+    EXPECT_EQ("Norway", text(address, "country"));
+    EXPECT_EQ(" ", text(address, "telephone_number"));
+}
+
+TEST_F(Export, OccurrencesTakeRunWideIdsAndTheComponentsOwnSecurityData)
+{
+    reset_nauo_counter();
+    Instance *parent = export_part();
+    Instance *child = export_part();
+    stepkit::Instance *reps[2], *placements[3];
+    for (Instance *&r : reps) r = export_design_->create("shape_representation");
+    for (Instance *&p : placements) p = export_design_->create("axis2_placement_3d");
+    WFI_ENTITY *component = nullptr;
+    ASSERT_EQ(0, wfi200(630, &component));
+    add_record_attribute(component, "O_SEC_LEVEL", "secret");
+    add_record_attribute(component, "O_SEC_PERSON_ID", "guard");
+    add_record_attribute(component, "SEC_APPR_STATUS", "approved"); // not for a component
+    export_nauo(reps[1], reps[0], placements[0], placements[1], child, parent, "first use",
+                component, table_, count_);
+    export_nauo(reps[1], reps[0], placements[0], placements[2], child, parent, "second use",
+                nullptr, table_, count_);
+
+    std::vector<Instance *> uses = all("next_assembly_usage_occurrence");
+    ASSERT_EQ(2u, uses.size());
+    EXPECT_EQ("1001", text(uses[0], "id"));
+    EXPECT_EQ("1002", text(uses[1], "id"));
+    EXPECT_EQ("first use", text(uses[0], "description"));
+    EXPECT_EQ(parent, uses[0]->ref("relating_product_definition"));
+    EXPECT_EQ(child, uses[0]->ref("related_product_definition"));
+    EXPECT_FALSE(uses[0]->is_set("reference_designator"));
+    std::vector<Instance *> links = all("context_dependent_shape_representation");
+    ASSERT_EQ(2u, links.size());
+    Instance *relationship = links[0]->ref("representation_relation");
+    ASSERT_NE(nullptr, relationship);
+    EXPECT_TRUE(relationship->isa("representation_relationship_with_transformation"));
+    EXPECT_TRUE(relationship->isa("shape_representation_relationship"));
+    EXPECT_EQ(reps[1], relationship->ref("rep_1"));
+    EXPECT_EQ(reps[0], relationship->ref("rep_2"));
+    Instance *transformation = relationship->ref("transformation_operator");
+    ASSERT_NE(nullptr, transformation);
+    EXPECT_EQ(placements[1], transformation->ref("transform_item_2"));
+    EXPECT_EQ(uses[0], links[0]->ref("represented_product_relation")->ref("definition"));
+    EXPECT_EQ("NAUO PRDDFN", text(links[0]->ref("represented_product_relation"), "description"));
+
+    // Each occurrence has its classification, officer, date and approval; the first one's values.
+    std::vector<std::string> levels;
+    for (Instance *a : all("cc_design_security_classification")) {
+        Instance *item = a->aggregate("items").ref_at(0);
+        if (item == uses[0] || item == uses[1])
+            levels.push_back(
+                text(a->ref("assigned_security_classification")->ref("security_level"), "name"));
+    }
+    EXPECT_EQ((std::vector<std::string>{"secret", "confidential"}), levels);
+    int guard = 0;
+    for (Instance *p : all("person")) guard += text(p, "id") == "guard";
+    EXPECT_EQ(1, guard);
+    EXPECT_EQ(2u * 3u + 2u,
+              all("cc_design_approval").size()); // DES, VER, SEC of each part; SEC of each use
+}
+
+TEST_F(Export, OccurrenceIdsGoOnAcrossPairs)
+{
+    reset_nauo_counter();
+    Instance *d = export_part();
+    export_nauo(nullptr, nullptr, nullptr, nullptr, d, d, "a", nullptr, table_, count_);
+    // A new pair: new store, new design; the counter goes on.
+    wfi001();
+    wfi000();
+    stepkit::Design::destroy(export_design_);
+    export_design_ = stepkit::Design::new_design("next");
+    export_design_->make_current();
+    reset_presentation_caches();
+    create_part_lists();
+    part_file_list->append(PartFile::create("parts/plate.prt", 2, nullptr));
+    d = export_part();
+    export_nauo(nullptr, nullptr, nullptr, nullptr, d, d, "b", nullptr, table_, count_);
+    EXPECT_EQ("1002", text(only("next_assembly_usage_occurrence"), "id"));
+}
+
+} // namespace
