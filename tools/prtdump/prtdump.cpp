@@ -202,6 +202,11 @@ struct Dumper {
   }
 
   void geometry(tag_t t, int type, int subtype, Value& o) const {
+    // Every curve shows its length along its own range.
+    double length = 0;
+    if ((type == QF_line_type || type == QF_circle_type || type == QF_conic_type || type == QF_spline_type) &&
+        QF_CURVE_ask_arc_length(t, 0.0, 1.0, &length) == 0)
+      o.set("length", num(length));
     switch (type) {
       case QF_point_type: {
         double p[3];

@@ -5,64 +5,14 @@
 #include <vector>
 
 #include "model.h"
+#include "spline_math.h"
 
 using namespace cad;
 
 namespace {
 
-// B-spline basis values N[0..k-1] and first derivatives D[0..k-1] of order k at u, for the
-// span s with knots[s] <= u < knots[s+1] (the standard triangular recursion).
-void basis(const std::vector<double>& kn, int s, int k, double u, double* N, double* D) {
-  std::vector<double> left(k), right(k);
-  std::vector<std::vector<double>> ndu(k, std::vector<double>(k, 0.0));
-  ndu[0][0] = 1.0;
-  for (int j = 1; j < k; ++j) {
-    left[j] = u - kn[s + 1 - j];
-    right[j] = kn[s + j] - u;
-    double saved = 0.0;
-    for (int r = 0; r < j; ++r) {
-      ndu[j][r] = right[r + 1] + left[j - r];  // lower triangle: knot differences
-      double t = ndu[r][j - 1] / ndu[j][r];
-      ndu[r][j] = saved + right[r + 1] * t;
-      saved = left[j - r] * t;
-    }
-    ndu[j][j] = saved;
-  }
-  for (int r = 0; r < k; ++r) {
-    N[r] = ndu[r][k - 1];
-    D[r] = 0.0;
-  }
-  if (k < 2) return;
-  // First derivative from the basis of order k - 1.
-  for (int r = 0; r < k; ++r) {
-    double d = 0.0;
-    if (r >= 1) d += ndu[r - 1][k - 2] / ndu[k - 1][r - 1];
-    if (r <= k - 2) d -= ndu[r][k - 2] / ndu[k - 1][r];
-    D[r] = (k - 1) * d;
-  }
-}
-
 void spline_at(const Spline& sp, double u, double p[3], double d[3]) {
-  int k = sp.order, n = static_cast<int>(sp.poles.size() / 4);
-  const std::vector<double>& kn = sp.knots;
-  double lo = kn[k - 1], hi = kn[n];
-  u = std::fmin(std::fmax(u, lo), hi);
-  int s = k - 1;
-  while (s < n - 1 && u >= kn[s + 1]) ++s;
-  std::vector<double> N(k), D(k);
-  basis(kn, s, k, u, N.data(), D.data());
-  double A[4] = {0, 0, 0, 0}, Ad[4] = {0, 0, 0, 0};
-  for (int r = 0; r < k; ++r) {
-    const double* h = &sp.poles[4 * (s - k + 1 + r)];
-    for (int c = 0; c < 4; ++c) {
-      A[c] += N[r] * h[c];
-      Ad[c] += D[r] * h[c];
-    }
-  }
-  for (int c = 0; c < 3; ++c) {
-    p[c] = A[c] / A[3];
-    d[c] = (Ad[c] - Ad[3] * p[c]) / A[3];
-  }
+  spline_eval(sp.order, static_cast<int>(sp.poles.size() / 4), sp.knots.data(), sp.poles.data(), u, false, p, d);
 }
 
 // Point and derivative in the frame of a matrix, taken to absolute coordinates.

@@ -357,6 +357,9 @@ int QF_CURVE_create_spline(const QF_CURVE_spline_t* spline, tag_t* spline_object
     Object* o = new_object(p, QF_spline_type, 0);
     o->spline.order = spline->order;
     o->spline.rational = spline->is_rational;
+    // Homogeneous poles with weights other than 1 make a rational spline whatever the flag says.
+    for (int i = 0; i < spline->num_poles && !o->spline.rational; ++i)
+      if (spline->poles[i][3] != 1.0) o->spline.rational = 1;
     o->spline.knots.assign(spline->knots, spline->knots + spline->num_poles + spline->order);
     o->spline.poles.assign(&spline->poles[0][0], &spline->poles[0][0] + 4 * spline->num_poles);
     o->spline.start = spline->start_param;

@@ -94,6 +94,7 @@ struct Object {
   Conic conic;
   Spline spline;
   std::vector<tag_t> members;    // group and reference-set members
+  std::vector<double> items;     // item set: five values per item
   std::unique_ptr<Component> comp;
   std::unique_ptr<Body> body;
   BodyPart bpart;

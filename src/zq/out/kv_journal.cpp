@@ -79,6 +79,14 @@ extern "C" void kid_journal_clpten(const double point[3], int curve, int n, cons
     line_end();
 }
 
+extern "C" void kid_clpten_(const double point[3], const int32_t *entity, const int *n, const int32_t *hint_ints,
+                            const double *hint_reals, const int *option, double closest[3], double *distance,
+                            double *parameter, double *parameter2, int *found, int *ifail)
+{
+    kid_journal_clpten(point, *entity, n ? *n : 0, hint_ints, hint_reals);
+    clpten_(point, entity, n, hint_ints, hint_reals, option, closest, distance, parameter, parameter2, found, ifail);
+}
+
 extern "C" void kid_detgeo_(const int32_t *topol, int *ifail)
 {
     if (open_kid_journal()) {

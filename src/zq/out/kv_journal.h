@@ -12,6 +12,10 @@ int open_kid_journal(void);
 void kid_attgeo_(const int32_t *topol, const int32_t *geom, const int *sense, int *ifail);
 void kid_chcken_(const int32_t *entity, const int *value, const int *n, const int *selectors, int *n_faults,
                  int32_t *codes, int32_t *entities, int32_t *details, int *ifail);
+// Closest point of an entity to a position (clpten_, twelve arguments).
+void kid_clpten_(const double point[3], const int32_t *entity, const int *n, const int32_t *hint_ints,
+                 const double *hint_reals, const int *option, double closest[3], double *distance, double *parameter,
+                 double *parameter2, int *found, int *ifail);
 void kid_detgeo_(const int32_t *topol, int *ifail);
 void kid_dlorph_(const int *cls, int *ifail);
 void kid_enenty_(const int32_t *entity, const int *n_wanted, int *count, int32_t *words, int *ifail);

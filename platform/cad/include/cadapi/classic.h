@@ -68,6 +68,20 @@ void idpofv_(const int32_t *vertex, int32_t *point, int *ifail);
 /* The surface of a face and its sense (1 same, -1 reversed). */
 void idsoff_(const int32_t *face, int32_t *surface, int *sense, int *ifail);
 
+/* Curves: trimming, deletion and closest points. */
+/* A trimmed curve of the curve over [*start, *end] (the basis stays). */
+void crtrcu_(const int32_t *curve, const double *start, const double *end, int32_t *trimmed, int *ifail);
+/* Deletes the entity; a trimmed curve takes its basis with it when nothing else uses it. */
+void delent_(const int32_t *entity, int *ifail);
+/* Deletes the one entity alone. */
+void delsen_(const int32_t *entity, int *ifail);
+/* Point of the entity (a curve, surface or point) nearest to point: n hints (integers and reals,
+ * accepted) and an option (accepted); the nearest point, its distance, its parameters
+ * (*parameter, and for a surface *parameter2), and *found 1 when one was found. */
+void clpten_(const double point[3], const int32_t *entity, const int *n, const int32_t *hint_ints,
+             const double *hint_reals, const int *option, double closest[3], double *distance,
+             double *parameter, double *parameter2, int *found, int *ifail);
+
 /* Geometry creation. */
 /* Point at (x, y, z). */
 void crcapo_(const double *x, const double *y, const double *z, int32_t *tag, int *ifail);

@@ -37,6 +37,7 @@ typedef int logical;
 #define QF_line_type             3
 #define QF_circle_type           5
 #define QF_conic_type            6
+#define QF_item_set_type         7  /* items {c, a1, a2, b1, b2} (es0700_, es0701_) */
 #define QF_spline_type           9
 #define QF_part_attribute_type  11
 #define QF_layer_category_type  12
@@ -429,6 +430,102 @@ int QF_CURVE_edit_arc_data(tag_t arc, const QF_CURVE_arc_t* data);
 int QF_CURVE_edit_conic_data(tag_t conic, const QF_CURVE_conic_t* data);
 
 /* ------------------------------------------------------------------------------------------ */
+/* Spline data fixing and smoothing, fitted splines, joined and offset curves, lengths        */
+
+typedef struct QF_list_s* QF_list_p_t;  /* lists of tags (QF_MODL_create_list) */
+
+/* State codes reported by the fix and smooth steps (QF_CURVE_state_t): flags bit 0 marks the
+ * state as a change made to the data, bit 1 a state of the V direction (never set for curves).
+ *  8  bit 0: knots that ran backwards by less than 1e-11 of the knot range were made equal;
+ *            value[0] the largest correction.
+ *  55 bit 0: the parameter range was moved into the knot range; values: old start, old end,
+ *            0. Without bit 0: an empty range became the whole knot range (values: start,
+ *            end, 0).
+ *  58 bit 0: the weights were scaled so that the first is 1; value[0] the factor.
+ *  0        a tangent break at knot value[0] was left as it is (smoothing);
+ *  6        the break at knot value[0]: value[1] the angle between the two tangents
+ *            (radians), value[2] the deviation its removal would have made (0 when the angle
+ *            alone was too large);
+ *  1        a tangent break at knot value[0] was smoothed away (one knot removed). */
+#define QF_SPLINE_STATE_BREAK_LEFT     0
+#define QF_SPLINE_STATE_BREAK_SMOOTHED 1
+#define QF_SPLINE_STATE_BREAK_VALUES   6
+#define QF_SPLINE_STATE_KNOTS_EQUAL    8
+#define QF_SPLINE_STATE_RANGE          55
+#define QF_SPLINE_STATE_WEIGHTS        58
+#define QF_SPLINE_STATE_CHANGED        1  /* flags bit 0 */
+#define QF_SPLINE_STATE_V              2  /* flags bit 1 */
+
+/* Checks and fixes spline data in place (mode 0; reserved 0): what it changed is reported in
+ * *states (QF_free; NULL and 0 when nothing). QF_ERR_BAD_CURVE for data it cannot fix
+ * (counts, knots running backwards by more, weights not positive, values not finite). */
+int QF_CURVE_fix_spline_data(QF_CURVE_spline_t* spline, int mode, int reserved, int* n_states,
+                             QF_CURVE_state_t** states);
+/* Smoothing (mode 1): every interior knot where the curve is only continuous in position and
+ * its two tangents differ by at most angle_tolerance is removed once when that moves the curve
+ * by at most distance_tolerance; the spline's arrays are rewritten in place (num_poles may
+ * shrink). States 0, 1 and 6 report each such knot. */
+int QF_CURVE_smooth_spline_data(QF_CURVE_spline_t* spline, int mode, double distance_tolerance,
+                                double angle_tolerance, int* n_states, QF_CURVE_state_t** states);
+
+/* Fitted spline through points: points[3 n]; slopes[6] the start and end tangent directions
+ * used by slope_type 1 (start), 2 (end), 3 (both), 0 none; weights[n] and point_indices[n] are
+ * accepted (an interpolating fit passes through every point). degree 1 .. n - 1 (with slopes
+ * up to n + 1). Parameters by chord length over [0, 1]. Consecutive points that coincide
+ * within 1e-10 are taken once: the spline is then made and QF_WARN_FIT_POINTS_MERGED given. */
+typedef struct QF_MODL_fit_data_s {
+  const double* points;
+  const double* slopes;
+  const double* weights;
+  const int* point_indices;
+  int slope_type;
+  int num_points;
+  int degree;
+} QF_MODL_fit_data_t;
+int QF_MODL_create_fitted_spline(const QF_MODL_fit_data_t* data, double* max_error, int* max_error_index,
+                                 tag_t* spline);
+
+/* One string of curves (QF_MODL_create_string_list): string_count strings, string[i] curves in
+ * string i, dir[i] +1 or -1 the sense of its first curve, curves listed in id (all strings one
+ * after another). Freed with QF_MODL_free_string_list. */
+typedef struct QF_STRING_s {
+  int num;
+  int* string;
+  int* dir;
+  tag_t* id;
+} QF_STRING_t, *QF_STRING_p_t;
+int QF_MODL_create_string_list(int string_count, int curve_count, QF_STRING_p_t strings);
+int QF_MODL_free_string_list(QF_STRING_p_t strings);
+
+/* Offset direction of the first curve of a string at its start: offset the unit vector on the
+ * side of a positive distance (normal x tangent), normal the normal of the curve's plane,
+ * tangent the unit tangent in the string's sense. A line takes its plane from the WCS: the
+ * WCS Z axis, or the X axis when the line runs along Z. QF_ERR_BAD_CURVE for a curve that is
+ * not planar. */
+int QF_CURVE_ask_offset_direction(QF_STRING_p_t strings, double offset[3], double normal[3], double tangent[3]);
+/* Offset curves of a string in its plane: distance is read from *distance_text (a C-locale
+ * number); a line stays a line, an arc becomes the concentric arc (QF_ERR_BAD_CURVE when its
+ * radius would not stay positive), a conic or spline a spline within tolerance (roughness
+ * and offset_type are accepted). One offset curve per curve of the string (*curves, QF_free). */
+typedef struct QF_CURVE_offset_data_s {
+  QF_STRING_p_t input_curves;
+  void* reserved;
+  double roughness;
+  double tolerance;
+  int offset_type;
+  char** distance_text;
+} QF_CURVE_offset_data_t;
+int QF_CURVE_create_offset_curve(const QF_CURVE_offset_data_t* data, int* n_curves, tag_t** curves);
+
+/* One spline through the curves of a list joined end to end (join_type 2; each curve may run
+ * either way; ends must meet within the modelling distance tolerance), over [0, 1]; the
+ * members stay. *scratch is 0. QF_ERR_BAD_CURVE when the ends do not meet. */
+int QF_CURVE_create_joined_curve(QF_list_p_t curves, int join_type, tag_t* joined, int* scratch);
+
+/* Length of a line, arc, conic or spline between two normalised parameters (0 start, 1 end). */
+int QF_CURVE_ask_arc_length(tag_t curve, double start, double end, double* length);
+
+/* ------------------------------------------------------------------------------------------ */
 /* Groups                                                                                     */
 
 /* Group (type 15) of objects of the work part; members must be live objects of that part. */
@@ -505,7 +602,6 @@ int QF_ASSEM_ask_ref_set_data(tag_t refset, char name[QF_MAX_NAME_LEN + 1], doub
 /* ------------------------------------------------------------------------------------------ */
 /* Bodies and lists                                                                           */
 
-typedef struct QF_list_s* QF_list_p_t;
 int QF_MODL_create_list(QF_list_p_t* list);
 int QF_MODL_put_list_item(QF_list_p_t list, tag_t item);
 int QF_MODL_ask_list_count(QF_list_p_t list, int* count);

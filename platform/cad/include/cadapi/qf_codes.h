@@ -22,6 +22,7 @@
 #define QF_ERR_BAD_DISPLAY       640014 /* a colour, font or width outside its range */
 #define QF_ERR_NOT_FOUND         640015 /* no attribute, member or component of that kind */
 #define QF_ERR_BAD_LIST          640016 /* a list index outside the list */
+#define QF_WARN_FIT_POINTS_MERGED 875108 /* fitted spline made; coincident points were taken once */
 
 /* Part files */
 #define QF_ERR_FILE_NOT_FOUND    641001 /* no file of that name */

@@ -114,6 +114,22 @@ void qf5944_(const int* kind, const double* factor, const double* origin, double
 void qf5947_(const double* matrix, const tag_t* objects, const int* n_objects, const int* move,
              const int* layer, const int* mode, tag_t* copies, int* n_copies, int* status);
 
+/* Spline by poles: *a the order (2 .. number of poles), *b 1 closes it by returning to the
+ * first pole (else 0), *c accepted; *n poles of three doubles with their weights (positive);
+ * uniform clamped knots over [0, 1]. *status 0 or a QF_ code; *out the spline or 0. */
+void qf5447_(const int* a, const int* b, const int* c, const int* n, const double* poles, const double* weights,
+             tag_t* out, int* status);
+
+/* Extends (*distance > 0) or shortens (< 0) one end of a line, arc, conic or spline by a length
+ * along the curve: *kind 1, *end 1 its start, 2 its end; work is accepted. A spline is
+ * extended only as far as its knots reach. *status 0 or a QF_ code. */
+void qf5903_(const tag_t* curve, const int* kind, const double* distance, const int* end, double* work, int* status);
+
+/* Object of type 7 (an item set), *kind its subtype: es0700_ makes an empty one in the work
+ * part, es0701_ appends an item {c, a[2], b[2]}. 0, or a QF_ code. */
+int es0700_(const int* kind, tag_t* object);
+int es0701_(const tag_t* object, const double* c, const double a[2], const double b[2]);
+
 /* Views and layouts of the work part. A view (type 60) and a layout (type 61) are named
  * objects; a layout lists its views. View names of at most 30 characters. */
 /* Creates the layout name with the views whose names stand in consecutive 31-byte slots of

@@ -1,0 +1,41 @@
+// Item-set objects (type 7): a kind and a row of items of five values, made by the numbered
+// routines of the CAD foundation.
+#include <cmath>
+
+#include "cadapi/qf_legacy.h"
+#include "model.h"
+
+using namespace cad;
+
+extern "C" {
+
+int es0700_(const int *kind, tag_t *object)
+{
+    CAD_NEED_SESSION();
+    if (!kind || !object) return QF_ERR_BAD_ARGUMENT;
+    *object = 0;
+    return guard([&] {
+        Part *p = work_part();
+        if (!p) return QF_ERR_NO_WORK_PART;
+        *object = new_object(p, QF_item_set_type, *kind)->tag;
+        return QF_OK;
+    });
+}
+
+int es0701_(const tag_t *object, const double *c, const double a[2], const double b[2])
+{
+    CAD_NEED_SESSION();
+    if (!object || !c || !a || !b) return QF_ERR_BAD_ARGUMENT;
+    return guard([&] {
+        Object *o = find_object(*object, QF_item_set_type);
+        if (!o) return QF_ERR_BAD_TAG;
+        double v[5] = {*c, a[0], a[1], b[0], b[1]};
+        for (double x : v)
+            if (!std::isfinite(x)) return QF_ERR_BAD_ARGUMENT;
+        o->items.insert(o->items.end(), v, v + 5);
+        touch(find_part(o->part));
+        return QF_OK;
+    });
+}
+
+} // extern "C"
