@@ -29,11 +29,6 @@ const char *const RELATIONSHIP_WITH_TRANSFORMATION =
 bool has_cdsr = false;
 bool has_rrwt = false;
 
-bool field_is(const char *keyword, const char *text) {
-    char *value = nullptr;
-    return xlfui_getChooseField_str(keyword, &value) == 0 && value && strcmp(value, text) == 0;
-}
-
 // The instance an attribute selects, when it is one of the given types.
 stepkit::Instance *selected(stepkit::Instance *instance, const char *attr) {
     return instance ? instance->ref(attr) : nullptr;
@@ -155,7 +150,7 @@ extern "C" PartFile *name_component_part(const char *folder, stepkit::Instance *
     if (!rep || !part_file_list) return nullptr;
     if (!(has_rrwt && !has_cdsr) && product && product->visited()) return nullptr;
     std::string name;
-    if (!field_is("USE_STEP_PRODUCT_ENTITY_PARTNAME_ON_IMPORT", "Off")) {
+    if (!xlfui_isChooseField_str("USE_STEP_PRODUCT_ENTITY_PARTNAME_ON_IMPORT", "Off", nullptr)) {
         char *id = product ? product->string("id") : nullptr;
         if (id) {
             size_t lead = strspn(id, " ");
@@ -174,7 +169,7 @@ extern "C" PartFile *name_component_part(const char *folder, stepkit::Instance *
     PartFile *f = PartFile::create((name + ".prt").c_str(), 0, rep);
     if (find_part_file_by_name(f->name)) f->rename((std::string(f->name) + number + ".prt").c_str());
     std::string dir = folder ? folder : "";
-    if (field_is("OVERWRITE_EXISTING_PARTS", "Off") && part_exists(dir + f->name + ".prt"))
+    if (xlfui_isChooseField_str("OVERWRITE_EXISTING_PARTS", "Off", nullptr) && part_exists(dir + f->name + ".prt"))
         f->rename((dir + f->name + number + ".prt").c_str());
     f->set_context(rep->ref("context_of_items"));
     f->set_product(product);

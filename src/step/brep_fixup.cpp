@@ -19,6 +19,7 @@
 #include "geo.h"
 #include "geo_links.h"
 #include "wfi_types.h"
+#include "xlfui_menu.h"
 #include "xlfui_message.h"
 
 namespace {
@@ -387,7 +388,7 @@ extern "C" void fix_imported_topology(WFI_LIST *types, WFI_LIST *labels, WFI_LIS
                                       int closed_count, const int32_t *degenerate,
                                       int degenerate_count)
 {
-    if (!geo_option_is("DO_IMPORT_TOPOLOGY_FIXUP", "On")) return;
+    if (!xlfui_isChooseField_str("DO_IMPORT_TOPOLOGY_FIXUP", "On", nullptr)) return;
     if (closed_count <= 0 && degenerate_count <= 0) return;
     if (!types || !labels || !children || !entities) return;
     Fixup f;

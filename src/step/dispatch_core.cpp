@@ -378,9 +378,7 @@ extern "C" void reset_entity_naming(void) {
 
 extern "C" int name_neutral_from_step(stepkit::Instance *item, WFI_ENTITY *entity) {
     if (forced_naming < 0) {
-        char *choice = nullptr;
-        forced_naming = xlfui_getChooseField_str("FORCE_IMPORT_ENTITY_NAMING", &choice) == 0 && choice &&
-                        strcmp(choice, "On") == 0;
+        forced_naming = xlfui_isChooseField_str("FORCE_IMPORT_ENTITY_NAMING", "On", nullptr);
     }
     if (!item || !entity) return 0;
     const stepkit::Value *name = item->find("name");

@@ -95,13 +95,7 @@ int geo_current_part(void)
     return own.part;
 }
 
-bool geo_option_is(const char *keyword, const char *text)
-{
-    char *value = nullptr;
-    return xlfui_getChooseField_str(keyword, &value) == 0 && value && strcmp(value, text) == 0;
-}
-
-bool geo_export_degrees(void) { return geo_option_is("ANG_UNITS", "Degrees"); }
+bool geo_export_degrees(void) { return xlfui_isChooseField_str("ANG_UNITS", "Degrees", nullptr); }
 
 void geo_problem(uint32_t id, std::initializer_list<const char *> lines)
 {

@@ -36,8 +36,6 @@ void geo_links_use_own(bool on, int part);
 void geo_links_reset(void);
 
 // ---- Options --------------------------------------------------------------------------------
-// The choose field's text equals `text` exactly.
-bool geo_option_is(const char *keyword, const char *text);
 // Angles are exported in degrees (ANG_UNITS "Degrees").
 bool geo_export_degrees(void);
 

@@ -47,11 +47,6 @@ const char *choice(const char *keyword) {
     return text;
 }
 
-bool choice_is(const char *keyword, const char *text) {
-    const char *c = choice(keyword);
-    return c && strcmp(c, text) == 0;
-}
-
 void mask(bool add, int type, int subtype) {
     if (add) {
         if (zqi_mask_add) zqi_mask_add(type, subtype);
@@ -128,7 +123,7 @@ void set_export_options(void) {
     if (process_surface()) {
         enable_sheets_to_brep();
         enable_sheet_processing();
-        if (choice_is("SURF_OUTPUT_TYPE", "as Top. Bounded Surfaces")) {
+        if (xlfui_isChooseField_str("SURF_OUTPUT_TYPE", "as Top. Bounded Surfaces", nullptr)) {
             disable_surfaces_as_cc2();
             enable_surfaces_as_cc4();
         } else {
@@ -153,7 +148,7 @@ void set_export_options(void) {
             set_ap214_cd();
     }
 
-    if (choice_is("PERIODIC_SURFACE_MAP", "On")) {
+    if (xlfui_isChooseField_str("PERIODIC_SURFACE_MAP", "On", nullptr)) {
         enable_solid_face_scribe();
         enable_sheet_face_scribing();
     }

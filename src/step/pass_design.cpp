@@ -22,11 +22,6 @@ namespace {
 
 enum { PART_EXISTS = WFI_EXISTS };
 
-bool field_is(const char *keyword, const char *text) {
-    char *value = nullptr;
-    return xlfui_getChooseField_str(keyword, &value) == 0 && value && strcmp(value, text) == 0;
-}
-
 bool exists_or_lower(const char *path) {
     if (!path || !*path) return false;
     if (stepkit::file_exists(path)) return true;
@@ -188,7 +183,7 @@ extern "C" void import_step_design(char **output) {
                     if (wfi102(path.c_str(), &index) == PART_EXISTS) xlfui_processMessage(306, 0, f->name);
                     f->part_index = index;
                 }
-                if (f->part_index == 2 && field_is("OVERWRITE_EXISTING_PARTS", "Off") && output &&
+                if (f->part_index == 2 && xlfui_isChooseField_str("OVERWRITE_EXISTING_PARTS", "Off", nullptr) && output &&
                     exists_or_lower(*output)) {
                     wfi126(2, path.c_str());
                     char *renamed = strdup((path + ".prt").c_str());
@@ -209,7 +204,7 @@ extern "C" void import_step_design(char **output) {
                     map_representation_node(f, node, node->name);
                     node->used = 1;
                 }
-                if (f->part_index == 2 && field_is("IMPORT_UNREFERENCED_GEOMETRY", "On"))
+                if (f->part_index == 2 && xlfui_isChooseField_str("IMPORT_UNREFERENCED_GEOMETRY", "On", nullptr))
                     import_unreferenced_geometry(d, f);
                 if (occurrence_list)
                     for (ListItem *o = occurrence_list->head; o; o = o->next)

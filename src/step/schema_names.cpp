@@ -27,11 +27,6 @@ void cut_at(char *text, const char *what) {
     *at = '\0';
 }
 
-bool option_on(const char *keyword) {
-    char *text = nullptr;
-    return xlfui_getChooseField_str(keyword, &text) == 0 && text && strcmp(text, "On") == 0;
-}
-
 bool is_extension_schema(const char *name) {
     return strcmp(name, "shape_appearance_layer_mim") == 0 || strcmp(name, "shape_appearance_layers_groups") == 0 ||
            strcmp(name, "geometric_validation_properties_mim") == 0;
@@ -59,8 +54,8 @@ extern "C" int is_foreign_schema(void) { return foreign_schema; }
 extern "C" void clear_foreign_schema(void) { foreign_schema = 0; }
 
 extern "C" const char *get_ap203_file_schema(const char *) {
-    bool layers = option_on("AP203_COLLAY_EXT");
-    bool validation = option_on("EXPORT_VALPROPS");
+    bool layers = xlfui_isChooseField_str("AP203_COLLAY_EXT", "On", nullptr);
+    bool validation = xlfui_isChooseField_str("EXPORT_VALPROPS", "On", nullptr);
     if (layers && validation)
         return "CONFIG_CONTROL_DESIGN','SHAPE_APPEARANCE_LAYER_MIM','GEOMETRIC_VALIDATION_PROPERTIES_MIM";
     if (layers) return "CONFIG_CONTROL_DESIGN','SHAPE_APPEARANCE_LAYER_MIM";
@@ -69,12 +64,12 @@ extern "C" const char *get_ap203_file_schema(const char *) {
 }
 
 extern "C" void set_export_hooks(void) {
-    if (option_on("AP203_COLLAY_EXT")) {
+    if (xlfui_isChooseField_str("AP203_COLLAY_EXT", "On", nullptr)) {
         stepkit::set_file_schema_writer_hook(get_ap203_file_schema);
         set_colour_layer_extension();
         return;
     }
-    if (option_on("EXPORT_VALPROPS")) stepkit::set_file_schema_writer_hook(get_ap203_file_schema);
+    if (xlfui_isChooseField_str("EXPORT_VALPROPS", "On", nullptr)) stepkit::set_file_schema_writer_hook(get_ap203_file_schema);
 }
 
 extern "C" void ap214_export_hook(void) {}

@@ -105,6 +105,28 @@ TEST_F(Fields, TypedGettersAnswerByType) {
   EXPECT_EQ(77, i);
 }
 
+TEST_F(Fields, ChooseFieldChoosesExactlyOneText) {
+  struct Case {
+    const char *keyword, *text;
+    int chosen, status;
+  } cases[] = {
+      {"SW", "On", 1, 0},    // the first option is chosen
+      {"SW", "on", 0, 0},    // exact case
+      {"SW", "Off", 0, 0},   // another option
+      {"SW", "", 0, 0},
+      {"DUP", "On", 0, 1},   // a string field
+      {"NOPE", "On", 0, 2},  // no such keyword
+  };
+  for (const Case &c : cases) {
+    int status = -1;
+    EXPECT_EQ(c.chosen, xlfui_isChooseField_str(c.keyword, c.text, &status)) << c.keyword << " " << c.text;
+    EXPECT_EQ(c.status, status) << c.keyword << " " << c.text;
+  }
+  EXPECT_EQ(1, xlfui_isChooseField_str("SW", "On", nullptr));  // the status is optional
+  ASSERT_EQ(0, xlfui_setChooseField_num("SW", 1));
+  EXPECT_EQ(1, xlfui_isChooseField_str("SW", "Off", nullptr));
+}
+
 TEST_F(Fields, CopiesOfValues) {
   ui_menu *m = XLF_ask_main_menu();
   struct Case {

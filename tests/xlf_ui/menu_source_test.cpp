@@ -297,6 +297,7 @@ std::string check_keywords(const Menu &m, const std::map<std::string, std::strin
   const std::map<std::string, std::set<int>> getters = {
       {"xlfui_getStringField_str", {1}},      {"xlfui_setStringField_str", {1}},
       {"xlfui_getChooseField_str", {5}},      {"xlfui_getChooseField_num", {5}},
+      {"xlfui_isChooseField_str", {5}},
       {"xlfui_setChooseField_num", {5}},      {"xlfui_getIntegerField_num", {3}},
       {"xlfui_getIntegerField_min", {3}},     {"xlfui_getIntegerField_max", {3}},
       {"xlfui_setIntegerField_num", {3}},     {"xlfui_getFloatField_num", {4}},

@@ -165,6 +165,13 @@ extern "C" int xlfui_getChooseField_str(const char *keyword, char **text) {
   return 0;
 }
 
+extern "C" int xlfui_isChooseField_str(const char *keyword, const char *text, int *status) {
+  char *chosen = nullptr;
+  int rc = xlfui_getChooseField_str(keyword, &chosen);
+  if (status) *status = rc;
+  return rc == 0 && chosen && text && strcmp(chosen, text) == 0;
+}
+
 extern "C" int xlfui_getChooseField_num(const char *keyword, int *index) {
   ui_field *f;
   int rc = typed(keyword, UI_FIELD_CHOOSE, &f);

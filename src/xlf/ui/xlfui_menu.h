@@ -175,6 +175,8 @@ ui_menu *XLF_set_main_menu(ui_menu *menu);
 int xlfui_getStringField_str(const char *keyword, char **text);
 /* The chosen option's own text of a choose field. */
 int xlfui_getChooseField_str(const char *keyword, char **text);
+/* 1 when the choose field chooses exactly text, else 0; *status (when given) the getter's code. */
+int xlfui_isChooseField_str(const char *keyword, const char *text, int *status);
 /* The chosen index (from 0) of a choose field. */
 int xlfui_getChooseField_num(const char *keyword, int *index);
 /* The value of an integer field. */

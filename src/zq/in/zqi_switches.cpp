@@ -240,15 +240,11 @@ extern "C" int read_force_bsurface_flag(void) {
 }
 
 // Choose-text readers: the enquiry's failure code, else the comparison with the text that
-// switches on (0 when equal).
+// switches on (0 when equal, 1 when not).
 static int chosen_text_is(const char *keyword, const char *on_text, int *equal) {
-    char *text = nullptr;
-    *equal = 0;
-    int rc = xlfui_getChooseField_str(keyword, &text);
-    if (rc != 0) return rc;
-    int cmp = strcmp(text ? text : "", on_text);
-    *equal = cmp == 0;
-    return cmp;
+    int rc = 0;
+    *equal = xlfui_isChooseField_str(keyword, on_text, &rc);
+    return rc != 0 ? rc : !*equal;
 }
 
 extern "C" int read_periodic_surface_map(void) {

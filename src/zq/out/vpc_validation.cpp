@@ -21,12 +21,7 @@ double field_or(const char *keyword, double fallback)
     return xlfui_getFloatField_num(keyword, &v) == 0 ? v : fallback;
 }
 
-bool compare_on()
-{
-    char *choice = nullptr;
-    return xlfui_getChooseField_str("COMPARE_SOLID_IMPORT_MASSPROP", &choice) == 0 && choice &&
-           strcmp(choice, "On") == 0;
-}
+bool compare_on() { return xlfui_isChooseField_str("COMPARE_SOLID_IMPORT_MASSPROP", "On", nullptr); }
 
 void line(const char *text) { xlfui_processMessage(37133, 0, text); }
 

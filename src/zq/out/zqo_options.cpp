@@ -48,11 +48,10 @@ int read_off_on(const char *keyword, int *flag) {
 
 // A choose field compared with one text: the field-access status, 0 when the text is the
 // choice, 3 otherwise.
-int choice_is(const char *keyword, const char *wanted) {
-    char *text = nullptr;
-    int status = xlfui_getChooseField_str(keyword, &text);
-    if (status != 0) return status;
-    return text && strcmp(text, wanted) == 0 ? 0 : 3;
+int choice_status(const char *keyword, const char *wanted) {
+    int status = 0;
+    int chosen = xlfui_isChooseField_str(keyword, wanted, &status);
+    return status != 0 ? status : chosen ? 0 : 3;
 }
 
 // A choose field whose first choice switches the behaviour on. A field that cannot be read
@@ -127,7 +126,7 @@ void disable_bspline_degen_fixup(void) { bspline_degen_fixup = 0; }
 int ask_bspline_degen_fixup(void) { return bspline_degen_fixup; }
 int read_bspline_degen_fixup(void) {
     bspline_degen_fixup = 1;
-    int status = choice_is("BSPLINE_IMPORT_DEGEN_FIXUP", "Off");
+    int status = choice_status("BSPLINE_IMPORT_DEGEN_FIXUP", "Off");
     if (status == 0) bspline_degen_fixup = 0;
     return status;
 }
@@ -137,7 +136,7 @@ void disable_smooth_knot_ins(void) { smooth_knot_ins = 0; }
 int ask_smooth_knot_ins(void) { return smooth_knot_ins; }
 int read_smooth_knot_ins(void) {
     smooth_knot_ins = 0;
-    int status = choice_is("BSPLINE_SMOOTH_KNOT_INSERTION", "On");
+    int status = choice_status("BSPLINE_SMOOTH_KNOT_INSERTION", "On");
     if (status == 0) smooth_knot_ins = 1;
     return status;
 }
@@ -147,7 +146,7 @@ void disable_reparam_bsplines(void) { reparam_bsplines = 0; }
 int ask_reparam_bsplines(void) { return reparam_bsplines; }
 int read_reparam_bsplines(void) {
     reparam_bsplines = 0;
-    int status = choice_is("BSPLINE_IMPORT_REPARAMETERIZATION", "On");
+    int status = choice_status("BSPLINE_IMPORT_REPARAMETERIZATION", "On");
     if (status == 0) reparam_bsplines = 1;
     return status;
 }
