@@ -15,6 +15,7 @@
 #include "pl_links.h"
 #include "schema_names.h"
 #include "stepkit/stepkit.h"
+#include "xlf_paths.h"
 #include "xlf_strings.h"
 #include "xlfui_menu.h"
 #include "xlfui_message.h"
@@ -89,10 +90,7 @@ void give_empty_shape(stepkit::Design *d) {
 
 std::string folder_of(const char *output) {
     if (!output || !*output) return "";
-    const char *slash = strrchr(output, '/');
-    const char *back = strrchr(output, '\\');
-    const char *last = slash > back ? slash : back;
-    return last ? std::string(output, (size_t)(last - output + 1)) : std::string();
+    return std::string(output, (size_t)(xlf_path_leaf(output) - output));
 }
 
 bool part_exists(const std::string &path) {

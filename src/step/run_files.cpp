@@ -13,6 +13,7 @@
 #include "run_files.h"
 #include "frame_console.h"
 #include "winsys/winsys.h"
+#include "xlf_paths.h"
 #include "xlfui_menu.h"
 #include "xlfui_message.h"
 #include "xlfui_runstate.h"
@@ -72,11 +73,8 @@ char *named(const char *name, const char *extension, const char *empty_name) {
     return dup_text((base + extension).c_str());
 }
 
-size_t last_separator(const std::string &path) { return path.find_last_of("/\\"); }
-
 std::string base_without_extension(const std::string &path) {
-    size_t sep = last_separator(path);
-    std::string base = sep == std::string::npos ? path : path.substr(sep + 1);
+    std::string base = xlf_path_leaf(path.c_str());
     size_t dot = base.rfind('.');
     if (dot != std::string::npos) base.erase(dot);
     return base;
@@ -112,8 +110,8 @@ int select_input_files(int key, bool exporting) {
     if (exporting && QF_is_zqmanager_active(&manager) == 0 && manager) {
         inputs.push_back(filter);
     } else {
-        size_t sep = last_separator(filter);
-        std::string directory = sep == std::string::npos ? std::string() : filter.substr(0, sep + 1);
+        const size_t leaf = (size_t)(xlf_path_leaf(filter.c_str()) - filter.c_str());
+        std::string directory = filter.substr(0, leaf);
         WIN32_FIND_DATAA found;
         HANDLE search = FindFirstFileA(filter.c_str(), &found);
         if (search != INVALID_HANDLE_VALUE) {
@@ -124,8 +122,7 @@ int select_input_files(int key, bool exporting) {
         if (exporting && !inputs.empty()) {
             // The filter's own extension: from its last '.' after the last separator.
             size_t dot = filter.rfind('.');
-            size_t cut = last_separator(filter);
-            if (dot == std::string::npos || (cut != std::string::npos && dot < cut) ||
+            if (dot == std::string::npos || dot < leaf ||
                 strcasecmp(filter.c_str() + dot, ".prt") != 0) {
                 xlfui_processMessage(20000, 1);
                 inputs.clear();

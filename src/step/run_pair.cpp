@@ -25,6 +25,7 @@
 #include "dispatch.h"
 #include "run_road.h"
 #include "stepkit/stepkit.h"
+#include "xlf_paths.h"
 #include "xlfui_menu.h"
 #include "xlfui_message.h"
 #include "zqi_switches.h"
@@ -50,19 +51,12 @@ const char *field_text(const char *keyword) {
     return text;
 }
 
-int last_separator(const char *path) {
-    int at = -1;
-    for (int i = 0; path[i]; ++i)
-        if (path[i] == '/' || path[i] == '\\') at = i;
-    return at;
-}
-
 // The extension of a STEP file name: the text from the last '.' after the last directory
 // separator; ".step" or ".stp" in any case. The name itself is left as given, so that the file
 // opened is the file named.
 int has_step_extension(const char *name) {
     const char *dot = strrchr(name, '.');
-    if (!dot || dot - name < last_separator(name)) return 0;
+    if (!dot || dot < xlf_path_leaf(name)) return 0;
     return strcasecmp(dot, ".step") == 0 || strcasecmp(dot, ".stp") == 0;
 }
 
@@ -89,10 +83,8 @@ void step_file_problem(int code) {
 // design name (what follows, without its extension). The extension is only looked for after the
 // last separator, so a dot in a directory name does not cut the path.
 void split_output_name(const char *output, std::string &directory, std::string &name) {
-    int sep = last_separator(output);
-    directory = sep >= 0 ? std::string(output, (size_t)sep) : std::string(".");
-    if (sep == 0) directory = "/";
-    name = output + sep + 1;
+    directory = xlf_path_directory(output);
+    name = xlf_path_leaf(output);
     size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0) name.erase(dot);
 }

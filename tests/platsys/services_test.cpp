@@ -1,12 +1,30 @@
-// Platform memory, texts and the argument module.
+// Platform memory, texts, the argument module and the path splitters.
 #include <gtest/gtest.h>
 #include <stdint.h>
 #include <string.h>
 
+#include "platsys/path.h"
 #include "platsys/sm.h"
 #include "platsys/text.h"
 
 namespace {
+
+// Both separators split; a name at the root has the root as its directory.
+TEST(Paths, LeafAndDirectory)
+{
+    struct Case {
+        const char *path, *leaf, *directory;
+    } cases[] = {
+        {"x.prt", "x.prt", "."},         {"/x.prt", "x.prt", "/"},
+        {"a/b/x.prt", "x.prt", "a/b"},   {"a\\b\\x.prt", "x.prt", "a\\b"},
+        {"a\\b/x.prt", "x.prt", "a\\b"}, {"a/b\\x.prt", "x.prt", "a/b"},
+        {"dir/", "", "dir"},             {"", "", "."},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(platsys::path_leaf(c.path), c.leaf) << c.path;
+        EXPECT_EQ(platsys::path_directory(c.path), c.directory) << c.path;
+    }
+}
 
 TEST(Memory, AllocIsZeroedAndCallocChecksOverflow)
 {

@@ -1,13 +1,35 @@
-// Text routines: removal and replacement, comparisons, file-name filter, glob matcher.
+// Text routines: removal and replacement, comparisons, file-name filter, glob matcher, path
+// splitting.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
 #include <string>
 
 #include "platsys/sm.h"
+#include "xlf_paths.h"
 #include "xlf_strings.h"
 
 namespace {
+
+// Both separators split; a name at the root has the root as its directory; the leaf points into
+// the path given.
+TEST(Paths, LeafAndDirectory)
+{
+    struct Case {
+        const char *path, *leaf, *directory;
+    } cases[] = {
+        {"x.stp", "x.stp", "."},         {"/x.stp", "x.stp", "/"},
+        {"a/b/x.stp", "x.stp", "a/b"},   {"a\\b\\x.stp", "x.stp", "a\\b"},
+        {"a\\b/x.stp", "x.stp", "a\\b"}, {"a.d/x", "x", "a.d"},
+        {"dir/", "", "dir"},             {"", "", "."},
+    };
+    for (const Case &c : cases) {
+        const char *leaf = xlf_path_leaf(c.path);
+        EXPECT_STREQ(leaf, c.leaf) << c.path;
+        EXPECT_EQ(leaf, c.path + strlen(c.path) - strlen(c.leaf)) << c.path;
+        EXPECT_EQ(xlf_path_directory(c.path), c.directory) << c.path;
+    }
+}
 
 std::string run(char *(*f)(char *, char), std::string s, char c)
 {

@@ -6,20 +6,11 @@
 #include <sys/stat.h>
 
 #include "model.h"
+#include "platsys/path.h"
 
 namespace cad {
 
 namespace {
-
-std::string leaf_of(const std::string& path) {
-  size_t k = path.find_last_of('/');
-  return k == std::string::npos ? path : path.substr(k + 1);
-}
-
-std::string dir_of(const std::string& path) {
-  size_t k = path.find_last_of('/');
-  return k == std::string::npos ? "." : path.substr(0, k);
-}
 
 bool file_exists(const std::string& path) {
   struct stat st;
@@ -96,9 +87,10 @@ int resolve_child(const Part* parent, const std::string& file, Part** child) {
   *child = nullptr;
   std::vector<std::string> cands;
   cands.push_back(absolute_path(file));
-  std::string leaf = leaf_of(file);
-  if (!file.empty() && file[0] != '/') cands.push_back(absolute_path(dir_of(parent->path) + "/" + file));
-  cands.push_back(absolute_path(dir_of(parent->path) + "/" + leaf));
+  std::string leaf = platsys::path_leaf(file);
+  std::string dir = platsys::path_directory(parent->path);
+  if (!file.empty() && file[0] != '/') cands.push_back(absolute_path(dir + "/" + file));
+  cands.push_back(absolute_path(dir + "/" + leaf));
   for (const std::string& d : session().search_dirs) cands.push_back(absolute_path(d + "/" + leaf));
   // The first place that holds the part wins, loaded or on disk: a loaded part of the same
   // leaf name elsewhere must not stand in for the file the component names.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "model.h"
+#include "platsys/path.h"
 
 namespace cad {
 
@@ -198,12 +199,9 @@ tag_t QF_PART_ask_part_tag(const char* name) {
     std::string file = part_file_name(name);
     if (Part* p = find_part_by_path(absolute_path(file))) return p->tag;
     // Otherwise by the last component of the name.
-    std::string leaf = file.substr(file.find_last_of('/') == std::string::npos ? 0 : file.find_last_of('/') + 1);
-    for (auto& p : session().parts) {
-      size_t k = p->name.find_last_of('/');
-      std::string pl = k == std::string::npos ? p->name : p->name.substr(k + 1);
-      if (pl == leaf) return p->tag;
-    }
+    std::string leaf = platsys::path_leaf(file);
+    for (auto& p : session().parts)
+      if (platsys::path_leaf(p->name) == leaf) return p->tag;
   } catch (...) {
   }
   return 0;

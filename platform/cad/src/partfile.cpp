@@ -19,6 +19,7 @@
 
 #include "kernel_bridge.h"
 #include "model.h"
+#include "platsys/path.h"
 
 namespace cad {
 
@@ -174,17 +175,6 @@ std::vector<double> unpack_doubles(const std::string& b, size_t expected) {
   return v;
 }
 
-std::string leaf_of(const std::string& path) {
-  size_t k = path.find_last_of('/');
-  return k == std::string::npos ? path : path.substr(k + 1);
-}
-
-std::string dir_of(const std::string& path) {
-  size_t k = path.find_last_of('/');
-  if (k == std::string::npos) return ".";
-  return k == 0 ? "/" : path.substr(0, k);
-}
-
 // ---- writing ---------------------------------------------------------------------------
 
 void write_part(sqlite3* raw, Part* part) {
@@ -210,7 +200,7 @@ void write_part(sqlite3* raw, Part* part) {
     auto put = [&](const char* k, const std::string& v) { s.bind(1, std::string(k)).bind(2, v).run(); };
     put("format", kFormat);
     put("schema_version", std::to_string(kSchemaVersion));
-    put("name", leaf_of(part->name));
+    put("name", platsys::path_leaf(part->name));
     put("units", std::to_string(part->units));
     put("version_text", part->version);
     put("program", session().program);
@@ -727,10 +717,10 @@ int load_part_file(const std::string& name, const std::string& path, Part** out)
 
 int save_part_file(Part* part, const std::string& path) {
   static unsigned counter = 0;
-  std::string dir = dir_of(path);
+  std::string dir = platsys::path_directory(path);
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return QF_ERR_WRITE_FAILED;
-  std::string tmp = dir + "/." + leaf_of(path) + "." + std::to_string(getpid()) + "." +
+  std::string tmp = dir + "/." + platsys::path_leaf(path) + "." + std::to_string(getpid()) + "." +
                     std::to_string(++counter) + ".tmp";
   int rc = 0;
   {

@@ -1,6 +1,7 @@
 // Directory search by wildcard pattern over dirent: the matches of a pattern's last part in the
 // directory before it, collected at the first call and handed out one by one in name order.
 #include "winsys/winsys.h"
+#include "platsys/path.h"
 
 #include <algorithm>
 #include <cctype>
@@ -85,15 +86,7 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* found) {
     try {
         std::string pat(pattern);
         std::replace(pat.begin(), pat.end(), '\\', '/');
-        size_t cut = pat.rfind('/');
-        std::string dir, part;
-        if (cut == std::string::npos) {
-            dir = ".";
-            part = pat;
-        } else {
-            dir = cut == 0 ? "/" : pat.substr(0, cut);
-            part = pat.substr(cut + 1);
-        }
+        std::string dir = platsys::path_directory(pat), part = platsys::path_leaf(pat);
         if (part.empty()) {
             SetLastError(ERROR_FILE_NOT_FOUND);
             return INVALID_HANDLE_VALUE;

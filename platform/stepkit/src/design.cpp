@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "internal.h"
+#include "platsys/path.h"
 
 namespace stepkit {
 
@@ -85,15 +86,7 @@ Design*& current_design() {
   return d;
 }
 
-std::string directory_of(const char* path) {
-  if (!path) return ".";
-  const char* slash = nullptr;
-  for (const char* p = path; *p; ++p)
-    if (*p == '/' || *p == '\\') slash = p;
-  if (!slash) return ".";
-  if (slash == path) return "/";
-  return std::string(path, slash);
-}
+std::string directory_of(const char* path) { return path ? platsys::path_directory(path) : "."; }
 
 bool file_exists(const char* path) {
   struct stat st;
@@ -578,9 +571,7 @@ Design* Design::read(const char* path, ReadReport* report) {
   Design* d = read_design(buf, (size_t)size, path, report, buf);
   if (!d) return nullptr;
   // Name, directory and extension from the path.
-  std::string p(path);
-  size_t slash = p.find_last_of("/\\");
-  std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
+  std::string base = platsys::path_leaf(path);
   size_t dot = base.rfind('.');
   d->impl_->dir = directory_of(path);
   d->impl_->name = dot == std::string::npos ? base : base.substr(0, dot);

@@ -17,6 +17,7 @@
 #include "frame_settings.h"
 #include "ui_clocale.h"
 #include "winsys/winsys.h"
+#include "xlf_paths.h"
 #include "xlfui_message.h"
 #include "xlfui_runstate.h"
 
@@ -49,12 +50,6 @@ void remove_blanks(char *text) {
     for (char *p = text; *p != '\0'; ++p)
         if (*p != ' ') *out++ = *p;
     *out = '\0';
-}
-
-const char *last_separator(const char *path) {
-    const char *a = std::strrchr(path, '/');
-    const char *b = std::strrchr(path, '\\');
-    return a > b ? a : b;
 }
 
 // The mask from the chosen indices of a severity select field, into a window's mask.
@@ -138,11 +133,12 @@ int mm1000(int key, void *) {
     const char *home = XLF_ask_default_dir();
     std::string home_text = home != nullptr ? home : "";
     int r;
-    if (const char *cut = last_separator(typed.c_str())) {
+    const char *leaf = xlf_path_leaf(typed.c_str());
+    if (leaf != typed.c_str()) {
         if (home_text.empty() || typed.find(home_text) == std::string::npos) {
             r = read_definition(typed.c_str(), 1);
         } else {
-            r = read_definition(cut + 1, 0);
+            r = read_definition(leaf, 0);
             if (r != 0) r = read_definition(typed.c_str(), 1);
         }
     } else {

@@ -9,6 +9,7 @@
 #include "frame_settings.h"
 #include "ui_clocale.h"
 #include "winsys/winsys.h"
+#include "xlf_paths.h"
 #include "xlfui_runstate.h"
 
 namespace {
@@ -53,14 +54,6 @@ void set_screen_kind(int kind) {
     if (display_two != nullptr) display_two->kind = kind;
 }
 
-bool has_directory_part(const char *path) { return std::strchr(path, '/') != nullptr || std::strchr(path, '\\') != nullptr; }
-
-const char *name_part(const char *path) {
-    const char *a = std::strrchr(path, '/');
-    const char *b = std::strrchr(path, '\\');
-    const char *cut = a > b ? a : b;
-    return cut != nullptr ? cut + 1 : path;
-}
 
 // Reads a definition file and applies it to the main menu: 0 when read.
 int read_and_apply(const char *path, int report) {
@@ -149,9 +142,9 @@ int ui0001(const char *definition_file, const char *home) {
 
     if (definition_file != nullptr && *definition_file != '\0') {
         int r = 1;
-        if (home != nullptr && *home != '\0' && has_directory_part(definition_file) &&
+        if (home != nullptr && *home != '\0' && xlf_path_leaf(definition_file) != definition_file &&
             std::strstr(definition_file, home) != nullptr)
-            r = read_and_apply(name_part(definition_file), 0);
+            r = read_and_apply(xlf_path_leaf(definition_file), 0);
         if (r != 0) r = read_and_apply(definition_file, 1);
         if (r != 0 && XLF_ask_process_mode() != 1) return r;
     }
