@@ -13,6 +13,7 @@
 #include "geo.h"
 #include "pl_links.h"
 #include "stepkit/stepkit.h"
+#include "wfi_types.h"
 #include "xlf_math.h"
 #include "xlf_strings.h"
 #include "xlfui_message.h"
@@ -254,7 +255,7 @@ extern "C" void map_mapped_items(void) {
 extern "C" void place_component_occurrence(PartFile *part_file, ComponentOccurrence *o) {
     if (!o || o->parent != part_file || !part_file) return;
     WFI_ENTITY *record = nullptr;
-    wfi200(630, &record);
+    wfi200(WFI_TYPE_COMPONENT, &record);
     o->set_record(record);
     if (!record) return;
 

@@ -275,7 +275,7 @@ void Fixup::unnecessary_vertices()
         int type = 0;
         if (wfi230(e, &type) != 0 || type != WFI_TYPE_KV_POINT) continue;
         WFI_POINT *point = nullptr;
-        if (wfi_element<2620>(e, 1, &point) != 0 || !point) continue;
+        if (wfi_element<WFI_TYPE_KV_POINT>(e, 1, &point) != 0 || !point) continue;
         Vertex v;
         v.pos = i;
         v.p[0] = point->position.x * scale;

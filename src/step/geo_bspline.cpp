@@ -7,6 +7,7 @@
 
 #include "geo_bspline.h"
 #include "geo_links.h"
+#include "wfi_types.h"
 
 using stepkit::Aggregate;
 using stepkit::Instance;
@@ -213,7 +214,7 @@ int curve_from_record(WFI_ENTITY *e, STEP_INST **curve, char **name, int dimensi
     *curve = nullptr;
     if (name) *name = geo_record_name(e);
     WFI_BCURVE *b = nullptr;
-    int status = wfi_element<2690>(e, 1, &b);
+    int status = wfi_element<WFI_TYPE_KV_BCURVE>(e, 1, &b);
     if (status != 0 || !b) return status ? status : WFI_NO_ARRAY;
     if (b->dimension != dimension || !b->poles || !b->knots || b->poles_count < 1) return WFI_BAD_OBJECT;
     std::vector<STEP_INST *> points;

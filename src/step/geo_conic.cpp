@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geo_links.h"
+#include "wfi_types.h"
 #include "xlf_math.h"
 
 using stepkit::Aggregate;
@@ -344,7 +345,7 @@ int make_line(WFI_ENTITY *e, STEP_INST **curve, char **name)
     *curve = nullptr;
     if (name) *name = geo_record_name(e);
     WFI_LINE *l = nullptr;
-    int status = wfi_element<2630>(e, 1, &l);
+    int status = wfi_element<WFI_TYPE_KV_LINE>(e, 1, &l);
     if (status != 0 || !l) return status ? status : WFI_NO_ARRAY;
     stepkit::Design *d = geo_design();
     if (!d) return WFI_BAD_OBJECT;
@@ -373,12 +374,12 @@ int circular_curve(WFI_ENTITY *e, int type, STEP_INST **curve, char **name)
     double r1 = 0, r2 = 0;
     if (type == WFI_TYPE_KV_CIRCLE) {
         WFI_CIRCLE *c = nullptr;
-        int status = wfi_element<2650>(e, 1, &c);
+        int status = wfi_element<WFI_TYPE_KV_CIRCLE>(e, 1, &c);
         if (status != 0 || !c) return status ? status : WFI_NO_ARRAY;
         centre = c->centre, r1 = c->radius;
     } else {
         WFI_ELLIPSE *c = nullptr;
-        int status = wfi_element<2660>(e, 1, &c);
+        int status = wfi_element<WFI_TYPE_KV_ELLIPSE>(e, 1, &c);
         if (status != 0 || !c) return status ? status : WFI_NO_ARRAY;
         centre = c->centre, r1 = c->semi_axis1, r2 = c->semi_axis2;
     }

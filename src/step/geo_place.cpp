@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "geo_links.h"
+#include "wfi_types.h"
 #include "xlf_math.h"
 
 using stepkit::Aggregate;
@@ -188,7 +189,7 @@ int make_cartesian_point(WFI_ENTITY *point_record, STEP_INST **out)
 {
     *out = nullptr;
     WFI_POINT *p = nullptr;
-    int status = wfi_element<2620>(point_record, 1, &p);
+    int status = wfi_element<WFI_TYPE_KV_POINT>(point_record, 1, &p);
     if (status != 0 || !p) return status ? status : WFI_NO_ARRAY;
     *out = geo_new_point(&p->position.x);
     return *out ? 0 : WFI_BAD_OBJECT;

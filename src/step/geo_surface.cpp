@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "geo_links.h"
+#include "wfi_types.h"
 #include "xlf_math.h"
 
 using stepkit::Instance;
@@ -247,7 +248,7 @@ int make_plane(WFI_ENTITY *e, STEP_INST **surface, int *sense, char **name)
 {
     *surface = nullptr;
     WFI_PLANE *p = nullptr;
-    int status = read_surface<2960>(e, &p, sense, name);
+    int status = read_surface<WFI_TYPE_KV_PLANE>(e, &p, sense, name);
     if (status != 0) return status;
     *surface = surface_named("plane", geo_new_placement(&p->origin.x, &p->normal.x, &p->x_direction.x));
     return 0;
@@ -257,7 +258,7 @@ int make_cylindrical_surface(WFI_ENTITY *e, STEP_INST **surface, int *sense, cha
 {
     *surface = nullptr;
     WFI_CYLINDER *c = nullptr;
-    int status = read_surface<2760>(e, &c, sense, name);
+    int status = read_surface<WFI_TYPE_KV_CYLINDER>(e, &c, sense, name);
     if (status != 0) return status;
     Instance *s = surface_named("cylindrical_surface",
                                 geo_new_placement(&c->origin.x, &c->axis.x, &c->ref_direction.x));
@@ -270,7 +271,7 @@ int export_cone_surface(WFI_ENTITY *e, STEP_INST **surface, int *sense, char **n
 {
     *surface = nullptr;
     WFI_CONE *c = nullptr;
-    int status = read_surface<2770>(e, &c, sense, name);
+    int status = read_surface<WFI_TYPE_KV_CONE>(e, &c, sense, name);
     if (status != 0) return status;
     double axis[3] = {-c->axis.x, -c->axis.y, -c->axis.z};
     Instance *s = surface_named("conical_surface", geo_new_placement(&c->origin.x, axis, &c->ref_direction.x));
@@ -286,7 +287,7 @@ int make_spherical_surface(WFI_ENTITY *e, STEP_INST **surface, int *sense, char 
 {
     *surface = nullptr;
     WFI_SPHERE *c = nullptr;
-    int status = read_surface<2780>(e, &c, sense, name);
+    int status = read_surface<WFI_TYPE_KV_SPHERE>(e, &c, sense, name);
     if (status != 0) return status;
     Instance *s = surface_named("spherical_surface",
                                 geo_new_placement(&c->centre.x, &c->axis.x, &c->ref_direction.x));
@@ -301,7 +302,7 @@ int make_toroidal_surface(WFI_ENTITY *e, STEP_INST **surface, int *sense, char *
 {
     *surface = nullptr;
     WFI_TORUS *t = nullptr;
-    int status = read_surface<2920>(e, &t, sense, name);
+    int status = read_surface<WFI_TYPE_KV_TORUS>(e, &t, sense, name);
     if (status != 0) return status;
     bool lemon = t->major_radius < 0;
     Instance *s = surface_named(lemon ? "degenerate_toroidal_surface" : "toroidal_surface",
@@ -323,7 +324,7 @@ int make_sphere_pole_point(WFI_ENTITY *e, STEP_INST **point)
 {
     *point = nullptr;
     WFI_SPHERE *s = nullptr;
-    int status = wfi_element<2780>(e, 1, &s);
+    int status = wfi_element<WFI_TYPE_KV_SPHERE>(e, 1, &s);
     if (status != 0 || !s) return status ? status : WFI_NO_ARRAY;
     double p[3] = {s->centre.x + s->radius * s->axis.x, s->centre.y + s->radius * s->axis.y,
                    s->centre.z + s->radius * s->axis.z};
@@ -335,7 +336,7 @@ int make_torus_pole_point(WFI_ENTITY *e, STEP_INST **point)
 {
     *point = nullptr;
     WFI_TORUS *t = nullptr;
-    int status = wfi_element<2920>(e, 1, &t);
+    int status = wfi_element<WFI_TYPE_KV_TORUS>(e, 1, &t);
     if (status != 0 || !t) return status ? status : WFI_NO_ARRAY;
     double k = t->major_radius + t->minor_radius;
     double p[3] = {t->centre.x + k * t->ref_direction.x, t->centre.y + k * t->ref_direction.y,

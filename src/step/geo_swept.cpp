@@ -7,6 +7,7 @@
 
 #include "geo_bspline.h"
 #include "geo_links.h"
+#include "wfi_types.h"
 #include "xlf_math.h"
 
 using stepkit::Aggregate;
@@ -226,7 +227,7 @@ int profile_curve(WFI_ENTITY *profile, STEP_INST **curve)
     case WFI_TYPE_KV_ELLIPSE: return make_ellipse(profile, curve, nullptr);
     case WFI_TYPE_KV_BCURVE: {
         WFI_BCURVE *b = nullptr;
-        if ((status = wfi_element<2690>(profile, 1, &b)) != 0 || !b) return status ? status : WFI_NO_ARRAY;
+        if ((status = wfi_element<WFI_TYPE_KV_BCURVE>(profile, 1, &b)) != 0 || !b) return status ? status : WFI_NO_ARRAY;
         if (b->dimension == 3) return make_b_spline_curve_with_knots(profile, curve, nullptr);
         if (b->dimension == 4) return make_rational_b_spline_curve(profile, curve, nullptr);
         return 0;
@@ -241,7 +242,7 @@ int make_surface_of_revolution(WFI_ENTITY *e, STEP_INST **surface, int *sense, c
 {
     *surface = nullptr;
     WFI_REVOLUTION *r = nullptr;
-    int status = wfi_element<2790>(e, 1, &r);
+    int status = wfi_element<WFI_TYPE_KV_REVOLUTION>(e, 1, &r);
     if (status != 0 || !r) return status ? status : WFI_NO_ARRAY;
     if (name) *name = geo_record_name(e);
     if (sense) *sense = 1 - geo_record_sense(e, 1 - *sense);
@@ -265,7 +266,7 @@ int make_surface_of_linear_extrusion(WFI_ENTITY *e, STEP_INST **surface, int *se
 {
     *surface = nullptr;
     WFI_EXTRUSION *x = nullptr;
-    int status = wfi_element<2800>(e, 1, &x);
+    int status = wfi_element<WFI_TYPE_KV_EXTRUSION>(e, 1, &x);
     if (status != 0 || !x) return status ? status : WFI_NO_ARRAY;
     if (name) *name = geo_record_name(e);
     if (sense) *sense = geo_record_sense(e, *sense);
@@ -326,7 +327,7 @@ int surface_from_record(WFI_ENTITY *e, STEP_INST **surface, int *sense, char **n
 {
     *surface = nullptr;
     WFI_BSURFACE *b = nullptr;
-    int status = wfi_element<2990>(e, 1, &b);
+    int status = wfi_element<WFI_TYPE_KV_BSURFACE>(e, 1, &b);
     if (status != 0 || !b) return status ? status : WFI_NO_ARRAY;
     if (name) *name = geo_record_name(e);
     if (sense) *sense = geo_record_sense(e, *sense);

@@ -9,6 +9,7 @@
 
 #include "geo_bspline.h"
 #include "geo_links.h"
+#include "wfi_types.h"
 #include "xlf_math.h"
 
 using stepkit::Aggregate;
@@ -108,7 +109,7 @@ Trim read_trim(Aggregate side, bool points_count)
 int trim_line(WFI_ENTITY *e, const Trim &a, const Trim &b, bool by_points, double s, double en)
 {
     WFI_LINE *l = nullptr;
-    int status = wfi_element<2630>(e, 1, &l);
+    int status = wfi_element<WFI_TYPE_KV_LINE>(e, 1, &l);
     if (status != 0 || !l) return status ? status : WFI_NO_ARRAY;
     if (by_points) {
         l->start = WFI_XYZ{a.point[0], a.point[1], a.point[2]};
@@ -136,13 +137,13 @@ int trim_circular(WFI_ENTITY *e, int type, const Trim &a, const Trim &b, bool by
     int32_t *flag;
     if (type == WFI_TYPE_KV_CIRCLE) {
         WFI_CIRCLE *c = nullptr;
-        int status = wfi_element<2650>(e, 1, &c);
+        int status = wfi_element<WFI_TYPE_KV_CIRCLE>(e, 1, &c);
         if (status != 0 || !c) return status ? status : WFI_NO_ARRAY;
         start = &c->start_angle, end = &c->end_angle, ts = &c->trim_start, te = &c->trim_end;
         flag = &c->trimmed_by_points;
     } else {
         WFI_ELLIPSE *c = nullptr;
-        int status = wfi_element<2660>(e, 1, &c);
+        int status = wfi_element<WFI_TYPE_KV_ELLIPSE>(e, 1, &c);
         if (status != 0 || !c) return status ? status : WFI_NO_ARRAY;
         start = &c->start, end = &c->end, ts = &c->trim_start, te = &c->trim_end;
         flag = &c->trimmed_by_points;
@@ -201,7 +202,7 @@ int trim_bspline(WFI_ENTITY *e, const Trim &a, const Trim &b, bool by_points, do
                  bool sense)
 {
     WFI_BCURVE *c = nullptr;
-    int status = wfi_element<2690>(e, 1, &c);
+    int status = wfi_element<WFI_TYPE_KV_BCURVE>(e, 1, &c);
     if (status != 0 || !c) return status ? status : WFI_NO_ARRAY;
     if (by_points) {
         c->trim_start = WFI_XYZ{a.point[0], a.point[1], a.point[2]};
@@ -253,7 +254,7 @@ void default_parameters(Instance *basis, WFI_ENTITY *record, double *s, double *
         *e = 1;
     } else if (type == WFI_TYPE_KV_BCURVE) {
         WFI_BCURVE *b = nullptr;
-        if (wfi_element<2690>(record, 1, &b) == 0 && b) *s = b->start, *e = b->end;
+        if (wfi_element<WFI_TYPE_KV_BCURVE>(record, 1, &b) == 0 && b) *s = b->start, *e = b->end;
         if (strcmp(t, "polyline") != 0) *s = 0, *e = 1;
     } else if (type == WFI_TYPE_KV_LINE) {
         *e = 1;
@@ -372,25 +373,25 @@ int map_trim_points(STEP_INST *edge_curve, WFI_ENTITY *record)
     switch (type) {
     case WFI_TYPE_KV_LINE: {
         WFI_LINE *l = nullptr;
-        if ((status = wfi_element<2630>(record, 1, &l)) != 0 || !l) return status ? status : WFI_NO_ARRAY;
+        if ((status = wfi_element<WFI_TYPE_KV_LINE>(record, 1, &l)) != 0 || !l) return status ? status : WFI_NO_ARRAY;
         l->start = a, l->end = b;
         break;
     }
     case WFI_TYPE_KV_CIRCLE: {
         WFI_CIRCLE *c = nullptr;
-        if ((status = wfi_element<2650>(record, 1, &c)) != 0 || !c) return status ? status : WFI_NO_ARRAY;
+        if ((status = wfi_element<WFI_TYPE_KV_CIRCLE>(record, 1, &c)) != 0 || !c) return status ? status : WFI_NO_ARRAY;
         c->trim_start = a, c->trim_end = b, c->trimmed_by_points = 1;
         break;
     }
     case WFI_TYPE_KV_ELLIPSE: {
         WFI_ELLIPSE *c = nullptr;
-        if ((status = wfi_element<2660>(record, 1, &c)) != 0 || !c) return status ? status : WFI_NO_ARRAY;
+        if ((status = wfi_element<WFI_TYPE_KV_ELLIPSE>(record, 1, &c)) != 0 || !c) return status ? status : WFI_NO_ARRAY;
         c->trim_start = a, c->trim_end = b, c->trimmed_by_points = 1;
         break;
     }
     case WFI_TYPE_KV_BCURVE: {
         WFI_BCURVE *c = nullptr;
-        if ((status = wfi_element<2690>(record, 1, &c)) != 0 || !c) return status ? status : WFI_NO_ARRAY;
+        if ((status = wfi_element<WFI_TYPE_KV_BCURVE>(record, 1, &c)) != 0 || !c) return status ? status : WFI_NO_ARRAY;
         c->trim_start = a, c->trim_end = b, c->trimmed_by_points = 1;
         break;
     }

@@ -16,6 +16,7 @@
 #include "ps_structure.h"
 #include "stepkit/stepkit.h"
 #include "wfi_records.h"
+#include "wfi_types.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ part_titles &titles_of(int part)
     t.entity_count = count;
     t.titles.clear();
     WFI_ENTITY *e = nullptr;
-    for (int s = wfi135(part, 110, &e); s == 0 && e; s = wfi136(part, 110, &e)) {
+    for (int s = wfi135(part, WFI_TYPE_PART_ATTRIBUTES, &e); s == 0 && e; s = wfi136(part, WFI_TYPE_PART_ATTRIBUTES, &e)) {
         WFI_TEXT_ATTRIBUTE *a = nullptr;
         if (wfi_element<234>(e, 1, &a) == 0 && a && a->title) t.titles.insert(a->title);
     }
@@ -75,7 +76,7 @@ void add_component_attribute(WFI_ENTITY *record, const char *title, const char *
 void add_part_attribute_record(int part, const char *title, const char *value)
 {
     WFI_ENTITY *e = nullptr;
-    if (wfi200(110, &e) != 0 || !e) return;
+    if (wfi200(WFI_TYPE_PART_ATTRIBUTES, &e) != 0 || !e) return;
     if (add_attribute_element(e, skip_blanks(title), value) != 0) return;
     wfi115(part, e);
 }

@@ -13,6 +13,7 @@
 #include "ps_structure.h"
 #include "stepkit/stepkit.h"
 #include "ui_clocale.h"
+#include "wfi_types.h"
 #include "xlf_strings.h"
 #include "xlfui_message.h"
 
@@ -136,7 +137,7 @@ PartFile *PartFile::create(const char *path, int part_index, stepkit::Instance *
     } else {
         WFI_ENTITY *units = nullptr;
         stepkit::Instance *unit_out = nullptr;
-        if (wfi135(part_index, 1, &units) == 0 && units && export_units && get_export_context &&
+        if (wfi135(part_index, WFI_TYPE_PART_UNITS, &units) == 0 && units && export_units && get_export_context &&
             export_units(units, 0, 0, nullptr, 0, &unit_out) == 0) {
             f->context = get_export_context();
             stepkit::Instance *items = nullptr;

@@ -9,6 +9,7 @@
 #include "geo.h"
 #include "pd_styles.h"
 #include "stepkit/stepkit.h"
+#include "wfi_types.h"
 #include "xlfui_message.h"
 #include "zqi_switches.h"
 
@@ -209,7 +210,7 @@ extern "C" void make_reference_set_records(PartFile *part_file) {
         int members = node->solid_items.count + node->surface_items.count + node->curve_items.count;
         if (members == 0) continue;
         WFI_ENTITY *record = nullptr;
-        if (wfi200(640, &record) != 0 || !record) continue;
+        if (wfi200(WFI_TYPE_REFERENCE_SET, &record) != 0 || !record) continue;
         // A failing store call leaves the remaining members unset; the record is kept.
         [&] {
             WFI_TEXT_REF *text = nullptr;

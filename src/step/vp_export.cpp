@@ -8,6 +8,7 @@
 
 #include "asm_import.h"
 #include "stepkit/stepkit.h"
+#include "wfi_types.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ struct Sums {
 };
 
 void sum_part(int part, Sums &s, int depth) {
-    for (WFI_ENTITY *body = nullptr; (body ? wfi136(part, 2530, &body) : wfi135(part, 2530, &body)) == 0 && body;) {
+    for (WFI_ENTITY *body = nullptr; (body ? wfi136(part, WFI_TYPE_BREP_BODY, &body) : wfi135(part, WFI_TYPE_BREP_BODY, &body)) == 0 && body;) {
         WFI_SOLID_VALIDATION *v = nullptr;
         int n = 0;
         if (wfi305(body, WFI_DESC(161), &n) != 0 || n == 0 || wfi_element<161>(body, 1, &v) != 0 || !v) continue;
@@ -80,7 +81,7 @@ void sum_part(int part, Sums &s, int depth) {
     }
     // A component part holding itself, directly or further down, is not followed again.
     if (depth > 64) return;
-    for (WFI_ENTITY *r = nullptr; (r ? wfi136(part, 630, &r) : wfi135(part, 630, &r)) == 0 && r;) {
+    for (WFI_ENTITY *r = nullptr; (r ? wfi136(part, WFI_TYPE_COMPONENT, &r) : wfi135(part, WFI_TYPE_COMPONENT, &r)) == 0 && r;) {
         int16_t *child = nullptr;
         if (wfi_element<41>(r, 1, &child) != 0 || !child) continue;
         Sums c;

@@ -11,6 +11,7 @@
 #include "asm_import.h"
 #include "geo.h"
 #include "stepkit/stepkit.h"
+#include "wfi_types.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ void read_properties(stepkit::Instance *target, bool solid_level, Values &out) {
 
 int add_attribute(int part, const char *title, double value) {
     WFI_ENTITY *e = nullptr;
-    if (int status = wfi200(110, &e)) return status;
+    if (int status = wfi200(WFI_TYPE_PART_ATTRIBUTES, &e)) return status;
     char text[64];
     snprintf(text, sizeof text, "%e", value);
     WFI_TEXT_ATTRIBUTE *a = nullptr;
@@ -143,7 +144,7 @@ int add_attribute(int part, const char *title, double value) {
 extern "C" int asm_part_length_code(int part) {
     WFI_ENTITY *units = nullptr;
     uint8_t *code = nullptr;
-    if (wfi135(part, 1, &units) != 0 || !units || wfi_element<23>(units, 1, &code) != 0 || !code) return 1;
+    if (wfi135(part, WFI_TYPE_PART_UNITS, &units) != 0 || !units || wfi_element<23>(units, 1, &code) != 0 || !code) return 1;
     return *code == 2 ? 2 : 1;
 }
 

@@ -7,12 +7,22 @@
 #include "solid_body.h"
 #include "solid_repair.h"
 #include "wfi.h"
+#include "wfi_types.h"
 #include "xlfui_message.h"
 
 extern "C" int is_trim_base_type(int type)
 {
     switch (type) {
-    case 160: case 170: case 180: case 190: case 200: case 210: case 220: case 230: case 430: case 650:
+    case WFI_TYPE_SOLID_CYLINDER:
+    case WFI_TYPE_SOLID_CONE:
+    case WFI_TYPE_SOLID_SPHERE:
+    case WFI_TYPE_REVOLVED_BODY:
+    case WFI_TYPE_EXTRUDED_BODY:
+    case WFI_TYPE_RULED_SURFACE:
+    case WFI_TYPE_BOUNDED_PLANE:
+    case WFI_TYPE_THREE_CURVE_SURFACE:
+    case WFI_TYPE_CAD_BSURFACE:
+    case WFI_TYPE_FACE_OFFSET_SURFACE:
         return 1;
     }
     return 0;

@@ -9,6 +9,7 @@
 #include "cadapi/qf.h"
 #include "solid_repair.h"
 #include "wfi.h"
+#include "wfi_types.h"
 #include "xlfui_message.h"
 
 namespace {
@@ -19,7 +20,7 @@ extern "C" WFI_ENTITY *find_ngroup(const char *name)
 {
     if (!name) return nullptr;
     WFI_ENTITY *e = nullptr;
-    for (int st = wfi135(WFI_PART_MAIN, 150, &e); st == 0 && e; st = wfi136(WFI_PART_MAIN, 150, &e)) {
+    for (int st = wfi135(WFI_PART_MAIN, WFI_TYPE_GROUP, &e); st == 0 && e; st = wfi136(WFI_PART_MAIN, WFI_TYPE_GROUP, &e)) {
         WFI_TEXT_REF *n = nullptr;
         if (wfi_element<30>(e, 1, &n) == 0 && n && n->text && strcmp(n->text, name) == 0) return e;
     }

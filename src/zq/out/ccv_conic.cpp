@@ -17,6 +17,7 @@
 #include "kvkernel/vk.h"
 #include "solid_repair.h"
 #include "wfi.h"
+#include "wfi_types.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void to_local(const double rows[9], const double p[3], double out[3])
 
 bool vertex_point(WFI_ENTITY *v, double p[3])
 {
-    WFI_POINT *pt = v ? kvg_main<2620>(v) : nullptr;
+    WFI_POINT *pt = v ? kvg_main<WFI_TYPE_KV_POINT>(v) : nullptr;
     if (!pt) return false;
     p[0] = pt->position.x;
     p[1] = pt->position.y;

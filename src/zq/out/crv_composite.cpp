@@ -9,6 +9,7 @@
 #include "crv_curves.h"
 #include "kv_geom_util.h"
 #include "wfi.h"
+#include "wfi_types.h"
 #include "xlfui_message.h"
 
 namespace {
@@ -126,7 +127,7 @@ extern "C" int zqocreateoffsetcurve(WFI_ENTITY *record, int *tag)
         base = ref->entity;
         int type = 0;
         wfi230(base, &type);
-        status = type == 150 ? zqo0154(base, &base_tag) : om2000(base, &base_tag);
+        status = type == WFI_TYPE_GROUP ? zqo0154(base, &base_tag) : om2000(base, &base_tag);
         if (status == 0 && !crv_is_tag(base_tag)) status = WFI_NONE;
     }
     double v1[3], v2[3], v3[3];

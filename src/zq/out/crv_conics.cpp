@@ -13,6 +13,7 @@
 #include "kv_geom_util.h"
 #include "kv_journal.h"
 #include "wfi.h"
+#include "wfi_types.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ extern "C" int zqo0060(WFI_ENTITY *record, int *tag)
 extern "C" int zqo2660(WFI_ENTITY *record, int *tag)
 {
     WFI_ELLIPSE *el = nullptr;
-    int status = wfi_element<2660>(record, 1, &el);
+    int status = wfi_element<WFI_TYPE_KV_ELLIPSE>(record, 1, &el);
     if (status != 0) return status;
     double range[2] = {el->start, el->end};
     WFI_RANGE *r = nullptr;
@@ -262,7 +263,7 @@ extern "C" int zqo2650(WFI_ENTITY *record, int *tag)
     if (wfi_element<2>(record, 1, &r) == 0 && r) {
         range[0] = r->start;
         range[1] = r->end;
-    } else if (wfi_element<2650>(record, 1, &c) == 0 && c) {
+    } else if (wfi_element<WFI_TYPE_KV_CIRCLE>(record, 1, &c) == 0 && c) {
         range[0] = c->start_angle;
         range[1] = c->end_angle;
         if (c->trimmed_by_points == 1) {

@@ -8,6 +8,7 @@
 #include "crv_curves.h"
 #include "kv_geom_util.h"
 #include "wfi.h"
+#include "wfi_types.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ extern "C" int zqo0051(WFI_ENTITY *record, int *tag)
 extern "C" int zqo2620(WFI_ENTITY *record, int *tag)
 {
     WFI_POINT *p = nullptr;
-    int status = wfi_element<2620>(record, 1, &p);
+    int status = wfi_element<WFI_TYPE_KV_POINT>(record, 1, &p);
     if (status != 0) return status;
     return zqof5040(&p->position.x, tag);
 }
@@ -119,7 +120,7 @@ extern "C" int zqo2620(WFI_ENTITY *record, int *tag)
 extern "C" int zqo2630(WFI_ENTITY *record, int *tag)
 {
     WFI_LINE *l = nullptr;
-    int status = wfi_element<2630>(record, 1, &l);
+    int status = wfi_element<WFI_TYPE_KV_LINE>(record, 1, &l);
     if (status != 0) return status;
     return zqof5050(&l->start.x, &l->end.x, tag);
 }

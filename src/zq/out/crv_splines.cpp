@@ -14,6 +14,7 @@
 #include "kv_geom_util.h"
 #include "kv_journal.h"
 #include "wfi.h"
+#include "wfi_types.h"
 #include "xlfui_message.h"
 #include "zqo_options.h"
 
@@ -114,7 +115,7 @@ extern "C" int zqo2690(WFI_ENTITY *record, int *tag)
 {
     const double f = getzq2kv();
     WFI_BCURVE *b = nullptr;
-    int status = wfi_element<2690>(record, 1, &b);
+    int status = wfi_element<WFI_TYPE_KV_BCURVE>(record, 1, &b);
     if (status != 0) return status;
     const int id = kvg_source_id(record), n = b->poles_count, order = b->order;
     if (b->dimension != 3 && b->dimension != 4) {

@@ -12,6 +12,7 @@
 #include "kv_fail.h"
 #include "kv_geom_util.h"
 #include "kvkernel/vk.h"
+#include "wfi_types.h"
 #include "zqo_options.h"
 
 static const double NO_KNOT = -1000000.0;
@@ -353,7 +354,7 @@ extern "C" int create_kaveltrin_bsurface(WFI_ENTITY *e, double scale, int *tag, 
     const double t0 = *tolerance;
     *tag = 0;
     if (!kvg_map_from_record(e, map)) kvg_map_identity(map, 1.0);
-    WFI_BSURFACE *b = kvg_main<2990>(e);
+    WFI_BSURFACE *b = kvg_main<WFI_TYPE_KV_BSURFACE>(e);
     if (!b) return 0;
     if (b->nu < 1 || b->nv < 1 || !b->net || !b->u_knots || !b->v_knots || (b->dimension != 3 && b->dimension != 4)) {
         *ifail = 1057;

@@ -11,6 +11,7 @@
 #include "kv_fail.h"
 #include "kv_geom_util.h"
 #include "kvkernel/vk.h"
+#include "wfi_types.h"
 #include "zqo_options.h"
 
 extern "C" void app_parm_trans(const double map[12], int k, double a, double b, double out[2])
@@ -46,7 +47,7 @@ extern "C" void app_inv_parm_trans(const double map[12], int k, double a, double
 extern "C" void create_kaveltrin_point(WFI_ENTITY *e, double scale, int *tag, double map[12], int *ifail)
 {
     *tag = 0;
-    WFI_POINT *p = kvg_main<2620>(e);
+    WFI_POINT *p = kvg_main<WFI_TYPE_KV_POINT>(e);
     if (p) {
         double x = p->position.x * scale, y = p->position.y * scale, z = p->position.z * scale;
         *ifail = kvg_retry_911([&] {
@@ -66,7 +67,7 @@ extern "C" void create_kaveltrin_line(WFI_ENTITY *e, double scale, int *tag, dou
         map[0] *= scale;
     else
         kvg_map_identity(map, 0.0);
-    WFI_LINE *l = kvg_main<2630>(e);
+    WFI_LINE *l = kvg_main<WFI_TYPE_KV_LINE>(e);
     if (!l) return;
     double p[3] = {l->start.x * scale, l->start.y * scale, l->start.z * scale};
     double d[3] = {l->direction.x, l->direction.y, l->direction.z};
@@ -84,7 +85,7 @@ extern "C" void create_kaveltrin_circle(WFI_ENTITY *e, double scale, int *tag, d
     *tag = 0;
     kvg_map_identity(map, 1.0);
     WFI_CIRCLE *c = nullptr;
-    int s1 = wfi_element<2650>(e, 1, &c);
+    int s1 = wfi_element<WFI_TYPE_KV_CIRCLE>(e, 1, &c);
     double rows[9];
     int s2 = s1 == 0 ? kvg_placement_rows(e, rows) : 0;
     if (s1 != 0 || s2 != 0 || !c) {
@@ -143,7 +144,7 @@ extern "C" void create_kaveltrin_ellipse(WFI_ENTITY *e, double scale, int *tag, 
 {
     *tag = 0;
     if (!kvg_map_from_record(e, map)) kvg_map_identity(map, 1.0);
-    WFI_ELLIPSE *el = kvg_main<2660>(e);
+    WFI_ELLIPSE *el = kvg_main<WFI_TYPE_KV_ELLIPSE>(e);
     double rows[9];
     if (!el || kvg_placement_rows(e, rows) != 0) return;
     VK_ELLIPSE_sf_t sf;
@@ -247,7 +248,7 @@ extern "C" int create_kaveltrin_bcurve(WFI_ENTITY *e, double scale, int *tag, do
     const double t0 = *tolerance;
     *tag = 0;
     WFI_BCURVE *b = nullptr;
-    int st = wfi_element<2690>(e, 1, &b);
+    int st = wfi_element<WFI_TYPE_KV_BCURVE>(e, 1, &b);
     if (st != 0 || !b) return st == WFI_NO_ARRAY ? 0 : st;
     const bool has_map = kvg_map_from_record(e, map);
     if (!has_map) kvg_map_identity(map, 0.0);

@@ -14,6 +14,7 @@
 #include "kvkernel/vk.h"
 #include "solid_repair.h"
 #include "wfi.h"
+#include "wfi_types.h"
 #include "xlfui_message.h"
 #include "zqo_options.h"
 
@@ -48,7 +49,7 @@ void create(int *tag, int *ifail, F make)
 extern "C" void create_kaveltrin_plane(WFI_ENTITY *e, double scale, int *tag, double map[12], int *ifail)
 {
     *tag = 0;
-    WFI_PLANE *p = kvg_main<2960>(e);
+    WFI_PLANE *p = kvg_main<WFI_TYPE_KV_PLANE>(e);
     if (p) {
         VK_AXIS2_sf_t b;
         basis_of(p->origin, p->normal, p->x_direction, scale, &b);
@@ -65,7 +66,7 @@ extern "C" void create_kaveltrin_plane(WFI_ENTITY *e, double scale, int *tag, do
 extern "C" void create_kaveltrin_cylindrical_surface(WFI_ENTITY *e, double scale, int *tag, double map[12], int *ifail)
 {
     *tag = 0;
-    WFI_CYLINDER *c = kvg_main<2760>(e);
+    WFI_CYLINDER *c = kvg_main<WFI_TYPE_KV_CYLINDER>(e);
     if (c) {
         VK_AXIS2_sf_t b;
         basis_of(c->origin, c->axis, c->ref_direction, scale, &b);
@@ -79,7 +80,7 @@ extern "C" void create_kaveltrin_cylindrical_surface(WFI_ENTITY *e, double scale
 extern "C" void create_kaveltrin_conical_surface(WFI_ENTITY *e, double scale, int *tag, double map[12], int *ifail)
 {
     *tag = 0;
-    WFI_CONE *c = kvg_main<2770>(e);
+    WFI_CONE *c = kvg_main<WFI_TYPE_KV_CONE>(e);
     if (c) {
         VK_AXIS2_sf_t b;
         basis_of(c->origin, c->axis, c->ref_direction, scale, &b);
@@ -93,7 +94,7 @@ extern "C" void create_kaveltrin_conical_surface(WFI_ENTITY *e, double scale, in
 extern "C" void create_kaveltrin_spherical_surface(WFI_ENTITY *e, double scale, int *tag, double map[12], int *ifail)
 {
     *tag = 0;
-    WFI_SPHERE *s = kvg_main<2780>(e);
+    WFI_SPHERE *s = kvg_main<WFI_TYPE_KV_SPHERE>(e);
     if (s) {
         VK_AXIS2_sf_t b;
         basis_of(s->centre, s->axis, s->ref_direction, scale, &b);
@@ -106,7 +107,7 @@ extern "C" void create_kaveltrin_spherical_surface(WFI_ENTITY *e, double scale, 
 extern "C" void create_kaveltrin_toroidal_surface(WFI_ENTITY *e, double scale, int *tag, double map[12], int *ifail)
 {
     *tag = 0;
-    WFI_TORUS *t = kvg_main<2920>(e);
+    WFI_TORUS *t = kvg_main<WFI_TYPE_KV_TORUS>(e);
     if (t) {
         VK_AXIS2_sf_t b;
         basis_of(t->centre, t->axis, t->ref_direction, scale, &b);
@@ -122,7 +123,7 @@ extern "C" void create_kaveltrin_extruded_surface(WFI_ENTITY *e, double scale, i
     (void)limit;  // the kernel's extrusions are unbounded along their direction
     *tag = 0;
     kvg_map_identity(map, 0.0);
-    WFI_EXTRUSION *x = kvg_main<2800>(e);
+    WFI_EXTRUSION *x = kvg_main<WFI_TYPE_KV_EXTRUSION>(e);
     if (!x || !x->profile) return;
     WFI_ENTITY *dir = x->profile;
     int type = 0;
@@ -133,18 +134,18 @@ extern "C" void create_kaveltrin_extruded_surface(WFI_ENTITY *e, double scale, i
     double range[2];
     const bool has_range = kvg_range(dir, 1, range);
     switch (type) {
-    case 2630:
+    case WFI_TYPE_KV_LINE:
         create_kaveltrin_line(dir, scale, &curve, local, &fail);
         break;
-    case 2650:
-    case 2660:
-        if (type == 2650) create_kaveltrin_circle(dir, scale, &curve, local, &fail);
+    case WFI_TYPE_KV_CIRCLE:
+    case WFI_TYPE_KV_ELLIPSE:
+        if (type == WFI_TYPE_KV_CIRCLE) create_kaveltrin_circle(dir, scale, &curve, local, &fail);
         else create_kaveltrin_ellipse(dir, scale, &curve, local, &fail);
         map[9] = has_range ? range[0] : 0.0;
         map[0] = has_range ? range[1] - range[0] : 2 * M_PI;
         map[8] = 1.0;
         break;
-    case 2690:
+    case WFI_TYPE_KV_BCURVE:
         create_kaveltrin_bcurve(dir, scale, &curve, tolerance, local, &fail);
         map[8] = 1.0;
         break;
@@ -216,13 +217,13 @@ static void create_kaveltrin_offset_base(WFI_ENTITY *e, double scale, int limit,
                                          double *tolerance, double map[12], double ranges[4], double base_map[12],
                                          int *sense, int *ifail)
 {
-    WFI_OFFSET_SURFACE *o = kvg_main<2810>(e);
+    WFI_OFFSET_SURFACE *o = kvg_main<WFI_TYPE_KV_OFFSET_SURFACE>(e);
     if (!o || !o->basis) return;
     WFI_ENTITY *base = o->basis;
     int type = 0;
     wfi230(base, &type);
     switch (type) {
-    case 2790: {
+    case WFI_TYPE_KV_REVOLUTION: {
         kvg_set_iparam(10, 1);
         create_kaveltrin_surface_of_revolution(base, scale, limit && GetSurOfRevLimitFlag(), tag, tolerance, map,
                                                sense, ifail);
@@ -238,19 +239,19 @@ static void create_kaveltrin_offset_base(WFI_ENTITY *e, double scale, int limit,
         kvg_set_iparam(10, 0);
         break;
     }
-    case 2800: create_kaveltrin_extruded_surface(base, scale, limit && GetSurOfExtLimitFlag(), tag, tolerance, map, ifail); break;
-    case 2810:
+    case WFI_TYPE_KV_EXTRUSION: create_kaveltrin_extruded_surface(base, scale, limit && GetSurOfExtLimitFlag(), tag, tolerance, map, ifail); break;
+    case WFI_TYPE_KV_OFFSET_SURFACE:
         create_kaveltrin_offset_base(base, scale, limit, tag, distance, tolerance, map, ranges, base_map, sense, ifail);
         *distance += scale * o->distance;
         return;
-    case 2990: create_kaveltrin_bsurface(base, scale, tag, tolerance, map, ifail); break;
-    case 2760: create_kaveltrin_cylindrical_surface(base, scale, tag, map, ifail); break;
-    case 2770: create_kaveltrin_conical_surface(base, scale, tag, map, ifail); break;
-    case 2780: create_kaveltrin_spherical_surface(base, scale, tag, map, ifail); break;
-    case 2920: create_kaveltrin_toroidal_surface(base, scale, tag, map, ifail); break;
-    case 2960: create_kaveltrin_plane(base, scale, tag, map, ifail); break;
-    case 210: create_kaveltrin_from_ruled_surface(base, tag, map, ifail); break;
-    case 660: create_kaveltrin_from_foreign_surface(base, tag, map, ifail); break;
+    case WFI_TYPE_KV_BSURFACE: create_kaveltrin_bsurface(base, scale, tag, tolerance, map, ifail); break;
+    case WFI_TYPE_KV_CYLINDER: create_kaveltrin_cylindrical_surface(base, scale, tag, map, ifail); break;
+    case WFI_TYPE_KV_CONE: create_kaveltrin_conical_surface(base, scale, tag, map, ifail); break;
+    case WFI_TYPE_KV_SPHERE: create_kaveltrin_spherical_surface(base, scale, tag, map, ifail); break;
+    case WFI_TYPE_KV_TORUS: create_kaveltrin_toroidal_surface(base, scale, tag, map, ifail); break;
+    case WFI_TYPE_KV_PLANE: create_kaveltrin_plane(base, scale, tag, map, ifail); break;
+    case WFI_TYPE_RULED_SURFACE: create_kaveltrin_from_ruled_surface(base, tag, map, ifail); break;
+    case WFI_TYPE_FOREIGN_SURFACE: create_kaveltrin_from_foreign_surface(base, tag, map, ifail); break;
     default: return;
     }
     *distance += scale * o->distance;

@@ -12,6 +12,7 @@
 #include "kvkernel/vk.h"
 #include "solid_repair.h"
 #include "wfi.h"
+#include "wfi_types.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ extern "C" void create_kaveltrin_surface_of_revolution(WFI_ENTITY *e, double sca
 {
     *tag = 0;
     *sense = 1;
-    WFI_REVOLUTION *rv = kvg_main<2790>(e);
+    WFI_REVOLUTION *rv = kvg_main<WFI_TYPE_KV_REVOLUTION>(e);
     int type = 0;
     if (!rv || !rv->profile || wfi230(rv->profile, &type) != 0) {
         kvg_map_identity(map, 0.0);
@@ -111,8 +112,8 @@ extern "C" void create_kaveltrin_surface_of_revolution(WFI_ENTITY *e, double sca
     double local[12];
     kvg_map_identity(local, 1.0);
     switch (type) {
-    case 2630: {
-        WFI_LINE *l = kvg_main<2630>(g);
+    case WFI_TYPE_KV_LINE: {
+        WFI_LINE *l = kvg_main<WFI_TYPE_KV_LINE>(g);
         if (l && l->bounded == 1) {
             fail = two_point_spline(l, scale, &curve);
             if (fail) clear_last_VK_failure();
@@ -126,13 +127,13 @@ extern "C" void create_kaveltrin_surface_of_revolution(WFI_ENTITY *e, double sca
         }
         break;
     }
-    case 2650:
-    case 2660: {
-        if (type == 2650) create_kaveltrin_circle(g, scale, &curve, local, &fail);
+    case WFI_TYPE_KV_CIRCLE:
+    case WFI_TYPE_KV_ELLIPSE: {
+        if (type == WFI_TYPE_KV_CIRCLE) create_kaveltrin_circle(g, scale, &curve, local, &fail);
         else create_kaveltrin_ellipse(g, scale, &curve, local, &fail);
         if (!has_range) {
-            WFI_CIRCLE *ci = type == 2650 ? kvg_main<2650>(g) : nullptr;
-            WFI_ELLIPSE *el = type == 2660 ? kvg_main<2660>(g) : nullptr;
+            WFI_CIRCLE *ci = type == WFI_TYPE_KV_CIRCLE ? kvg_main<WFI_TYPE_KV_CIRCLE>(g) : nullptr;
+            WFI_ELLIPSE *el = type == WFI_TYPE_KV_ELLIPSE ? kvg_main<WFI_TYPE_KV_ELLIPSE>(g) : nullptr;
             if (ci) {
                 range[0] = ci->start_angle;
                 range[1] = ci->end_angle;
@@ -144,15 +145,15 @@ extern "C" void create_kaveltrin_surface_of_revolution(WFI_ENTITY *e, double sca
         }
         break;
     }
-    case 2690: create_kaveltrin_bcurve(g, scale, &curve, tolerance, local, &fail); break;
-    case 150:
-    case 154:
-    case 1131:
+    case WFI_TYPE_KV_BCURVE: create_kaveltrin_bcurve(g, scale, &curve, tolerance, local, &fail); break;
+    case WFI_TYPE_GROUP:
+    case WFI_TYPE_COMPOSITE_CURVE:
+    case WFI_TYPE_OFFSET_CURVE:
         create_kaveltrin_from_group(g, scale, scale, &curve, local, &fail);
         has_range = kvg_range(g, 1, range);
         break;
-    case 60:
-    case 2691:
+    case WFI_TYPE_CAD_CONIC:
+    case WFI_TYPE_KV_CONIC:
         create_kaveltrin_piecewise_bcurve(g, scale, scale, nullptr, nullptr, &curve, local, &fail);
         has_range = kvg_range(g, 1, range);
         break;
@@ -164,7 +165,7 @@ extern "C" void create_kaveltrin_surface_of_revolution(WFI_ENTITY *e, double sca
     WFI_TFORM *mr = nullptr;
     if (wfi_element<85>(e, 1, &mr) == 0 && mr) {
         memcpy(map, local, sizeof(double) * 12);
-        if (type == 60) {
+        if (type == WFI_TYPE_CAD_CONIC) {
             WFI_TFORM *gm = nullptr;
             if (wfi_element<85>(g, 1, &gm) == 0 && gm) memcpy(gm->t, local, sizeof(double) * 12);
         }

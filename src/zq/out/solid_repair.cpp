@@ -8,6 +8,7 @@
 #include "kv_fail.h"
 #include "kv_geom_util.h"
 #include "kvkernel/vk.h"
+#include "wfi_types.h"
 #include "xlfui_message.h"
 
 extern "C" __attribute__((weak)) int zqof_fix_ferr(double tolerance, int32_t body, int solid_kind, topo_geom_entry *map, int map_count,
@@ -96,16 +97,16 @@ extern "C" __attribute__((weak)) void create_kaveltrin_surface_of_revolution(WFI
     *tag = 0;
     *sense = 1;
     kvg_map_identity(map, 0.0);
-    WFI_REVOLUTION *r = kvg_main<2790>(e);
+    WFI_REVOLUTION *r = kvg_main<WFI_TYPE_KV_REVOLUTION>(e);
     if (!r || !r->profile) return;
     int type = 0, curve = 0, fail = 0;
     double local[12];
     wfi230(r->profile, &type);
     switch (type) {
-    case 2630: create_kaveltrin_line(r->profile, scale, &curve, local, &fail); break;
-    case 2650: create_kaveltrin_circle(r->profile, scale, &curve, local, &fail); break;
-    case 2660: create_kaveltrin_ellipse(r->profile, scale, &curve, local, &fail); break;
-    case 2690: create_kaveltrin_bcurve(r->profile, scale, &curve, tolerance, local, &fail); break;
+    case WFI_TYPE_KV_LINE: create_kaveltrin_line(r->profile, scale, &curve, local, &fail); break;
+    case WFI_TYPE_KV_CIRCLE: create_kaveltrin_circle(r->profile, scale, &curve, local, &fail); break;
+    case WFI_TYPE_KV_ELLIPSE: create_kaveltrin_ellipse(r->profile, scale, &curve, local, &fail); break;
+    case WFI_TYPE_KV_BCURVE: create_kaveltrin_bcurve(r->profile, scale, &curve, tolerance, local, &fail); break;
     default: *ifail = 999; return;
     }
     if (fail || !curve) {

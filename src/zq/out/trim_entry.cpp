@@ -5,6 +5,7 @@
 #include "bld_dispatch.h"
 #include "body_entry.h"
 #include "wfi.h"
+#include "wfi_types.h"
 #include "xlfui_message.h"
 #include "zqo_options.h"
 
@@ -45,7 +46,7 @@ extern "C" int zqo0710(WFI_ENTITY *record, int *tag)
         *tag = 0;
         return 1;
     }
-    if (loops > 0 && single_faces && base_type == 430 && Create_trim_bsrf) {
+    if (loops > 0 && single_faces && base_type == WFI_TYPE_CAD_BSURFACE && Create_trim_bsrf) {
         int made = 0;
         int rc = Create_trim_bsrf(record, loops, name, base, &made);
         if (rc == 0) {
