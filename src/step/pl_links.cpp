@@ -354,6 +354,13 @@ extern "C" int import_pdm_graph(void) {
     set_pass_product_data();
     clear_pdm_marks();
     if (init_pdm_import_lists) init_pdm_import_lists();
+    // The assembly pass dispatches only the shape links of the occurrences, so the usages
+    // themselves are collected here, before they are given their occurrence records.
+    if (stepkit::Design *d = stepkit::Design::current()) {
+        std::vector<stepkit::Instance *> usages;
+        for (stepkit::Instance *u : d->instances_of("next_assembly_usage_occurrence")) usages.push_back(u);
+        for (stepkit::Instance *u : usages) collect_nauo(u, nullptr, nullptr);
+    }
     assign_occurrence_ids();
     return 0;
 }
