@@ -7,18 +7,16 @@
 
 #include <string>
 
+#include "im_actions.h"
 #include "opt_flags.h"
 #include "xlfui_menu.h"
 #include "zqi_switches.h"
 #include "zqo_options.h"
 
-// The CAD part reader's masks by object type and subtype, and the part-file and STEP-file
-// naming of the run frame, when they are in the build.
+// The CAD part reader's masks by object type and subtype, when they are in the build.
 extern "C" {
 int zqi_mask_add(int type, int subtype) __attribute__((weak));
 int zqi_mask_remove(int type, int subtype) __attribute__((weak));
-char *om9040(const char *name) __attribute__((weak));
-char *om0240_step(const char *name) __attribute__((weak));
 }
 
 namespace {
@@ -205,7 +203,7 @@ void set_drafting_export(void) { drafting_export = 1; }
 void clear_drafting_export(void) { drafting_export = 0; }
 
 char *make_output_file_name(const char *name) {
-    if (name && om0240_step) return om0240_step(name);
+    if (name) return om0240_step(name);
     return strdup("");
 }
 
@@ -219,7 +217,7 @@ int get_new_part_name(const char *, char **name) {
     size_t sep = full.find_last_of("\\/");
     std::string directory = sep == std::string::npos ? "" : full.substr(0, sep + 1);
     std::string base = sep == std::string::npos ? full : full.substr(sep + 1);
-    char *converted = om9040 ? om9040(base.c_str()) : strdup(base.c_str());
+    char *converted = om9040(base.c_str());
     std::string result = directory + (converted ? converted : "");
     free(converted);
     *name = strdup(result.c_str());

@@ -12,7 +12,7 @@
 
 #include "cadapi/qf.h"
 #include "platsys/error.h"
-#include "run_files.h"
+#include "im_actions.h"
 #include "run_loop.h"
 #include "run_road.h"
 #include "stepkit/stepkit.h"
@@ -441,7 +441,6 @@ extern "C" int output_module_cleanup(void) { return 0; }
 
 extern "C" int end_cad_interface(void) {
     ui0009();
-    im_free_input_file_list();
     int result = 0;
     if (input_module_cleanup() != 0 || output_module_cleanup() != 0) result = RUN_CLEANUP;
     ZQO_set_XLF_INPUT_MOD(nullptr);

@@ -17,7 +17,7 @@
 #include "pd_attribute_keys.h"
 #include "presolid_stats.h"
 #include "run_entry.h"
-#include "run_files.h"
+#include "im_actions.h"
 #include "run_loop.h"
 #include "run_pair.h"
 #include "sew_stats.h"

@@ -9,6 +9,7 @@
 
 #include "frame_fixture.h"
 #include "frame_settings.h"
+#include "im_actions.h"
 #include "platsys/sm.h"
 #include "ui_clocale.h"
 #include "xlfui_runstate.h"
@@ -268,7 +269,8 @@ TEST_F(Settings, WritingWithoutListOrPlace) {
 }
 
 // The default definition file of the translator home fits the compiled menu: every keyword
-// names a field and every value is taken.
+// names a field of the import or of the export menus (the direction switch places one set at a
+// time) and every value is taken.
 TEST_F(Settings, HomeDefinitionFileFitsTheMenu) {
     testing::internal::CaptureStdout();
     int r = start_console(false, "dumb", (home_dir() + "step203zq.def").c_str());
@@ -278,9 +280,15 @@ TEST_F(Settings, HomeDefinitionFileFitsTheMenu) {
     ui_def_pair **list = *ui_def_list_holder();
     ASSERT_NE(list, nullptr);
     int pairs = 0;
+    std::vector<std::string> export_side;
     for (ui_def_pair **p = list; *p != nullptr; ++p, ++pairs)
-        EXPECT_NE(xlfui_findField(XLF_ask_main_menu(), (*p)->keyword), nullptr) << (*p)->keyword;
+        if (xlfui_findField(XLF_ask_main_menu(), (*p)->keyword) == nullptr) export_side.push_back((*p)->keyword);
     EXPECT_GT(pairs, 10);
+    ASSERT_EQ(xlfui_setChooseField_num("CHOOSE_DIRECTION", 1), 0);
+    im0220(UI_KEY_SETUP, nullptr);
+    for (const std::string &k : export_side) EXPECT_NE(xlfui_findField(XLF_ask_main_menu(), k.c_str()), nullptr) << k;
+    ASSERT_EQ(xlfui_setChooseField_num("CHOOSE_DIRECTION", 0), 0);
+    im0220(UI_KEY_SETUP, nullptr);
     char *log = nullptr;
     ASSERT_EQ(xlfui_getStringField_str("LOG_FILE", &log), 0);
     EXPECT_STREQ(log, "step203zq.log");

@@ -307,7 +307,7 @@ std::string check_keywords(const Menu &m, const std::map<std::string, std::strin
       {"call_ui_get_menu_field_choose", {5}}, {"call_ui_get_menu_field_float", {4}},
       {"ui0460", {1, 5}},                     {"ui0450", {2, 6, 10}},
       {"ui0499", {}},                         {"xlfui_findField", {}},
-      {"xlfui_setField_text", {}},
+      {"xlfui_setField_text", {}},            {"im_typed_field", {}},
   };
   std::vector<std::string> names;
   for (auto &g : getters) names.push_back(g.first);

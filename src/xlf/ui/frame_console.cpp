@@ -7,6 +7,7 @@
 
 #include "frame_console.h"
 #include "frame_settings.h"
+#include "im_actions.h"
 #include "ui_clocale.h"
 #include "winsys/winsys.h"
 #include "xlf_paths.h"
@@ -179,6 +180,7 @@ void ui0009(void) {
     ui0410();
     uifreemema();
     ui_def_list_free(ui_def_list_holder());
+    im_free_input_file_list();
 }
 
 int ui9020(ui_menu *menu, void *value) {

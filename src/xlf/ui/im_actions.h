@@ -1,0 +1,57 @@
+// File-selection and option actions of the input-module and output-module tables: the input
+// files a filter finds, the output name of each chosen input and its renaming, the direction
+// switch, the start section of exchange files, the date field, the layer-mask edits, and the
+// test menus. Several actions behave by the translator's name: "iges", a name that begins with
+// "step", or any other (the c4x translators).
+#pragma once
+
+extern "C" {
+
+// STEP_GET_INPUT_FILES / IGES_GET_INPUT_FILES (import) and GET_INPUT_FILES (export): fill
+// PROCESS_PART_LIST with the files the filter finds (all chosen), the input-file list and
+// INDIVIDUAL_LIST; on every key.
+int im0200(int key, void *value);
+int im0240(int key, void *value);
+// CREATE_OUTPUT_FILE_LIST and its IGES_ and STEP_ forms: the output part names and the first
+// list of INDIVIDUAL_LIST from the chosen inputs; on every key.
+int im0110(int key, void *value);
+int im0210(int key, void *value);
+// UPDATE_GLOBAL_LIST and its forms: the output part names back into the input-file list.
+int om9030(int key, void *value);
+int om0230(int key, void *value);
+// ADD_RENAME_TO_LIST (om9020) and IGES_ / STEP_ADD_RENAME_TO_LIST (om0220): NEW_PART_NAME made
+// an output name in the slot (value: char **); -3.
+int om9020(int key, void *value);
+int om0220(int key, void *value);
+// TRANSLATOR_DIRECTION: the import or the export sub-menus placed by the chosen direction.
+int im0220(int key, void *value);
+// READ_START_SECTION, DISPLAY_START_SECTION, ENTER_START_SECTION.
+int im0310(int key, void *value);
+int im0300(int key, void *value);
+int im0320(int key, void *value);
+// GET_TODAY_DATE: on -28 the Date field becomes "YYYY MM DD hh mm ss".
+int im0250(int key, void *value);
+// Layer-mask edits: LAYER_ENABLE_PROCESSING, LAYER_DISABLE_PROCESSING and the IGESPOST_ forms.
+int im0330(int key, void *value);
+int im0332(int key, void *value);
+int igespost_layer_enable(int key, void *value);
+int igespost_layer_disable(int key, void *value);
+// Log window mask from the chosen entries of MSG_MASK.
+int im0260(int key, void *value);
+// The largest layer number a layer text names (1000 or 99999 for an open range); 0 for none.
+int GetHighestNum(const char *text);
+// Clears the holder of the output part names; 0.
+int im8000(void);
+// Output names (new texts): a part file, a STEP translator's output, an IGES or c4x output.
+char *om9040(const char *name);
+char *om0240_step(const char *name);
+char *om0240_iges(const char *name);
+// Frees the input-file list (console shutdown).
+void im_free_input_file_list(void);
+
+// Test menus run through the dialogue with built-in fields.
+int cc0100(int key, void *value);
+int cc0000(int key, void *value);
+int cc0001(int key, void *value);
+
+} // extern "C"
