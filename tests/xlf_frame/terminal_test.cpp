@@ -126,4 +126,94 @@ TEST_F(Terminal, BatchStartWaitsForNoKey) {
     EXPECT_NE(read_file("out.def").find("PRE_STEP_FILE = from the file\n"), std::string::npos) << read_file("out.def");
 }
 
+// The file-selection and layer actions on line: an empty filter finds the directory's STEP files
+// and their part names, an export output is renamed through the menu-call editor, and layer
+// changes are merged into the export layer mask.
+TEST_F(Terminal, FileSelectionRenameAndLayerEditsOnLine) {
+    for (const char *name : {"a.stp", "b.stp", "part7.prt"}) write_file((dir / name).string(), "x");
+    std::string home = home_dir();
+    std::string command = "cd " + quote(dir.string()) + " && TERM=xterm-256color " + quote(FRAME_DEMO) + " " +
+                          quote(home + "step203zq.bin") + " " + quote(home) + " out.def " +
+                          quote(home + "step203zq.def") + "; echo \"demo status $?\"; sleep 30";
+    ASSERT_EQ(std::system(tmux("new-session -d -s demo -x 160 -y 50 " + quote(command)).c_str()), 0);
+    const std::string d = fs::canonical(dir).string();
+    // Chooses the field of that label in the menu on screen and waits for what it leads to.
+    auto choose = [&](const std::string &shown, const std::string &label, const std::string &then) {
+        std::string n = number_of(shown, label);
+        EXPECT_FALSE(n.empty()) << label << "\n" << shown;
+        keys(n + " Enter");
+        return wait_for(then);
+    };
+    auto type_line = [&](const std::string &text, const std::string &then) {
+        keys("-l " + quote(text));
+        keys("Enter");
+        return wait_for(then);
+    };
+
+    std::string s = wait_for("Select by number");
+    s = choose(s, "Files to import (STEP)", "STEP files and the parts they become");
+    s = wait_for("Output names : a.prt,b.prt");
+    EXPECT_NE(s.find("File filter : " + d + "/*.stp"), std::string::npos) << s;
+    EXPECT_NE(s.find("Input files : " + d + "/a.stp," + d + "/b.stp"), std::string::npos) << s;
+    keys("C-e");
+    s = wait_for("6. Exit");
+    s = choose(s, "Direction", "(K2) ZQ part to STEP AP203");
+    keys("2 Enter");
+    s = wait_for("Direction : ZQ part to STEP AP203");
+    s = choose(s, "Parts to export (ZQ)", "Output names : part7.stp");
+
+    // Renaming the output: a name without extension, then a part-file name.
+    s = choose(s, "Output names", " (1-1):");
+    keys("1 Enter");
+    wait_for("New output name  part7.stp  :");
+    s = type_line("newname", "       newname.stp");
+    keys("1 Enter");
+    wait_for("New output name  newname.stp  :");
+    type_line("part7.prt", "Output:\n       part7.stp");
+    keys("C-e");
+    s = wait_for("ZQ parts and the STEP files they become");
+    keys("C-e");
+    s = wait_for("Direction : ZQ part to STEP AP203\n");
+
+    // Layer edits of the part reading filters; each edit shows the menu again with the new mask.
+    auto edit_layers = [&](const std::string &label, const std::string &text, const std::string &mask) {
+        std::string shown = choose(s, label, label + "  ");
+        keys("-l " + quote(text));
+        keys("Enter");
+        std::string echo = ":" + text + "\n";
+        for (int i = 0; i < 200; ++i) {
+            shown = screen();
+            size_t at = shown.rfind(echo);
+            if (at != std::string::npos && shown.find("Layers to export : " + mask + "\n", at) != std::string::npos)
+                return shown;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << label << " " << text << " did not give the mask " << mask << ":\n" << shown;
+        return shown;
+    };
+    s = choose(s, "Export options", "How ZQ parts are written as STEP files");
+    s = choose(s, "Part reading filters", "Objects of the part that are exported");
+    s = choose(s, "Layers to export", "Layers to export  1-256  :");
+    s = type_line("1-4", ":1-4\n");
+    s = edit_layers("Add layers", "5-9", "1-9");
+    s = edit_layers("Add layers", "*", "1-256");
+    s = edit_layers("Remove layers", "10-256", "1-9");
+    // Back to the main menu: the last menu shown is the one whose last field is the exit.
+    std::string exit;
+    for (int i = 0; i < 4 && exit.empty(); ++i) {
+        keys("C-e");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::string shown = screen();
+        size_t select = shown.rfind("Select by number"), last = shown.rfind(". Exit :");
+        if (last != std::string::npos && select > last && select - last < 40) exit = number_of(shown, "Exit");
+    }
+    ASSERT_EQ(exit.size(), 1u) << screen();
+    keys("KP" + exit);
+    s = wait_for("demo status 0");
+    std::string saved = read_file("out.def");
+    EXPECT_NE(saved.find("ZQI_LAYER_MASK = 1-9\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("ZQI_LAYERE_MASK = \n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("FILE_FILTER = " + d + "/*.prt\n"), std::string::npos) << saved;
+}
+
 }  // namespace

@@ -1,38 +1,11 @@
 // The three action tables that menu files name their actions and item functions from.
 //
-// The routines are those of the main-menu, input-module and output-module actions. They are
-// referenced weakly: a routine that is not linked into the library resolves to no function, which
-// is what the reader does with a name that no table holds.
+// The routines are those of the main-menu, input-module and output-module actions.
 #include <string.h>
 
+#include "frame_actions.h"
+#include "im_actions.h"
 #include "xlfui_menu.h"
-
-#define UI_WEAK_ACTION(name) extern "C" int name(int key, void *value) __attribute__((weak));
-
-UI_WEAK_ACTION(mm1010)
-UI_WEAK_ACTION(mm1000)
-UI_WEAK_ACTION(mm1040)
-UI_WEAK_ACTION(mm1050)
-UI_WEAK_ACTION(mm_rename_log)
-UI_WEAK_ACTION(mm1030)
-UI_WEAK_ACTION(mm1020)
-UI_WEAK_ACTION(im0110)
-UI_WEAK_ACTION(im0300)
-UI_WEAK_ACTION(im0320)
-UI_WEAK_ACTION(im0250)
-UI_WEAK_ACTION(im0240)
-UI_WEAK_ACTION(im0210)
-UI_WEAK_ACTION(im0200)
-UI_WEAK_ACTION(igespost_layer_enable)
-UI_WEAK_ACTION(igespost_layer_disable)
-UI_WEAK_ACTION(im0330)
-UI_WEAK_ACTION(im0332)
-UI_WEAK_ACTION(im0310)
-UI_WEAK_ACTION(im0220)
-UI_WEAK_ACTION(om9030)
-UI_WEAK_ACTION(om9020)
-UI_WEAK_ACTION(om0230)
-UI_WEAK_ACTION(om0220)
 
 static const ui_action_entry main_table[] = {
     {"SAVE_DEFAULT_FILE", mm1010}, {"RECALL_DEFAULT_FILE", mm1000}, {"SET_LOG_MASK", mm1040},

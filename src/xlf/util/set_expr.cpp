@@ -114,6 +114,8 @@ int XlfSetExprDefaultSize(int n)
     return 1;
 }
 
+int XlfGetExprDefaultSize(void) { return expr_size; }
+
 int XlfSetFirstLayer(int n)
 {
     first_member = n;
