@@ -42,10 +42,14 @@ size_t im_leaf_offset(const std::string &path)
     return (size_t)(xlf_path_leaf(path.c_str()) - path.c_str());
 }
 
+size_t im_extension_offset(const std::string &path)
+{
+    size_t dot = path.rfind('.');
+    return dot != std::string::npos && dot >= im_leaf_offset(path) ? dot : std::string::npos;
+}
+
 std::string im_base_without_extension(const std::string &path)
 {
-    std::string base = path.substr(im_leaf_offset(path));
-    size_t dot = base.rfind('.');
-    if (dot != std::string::npos) base.erase(dot);
-    return base;
+    size_t leaf = im_leaf_offset(path), dot = im_extension_offset(path);
+    return path.substr(leaf, dot == std::string::npos ? std::string::npos : dot - leaf);
 }

@@ -86,8 +86,8 @@ char *export_output_name(const std::string &base)
 // Whether the filter's own extension (from its last '.' after the last separator) is ".prt".
 bool filter_names_parts(const std::string &filter)
 {
-    size_t dot = filter.rfind('.');
-    if (dot == std::string::npos || dot < im_leaf_offset(filter)) return false;
+    size_t dot = im_extension_offset(filter);
+    if (dot == std::string::npos) return false;
     return strcasecmp(filter.c_str() + dot, ".prt") == 0;
 }
 

@@ -18,5 +18,7 @@ ImTranslator im_translator(void);
 char **im_make_list(const std::vector<std::string> &texts);
 // Where the file name of a path starts: after its last '/' or '\', 0 without one.
 size_t im_leaf_offset(const std::string &path);
+// Where the extension of the file name starts (its last '.'), npos without one.
+size_t im_extension_offset(const std::string &path);
 // The part after the last separator, less its extension (from its last '.').
 std::string im_base_without_extension(const std::string &path);

@@ -25,22 +25,19 @@ bool ends_with_prt(const std::string &s)
     return s.size() >= 4 && s.compare(s.size() - 4, 4, ".prt") == 0;
 }
 
-// The name less an extension (from the last '.' of the part after the last separator).
+// The name less the extension of its file name.
 std::string without_extension(const std::string &name)
 {
-    size_t sep = im_last_separator(name);
-    size_t dot = name.rfind('.');
-    if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return name;
-    return name.substr(0, dot);
+    size_t dot = im_extension_offset(name);
+    return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
 // Stores the directory part of name followed by the translator's output name of the rest in
 // the slot.
 int rename_into(char **slot, const std::string &name)
 {
-    size_t sep = im_last_separator(name);
-    std::string directory = sep == std::string::npos ? std::string() : name.substr(0, sep + 1);
-    std::string rest = sep == std::string::npos ? name : name.substr(sep + 1);
+    size_t leaf = im_leaf_offset(name);
+    std::string directory = name.substr(0, leaf), rest = name.substr(leaf);
     char *converted =
         im_translator() == IM_STEP ? om0240_step(rest.c_str()) : om0240_iges(rest.c_str());
     if (!converted) return NEXT_FIELD;
