@@ -31,7 +31,7 @@ typedef double PlacementAxes[9];
 extern "C" {
 
 typedef int (*geo_mapper_fn)(STEP_INST *inst, double *frame, WFI_ENTITY **out);
-typedef int (*geo_exporter_fn)(WFI_ENTITY *e, int form, int data, double *tform, int value,
+typedef int (*geo_exporter_fn)(WFI_ENTITY *e, int form, intptr_t data, double *tform, int value,
                                STEP_INST **out);
 
 // ---- Units and uncertainty ------------------------------------------------------------------
@@ -51,7 +51,7 @@ STEP_INST *get_export_context(void);
 // Back to the initial unit state; called when a new STEP file is read or written.
 void reset_unit_state(void);
 double get_export_uncertainty(WFI_ENTITY *record);
-int export_units(WFI_ENTITY *units_record, int form, int data, double *tform, int value,
+int export_units(WFI_ENTITY *units_record, int form, intptr_t data, double *tform, int value,
                  STEP_INST **out);
 
 // ---- Placements, directions and points ------------------------------------------------------
@@ -67,7 +67,7 @@ STEP_INST *make_axis2_placement_3d_from_arrays(const double *axes, const double 
 void read_axis2_placement_frame(STEP_INST *placement, double *frame);
 STEP_INST *copy_axis2_placement_3d(STEP_INST *op);
 int make_cartesian_point(WFI_ENTITY *point_record, STEP_INST **out);
-int export_point(WFI_ENTITY *e, int form, int data, double *tform, int value, STEP_INST **out);
+int export_point(WFI_ENTITY *e, int form, intptr_t data, double *tform, int value, STEP_INST **out);
 
 // ---- Lines, circles and conics --------------------------------------------------------------
 int map_line(STEP_INST *inst, double *frame, WFI_ENTITY **out);
@@ -84,9 +84,9 @@ int make_ellipse(WFI_ENTITY *e, STEP_INST **curve, char **name);
 int make_line_edge(WFI_ENTITY *e, STEP_INST **edge);
 int make_circle_edge(WFI_ENTITY *e, STEP_INST **edge);
 int make_ellipse_edge(WFI_ENTITY *e, STEP_INST **edge);
-int export_line(WFI_ENTITY *e, int form, int data, double *tform, int value, STEP_INST **out);
-int export_circle(WFI_ENTITY *e, int form, int data, double *tform, int value, STEP_INST **out);
-int export_conic(WFI_ENTITY *e, int form, int data, double *tform, int value, STEP_INST **out);
+int export_line(WFI_ENTITY *e, int form, intptr_t data, double *tform, int value, STEP_INST **out);
+int export_circle(WFI_ENTITY *e, int form, intptr_t data, double *tform, int value, STEP_INST **out);
+int export_conic(WFI_ENTITY *e, int form, intptr_t data, double *tform, int value, STEP_INST **out);
 int exporter_pre_run_hook(void);
 
 // ---- B-spline, trimmed and composite curves -------------------------------------------------
@@ -98,7 +98,7 @@ int make_b_spline_curve_with_knots(WFI_ENTITY *e, STEP_INST **curve, char **name
 int make_rational_b_spline_curve(WFI_ENTITY *e, STEP_INST **curve, char **name);
 int make_b_spline_edge(WFI_ENTITY *e, STEP_INST **edge);
 int make_rational_b_spline_edge(WFI_ENTITY *e, STEP_INST **edge);
-int export_b_curve(WFI_ENTITY *e, int form, int data, double *tform, int value, STEP_INST **out);
+int export_b_curve(WFI_ENTITY *e, int form, intptr_t data, double *tform, int value, STEP_INST **out);
 
 // ---- Elementary surfaces --------------------------------------------------------------------
 int map_plane(STEP_INST *inst, double *frame, WFI_ENTITY **out);
@@ -134,6 +134,6 @@ int make_revolution_face(WFI_ENTITY *e, STEP_INST **face);
 int make_extrusion_face(WFI_ENTITY *e, STEP_INST **face);
 int make_b_spline_face(WFI_ENTITY *e, STEP_INST **face);
 int make_rational_b_spline_face(WFI_ENTITY *e, STEP_INST **face);
-int export_b_surface(WFI_ENTITY *e, int form, int data, double *tform, int value, STEP_INST **out);
+int export_b_surface(WFI_ENTITY *e, int form, intptr_t data, double *tform, int value, STEP_INST **out);
 
 }  // extern "C"

@@ -253,7 +253,7 @@ int make_rational_b_spline_edge(WFI_ENTITY *e, STEP_INST **edge)
 
 // A CAD B-curve holds homogeneous poles. Its weights are written too when any differs from 1,
 // as a rational curve, so that the exported curve keeps its shape.
-int export_b_curve(WFI_ENTITY *e, int, int, double *, int, STEP_INST **out)
+int export_b_curve(WFI_ENTITY *e, int, intptr_t, double *, int, STEP_INST **out)
 {
     *out = nullptr;
     WFI_BCURVE_HEADER *h = nullptr;

@@ -414,7 +414,7 @@ int make_line_edge(WFI_ENTITY *e, STEP_INST **edge) { return geo_edge_of(make_li
 int make_circle_edge(WFI_ENTITY *e, STEP_INST **edge) { return geo_edge_of(make_circle, e, edge); }
 int make_ellipse_edge(WFI_ENTITY *e, STEP_INST **edge) { return geo_edge_of(make_ellipse, e, edge); }
 
-int export_line(WFI_ENTITY *e, int, int, double *, int, STEP_INST **out)
+int export_line(WFI_ENTITY *e, int, intptr_t, double *, int, STEP_INST **out)
 {
     *out = nullptr;
     WFI_XYZ *p1 = nullptr, *p2 = nullptr;
@@ -441,7 +441,7 @@ int export_line(WFI_ENTITY *e, int, int, double *, int, STEP_INST **out)
     return 0;
 }
 
-int export_circle(WFI_ENTITY *e, int, int, double *tform, int, STEP_INST **out)
+int export_circle(WFI_ENTITY *e, int, intptr_t, double *tform, int, STEP_INST **out)
 {
     *out = nullptr;
     WFI_ENTITY *placement = nullptr;
@@ -483,7 +483,7 @@ int export_circle(WFI_ENTITY *e, int, int, double *tform, int, STEP_INST **out)
     return status;
 }
 
-int export_conic(WFI_ENTITY *e, int, int, double *, int, STEP_INST **out)
+int export_conic(WFI_ENTITY *e, int, intptr_t, double *, int, STEP_INST **out)
 {
     *out = nullptr;
     WFI_ENTITY *placement = nullptr;

@@ -195,7 +195,7 @@ int make_cartesian_point(WFI_ENTITY *point_record, STEP_INST **out)
     return *out ? 0 : WFI_BAD_OBJECT;
 }
 
-int export_point(WFI_ENTITY *e, int, int, double *, int, STEP_INST **out)
+int export_point(WFI_ENTITY *e, int, intptr_t, double *, int, STEP_INST **out)
 {
     *out = nullptr;
     WFI_XYZ *xyz = nullptr;

@@ -370,7 +370,7 @@ int make_rational_b_spline_face(WFI_ENTITY *e, STEP_INST **face)
 
 // A CAD B-surface holds homogeneous poles; a surface with any weight other than 1 is written
 // rational, with its weights, so that it keeps its shape.
-int export_b_surface(WFI_ENTITY *e, int, int, double *, int, STEP_INST **out)
+int export_b_surface(WFI_ENTITY *e, int, intptr_t, double *, int, STEP_INST **out)
 {
     *out = nullptr;
     WFI_BSURF_HEADER *h = nullptr;

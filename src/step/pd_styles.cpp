@@ -2,7 +2,7 @@
 // add_styled_representation build and fill the presentation representation of a part; the
 // caches hold nothing yet, so clearing them does nothing; no colour, font or layer is taken from
 // an imported item or written for an exported one (import_item_style still refuses an instance
-// that is not a representation_item with -21).
+// that is not a representation_item with -21); the colour part is kept for the colour writer.
 #include "pd_styles.h"
 
 #include "stepkit/stepkit.h"
@@ -41,3 +41,10 @@ extern "C" int import_item_style(stepkit::Instance *item, WFI_ENTITY *) {
 
 extern "C" void import_styled_items(stepkit::Instance *, WFI_ENTITY *) {}
 extern "C" void collect_record_colour(stepkit::Instance *, WFI_ENTITY *) {}
+
+namespace {
+int colour_part = 1;
+}
+
+extern "C" void set_colour_part(int part_index) { colour_part = part_index; }
+extern "C" int get_colour_part(void) { return colour_part; }

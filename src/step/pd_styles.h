@@ -29,5 +29,9 @@ int import_item_style(stepkit::Instance *item, WFI_ENTITY *record);
 void import_styled_items(stepkit::Instance *item, WFI_ENTITY *record);
 // Queues a face with the colour of its surface record for the colour writer of the export.
 void collect_record_colour(stepkit::Instance *item, WFI_ENTITY *record);
+// The neutral part whose colours the export writes: the child part of the component instance
+// exported last, 1 (the exported part) at the start and after the product structure.
+void set_colour_part(int part_index);
+int get_colour_part(void);
 
 }  // extern "C"

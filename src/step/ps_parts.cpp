@@ -20,7 +20,7 @@
 // Calls of other modules that a part file uses when they are in the build: the export units and
 // context, the presentation representation.
 extern "C" {
-int export_units(WFI_ENTITY *units_record, int form, int data, double *tform, int value, stepkit::Instance **out)
+int export_units(WFI_ENTITY *units_record, int form, intptr_t data, double *tform, int value, stepkit::Instance **out)
     __attribute__((weak));
 stepkit::Instance *get_export_context(void) __attribute__((weak));
 stepkit::Instance *make_axis2_placement_3d_from_arrays(const double *axes, const double *origin) __attribute__((weak));

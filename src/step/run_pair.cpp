@@ -79,15 +79,20 @@ void step_file_problem(int code) {
     }
 }
 
-// Splits an output name into directory (text before the last separator, "." when none) and
-// design name (what follows, without its extension). The extension is only looked for after the
-// last separator, so a dot in a directory name does not cut the path.
-void split_output_name(const char *output, std::string &directory, std::string &name) {
+}  // namespace
+
+void split_output_name(const char *output, std::string &directory, std::string &name, std::string *extension) {
     directory = xlf_path_directory(output);
     name = xlf_path_leaf(output);
+    if (extension) extension->clear();
     size_t dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    if (dot != std::string::npos && dot > 0) {
+        if (extension) *extension = name.substr(dot + 1);
+        name.erase(dot);
+    }
 }
+
+namespace {
 
 // A new current design for the export, named after the output file.
 void make_export_design(const char *output) {

@@ -3,6 +3,15 @@
 // step (building CAD parts, or writing the STEP file).
 #pragma once
 
+#include <string>
+
+// Splits an output name into directory (text before the last separator, "." when none), name
+// (what follows, without its extension) and extension (without its dot, "" when none). The
+// extension is only looked for after the last separator, so a dot in a directory name does not
+// cut the path.
+void split_output_name(const char *output, std::string &directory, std::string &name,
+                       std::string *extension = nullptr);
+
 extern "C" {
 
 // Phase-0 work of a pair: 0 when the input is open.

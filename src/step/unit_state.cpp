@@ -369,7 +369,7 @@ ExportUnits make_units(stepkit::Design *d, int code, bool degrees)
 
 }  // namespace
 
-int export_units(WFI_ENTITY *units_record, int, int, double *, int, STEP_INST **out)
+int export_units(WFI_ENTITY *units_record, int, intptr_t, double *, int, STEP_INST **out)
 {
     if (out) *out = nullptr;
     uint8_t *code_p = nullptr;

@@ -13,6 +13,7 @@
 #include "geo.h"
 #include "geo_links.h"
 #include "stepkit/stepkit.h"
+#include "zq_test_records.h"
 #include "zq_test_support.h"
 
 namespace geotest {
@@ -61,16 +62,7 @@ class GeoTest : public zqtest::SessionTest {
   stepkit::Design *design_ = nullptr;
 };
 
-// Appends n elements of descriptor ID to a record; the first of the new ones.
-template <int ID>
-typename wfi_layout<ID>::element *add_elements(WFI_ENTITY *e, int n = 1) {
-  EXPECT_EQ(0, wfi300(e, WFI_DESC(ID), n));
-  int count = 0;
-  wfi305(e, WFI_DESC(ID), &count);
-  typename wfi_layout<ID>::element *p = nullptr;
-  EXPECT_EQ(0, wfi_element<ID>(e, count - n + 1, &p));
-  return p;
-}
+using zqtest::add_elements;
 
 // The n doubles at p as a vector, for comparisons.
 std::vector<double> doubles(const double *p, int n);

@@ -11,6 +11,7 @@
 // extension schemas named in their FILE_SCHEMA, taken with their supertypes and attribute types
 // from automotive_design.
 #include <cctype>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -406,6 +407,12 @@ const char* const kExtensionRoots[] = {
     "cartesian_transformation_operator_2d", "offset_curve_2d",
 };
 
+// Select members that the extension schemas add to AP203 selects: the validation properties
+// give their area and volume measures derived units.
+const char* const kExtensionSelectMembers[][2] = {
+    {"unit", "derived_unit"},
+};
+
 // Copies entity `name` (with supertypes and attribute types) from `from` into `to` when `to`
 // lacks it.
 void pull_type(Schema& to, const Schema& from, const std::string& name);
@@ -459,6 +466,12 @@ int main(int argc, char** argv) {
   Schema ap214 = load(argv[3]);
   Schema header = load(argv[4]);
   for (const char* r : kExtensionRoots) pull_entity(ccd, ap214, r);
+  for (auto& m : kExtensionSelectMembers) {
+    auto it = ccd.types.find(m[0]);
+    if (it == ccd.types.end() || it->second.kind != "select") continue;
+    std::vector<std::string>& items = it->second.items;
+    if (std::find(items.begin(), items.end(), m[1]) == items.end()) items.push_back(m[1]);
+  }
 
   std::string table;
   emit(table, ccd);

@@ -74,6 +74,12 @@ struct ReadReport {
   std::vector<std::string> unknown_names;   // entity names kept as generic instances
 };
 
+// One problem the schema check found in an instance.
+struct CheckProblem {
+  uint32_t id;        // STEP id of the instance
+  std::string text;   // what is wrong, naming the attribute
+};
+
 class Design {
  public:
   // Reads a Part 21 file into a new design made current. The FILE_SCHEMA reader hook runs for
@@ -168,6 +174,13 @@ class Design {
   void empty_trash();
   // Empties the trash of every design and deletes the designs marked for deletion.
   static void empty_trash_all();
+
+  // Checks every instance against the dictionary, in id order: each attribute that is not
+  // optional but unset, each value or reference outside its attribute's domain (primitive kind,
+  // entity type, select member, enumeration item), each aggregate outside its bounds (an empty
+  // SET [1:?]) or with an unset element it does not allow, and each generic instance. WHERE
+  // rules and uniqueness are not evaluated. References to trashed instances count as unset.
+  std::vector<CheckProblem> check() const;
 
   // Memory held by the design's arena (bytes).
   size_t arena_bytes() const;

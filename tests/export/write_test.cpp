@@ -1,0 +1,117 @@
+// Writing the STEP file: the file named by the output, read back and checked; the design freed;
+// failures reported; the export occurrence list.
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "export_support.h"
+#include "pd_lists.h"
+#include "zq_test_text.h"
+
+namespace {
+
+using exporttest::ExportTest;
+using stepkit::Design;
+using stepkit::Instance;
+
+class WriteStepFile : public ExportTest {
+protected:
+    void SetUp() override
+    {
+        ExportTest::SetUp();
+        char tmpl[] = "/tmp/export_write_XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(tmpl));
+        dir_ = tmpl;
+        Instance *p = out_->create("cartesian_point");
+        p->set_string("name", "p");
+        p->new_aggregate("coordinates").append_real(1.5);
+    }
+    void TearDown() override
+    {
+        std::string command = "rm -rf '" + dir_ + "'";
+        if (!dir_.empty()) {
+            EXPECT_EQ(0, system(command.c_str()));
+        }
+        ExportTest::TearDown();
+    }
+    static bool exists(const std::string &path)
+    {
+        struct stat st;
+        return stat(path.c_str(), &st) == 0;
+    }
+    // Writes the design; it is gone from memory afterwards, written or not.
+    int write(const std::string &path)
+    {
+        int result = write_step_file(path.c_str(), 1);
+        EXPECT_EQ(nullptr, Design::current());
+        out_ = nullptr;
+        return result;
+    }
+    std::string dir_;
+};
+
+TEST_F(WriteStepFile, TheOutputNameGivesFileAndHeaderName)
+{
+    ASSERT_EQ(0, write(dir_ + "/a.b.stp"));
+    ASSERT_TRUE(exists(dir_ + "/a.b.stp"));
+    stepkit::ReadReport report;
+    Design *back = Design::read((dir_ + "/a.b.stp").c_str(), &report);
+    ASSERT_NE(nullptr, back);
+    EXPECT_EQ(0u, report.errors);
+    EXPECT_STREQ("a.b", back->header("file_name")->string("name"));
+    EXPECT_TRUE(back->check().empty());
+    Design::destroy(back);
+    // The header and the counts were reported.
+    EXPECT_NE(std::string::npos, log().find("cartesian_point"));
+}
+
+TEST_F(WriteStepFile, KeepsTheExtensionGiven)
+{
+    ASSERT_EQ(0, write(dir_ + "/part.step"));
+    EXPECT_TRUE(exists(dir_ + "/part.step"));
+    EXPECT_FALSE(exists(dir_ + "/part.stp"));
+}
+
+TEST_F(WriteStepFile, AnUnwritableDirectoryFailsAndLeavesNoFile)
+{
+    EXPECT_NE(0, write(dir_ + "/missing/x.stp"));
+    EXPECT_FALSE(exists(dir_ + "/missing/x.stp"));
+    EXPECT_FALSE(exists(dir_ + "/missing"));
+}
+
+TEST_F(WriteStepFile, ShortNamesStillWriteLongNames)
+{
+    set_option("SHORT_LONG_NAMES", "Short");
+    ASSERT_EQ(0, write(dir_ + "/short.stp"));
+    std::string text = zqtest::read_file(dir_ + "/short.stp");
+    EXPECT_NE(std::string::npos, text.find("CARTESIAN_POINT("));
+    EXPECT_EQ(std::string::npos, text.find("CRTPNT("));
+    stepkit::set_short_names(false);
+}
+
+TEST_F(WriteStepFile, AnImportSavesNothingOutsideThePreStepFileMode)
+{
+    EXPECT_EQ(0, write_step_file((dir_ + "/back.stp").c_str(), 0));
+    EXPECT_FALSE(exists(dir_ + "/back.stp"));
+    EXPECT_EQ(out_, Design::current()); // the caller still owns it
+}
+
+TEST_F(ExportTest, TheOccurrenceListHoldsTheRepresentationsInOrder)
+{
+    EXPECT_EQ(nullptr, get_export_occurrences());
+    Instance *a = out_->create("shape_representation"), *b = out_->create("shape_representation");
+    add_export_occurrence(a);
+    add_export_occurrence(b);
+    ItemList *list = get_export_occurrences();
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ((std::vector<Instance *>{a, b}), words(*list));
+    reset_part_occurrences(); // an export starts with none
+    EXPECT_EQ(nullptr, get_export_occurrences());
+    add_export_occurrence(a);
+    free_export_occurrences();
+    EXPECT_EQ(nullptr, get_export_occurrences());
+}
+
+} // namespace
