@@ -54,6 +54,15 @@ protected:
 
 TEST_F(WriteStepFile, TheOutputNameGivesFileAndHeaderName)
 {
+    // What the walk writes for the CAD records of each exported type goes into the file.
+    point(1, 2, 3);
+    line();
+    arc();
+    for (int kind : {2, 3, 4}) conic(kind);
+    b_curve(false);
+    b_curve(true);
+    b_surface();
+    ASSERT_EQ(0, run_export(nullptr));
     ASSERT_EQ(0, write(dir_ + "/a.b.stp"));
     ASSERT_TRUE(exists(dir_ + "/a.b.stp"));
     stepkit::ReadReport report;
@@ -61,7 +70,10 @@ TEST_F(WriteStepFile, TheOutputNameGivesFileAndHeaderName)
     ASSERT_NE(nullptr, back);
     EXPECT_EQ(0u, report.errors);
     EXPECT_STREQ("a.b", back->header("file_name")->string("name"));
-    EXPECT_TRUE(back->check().empty());
+    for (const stepkit::CheckProblem &p : back->check())
+        ADD_FAILURE() << "#" << p.id << ": " << p.text;
+    EXPECT_TRUE(back->has_any("b_spline_surface_with_knots"));
+    EXPECT_TRUE(back->has_any("hyperbola"));
     Design::destroy(back);
     // The header and the counts were reported.
     EXPECT_NE(std::string::npos, log().find("cartesian_point"));
