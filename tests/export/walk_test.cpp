@@ -372,3 +372,82 @@ TEST_F(Overrides, AShortFileKeepsTheCellsReadBeforeIt)
 }
 
 } // namespace
+
+namespace {
+
+using exporttest::ExportTest;
+using stepkit::Instance;
+
+TEST_F(ExportTest, FaceAndEdgeGeometryByTheKernelRecordsType)
+{
+    read("surfaces.stp");
+    map(10);
+    struct Surface {
+        uint32_t id;
+        const char *type; // null: no writer
+    } surfaces[] = {
+        {30, "plane"},
+        {31, "cylindrical_surface"},
+        {34, "conical_surface"},
+        {35, "spherical_surface"},
+        {49, "toroidal_surface"},
+        {55, "surface_of_revolution"},
+        {64, "surface_of_linear_extrusion"},
+        {78, "b_spline_surface_with_knots"},
+        {76, "b_spline_surface_with_knots_and_rational_b_spline_surface"},
+        {65, nullptr},
+    };
+    std::vector<WFI_ENTITY *> surface_records;
+    for (const Surface &s : surfaces) surface_records.push_back(map(s.id));
+    read("curves.stp");
+    map(9);
+    struct Curve {
+        uint32_t id;
+        const char *type;
+    } curves[] = {
+        {35, "line"},
+        {40, "circle"},
+        {53, "ellipse"},
+        {77, "b_spline_curve_with_knots"},
+        {73, "b_spline_curve_with_knots_and_rational_b_spline_curve"},
+    };
+    std::vector<WFI_ENTITY *> curve_records;
+    for (const Curve &c : curves) curve_records.push_back(map(c.id));
+    out_->make_current();
+
+    for (size_t k = 0; k < surface_records.size(); ++k) {
+        SCOPED_TRACE(surfaces[k].id);
+        ASSERT_NE(nullptr, surface_records[k]);
+        Instance *s = nullptr;
+        int sense = -1;
+        EXPECT_EQ(0, export_face_surface(surface_records[k], &s, &sense, nullptr));
+        if (!surfaces[k].type) {
+            EXPECT_EQ(nullptr, s);
+            EXPECT_EQ(1, sense);
+            continue;
+        }
+        ASSERT_NE(nullptr, s);
+        EXPECT_STREQ(surfaces[k].type, s->type_name());
+        EXPECT_NE(-1, sense);
+    }
+    for (size_t k = 0; k < curve_records.size(); ++k) {
+        SCOPED_TRACE(curves[k].id);
+        Instance *c = nullptr;
+        EXPECT_EQ(0, export_edge_curve_geometry(curve_records[k], &c, nullptr));
+        ASSERT_NE(nullptr, c);
+        EXPECT_STREQ(curves[k].type, c->type_name());
+    }
+    // A curve record given as a face's surface, a surface as an edge's curve, and a B-surface of
+    // another dimension make nothing.
+    Instance *none = nullptr;
+    int sense = 0;
+    EXPECT_EQ(0, export_face_surface(curve_records[0], &none, &sense, nullptr));
+    EXPECT_EQ(nullptr, none);
+    EXPECT_EQ(0, export_edge_curve_geometry(surface_records[0], &none, nullptr));
+    EXPECT_EQ(nullptr, none);
+    main_of<2990>(surface_records[7])->dimension = 2;
+    EXPECT_EQ(0, export_face_surface(surface_records[7], &none, &sense, nullptr));
+    EXPECT_EQ(nullptr, none);
+}
+
+} // namespace
