@@ -1,6 +1,7 @@
 // Speed of the export walk over neutral part 1 holding 10k to 1M CAD point and line records
-// (every second one a line): each record dispatched through the exporter table, written into
-// the current design, cached and filed under the part's node "none".
+// (every second one a line), each noted with its CAD source as the reader leaves it: each record
+// dispatched through the exporter table, written into the current design, cached and filed
+// under the part's node "none".
 //
 //   ExportWalk   run_export over the part; a fresh store, design and part file each run
 //
@@ -38,6 +39,7 @@ stepkit::Design *prepare(long n)
         WFI_XYZ *p = add_element<1>(e, line ? 2 : 1);
         p[0] = WFI_XYZ{(double)i, 0, 0};
         if (line) p[1] = WFI_XYZ{(double)i, 1, 0};
+        wfi264((int)i + 1, line ? 3 : 2, 0, e); // the CAD object read, as the reader notes it
         wfi115(WFI_PART_EXPORT, e);
     }
     stepkit::Design *d = stepkit::Design::new_design("bench_export");
