@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kv {
 gp_Pnt P3(const double* v);
@@ -28,19 +29,25 @@ void put3(double* out, const gp_XYZ& v);
 
 // Surface parameters of a point near the surface (closed form on analytic surfaces).
 // The analysis of a surface keeps the search grid it builds on its first projection. Analyses
-// are kept for the surfaces asked about while the model is unchanged, since a body check
-// projects many points onto the surfaces of its faces in turn. Each entry holds its surface, so
-// a surface's address is never reused while it is cached.
+// are kept for the surfaces asked about, since a body check and every stage of a repair project
+// many points onto the surfaces of its faces in turn. The model never changes a surface object
+// in place (an edit makes a new one), so an analysis stays good for as long as its surface
+// lives; each entry holds its surface, so a surface's address is never reused while it is
+// cached. When the cache grows, the analyses of surfaces that no live entity holds any more go.
 static Handle(ShapeAnalysis_Surface) surface_analysis(const Handle(Geom_Surface)& s) {
   struct Cached {
     Handle(Geom_Surface) surface;
     Handle(ShapeAnalysis_Surface) analysis;
   };
   static std::unordered_map<const Geom_Surface*, Cached> cache;
-  static uint64_t generation = 0;
-  if (generation != S().generation || cache.size() > 4096) {
-    cache.clear();
-    generation = S().generation;
+  static size_t sweep_at = 256;
+  if (cache.size() >= sweep_at) {
+    std::unordered_set<const Geom_Surface*> live;
+    for (const Entity& e : S().ents)
+      if (e.alive && !e.surf.IsNull()) live.insert(e.surf.get());
+    std::erase_if(cache, [&](const auto& kv) { return !live.count(kv.first); });
+    if (cache.size() >= 4096) cache.clear();
+    sweep_at = std::max<size_t>(256, 2 * cache.size());
   }
   Cached& c = cache[s.get()];
   if (c.analysis.IsNull()) c = {s, new ShapeAnalysis_Surface(s)};

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include <string>
@@ -99,6 +100,13 @@ int32_t new_entity(int32_t cls, int32_t type);
 Entity* get(int32_t tag);                 // alive entity or nullptr
 Entity* get(int32_t tag, int32_t cls);    // alive entity of the class or nullptr
 void changed();                           // the model changed: cached shapes are stale
+// The topology stamp changes whenever the entities that make up a body or the way they connect
+// may have changed (topology made or killed, relinked or reordered, a mark rolled back); it
+// never repeats, not even across a session reset. Tables derived from a body's topology stay
+// good while it is unchanged.
+bool is_topology(int32_t cls);
+void topology_changed();
+uint64_t topology_stamp();
 void kill(int32_t tag);                   // entity and its attributes die; the tag is never reused
 Entity tombstone(const Entity& e);        // a dead entity keeping its class and partition
 
@@ -134,6 +142,9 @@ struct Adjacency {
   explicit Adjacency(int32_t body);
   std::map<int32_t, std::vector<int32_t>> vertex_edges, vertex_faces, edge_faces, edge_fins;
 };
+// The adjacency of a body, made once and kept while the topology stamp is unchanged (a body
+// check or repair asks about one entity at a time, many times over).
+std::shared_ptr<const Adjacency> adjacency_of(int32_t body);
 gp_Pnt point_of_vertex(int32_t v, bool& ok);
 double edge_length(int32_t edge);
 double edge_surface_gap(int32_t edge, const Adjacency& adj);

@@ -54,6 +54,20 @@ Adjacency::Adjacency(int32_t body) {
       }
 }
 
+std::shared_ptr<const Adjacency> adjacency_of(int32_t body) {
+  // The tables of the bodies asked about since the topology last changed; a change drops them
+  // all (holders of a table keep theirs alive).
+  static std::map<int32_t, std::shared_ptr<const Adjacency>> kept;
+  static uint64_t stamp = 0;
+  if (stamp != topology_stamp()) {
+    kept.clear();
+    stamp = topology_stamp();
+  }
+  std::shared_ptr<const Adjacency>& a = kept[body];
+  if (!a) a = std::make_shared<const Adjacency>(body);
+  return a;
+}
+
 gp_Pnt point_of_vertex(int32_t v, bool& ok) {
   Entity* ve = get(v, VK_CLASS_VERTEX);
   Entity* p = ve ? get(ve->geom, VK_CLASS_POINT) : nullptr;
@@ -150,8 +164,8 @@ int set_tolerance(int32_t topol, double tol, double* needed) {
   Entity* e = get(topol);
   if (!e || (e->cls != VK_CLASS_EDGE && e->cls != VK_CLASS_VERTEX)) return VK_ERR_BAD_TAG;
   if (!std::isfinite(tol)) return VK_ERR_BAD_ARG;
-  int32_t body = body_of(topol);
-  Adjacency adj(body);
+  std::shared_ptr<const Adjacency> table = adjacency_of(body_of(topol));
+  const Adjacency& adj = *table;
   double need = needed_tolerance(topol, adj);
   if (needed) *needed = need;
   if (tol < DEFAULT_TOL * (1 - 1e-9)) return VK_ERR_NOT_ON;  // below the modelling resolution
@@ -172,6 +186,7 @@ void reverse_loop(int32_t loop) {
   Entity* l = get(loop, VK_CLASS_LOOP);
   if (!l) return;
   std::reverse(l->kids.begin(), l->kids.end());
+  topology_changed();
   for (int32_t fin : l->kids)
     if (Entity* fi = get(fin)) {
       fi->sense = -fi->sense;
@@ -316,8 +331,7 @@ int VK_EDGE_set_precision(VK_tag_t edge, double precision, int* n_problems, VK_t
   Entity* e = get(edge, VK_CLASS_EDGE);
   if (!e || !n_problems || !problems) return VK_ERR_BAD_TAG;
   if (!std::isfinite(precision) || precision <= 0) return VK_ERR_BAD_ARG;
-  Adjacency adj(body_of(edge));
-  double need = needed_tolerance(edge, adj);
+  double need = needed_tolerance(edge, *adjacency_of(body_of(edge)));
   e = get(edge);
   e->tol = std::max(precision, DEFAULT_TOL);
   e->tol_set = e->tol > DEFAULT_TOL;
@@ -344,12 +358,12 @@ int VKX_mend(int n, const int32_t* entities, int* result) VK_ENTRY("VKX_mend", {
       get(e)->has_range = false;
       changed();
     }
-  std::map<int32_t, Adjacency> adjs;
+  std::map<int32_t, std::shared_ptr<const Adjacency>> adjs;
   auto adj_of = [&](int32_t t) -> const Adjacency& {
     int32_t b = body_of(t);
     auto it = adjs.find(b);
-    if (it == adjs.end()) it = adjs.emplace(b, Adjacency(b)).first;
-    return it->second;
+    if (it == adjs.end()) it = adjs.emplace(b, adjacency_of(b)).first;
+    return *it->second;
   };
   for (int32_t v : vertices) snap_vertex(v, adj_of(v));
   for (int32_t e : edges)
@@ -487,7 +501,8 @@ int VK_EDGE_repair(int n, const VK_tag_t* edges, const VK_EDGE_repair_o_t* o, in
       get(e)->has_range = false;
       changed_edge = true;
     }
-    Adjacency adj(body_of(e));
+    std::shared_ptr<const Adjacency> table = adjacency_of(body_of(e));
+    const Adjacency& adj = *table;
     double need = needed_tolerance(e, adj);
     if (need > effective_tol(get(e))) {
       if (need > cap) return fail("VK_EDGE_repair", VK_ERR_GENERAL, "an edge's gap is wider than the tolerance allowed");
@@ -540,7 +555,8 @@ int VK_FACE_repair(VK_tag_t face, const VK_FACE_repair_o_t* o, int* n_repaired, 
     done.push_back(face);
   }
   if (!o || o->fix_vertices) {
-    Adjacency adj(body);
+    std::shared_ptr<const Adjacency> table = adjacency_of(body);
+    const Adjacency& adj = *table;
     std::set<int32_t> vs;
     for (int32_t l : get(face)->kids)
       for (int32_t fin : get(l)->kids)

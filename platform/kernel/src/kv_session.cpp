@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -35,14 +36,23 @@ struct State {
   VK_ERROR_sf_t last{};
   bool has_last = false;
   std::vector<Fault> faults;
-  std::map<std::string, int> calls;
+  // Calls by routine, keyed by the name's address (each routine names itself with one literal;
+  // a name that two copies of the literal spell is summed when asked for).
+  std::unordered_map<const char*, int> calls;
   VKX_error_hook_t hook = nullptr;
   int32_t tags_ever = 1;  // survives a session reset so tags never repeat
+  uint64_t topology = 1;  // the topology stamp; survives a session reset so no stamp repeats
 };
 
 State& st() {
   static State* s = new State;  // never destroyed: handles are released at exit by the OS
   return *s;
+}
+
+// Whether two states of an entity link the same topology (what a body's walks read).
+bool same_links(const Entity& a, const Entity& b) {
+  return a.alive == b.alive && a.cls == b.cls && a.parent == b.parent && a.edge == b.edge && a.kids == b.kids &&
+         a.ints == b.ints;
 }
 
 void copy_text(char* to, size_t cap, const char* from) {
@@ -52,6 +62,13 @@ void copy_text(char* to, size_t cap, const char* from) {
 }  // namespace
 
 Session& S() { return st().session; }
+
+bool is_topology(int32_t cls) {
+  return (cls >= VK_CLASS_VERTEX && cls <= VK_CLASS_BODY) || cls == VK_CLASS_FIN;
+}
+
+void topology_changed() { st().topology++; }
+uint64_t topology_stamp() { return st().topology; }
 
 int32_t new_entity(int32_t cls, int32_t type) {
   Session& s = S();
@@ -65,6 +82,7 @@ int32_t new_entity(int32_t cls, int32_t type) {
   st().tags_ever = int32_t(s.ents.size());
   s.members[s.current_partition].push_back(int32_t(s.ents.size() - 1));
   changed();
+  if (is_topology(cls)) topology_changed();
   return int32_t(s.ents.size() - 1);
 }
 
@@ -94,6 +112,7 @@ void kill(int32_t tag) {
   if (!e) return;
   std::vector<int32_t> atts = e->attribs;
   int32_t owner = e->cls == VK_CLASS_ATTRIB ? e->owner : 0;
+  if (is_topology(e->cls)) topology_changed();
   *e = tombstone(*e);
   for (int32_t a : atts) kill(a);
   if (Entity* o = get(owner)) std::erase(o->attribs, tag);
@@ -138,7 +157,7 @@ int injected(const char* routine) {
   t.calls[routine]++;
   int code = 0;
   for (Fault& f : t.faults) {
-    if (f.routine != routine) continue;
+    if (std::strcmp(f.routine.c_str(), routine) != 0) continue;
     f.seen++;
     if (!code && (f.seen == f.call || (f.repeat && f.seen >= f.call))) code = f.code;
   }
@@ -202,8 +221,10 @@ int VKX_fault_clear(void) {
 }
 
 int VKX_fault_calls(const char* routine) {
-  auto it = st().calls.find(routine ? routine : "");
-  return it == st().calls.end() ? 0 : it->second;
+  int n = 0;
+  for (auto& [name, count] : st().calls)
+    if (std::strcmp(name, routine ? routine : "") == 0) n += count;
+  return n;
 }
 
 int VKX_set_error_hook(VKX_error_hook_t hook) {
@@ -218,6 +239,7 @@ int VKX_session_reset(void) {
   VKX_error_hook_t hook = t.hook;
   t.session = Session{};
   t.session.ents.resize(ever);
+  t.topology++;
   t.marks.clear();
   t.faults.clear();
   t.calls.clear();
@@ -254,11 +276,22 @@ int VK_MARK_create(VK_tag_t* mark) VK_ENTRY("VK_MARK_create", {
   Mark m;
   m.partition = s.current_partition;
   m.tag_limit = s.ents.size();
-  for (int32_t i : s.members[m.partition]) {
+  // Dead entities stay dead (tags are never reused and nothing brings them back), so a
+  // roll-back has nothing to restore in them: only the living are kept.
+  // The partition's list of what it made drops its dead when they are the greater part (in
+  // order: roll-backs and orphan sweeps only ever look at the living), so that a long repair
+  // that makes and drops many lists does not make each mark slower.
+  std::vector<int32_t>& made = s.members[m.partition];
+  size_t dead = 0;
+  for (int32_t i : made) {
     const Entity& e = s.ents[i];
-    if (e.partition == m.partition && e.cls != VK_CLASS_MARK && e.cls != VK_CLASS_PARTITION)
-      m.snap.emplace_back(i, e);
+    if (!e.alive) {
+      dead++;
+      continue;
+    }
+    if (e.partition == m.partition && e.cls != VK_CLASS_MARK && e.cls != VK_CLASS_PARTITION) m.snap.emplace_back(i, e);
   }
+  if (dead > made.size() / 2) std::erase_if(made, [&](int32_t i) { return !s.ents[i].alive; });
   st().marks[tag] = std::move(m);
   *mark = tag;
   return 0;
@@ -269,17 +302,28 @@ int VK_MARK_goto(VK_tag_t mark) VK_ENTRY("VK_MARK_goto", {
   if (it == st().marks.end() || !it->second.valid) return VK_ERR_BAD_TAG;
   Mark& m = it->second;
   Session& s = S();
-  for (auto& [tag, e] : m.snap) s.ents[tag] = e;
+  // The topology stamp moves only when the roll-back changes topology: a repair's trials that
+  // change tolerances alone keep the tables derived from the body's topology.
+  bool topology = false;
+  for (auto& [tag, e] : m.snap) {
+    Entity& now = s.ents[tag];
+    if (!topology && is_topology(e.cls) && !same_links(now, e)) topology = true;
+    now = e;
+  }
   // What the partition made after the mark dies (its tags are the newest of the partition).
   const std::vector<int32_t>& made = s.members[m.partition];
   for (auto i = made.rbegin(); i != made.rend() && size_t(*i) >= m.tag_limit; ++i) {
     Entity& e = s.ents[*i];
-    if (e.alive && e.cls != VK_CLASS_MARK && e.cls != VK_CLASS_PARTITION) e = tombstone(e);
+    if (e.alive && e.cls != VK_CLASS_MARK && e.cls != VK_CLASS_PARTITION) {
+      topology = topology || is_topology(e.cls);
+      e = tombstone(e);
+    }
   }
   // Marks made after this one in the same partition describe states that no longer exist.
   for (auto& [tag, other] : st().marks)
     if (tag > mark && other.partition == m.partition) other.valid = false;
   changed();
+  if (topology) topology_changed();
   return 0;
 })
 

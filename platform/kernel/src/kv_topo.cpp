@@ -136,13 +136,39 @@ int32_t body_of(int32_t topol) {
   return 0;
 }
 
+namespace {
+
+// Which tags a walk has already met: a tag is met when its slot holds the walk's number, so a
+// new walk starts by taking the next number instead of clearing anything.
+struct Met {
+  std::vector<uint32_t> slot;
+  uint32_t walk = 0;
+  void begin() {
+    if (++walk == 0) {
+      std::fill(slot.begin(), slot.end(), 0);
+      walk = 1;
+    }
+    if (slot.size() < S().ents.size()) slot.resize(S().ents.size() + S().ents.size() / 2 + 64, 0);
+  }
+  // True the first time the walk meets the tag.
+  bool first(int32_t t) {
+    if (size_t(t) >= slot.size()) slot.resize(size_t(t) + slot.size() / 2 + 64, 0);
+    if (slot[t] == walk) return false;
+    slot[t] = walk;
+    return true;
+  }
+};
+
+}  // namespace
+
 void body_entities(int32_t body, int32_t cls, std::vector<int32_t>& out) {
   out.clear();
   Entity* b = get(body, VK_CLASS_BODY);
   if (!b) return;
-  std::set<int32_t> seen;
+  thread_local Met seen;  // the walk calls nothing that walks again
+  seen.begin();
   auto add = [&](int32_t t) {
-    if (t && seen.insert(t).second) out.push_back(t);
+    if (t > 0 && seen.first(t)) out.push_back(t);
   };
   for (int32_t sh : b->kids) {
     if (cls == VK_CLASS_SHELL) { add(sh); continue; }
@@ -177,24 +203,19 @@ void body_entities(int32_t body, int32_t cls, std::vector<int32_t>& out) {
       }
 }
 
+// The fins of an edge in the body's walk order, from the body's kept adjacency.
 void edge_fins(int32_t edge, std::vector<int32_t>& fins) {
   fins.clear();
-  int32_t body = body_of(edge);
-  std::vector<int32_t> all;
-  body_entities(body, VK_CLASS_FIN, all);
-  for (int32_t f : all)
-    if (get(f)->edge == edge) fins.push_back(f);
+  std::shared_ptr<const Adjacency> adj = adjacency_of(body_of(edge));
+  auto it = adj->edge_fins.find(edge);
+  if (it != adj->edge_fins.end()) fins = it->second;
 }
 
 void edge_faces(int32_t edge, std::vector<int32_t>& faces) {
   faces.clear();
-  std::vector<int32_t> fins;
-  edge_fins(edge, fins);
-  for (int32_t f : fins) {
-    Entity* loop = get(get(f)->parent);
-    int32_t face = loop ? loop->parent : 0;
-    if (face && std::find(faces.begin(), faces.end(), face) == faces.end()) faces.push_back(face);
-  }
+  std::shared_ptr<const Adjacency> adj = adjacency_of(body_of(edge));
+  auto it = adj->edge_faces.find(edge);
+  if (it != adj->edge_faces.end()) faces = it->second;
 }
 
 }  // namespace kv
