@@ -9,6 +9,10 @@
 //                    instance map filled; a fresh neutral store each run
 //   ProductDataPass  the product-data pass walk over the same design (geometry is dispatched and
 //                    marked without mappers, the product structure taken by its mappers)
+//   AssemblyProductData  the product-data pass over a generated assembly of 1k to 10k products
+//                    (assembly_text.h) with the real mappers: the set-up of the pass (usage
+//                    entries and their occurrence records, the assignment lists) and the walk;
+//                    passes 0 and 1 run before the timing, on a fresh store each run
 //   MapLookup        every instance looked up in the instance map the geometry pass filled
 //   InstanceMapFill  a flat file of 250k to 2M points, every one paired in the instance map by a
 //                    mapper that stands in for the point mapper: the map's growth alone
@@ -19,10 +23,14 @@
 #include <benchmark/benchmark.h>
 
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include <map>
 #include <string>
 
+#include "assembly_text.h"
+#include "asm_import.h"
 #include "bench_session.h"
 #include "body_text.h"
 #include "brep.h"
@@ -30,6 +38,7 @@
 #include "geo.h"
 #include "geo_links.h"
 #include "opt_flags.h"
+#include "pl_links.h"
 #include "ps_structure.h"
 #include "stepkit/stepkit.h"
 #include "xlfui_menu.h"
@@ -262,6 +271,61 @@ void pair_sizes(benchmark::internal::Benchmark *b) {
 }
 BENCHMARK_CAPTURE(LabelPairs, fresh, true)->Apply(pair_sizes);
 BENCHMARK_CAPTURE(LabelPairs, kept_room, false)->Apply(pair_sizes);
+
+// The assembly of n products, read once.
+stepkit::Design *assembly_design(int n) {
+  static std::map<int, stepkit::Design *> cache;
+  stepkit::Design *&d = cache[n];
+  if (d) return d;
+  std::string text = benchgen::assembly_file(n);
+  d = stepkit::Design::read_buffer(text.data(), text.size(), "assembly.stp");
+  return d;
+}
+
+void AssemblyProductData(benchmark::State &state) {
+  if (!session().ok) {
+    state.SkipWithError("no menu file or store");
+    return;
+  }
+  const int n = (int)state.range(0);
+  stepkit::Design *d = assembly_design(n);
+  if (!d) {
+    state.SkipWithError("generated assembly not read");
+    return;
+  }
+  std::string output_text = std::string(BENCH_DIR) + "/assembly_out/top.prt";
+  char *output = strdup(output_text.c_str());
+  int attributes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    free_instance_maps();
+    fresh(d);
+    create_product_lists();
+    set_pass_assembly();
+    import_product_structure(&output);
+    set_pass_geometry();
+    import_step_design(&output);
+    state.ResumeTiming();
+    import_pdm_graph();
+    map_all_step_instances();
+    state.PauseTiming();
+    int k = 0;
+    wfi140(WFI_PART_MAIN, 110, &k);
+    attributes = k;
+    state.ResumeTiming();
+  }
+  free_instance_maps();
+  free(output);
+  set_pass_assembly();
+  state.counters["top_attributes"] = attributes;
+  state.SetComplexityN(n);
+}
+BENCHMARK(AssemblyProductData)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 // Sizes of 10k to 500k instances, each order a family of its own so that each gets its fit.
 void sizes(benchmark::internal::Benchmark *b) {
