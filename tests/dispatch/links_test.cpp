@@ -107,6 +107,30 @@ TEST_F(Links, FindProductLinkByRoleAndCount) {
   EXPECT_EQ(child_link, find_product_link(2, LINK_ROLE_REPRESENTATION, t.at(41), &out));
 }
 
+TEST_F(Links, LinksAddedAfterASearchAreFoundAndANewListForgetsTheOld) {
+  int out = -1;
+  EXPECT_EQ(child_link, find_product_link(1, LINK_ROLE_DEFINITION, t.at(11), &out));
+  // A second link of the parent's product, appended after the searches above.
+  ProductLink *again = ProductLink::create(nullptr, nullptr, nullptr, t.at(12), nullptr, nullptr, nullptr, nullptr,
+                                           t.at(1), nullptr);
+  product_link_list->append(again);
+  EXPECT_EQ(parent_link, find_product_link(1, LINK_ROLE_PRODUCT, t.at(1), &out));
+  EXPECT_EQ(again, find_product_link(2, LINK_ROLE_PRODUCT, t.at(1), &out));
+  EXPECT_EQ(nullptr, find_product_link(3, LINK_ROLE_PRODUCT, t.at(1), &out));
+  // The parent link's same-formation definition is this link's own definition.
+  EXPECT_EQ(again, find_product_link(2, LINK_ROLE_DEFINITION, t.at(12), &out));
+  EXPECT_EQ(0, out);
+  // A link without a formation is not found by formation.
+  EXPECT_EQ(nullptr, find_product_link(1, LINK_ROLE_FORMATION, nullptr, &out));
+
+  create_product_lists();
+  EXPECT_EQ(nullptr, find_product_link(1, LINK_ROLE_PRODUCT, t.at(1), &out));
+  product_link_list->append(ProductLink::create(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, t.at(6),
+                                                nullptr, t.at(2), nullptr));
+  EXPECT_NE(nullptr, find_product_link(1, LINK_ROLE_FORMATION, t.at(6), &out));
+  EXPECT_EQ(nullptr, find_product_link(1, LINK_ROLE_FORMATION, t.at(7), &out));
+}
+
 TEST_F(Links, RepresentationLookups) {
   const char *name = nullptr;
   EXPECT_EQ(child_file, find_occurrence_part(t.at(41), &name));

@@ -7,6 +7,7 @@
 #include "pd_export.h"
 #include "pdata_support.h"
 #include "run_pair.h"
+#include "schema_names.h"
 
 namespace {
 
@@ -246,6 +247,93 @@ TEST_F(Export, RestrictedValuesAreCheckedReportedAndWritten)
     }
 }
 
+struct Edition {
+    const char *name;
+    void (*set)(void);
+    const char *status, *schema;
+    int year;
+    const char *product_context, *definition_context;
+    size_t plain_categories;    // the "part" category and the part's own (AP203 only)
+    const char *first_category; // what a blank PRPC_NAME becomes, none without one
+};
+
+TEST_F(Export, EachEditionWritesItsContextsAndCategories)
+{
+    const Edition editions[] = {
+        {"AP203", nullptr, "international standard", "config_control_design", 1994,
+         "mechanical_context", "design_context", 2, "detail"},
+        {"AP214 CD", set_ap214_cd, "committee draft", "automotive_design", 1994,
+         "mechanical_context", "design_context", 0, nullptr},
+        {"AP214 DIS", set_ap214_dis, "draft international standard", "automotive_design", 1998,
+         "product_context", "product_definition_context", 0, "part"},
+        {"AP214 IS", set_ap214_is, "international standard", "automotive_design", 2001,
+         "product_context", "product_definition_context", 0, "part"},
+    };
+    for (const Edition &e : editions) {
+        SCOPED_TRACE(e.name);
+        clear_ap214_cd();
+        clear_ap214_dis();
+        clear_ap214_is();
+        if (e.set) e.set();
+        stepkit::Design::destroy(export_design_);
+        export_design_ = stepkit::Design::new_design("export");
+        export_design_->make_current();
+        reset_presentation_caches();
+        export_part();
+        Instance *protocol = only("application_protocol_definition");
+        EXPECT_EQ(e.status, text(protocol, "status"));
+        EXPECT_EQ(e.schema, text(protocol, "application_interpreted_model_schema_name"));
+        EXPECT_EQ(e.year, protocol->integer("application_protocol_year"));
+        EXPECT_EQ(
+            e.product_context,
+            std::string(only("product")->aggregate("frame_of_reference").ref_at(0)->type_name()));
+        Instance *definition_context = only("product_definition")->ref("frame_of_reference");
+        ASSERT_NE(nullptr, definition_context);
+        EXPECT_EQ(e.definition_context, std::string(definition_context->type_name()));
+        EXPECT_EQ(e.plain_categories, all("product_category").size());
+        std::vector<Instance *> categories = all("product_related_product_category");
+        if (e.first_category) {
+            ASSERT_EQ(1u, categories.size());
+            EXPECT_EQ(e.first_category, text(categories[0], "name"));
+        } else {
+            EXPECT_TRUE(categories.empty()); // product_type is not in this dictionary
+        }
+    }
+    clear_ap214_dis();
+    clear_ap214_is();
+    clear_ap214_cd();
+}
+
+TEST_F(Export, TheOccurrenceLifeCycleNamePassesInBothSpellings)
+{
+    const struct {
+        const char *value, *written;
+        bool reported;
+    } cases[] = {{"part occurrence", "part occurrence", false},
+                 {"part occurence", "part occurence", false},
+                 {"", "part definition", false},
+                 {"design", "design", true}};
+    set_ap214_is();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        wfi001();
+        wfi000();
+        create_part_lists();
+        part_file_list->append(PartFile::create("parts/plate.prt", 2, nullptr));
+        add_attribute(2, "PRDFCN_NAME", c.value);
+        stepkit::Design::destroy(export_design_);
+        export_design_ = stepkit::Design::new_design("export");
+        export_design_->make_current();
+        reset_presentation_caches();
+        log();
+        export_part();
+        EXPECT_EQ(c.written, text(only("product_definition_context"), "name"));
+        EXPECT_EQ(c.reported ? 1 : 0,
+                  zqtest::occurrences(log(), "Attribute PRDFCN_NAME has a value"));
+    }
+    clear_ap214_is();
+}
+
 TEST_F(Export, RolesOfOnePersonIdShareThePersonEachWithItsOrganization)
 {
     add_attribute(2, "CREATOR_ID", "jd");
@@ -329,6 +417,32 @@ TEST_F(Export, OccurrencesTakeRunWideIdsAndTheComponentsOwnSecurityData)
     EXPECT_EQ(1, guard);
     EXPECT_EQ(2u * 3u + 2u,
               all("cc_design_approval").size()); // DES, VER, SEC of each part; SEC of each use
+}
+
+TEST_F(Export, ThePreStepFileModeReusesEachEarlierOccurrenceOnce)
+{
+    reset_nauo_counter();
+    Instance *parent = export_part();
+    Instance *child = export_part();
+    Instance *earlier = export_design_->create("next_assembly_usage_occurrence");
+    earlier->set_string("id", "7");
+    earlier->set_ref("relating_product_definition", parent);
+    earlier->set_ref("related_product_definition", child);
+    export_design_->begin_traversal();
+    set_pre_step_file_mode();
+    export_nauo(nullptr, nullptr, nullptr, nullptr, child, parent, "a", nullptr, table_, count_);
+    export_nauo(nullptr, nullptr, nullptr, nullptr, child, parent, "b", nullptr, table_, count_);
+    clear_pre_step_file_mode();
+    export_design_->end_traversal();
+    std::vector<Instance *> uses = all("next_assembly_usage_occurrence");
+    ASSERT_EQ(2u, uses.size());
+    EXPECT_EQ(earlier, uses[0]);
+    EXPECT_EQ("1001", text(uses[1], "id"));
+    std::vector<Instance *> links = all("context_dependent_shape_representation");
+    ASSERT_EQ(2u, links.size());
+    EXPECT_EQ(earlier, links[0]->ref("represented_product_relation")->ref("definition"));
+    // No security data of its own for an occurrence of this mode: only the two parts'.
+    EXPECT_EQ(2u, all("cc_design_security_classification").size());
 }
 
 TEST_F(Export, OccurrenceIdsGoOnAcrossPairs)
