@@ -256,7 +256,7 @@ void make_product_categories(const attribute_key *table, int count, const editio
 // Step 12: the part's shape representations, last first, as its shape's representations.
 void link_shape_representations(stepkit::Instance *shape)
 {
-    ItemList *list = get_export_occurrences ? get_export_occurrences() : nullptr;
+    ItemList *list = get_export_occurrences();
     if (!list) {
         xlfui_processMessage(PD_MSG_NO_OCCURRENCES, 0);
         return;
@@ -271,7 +271,7 @@ void link_shape_representations(stepkit::Instance *shape)
         sdr->set_ref("used_representation", representation);
         ++linked;
     }
-    if (free_export_occurrences) free_export_occurrences();
+    free_export_occurrences();
     if (!linked) xlfui_processMessage(PD_MSG_NOT_CREATED, 0, "shape_definition_representation");
 }
 

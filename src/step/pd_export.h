@@ -4,6 +4,7 @@
 // and own security data. Values come from the attribute key table (pd_attribute_keys.h).
 #pragma once
 
+#include "exp_driver.h"
 #include "pd_attribute_keys.h"
 #include "ps_structure.h"
 
@@ -27,11 +28,6 @@ struct pd_part_graph {
 };
 
 extern "C" {
-
-// The export occurrence list of the export driver: the shape representations made for the
-// current part's nodes; reached weakly (none while the driver is not in the build).
-ItemList *get_export_occurrences(void) __attribute__((weak));
-void free_export_occurrences(void) __attribute__((weak));
 
 // ---- Parts and occurrences -------------------------------------------------------------------
 // The product graph of the part whose keys fill the table, then its people, dates, approvals

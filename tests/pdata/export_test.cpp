@@ -160,10 +160,32 @@ TEST_F(Export, APartWithoutAttributesGetsTheCompleteDefaultGraph)
 
     // No occurrence list: the shape is not linked, and that is said; no value was refused.
     std::string messages = log();
-    if (!get_export_occurrences) {
-        EXPECT_EQ(1, zqtest::occurrences(messages, "No shape representations were recorded"));
-    }
+    EXPECT_EQ(1, zqtest::occurrences(messages, "No shape representations were recorded"));
     EXPECT_EQ(0, zqtest::occurrences(messages, "has a value that is not allowed"));
+}
+
+TEST_F(Export, TheShapeTakesThePartsRepresentationsLastFirst)
+{
+    Instance *reps[2];
+    for (Instance *&r : reps) {
+        r = export_design_->create("shape_representation");
+        add_export_occurrence(r);
+    }
+    Instance *shape = nullptr;
+    export_part(&shape);
+    std::vector<Instance *> links = all("shape_definition_representation");
+    ASSERT_EQ(2u, links.size());
+    EXPECT_EQ(reps[1], links[0]->ref("used_representation"));
+    EXPECT_EQ(reps[0], links[1]->ref("used_representation"));
+    for (Instance *l : links) EXPECT_EQ(shape, l->ref("definition"));
+    EXPECT_EQ(nullptr, get_export_occurrences()); // freed for the next part
+    EXPECT_EQ(0, zqtest::occurrences(log(), "No shape representations were recorded"));
+
+    // A list without a usable representation links nothing, and says so.
+    add_export_occurrence(nullptr);
+    export_part();
+    EXPECT_EQ(1, zqtest::occurrences(log(),
+                                     "Could not create or link a shape_definition_representation"));
 }
 
 TEST_F(Export, SharedContextsAreMadeOncePerDesign)

@@ -173,11 +173,9 @@ std::string PdTest::export_imported()
         u->new_aggregate("items").append_ref(origin);
         u->set_ref("context_of_items", context);
         representations[f] = u;
+        add_export_occurrence(u);
         export_part_keys(f->part_index, table_, count_, definitions, shapes);
         EXPECT_NE(nullptr, shapes[f->part_index]) << f->name;
-        stepkit::Instance *sdr = make(d, "shape_definition_representation");
-        sdr->set_ref("definition", shapes[f->part_index]);
-        sdr->set_ref("used_representation", u);
     }
     for (ListItem *p = occurrence_list ? occurrence_list->head : nullptr; p; p = p->next) {
         auto *o = static_cast<ComponentOccurrence *>(p);
@@ -189,6 +187,9 @@ std::string PdTest::export_imported()
     }
     free(definitions);
     free(shapes);
+    // What is written is a valid instance of the schema (attributes set, domains and bounds).
+    for (const stepkit::CheckProblem &problem : d->check())
+        ADD_FAILURE() << "#" << problem.id << ": " << problem.text;
     std::string text;
     d->write_to(text);
     stepkit::Design::destroy(d);
