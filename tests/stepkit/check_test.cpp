@@ -48,6 +48,16 @@ TEST(Check, EachKindOfProblemIsNamedWithItsInstanceAndAttribute)
          {"#2 elements: element 1: #1 (direction) is no member of geometric_set_select"}},
         {"#2=GEOMETRIC_SET('',());\n", {"#2 elements: 0 elements outside the bounds [1:?]"}},
         {"#1=UNKNOWN_THING(1);\n", {"#1 entity unknown_thing is not in the schema"}},
+        // A validation property: a typed measure and a derived unit.
+        {"#1=DERIVED_UNIT((#2));\n#2=DERIVED_UNIT_ELEMENT(#3,2.);\n"
+         "#3=(LENGTH_UNIT()NAMED_UNIT(*)SI_UNIT(.MILLI.,.METRE.));\n"
+         "#4=MEASURE_REPRESENTATION_ITEM('area',AREA_MEASURE(1.),#1);\n",
+         {}},
+        {"#3=(LENGTH_UNIT()NAMED_UNIT(*)SI_UNIT(.MILLI.,.METRE.));\n"
+         "#4=MEASURE_REPRESENTATION_ITEM('l',LENGTH_MEASURE('x'),#3);\n"
+         "#5=MEASURE_REPRESENTATION_ITEM('n',LABEL('x'),#3);\n",
+         {"#4 value_component: length_measure: a string where a real is expected",
+          "#5 value_component: label is no member of measure_value"}},
         {"#1=CARTESIAN_POINT('',(0.,0.,0.));\n#2=AXIS2_PLACEMENT_3D('',#1,$,$);\n#3=PLANE('',#2);\n"
          "#4=GEOMETRIC_SET('s',(#1,#3));\n",
          {}},

@@ -286,4 +286,19 @@ TEST(Corpus, P21CopyReportsAndFails) {
   std::remove(log.c_str());
 }
 
+// The real files hold to the schema: the only problems the check finds in them are entities of
+// later application protocols, which the dictionary does not know.
+TEST(Corpus, TheSchemaCheckFindsOnlyEntitiesOfOtherSchemas) {
+  auto files = corpus_files();
+  if (files.empty()) GTEST_SKIP() << "no corpus at " << ZQ_CORPUS_DIR;
+  for (const std::string& f : files) {
+    SCOPED_TRACE(f);
+    Design* d = Design::read(f.c_str());
+    ASSERT_NE(d, nullptr);
+    for (const stepkit::CheckProblem& p : d->check())
+      EXPECT_EQ(0u, p.text.rfind("entity ", 0)) << "#" << p.id << ": " << p.text;
+    Design::destroy(d);
+  }
+}
+
 }  // namespace

@@ -71,13 +71,7 @@ public:
                     return "#" + std::to_string(v.ref->id()) + " is a " + v.ref->type_name() +
                            ", not a " + t->entity->name;
                 return "";
-            case TypeKind::Select:
-                if (selects(v, t)) return "";
-                return (v.kind == Kind::Ref
-                            ? "#" + std::to_string(v.ref->id()) + " (" + v.ref->type_name() + ")"
-                        : v.kind == Kind::Typed ? std::string(v.typed->name)
-                                                : std::string(kind_name(v.kind))) +
-                       " is no member of " + name_of(domain);
+            case TypeKind::Select: return select(v, t, domain);
             case TypeKind::Aggregate: return aggregate(v, t);
             default: return "";
         }
@@ -109,23 +103,46 @@ private:
                (c >= 0 && c <= kCatBinary ? names[c] : "a value") + " is expected";
     }
 
-    // A reference whose entity is a member (through nested selects), or a typed value of a
-    // member defined type whose value lies in that type.
-    bool selects(const Value &v, const TypeDef *select, int depth = 0)
+    // A reference is selected when its entity is a member (through nested selects); a typed value
+    // when its type is a member and its value lies in that type.
+    std::string select(const Value &v, const TypeDef *t, const TypeDef *domain)
     {
-        if (depth > 16) return false;
-        for (const char *member : select->items) {
-            if (v.kind == Kind::Ref) {
-                if (const EntityDef *e = schema_->entity(member))
-                    if (v.ref->isa(e)) return true;
-            } else if (v.kind == Kind::Typed && std::strcmp(v.typed->name, member) == 0) {
-                const TypeDef *t = schema_->type(member);
-                return !t || check(v.typed->value, t).empty();
+        if (v.kind == Kind::Ref && selects_entity(t, v.ref)) return "";
+        if (v.kind == Kind::Typed) {
+            if (const TypeDef *member = member_type(t, v.typed->name)) {
+                std::string why = check(v.typed->value, member);
+                return why.empty() ? "" : std::string(v.typed->name) + ": " + why;
             }
+        }
+        std::string what = v.kind == Kind::Ref
+                               ? "#" + std::to_string(v.ref->id()) + " (" + v.ref->type_name() + ")"
+                           : v.kind == Kind::Typed ? std::string(v.typed->name)
+                                                   : std::string(kind_name(v.kind));
+        return what + " is no member of " + name_of(domain);
+    }
+
+    bool selects_entity(const TypeDef *select, const Instance *ref, int depth = 0)
+    {
+        for (const char *member : select->items) {
+            if (const EntityDef *e = schema_->entity(member))
+                if (ref->isa(e)) return true;
             const TypeDef *t = underlying(schema_->type(member));
-            if (t && t->kind == TypeKind::Select && selects(v, t, depth + 1)) return true;
+            if (depth < 16 && t && t->kind == TypeKind::Select && selects_entity(t, ref, depth + 1))
+                return true;
         }
         return false;
+    }
+
+    // The defined type of that name among the members (through nested selects), or null.
+    const TypeDef *member_type(const TypeDef *select, const char *name, int depth = 0)
+    {
+        for (const char *member : select->items) {
+            if (std::strcmp(member, name) == 0) return schema_->type(member);
+            const TypeDef *t = underlying(schema_->type(member));
+            if (depth < 16 && t && t->kind == TypeKind::Select)
+                if (const TypeDef *found = member_type(t, name, depth + 1)) return found;
+        }
+        return nullptr;
     }
 
     std::string aggregate(const Value &v, const TypeDef *t)
