@@ -81,6 +81,7 @@ extern "C" int export_component_instance(WFI_ENTITY *record, int form, intptr_t 
     set_colour_part(r.child_index);
     if (strcmp(r.reference_set, "Empty") == 0) return 0;
 
+    // A component whose parent or child part has no part file has nowhere to go.
     PartFile *parent = find_part_file(r.parent_index), *child = find_part_file(r.child_index);
     if (!parent || !child || !occurrence_list) return WFI_BAD_OBJECT;
     int first = is_first_use_as_child(child);
