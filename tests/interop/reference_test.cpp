@@ -297,9 +297,9 @@ const Known KNOWN[] = {
      "the two chamfer cones lose their area and a hole cylinder is turned inside out"},
     {"trj3_s1-ec-203.stp", 6, 0, 6,
      "spherical faces lose their area, hole faces are turned inside out"},
-    {"trj6_k1-pe-203.stp", 1, 1, 0, "the solid ends with failure 911 in the check-fault repair"},
-    {"bug33398.step", 3, 3, 1,
-     "three solids end with failure 911; the fourth fails the shape checker"},
+    {"trj6_k1-pe-203.stp", 1, 0, 0, "two cones lose part of their area"},
+    {"bug33398.step", 3, 0, 1,
+     "cones lose part of their area; every solid fails the shape checker"},
     {"NIST_MBE_PMI_6.stp", 0, 0, 1, "the solid matches but fails the shape checker"},
 };
 
@@ -410,9 +410,11 @@ TEST_P(Reference, EverySolidMatchesTheReferenceReader)
                << d << "\n";
     }
     const int allowed = known.differing;
-    printf(
-        "%s: %zu solids in the file, %zu translated, %d differ, %d without a trusted reference\n%s",
-        GetParam().file, ref.size(), ours.size(), differing, untrusted, report.str().c_str());
+    printf("%s: %zu solids in the file, %zu translated, %d differ, %d without a trusted reference, "
+           "%d fail the "
+           "shape checker, %d counted with faults\n%s",
+           GetParam().file, ref.size(), ours.size(), differing, untrusted, invalid, bad,
+           report.str().c_str());
     EXPECT_LE(differing, allowed) << report.str() << known.reason;
     if (differing < allowed || int(ref.size()) - input_count < known.uncounted ||
         invalid - bad < known.invalid_counted_good)

@@ -2,6 +2,7 @@
 // strategy, the stage programme, and faults the kernel refuses to repair (through its
 // fault-injection table).
 #include <math.h>
+#include <setjmp.h>
 
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "rep_fix.h"
 #include "solid_repair.h"
 #include "body_entry.h"
+#include "platsys/error.h"
 #include "solid_stats.h"
 #include "solid_support.h"
 
@@ -263,6 +265,47 @@ TEST_F(Repair, EveryStageSurvivesItsKernelOperationFailing) {
     kvt::Faults after = kvt::check(bt.body);
     EXPECT_FALSE(kvt::has(after, 13803));
     EXPECT_NEAR(1000.0, kvt::body_volume(bt.body), 1e-3);
+    log();
+  }
+}
+
+// Runs the repair inside an armed failure frame, as the builder's dispatcher does; true when a
+// kernel failure escaped the repair into that frame.
+bool repair_raises_out(int32_t body, int *count, int32_t *codes, int32_t *entities, int32_t *details) {
+  static jmp_buf frame;
+  static volatile int handle;
+  if (setjmp(frame) == 0) {
+    handle = ERROR_set_handler(ERROR__default_handler, frame);
+    zqof_fix_ferr(1e-7, body, 4, nullptr, 0, count, codes, entities, details);
+    ERROR_cancel_handler(handle);
+    return false;
+  }
+  ERROR_acknowledge_handled();
+  return true;
+}
+
+// A kernel routine of the repair that fails under an armed frame raises its failure; the repair
+// keeps each such failure to the one operation, so the body comes back whole and the caller's
+// frame never sees the failure. The block's top plane lies 2e-6 above its vertices and edges,
+// which takes the repair through its vertex tolerances and the edge work list.
+TEST_F(Repair, KernelFailuresRaisedInsideTheRepairStayInIt) {
+  const char *routines[] = {"VK_EDGE_repair", "VK_MARK_create", "VK_GEOM_range_vector", "VK_VERTEX_ask_point"};
+  for (const char *routine : routines) {
+    SCOPED_TRACE(routine);
+    VKX_fault_clear();
+    kvt::Block b(10, 10, 10);
+    kvt::Built bt = kvt::build(b.topo, VKX_BODY_SOLID);
+    ASSERT_EQ(VKX_TOPOL_OK, bt.state);
+    b.attach(bt, false, kvt::plane({0, 0, 10 + 2e-6}, {0, 0, 1}));
+    ASSERT_TRUE(kvt::has(kvt::check(bt.body, {16604}), 13823));
+    free_lists();
+    count_ = 0;
+    VKX_fault_set(routine, 1, 911, 1);
+    EXPECT_FALSE(repair_raises_out(bt.body, &count_, &codes_, &entities_, &details_));
+    EXPECT_GT(VKX_fault_calls(routine), 0) << "the repair never reached it";
+    VKX_fault_clear();
+    EXPECT_FALSE(kvt::has(kvt::check(bt.body), 13803));
+    EXPECT_NEAR(1000.0, kvt::body_volume(bt.body), 1e-2);
     log();
   }
 }

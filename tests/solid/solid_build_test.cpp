@@ -1,5 +1,6 @@
 // Neutral body records through the body entry and the solid builder into CAD bodies.
 #include <math.h>
+#include <setjmp.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -119,6 +120,45 @@ TEST_F(SolidBuild, RejectedTopologyIsReportedAndCountedAsToSheets) {
   EXPECT_NE(std::string::npos, l.find("15103")) << l;
   EXPECT_NE(std::string::npos, l.find("Duplicate id. : 1")) << l;
   EXPECT_NE(std::string::npos, l.find("built as a sheet instead")) << l;
+}
+
+jmp_buf escape;
+void escape_hook(int, const char *) { longjmp(escape, 1); }
+
+// zqo2530 left by a kernel failure that jumps past the builder's own frames; true when it did.
+bool build_escapes(WFI_ENTITY *rec, int *tag) {
+  if (setjmp(escape) == 0) {
+    zqo2530(rec, tag);
+    return false;
+  }
+  return true;
+}
+
+// Every solid that reaches the builder is counted once, whatever becomes of it: a failure that
+// escapes the build in the middle of its correction leaves it counted as not built.
+TEST_F(SolidBuild, EverySolidReachingTheBuilderIsCountedOnce) {
+  int tag = 0;
+  EXPECT_FALSE(build_escapes(block(10, 10, 10).record(4), &tag));
+  EXPECT_NE(0, tag);
+  Counts k = counts();
+  EXPECT_EQ(1, k.good + k.bad + k.to_sheets);
+  EXPECT_EQ(1, k.good);
+
+  initialize_post_numsolids();
+  WFI_ENTITY *rec = block(10, 10, 10).record(4);
+  VKX_fault_set("VKX_merge_faces", 1, 911, 0);
+  VKX_set_error_hook(escape_hook);
+  tag = 0;
+  const bool escaped = build_escapes(rec, &tag);
+  VKX_set_error_hook(nullptr);
+  VKX_fault_clear();
+  ASSERT_TRUE(escaped) << "the injected failure never reached the hook";
+  EXPECT_EQ(0, tag);
+  k = counts();
+  EXPECT_EQ(0, k.good);
+  EXPECT_EQ(0, k.bad);
+  EXPECT_EQ(1, k.to_sheets);
+  log();
 }
 
 TEST_F(SolidBuild, MissingGeometryLeavesNoBodyAndNamesTheRecord) {

@@ -3,6 +3,7 @@
 // from the platform's registered texts.
 #include "kv_fail.h"
 
+#include <setjmp.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -148,10 +149,29 @@ extern "C" void clear_last_VK_failure(void)
     if (has) VK_ERROR_clear_last();
 }
 
+// Nothing with a destructor lives between the recovery point and the call.
+extern "C" int kv_in_failure_frame(int (*call)(void *arg), void *arg)
+{
+    jmp_buf frame;
+    volatile int handle = 0;
+    if (setjmp(frame) == 0) {
+        handle = ERROR_set_handler(ERROR__default_handler, frame);
+        int rc = call(arg);
+        ERROR_cancel_handler(handle);
+        return rc;
+    }
+    int code = ERROR_ask_failure_code();
+    clear_last_VK_failure();
+    ERROR_acknowledge_handled();
+    return code != 0 ? code : 1;
+}
+
+// The marks are made, used and deleted inside failure frames: a kernel that refuses one raises
+// nothing into the caller's frame.
 extern "C" int32_t kv_mark_create(void)
 {
     VK_tag_t m = 0;
-    if (VK_MARK_create(&m) != 0) {
+    if (kv_framed([&] { return VK_MARK_create(&m); }) != 0) {
         clear_last_VK_failure();
         return 0;
     }
@@ -160,12 +180,12 @@ extern "C" int32_t kv_mark_create(void)
 
 extern "C" void kv_mark_goto(int32_t mark)
 {
-    if (mark && VK_MARK_goto(mark) != 0) clear_last_VK_failure();
+    if (mark && kv_framed([&] { return VK_MARK_goto(mark); }) != 0) clear_last_VK_failure();
 }
 
 extern "C" void kv_mark_delete(int32_t mark)
 {
-    if (mark && VK_MARK_delete(mark) != 0) clear_last_VK_failure();
+    if (mark && kv_framed([&] { return VK_MARK_delete(mark); }) != 0) clear_last_VK_failure();
 }
 
 extern "C" int zq_ftn_qf5006(int *layer, int *status)

@@ -18,6 +18,10 @@ int get_VK_failure_code(void);
 void print_VK_failure_message(void);
 // Clears the recorded last error when there is one.
 void clear_last_VK_failure(void);
+// Runs call(arg) inside a failure frame: a failure that the kernel raises while it runs ends
+// that call alone, with the kernel's last error cleared and the failure acknowledged. The call's
+// own result, or the raised failure code.
+int kv_in_failure_frame(int (*call)(void *arg), void *arg);
 // Kernel marks for rolling one risky operation back: a failure to make a mark is cleared from
 // the last-error record and gives 0, and going to or deleting mark 0 does nothing (a failure of
 // either is cleared too), so a caller needs no check of its own.
@@ -35,3 +39,11 @@ int crdkvd(const double source[3], double destination[3]);
 int oulerr_text(int code, int selector, char *text, int size, int *found);
 
 }  // extern "C"
+
+// kv_in_failure_frame for any callable that returns an int status; the callable keeps nothing
+// with a destructor of its own while the kernel call runs.
+template <class F>
+int kv_framed(F &&call)
+{
+    return kv_in_failure_frame([](void *f) { return (*static_cast<decltype(&call)>(f))(); }, &call);
+}

@@ -136,14 +136,15 @@ bool position_of(int32_t detail, double p[3])
 bool vertex_xyz(int32_t vertex, double p[3])
 {
     VK_tag_t pt = 0;
-    return VK_VERTEX_ask_point(vertex, &pt) == 0 && pt && VK_POINT_ask(pt, p) == 0;
+    return kv_framed([&] { return VK_VERTEX_ask_point(vertex, &pt); }) == 0 && pt &&
+           kv_framed([&] { return VK_POINT_ask(pt, p); }) == 0;
 }
 
 // Distance of a point to a curve or surface; -1 when the kernel cannot tell.
 double distance_to(int32_t geom, const double p[3])
 {
     double d = -1, closest[3], param[2];
-    if (!geom || VK_GEOM_range_vector(geom, p, &d, closest, param) != 0) {
+    if (!geom || kv_framed([&] { return VK_GEOM_range_vector(geom, p, &d, closest, param); }) != 0) {
         clear_last_VK_failure();
         return -1;
     }
@@ -420,7 +421,7 @@ void fix_edge_geometry(const Context &cx, int32_t edge)
         double tol = tol_of(edge);
         int nf = 0;
         VK_tag_t *fins = nullptr;
-        bool has_fins = VK_EDGE_ask_fins(edge, &nf, &fins) == 0 && nf > 0;
+        bool has_fins = kv_framed([&] { return VK_EDGE_ask_fins(edge, &nf, &fins); }) == 0 && nf > 0;
         if (!has_fins) clear_last_VK_failure();
         VK_MEMORY_free(fins);
         bool faults_left = true;
@@ -474,7 +475,7 @@ void fix_face_pair(const Context &cx, int code, int32_t pair, int32_t detail)
 void fix_vertices_off_curve(const Context &cx, int32_t edge, int32_t detail)
 {
     VK_tag_t curve = 0;
-    if (VK_EDGE_ask_curve(edge, &curve) != 0 || !curve) {
+    if (kv_framed([&] { return VK_EDGE_ask_curve(edge, &curve); }) != 0 || !curve) {
         failure_occurred(get_VK_failure_code());
         clear_last_VK_failure();
         return;
@@ -608,7 +609,7 @@ void simplify_guarded(int32_t body, bool classic, bool after_share)
         KVB_BODY_simplify_geom_o_t o{3, 1, 1, 1, 1, 0, {1, 1, 1}, 9.5e-6, 0, 1e-6};
         int count = 0;
         KVB_simplify_result_t *results = nullptr;
-        if (KVB_BODY_simplify_geom(body, &o, &count, &results) != 0) clear_last_VK_failure();
+        if (kv_framed([&] { return KVB_BODY_simplify_geom(body, &o, &count, &results); }) != 0) clear_last_VK_failure();
         VK_MEMORY_free(results);
         if (after_share && VKX_share_geometry(body, &shared) != 0) clear_last_VK_failure();
     }
@@ -761,7 +762,7 @@ void add_reduce_sweep(Passes &p)
         for (int32_t e : connected(face, VK_CLASS_EDGE)) {
             VK_tag_t curve = 0;
             int32_t cw[3];
-            if (VK_EDGE_ask_curve(e, &curve) != 0 || !curve) {
+            if (kv_framed([&] { return VK_EDGE_ask_curve(e, &curve); }) != 0 || !curve) {
                 clear_last_VK_failure();
                 continue;
             }
@@ -782,7 +783,7 @@ void repair_work_list(Passes &p)
             VK_EDGE_repair_o_t o{2, 1, CAP, 1};
             int n = 0;
             VK_tag_t *done = nullptr;
-            if (VK_EDGE_repair(1, &item.edge, &o, &n, &done) != 0) {
+            if (kv_framed([&] { return VK_EDGE_repair(1, &item.edge, &o, &n, &done); }) != 0) {
                 clear_last_VK_failure();
                 failed = true;
                 kv_mark_goto(m);
@@ -962,7 +963,7 @@ void simplify_after_fixup(Passes &p)
     KVB_BODY_simplify_geom_o_t o{3, 1, 1, 1, 1, 0, {1, 1, 1}, 9.5e-6, 0, 1e-6};
     int count = 0;
     KVB_simplify_result_t *results = nullptr;
-    if (KVB_BODY_simplify_geom(body, &o, &count, &results) != 0) {
+    if (kv_framed([&] { return KVB_BODY_simplify_geom(body, &o, &count, &results); }) != 0) {
         clear_last_VK_failure();
         kv_mark_goto(m);
         count = 0;
@@ -1039,7 +1040,7 @@ extern "C" double get_edge(double *low, double *high, int entity, int mode)
 extern "C" int zqof_fix_ferr(double tolerance, int32_t body, int solid_kind, topo_geom_entry *map, int map_count,
                              int *fault_count, int32_t *codes, int32_t *entities, int32_t *positions)
 {
-    if (VK_SESSION_comment("start of zqof_fix_ferr") != 0) clear_last_VK_failure();
+    if (kv_framed([] { return VK_SESSION_comment("start of zqof_fix_ferr"); }) != 0) clear_last_VK_failure();
     if (map && map_count > 1)
         std::sort(map, map + map_count, [](const topo_geom_entry &a, const topo_geom_entry &b) { return a.topol < b.topol; });
     Passes p;

@@ -114,12 +114,12 @@ std::vector<WFI_VALUE> values_of(WFI_LIST *l)
 VK_tag_t attribute_definition(const char *name, bool colour)
 {
     VK_tag_t def = 0;
-    VK_ATTDEF_find(name, &def);
+    kv_framed([&] { return VK_ATTDEF_find(name, &def); });
     if (def) return def;
     static const int32_t owners[] = {VK_CLASS_FACE, VK_CLASS_EDGE};
     const int32_t field = colour ? VK_ATTRIB_FIELD_REAL : VK_ATTRIB_FIELD_STRING;
     VK_ATTDEF_sf_t sf{name, VK_ATTRIB_CLASS_1, colour ? 1 : 2, owners, 1, &field};
-    if (VK_ATTDEF_create(&sf, &def) != 0) {
+    if (kv_framed([&] { return VK_ATTDEF_create(&sf, &def); }) != 0) {
         clear_last_VK_failure();
         def = 0;
     }
@@ -151,11 +151,12 @@ std::vector<BsurfFace> bsurface_faces(VK_tag_t body, const std::vector<topo_geom
     std::vector<BsurfFace> out;
     int n = 0;
     VK_tag_t *faces = nullptr;
-    if (VK_BODY_ask_faces(body, &n, &faces) != 0) return out;
+    if (kv_framed([&] { return VK_BODY_ask_faces(body, &n, &faces); }) != 0) return out;
     for (int i = 0; i < n; i++) {
         VK_tag_t surf = 0;
         int32_t cls = 0;
-        if (VK_FACE_ask_surf(faces[i], &surf) != 0 || !surf || VK_ENTITY_ask_class(surf, &cls) != 0 ||
+        if (kv_framed([&] { return VK_FACE_ask_surf(faces[i], &surf); }) != 0 || !surf ||
+            kv_framed([&] { return VK_ENTITY_ask_class(surf, &cls); }) != 0 ||
             cls != VK_TYPE_BSURF)
             continue;
         int nf = 0, value = 0, one = 1, sel = VKX_CHECK_SINGLE_GEOMETRY, ifail = 0;
@@ -189,7 +190,7 @@ void simplify(VK_tag_t body)
         KVB_BODY_simplify_geom_o_t o{3, 1, 1, 0, 1, 0, {1, 1, 1}, 9.5e-6, 0, 1e-6};
         int count = 0;
         KVB_simplify_result_t *results = nullptr;
-        if (KVB_BODY_simplify_geom(body, &o, &count, &results) != 0) clear_last_VK_failure();
+        if (kv_framed([&] { return KVB_BODY_simplify_geom(body, &o, &count, &results); }) != 0) clear_last_VK_failure();
         VK_MEMORY_free(results);
         int shared = 0;
         if (VKX_share_geometry(body, &shared) != 0) clear_last_VK_failure();
@@ -231,6 +232,8 @@ struct SolidBuild {
     int internal_found = 0;
     intptr_t *internal_ids = nullptr;
     int internal_count = 0;
+    // Counted as not built when it reached the builder, until it has an outcome.
+    bool provisional = false;
     // The last body check.
     int fault_count = 0;
     int32_t fault_codes = 0, fault_entities = 0, fault_positions = 0;
@@ -246,9 +249,26 @@ int build_lists(SolidBuild &b)
                                   &b.count, &b.added);
 }
 
-// A requested solid that made no body.
-void count_lost(const SolidBuild &b)
+// A requested solid is counted as not built as soon as it reaches the builder, and moved to its
+// outcome when it has one: a kernel failure that escapes the build still leaves it counted as
+// input and as failed.
+void count_provisionally(SolidBuild &b)
 {
+    if (b.solid_kind < 3 || b.provisional) return;
+    count_postsolid_to_sheets();
+    b.provisional = true;
+}
+
+void settle_provisional(SolidBuild &b)
+{
+    if (b.provisional) uncount_postsolid_to_sheets();
+    b.provisional = false;
+}
+
+// A requested solid that made no body.
+void count_lost(SolidBuild &b)
+{
+    settle_provisional(b);
     if (b.solid_kind >= 3) count_postsolid_to_sheets();
 }
 
@@ -271,6 +291,7 @@ int build_topology(SolidBuild &b)
     if (b.solid_kind == 1 && state == VKX_TOPOL_DISJOINT_SHELL) {
         b.solid_kind = 3;
         b.body_type = BODY_SOLID;
+        count_provisionally(b);
         retry = true;
     } else if (state == VKX_TOPOL_INVALID_LOOP && invalid_loop_fixup(b.types, b.labels, b.children)) {
         retry = true;
@@ -282,7 +303,10 @@ int build_topology(SolidBuild &b)
         return state;
     }
     delete_orphans();
-    if (build_lists(b) != 0) return 1;
+    if (build_lists(b) != 0) {
+        count_lost(b);
+        return 1;
+    }
     int state2 = 0;
     ifail = 0;
     crtoby_(&b.body_type, &b.ktypes, &b.kids, &b.kchildren, &b.created, &state2, &offending, &ifail);
@@ -504,8 +528,8 @@ void attach_name_and_colour(SolidBuild &b, int kind, WFI_ENTITY *g, VK_tag_t top
         if (wfi_element<30>(g, 1, &name) == 0 && name && name->text) {
             if (!b.name_def) b.name_def = attribute_definition(NAME_ATTRIBUTE, false);
             VK_tag_t a = 0;
-            if (b.name_def && VK_ATTRIB_create_empty(topol, b.name_def, &a) == 0)
-                VK_ATTRIB_set_string(a, 0, name->text);
+            if (b.name_def && kv_framed([&] { return VK_ATTRIB_create_empty(topol, b.name_def, &a); }) == 0)
+                kv_framed([&] { return VK_ATTRIB_set_string(a, 0, name->text); });
             else
                 clear_last_VK_failure();
         }
@@ -516,8 +540,8 @@ void attach_name_and_colour(SolidBuild &b, int kind, WFI_ENTITY *g, VK_tag_t top
             if (!b.colour_def) b.colour_def = attribute_definition(COLOUR_ATTRIBUTE, true);
             VK_tag_t a = 0;
             double rgb[3] = {c->red, c->green, c->blue};
-            if (b.colour_def && VK_ATTRIB_create_empty(topol, b.colour_def, &a) == 0)
-                VK_ATTRIB_set_doubles(a, 0, 3, rgb);
+            if (b.colour_def && kv_framed([&] { return VK_ATTRIB_create_empty(topol, b.colour_def, &a); }) == 0)
+                kv_framed([&] { return VK_ATTRIB_set_doubles(a, 0, 3, rgb); });
             else
                 clear_last_VK_failure();
         }
@@ -632,12 +656,12 @@ void repair_bsurface_faces(const SolidBuild &b)
     for (const BsurfFace &bf : bsurface_faces(b.kbody, b.map)) {
         int ne = 0;
         VK_tag_t *edges = nullptr;
-        VK_FACE_ask_edges(bf.face, &ne, &edges);
+        kv_framed([&] { return VK_FACE_ask_edges(bf.face, &ne, &edges); });
         int32_t mark = kv_mark_create();
         VK_EDGE_repair_o_t eo{2, 1, 0.001, 0};
         int nr = 0;
         VK_tag_t *rep = nullptr;
-        bool edge_failed = VK_EDGE_repair(ne, edges, &eo, &nr, &rep) != 0;
+        bool edge_failed = kv_framed([&] { return VK_EDGE_repair(ne, edges, &eo, &nr, &rep); }) != 0;
         VK_MEMORY_free(rep);
         VK_MEMORY_free(edges);
         if (edge_failed) {
@@ -651,7 +675,7 @@ void repair_bsurface_faces(const SolidBuild &b)
             VK_FACE_repair_o_t fo{1, 1, 1};
             nr = 0;
             rep = nullptr;
-            if (VK_FACE_repair(bf.face, &fo, &nr, &rep) != 0) {
+            if (kv_framed([&] { return VK_FACE_repair(bf.face, &fo, &nr, &rep); }) != 0) {
                 clear_last_VK_failure();
                 if (bf.self_intersecting) {
                     xlfui_processMessage(37175, 0, b.title, "self-intersecting B-spline surface", bf.source_id);
@@ -755,16 +779,16 @@ void copy_names(VK_tag_t name_def, tag_t object)
             tag_t item = 0;
             QF_MODL_ask_list_item(list, k, &item);
             VK_tag_t kv = QF_KV_ask_kv_tag_of_object(item), a = 0;
-            if (!kv || VK_ENTITY_ask_first_attrib(kv, name_def, &a) != 0 || !a) continue;
+            if (!kv || kv_framed([&] { return VK_ENTITY_ask_first_attrib(kv, name_def, &a); }) != 0 || !a) continue;
             char *s = nullptr;
-            if (VK_ATTRIB_ask_string(a, 0, &s) == 0 && s) {
+            if (kv_framed([&] { return VK_ATTRIB_ask_string(a, 0, &s); }) == 0 && s) {
                 char cut[31];
                 snprintf(cut, sizeof cut, "%s", s);
                 QF_OBJ_set_name(item, cut);
                 VK_MEMORY_free(s);
             }
             int gone = 0;
-            VK_ENTITY_delete_attribs(kv, name_def, &gone);
+            kv_framed([&] { return VK_ENTITY_delete_attribs(kv, name_def, &gone); });
         }
         QF_MODL_delete_list(&list);
     }
@@ -794,8 +818,9 @@ int make_cad_body(SolidBuild &b, int *tag, int *faults)
 }
 
 // The outcome of a requested solid in the solid statistics.
-void count_outcome(const SolidBuild &b, int tag)
+void count_outcome(SolidBuild &b, int tag)
 {
+    settle_provisional(b);
     if (b.solid_kind < 3) return;
     if (tag == 0) count_postsolid_to_sheets();
     else if (b.fault_count == 0) count_postsolid_good();
@@ -847,12 +872,14 @@ extern "C" int zqofsolidbody(WFI_ENTITY *record, int solid_kind, int status, WFI
     b.kind_word = solid_kind >= 3 ? "solid" : "sheet";
     b.title = solid_kind >= 3 ? "SOLID_BODY" : "SHEET BODY";
     b.body_type = solid_kind >= 3 ? BODY_SOLID : BODY_SHEET;
+    count_provisionally(b);
     if (build_lists(b) != 0) {
+        count_lost(b);
         restore_tolerances();
         return 1;
     }
     VK_tag_t previous_partition = 0;
-    VK_PARTITION_ask_current(&previous_partition);
+    kv_framed([&] { return VK_PARTITION_ask_current(&previous_partition); });
     UNDO_KV_create_partition(&b.partition);
     UNDO_KV_set_current_partition(b.partition);
     auto leave = [&](int rc) {

@@ -17,3 +17,7 @@ extern "C" int get_numpostsolids_to_sheets(void) { return post_to_sheets; }
 extern "C" void count_postsolid_good(void) { ++post_good; }
 extern "C" void count_postsolid_bad(void) { ++post_bad; }
 extern "C" void count_postsolid_to_sheets(void) { ++post_to_sheets; }
+extern "C" void uncount_postsolid_to_sheets(void)
+{
+    if (post_to_sheets > 0) --post_to_sheets;
+}

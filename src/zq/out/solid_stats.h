@@ -19,5 +19,8 @@ int get_numpostsolids_to_sheets(void);
 void count_postsolid_good(void);
 void count_postsolid_bad(void);
 void count_postsolid_to_sheets(void);
+// Takes back one to_sheets count: a solid counted as not built when it reached the builder has
+// an outcome of its own after all.
+void uncount_postsolid_to_sheets(void);
 
 }  // extern "C"
