@@ -2,13 +2,34 @@
 // points, over the kernel layer's calls.
 #include "cadapi/classic.h"
 
+#include <setjmp.h>
+
 #include "kvkernel/vk.h"
+#include "platsys/error.h"
 
 namespace {
 
 void put(int *ifail, int code)
 {
     if (ifail) *ifail = code;
+}
+
+// Runs one kernel call in a failure frame of its own: a classic routine reports a failure
+// through its ifail word and never raises it. Nothing with a destructor lives in the frame.
+template <typename F> int quietly(F call)
+{
+    jmp_buf frame;
+    volatile int handle = 0;
+    if (setjmp(frame) == 0) {
+        handle = ERROR_set_handler(ERROR__default_handler, frame);
+        int rc = call();
+        ERROR_cancel_handler(handle);
+        return rc;
+    }
+    int code = ERROR_ask_failure_code();
+    ERROR_acknowledge_handled();
+    VK_ERROR_clear_last();
+    return code != 0 ? code : VK_ERR_BAD_ARG;
 }
 
 } // namespace
@@ -20,27 +41,30 @@ void crtrcu_(const int32_t *curve, const double *start, const double *end, int32
 {
     if (!curve || !start || !end || !trimmed) return put(ifail, VK_ERR_BAD_ARG);
     *trimmed = 0;
-    put(ifail, VK_TRCURVE_create(*curve, *start, *end, trimmed));
+    put(ifail, quietly([&] { return VK_TRCURVE_create(*curve, *start, *end, trimmed); }));
 }
 
 void delent_(const int32_t *entity, int *ifail)
 {
     if (!entity) return put(ifail, VK_ERR_BAD_ARG);
-    int32_t cls = 0, basis = 0;
-    double interval[2];
-    if (VK_ENTITY_ask_class(*entity, &cls) == 0 && cls == VK_TYPE_TRCURVE &&
-        VK_TRCURVE_ask(*entity, &basis, interval) != 0)
-        basis = 0;
-    int rc = VK_ENTITY_delete(1, entity);
-    // The basis goes too when the trimmed curve was its only user.
-    if (rc == 0 && basis && VK_GEOM_delete_single(basis) != 0) VK_ERROR_clear_last();
-    put(ifail, rc);
+    put(ifail, quietly([&] {
+            int32_t cls = 0, basis = 0;
+            double interval[2];
+            if (VK_ENTITY_ask_class(*entity, &cls) == 0 && cls == VK_TYPE_TRCURVE &&
+                VK_TRCURVE_ask(*entity, &basis, interval) != 0)
+                basis = 0;
+            int rc = VK_ENTITY_delete(1, entity);
+            // The basis goes too when the trimmed curve was its only user.
+            if (rc == 0 && basis && quietly([&] { return VK_GEOM_delete_single(basis); }) != 0)
+                VK_ERROR_clear_last();
+            return rc;
+        }));
 }
 
 void delsen_(const int32_t *entity, int *ifail)
 {
     if (!entity) return put(ifail, VK_ERR_BAD_ARG);
-    put(ifail, VK_ENTITY_delete(1, entity));
+    put(ifail, quietly([&] { return VK_ENTITY_delete(1, entity); }));
 }
 
 void clpten_(const double point[3], const int32_t *entity, const int *, const int32_t *,
@@ -50,7 +74,7 @@ void clpten_(const double point[3], const int32_t *entity, const int *, const in
     if (found) *found = 0;
     if (!point || !entity) return put(ifail, VK_ERR_BAD_ARG);
     double d = 0, near[3] = {0, 0, 0}, param[2] = {0, 0};
-    int rc = VK_GEOM_range_vector(*entity, point, &d, near, param);
+    int rc = quietly([&] { return VK_GEOM_range_vector(*entity, point, &d, near, param); });
     if (rc == 0) {
         if (closest)
             for (int k = 0; k < 3; k++) closest[k] = near[k];

@@ -158,7 +158,7 @@ int offset_one(Object *o, const double n[3], double d, double tol, tag_t *out)
     // Points offset along the curve, fitted; the count doubles until the fit holds the offset
     // curve between them within tolerance.
     int spans = o->type == QF_spline_type ? static_cast<int>(o->spline.poles.size() / 4) : 8;
-    for (int count = std::max(16, 4 * spans); count <= 4096; count *= 2) {
+    for (int count = std::max(16, 4 * spans); count <= 512; count *= 2) {
         auto at = [&](double u, double q[3]) {
             double p[3], dv[3], side[3];
             if (QF_MODL_evaluate_curve(o->tag, u, 1, p, dv)) return false;
@@ -177,16 +177,25 @@ int offset_one(Object *o, const double n[3], double d, double tol, tag_t *out)
         int idx = 0;
         int rc = QF_MODL_create_fitted_spline(&f, &err, &idx, &fitted);
         if (rc != QF_OK && rc != QF_WARN_FIT_POINTS_MERGED) return rc;
+        // The fit runs by chord length: the middle between two samples lies at the middle of
+        // their chord parameters.
+        std::vector<double> u(count + 1, 0.0);
+        for (int i = 1; i <= count; ++i) {
+            const double *a = &pts[3 * (i - 1)], *b = &pts[3 * i];
+            u[i] =
+                u[i - 1] + std::sqrt((b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) +
+                                     (b[2] - a[2]) * (b[2] - a[2]));
+        }
         double worst = 0;
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count && u[count] > 0; ++i) {
             double want[3], got[3], dv[3];
             if (!at((i + 0.5) / count, want)) continue;
-            QF_MODL_evaluate_curve(fitted, (i + 0.5) / count, 0, got, dv);
+            QF_MODL_evaluate_curve(fitted, 0.5 * (u[i] + u[i + 1]) / u[count], 0, got, dv);
             worst = std::fmax(worst, std::sqrt((want[0] - got[0]) * (want[0] - got[0]) +
                                                (want[1] - got[1]) * (want[1] - got[1]) +
                                                (want[2] - got[2]) * (want[2] - got[2])));
         }
-        if (worst <= tol || count * 2 > 4096) {
+        if (worst <= tol || count * 2 > 512) {
             *out = fitted;
             return QF_OK;
         }

@@ -41,6 +41,41 @@ bool solve(std::vector<double> &a, std::vector<double> &b, int n, int cols)
     return true;
 }
 
+// The same for a matrix whose non-zeros lie within bw of its diagonal, without pivoting (the
+// collocation matrices of splines need none): O(n bw^2). False when a pivot vanishes.
+bool solve_banded(std::vector<double> &a, std::vector<double> &b, int n, int cols, int bw)
+{
+    for (int c = 0; c < n; ++c) {
+        double piv = a[(size_t)c * n + c];
+        if (std::fabs(piv) < 1e-14) return false;
+        for (int r = c + 1; r < std::min(n, c + bw + 1); ++r) {
+            double f = a[(size_t)r * n + c] / piv;
+            if (f == 0.0) continue;
+            for (int k = c; k < std::min(n, c + bw + 1); ++k)
+                a[(size_t)r * n + k] -= f * a[(size_t)c * n + k];
+            for (int k = 0; k < cols; ++k) b[(size_t)r * cols + k] -= f * b[(size_t)c * cols + k];
+        }
+    }
+    for (int r = n - 1; r >= 0; --r)
+        for (int k = 0; k < cols; ++k) {
+            double v = b[(size_t)r * cols + k];
+            for (int c = r + 1; c < std::min(n, r + bw + 1); ++c)
+                v -= a[(size_t)r * n + c] * b[(size_t)c * cols + k];
+            b[(size_t)r * cols + k] = v / a[(size_t)r * n + r];
+        }
+    return true;
+}
+
+// Half-width of the band that holds every non-zero of the n x n matrix.
+int band_of(const std::vector<double> &a, int n)
+{
+    int bw = 0;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            if (a[(size_t)r * n + c] != 0.0) bw = std::max(bw, std::abs(r - c));
+    return bw;
+}
+
 // Values and first derivatives of all m basis functions of order k at u: each function is the
 // x coordinate of the spline whose only non-zero x is its own pole.
 void all_basis(const std::vector<double> &kn, int m, int k, double u, std::vector<double> *N,
@@ -124,7 +159,13 @@ int fit(const QF_MODL_fit_data_t *f, double *max_error, int *max_index, tag_t *o
         if (i == 0 && s0) slope_row(0.0, f->slopes);
         if (i == n - 1 && s1) slope_row(1.0, f->slopes + 3);
     }
-    if (!solve(a, b, m, 3)) return QF_ERR_BAD_CURVE;
+    // Banded elimination first; the general one when a pivot vanishes on the way.
+    std::vector<double> a0 = a, b0 = b;
+    if (!solve_banded(a, b, m, 3, band_of(a, m))) {
+        a = a0;
+        b = b0;
+        if (!solve(a, b, m, 3)) return QF_ERR_BAD_CURVE;
+    }
     std::vector<double> poles;
     for (int i = 0; i < m; ++i)
         poles.insert(poles.end(), {b[3 * i], b[3 * i + 1], b[3 * i + 2], 1.0});
