@@ -176,6 +176,26 @@ TEST_F(Import, CorpusAssemblyGivesAPartFileForEveryProductWithAShape)
     EXPECT_NE(std::string::npos, o.out.find("Translation finished:"));
 }
 
+TEST_F(Import, CorpusGeometricSetSplineKeepsItsLength)
+{
+    std::string input = std::string(ZQ_CORPUS_DIR) + "/trj9_c2-pe-203.stp";
+    if (!exists(input)) GTEST_SKIP() << "no corpus file " << input;
+    Outcome o = import(input, "c2.prt", 120);
+    ASSERT_EQ(0, o.status) << o.all();
+    ASSERT_TRUE(exists(work + "/c2.prt")) << o.out;
+    // The B-spline #95 of the file's geometric set: order 4, 10 poles, its length integrated
+    // from the file's own data 604.8699 inch.
+    jsonr::Value part = dump(work + "/c2.prt");
+    EXPECT_EQ("inch", part["units"].text);
+    std::vector<const jsonr::Value *> splines = objects_of(part, 9);
+    ASSERT_EQ(1u, splines.size()) << o.out;
+    const jsonr::Value &s = *splines[0];
+    EXPECT_EQ(4, (int)s["spline"]["order"].number);
+    EXPECT_EQ(10, (int)s["spline"]["num_poles"].number);
+    EXPECT_NEAR(604.870, s["length"].number, 604.870 * 1e-4);
+    EXPECT_EQ(std::string::npos, o.out.find("STEP #95: no object was created."));
+}
+
 TEST_F(Import, TranslateScriptImportsAndListsThePartFilesItWrote)
 {
     std::string script = std::string(ZQ_SOURCE_DIR) + "/scripts/translate";

@@ -25,7 +25,39 @@ int kernel_curve_of_cad(tag_t curve, double scale, int32_t *tag)
 {
     *tag = 0;
     int type = 0, subtype = 0;
-    if (QF_OBJ_ask_type_and_subtype(curve, &type, &subtype) != 0 || type != QF_spline_type) return 999;
+    if (QF_OBJ_ask_type_and_subtype(curve, &type, &subtype) != 0) return 999;
+    if (type == QF_circle_type) {
+        // An arc becomes the kernel circle of its frame: the angle stays the parameter.
+        QF_CURVE_arc_t a{};
+        double m[9];
+        if (QF_CURVE_ask_arc_data(curve, &a) != 0 || QF_CSYS_ask_matrix_values(a.matrix_tag, m) != 0) return 999;
+        VK_CIRCLE_sf_t c{};
+        QF_MTX3_vec_multiply(a.arc_center, m, c.basis_set.location);
+        for (int k = 0; k < 3; k++) {
+            c.basis_set.location[k] *= scale;
+            c.basis_set.ref_direction[k] = m[k];
+            c.basis_set.axis[k] = m[6 + k];
+        }
+        c.radius = a.radius * scale;
+        int rc = VK_CIRCLE_create(&c, tag);
+        if (rc) clear_last_VK_failure();
+        return rc;
+    }
+    if (type == QF_line_type) {
+        // A line goes through the spline of itself alone (a join of one curve), whose parameter
+        // runs from 0 at its start to 1 at its end as the line's does.
+        QF_list_p_t list = nullptr;
+        tag_t spline = 0;
+        int scratch = 0, rc = 999;
+        if (QF_MODL_create_list(&list) == 0 && QF_MODL_put_list_item(list, curve) == 0 &&
+            QF_CURVE_create_joined_curve(list, 2, &spline, &scratch) == 0 && spline) {
+            rc = kernel_curve_of_cad(spline, scale, tag);
+            QF_OBJ_delete_object(spline);
+        }
+        if (list) QF_MODL_delete_list(&list);
+        return rc;
+    }
+    if (type != QF_spline_type) return 999;
     QF_CURVE_spline_t s{};
     if (QF_CURVE_ask_spline_data(curve, &s) != 0) return 999;
     std::vector<double> knots, poles;

@@ -1,0 +1,82 @@
+// Kernel curves through the CAD curves of composite, offset and fitted-spline records: the body
+// builder gets a kernel curve where it used to get failure 999.
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include "ccv_curves.h"
+#include "curves_support.h"
+#include "kvkernel/vk.h"
+#include "wfi_types.h"
+
+using namespace curvetest;
+
+namespace {
+
+class KernelCurves : public solidtest::SolidTest {};
+
+// The kernel curve's point at parameter t, in millimetres.
+std::vector<double> kernel_point(int curve, double t)
+{
+    double p[3] = {0, 0, 0};
+    EXPECT_EQ(0, VK_CURVE_eval(curve, t, 0, p));
+    return {p[0] * 1000, p[1] * 1000, p[2] * 1000};
+}
+
+TEST_F(KernelCurves, CompositeOffsetAndFittedRecordsGiveKernelCurves)
+{
+    double map[12];
+    // A composite of two lines: one B-curve from (0, 0, 0) over the corner to (3, 4, 0).
+    WFI_ENTITY *a = line30(0, 0, 0, 3, 0, 0), *b = line30(3, 0, 0, 3, 4, 0);
+    make_dependent(a);
+    make_dependent(b);
+    WFI_ENTITY *c = entity(WFI_TYPE_COMPOSITE_CURVE);
+    add<111>(c)->entity = a;
+    add<111>(c)->entity = b;
+    int tag = 0, ifail = -1;
+    create_kaveltrin_from_group(c, 0.001, 0.001, &tag, map, &ifail);
+    ASSERT_EQ(0, ifail);
+    ASSERT_NE(0, tag);
+    double iv[2];
+    ASSERT_EQ(0, VK_CURVE_ask_interval(tag, iv));
+    std::vector<double> e = kernel_point(tag, iv[1]);
+    EXPECT_NEAR(3, e[0], 1e-9);
+    EXPECT_NEAR(4, e[1], 1e-9);
+
+    // The offset of an arc: a kernel circle of the offset radius, by the arc's angle.
+    WFI_ENTITY *arc = entity(WFI_TYPE_CAD_ARC);
+    *add<1>(arc) = WFI_XYZ{0, 0, 0};
+    *add<3>(arc) = 5.0;
+    *add<4>(arc) = 0.0;
+    *add<4>(arc) = M_PI / 2;
+    add<102>(arc)->entity = matrix_record();
+    make_dependent(arc);
+    WFI_ENTITY *off = entity(1131);
+    *add<51>(off) = 1.0;
+    add<111>(off)->entity = arc;
+    *add<1>(off) = WFI_XYZ{0, 0, 1};
+    *add<8>(off) = 1;
+    *add<6>(off) = 0.2;
+    tag = 0;
+    ifail = -1;
+    create_kaveltrin_from_group(off, 0.001, 0.001, &tag, map, &ifail);
+    ASSERT_EQ(0, ifail);
+    std::vector<double> q = kernel_point(tag, M_PI / 4);
+    EXPECT_NEAR(4.0, hypot(q[0], q[1]), 1e-9); // normal x tangent points to the centre
+    EXPECT_NEAR(q[0], q[1], 1e-9);
+
+    // A fitted spline through four points.
+    WFI_ENTITY *fit = entity(WFI_TYPE_FITTED_SPLINE);
+    add<26>(fit)->order = 4;
+    for (double x : {0.0, 1.0, 2.0, 3.0}) *add<19>(fit) = WFI_POLE{x, x * x, 0, 1};
+    tag = 0;
+    ifail = -1;
+    create_kaveltrin_from_fit_points(fit, 0.001, 0.001, &tag, map, &ifail);
+    ASSERT_EQ(0, ifail);
+    ASSERT_EQ(0, VK_CURVE_ask_interval(tag, iv));
+    e = kernel_point(tag, iv[1]);
+    EXPECT_NEAR(3, e[0], 1e-9);
+    EXPECT_NEAR(9, e[1], 1e-9);
+}
+
+} // namespace
