@@ -181,7 +181,7 @@ extern "C" int report_not_mapped_instances(void) {
     int rows = 0;
     for (int k = 0, n = step_entity_table_size(); k < n; ++k) {
         if (!not_mapped[k]) continue;
-        xlfui_processMessage(31102, 0, not_mapped[k], step_entity_table[k].name);
+        xlfui_processMessage(DISPATCH_MSG_NOT_MAPPED, 0, not_mapped[k], step_entity_table[k].name);
         ++rows;
     }
     std::fill(not_mapped.begin(), not_mapped.end(), 0);
@@ -308,7 +308,7 @@ void visit_from(stepkit::Instance *top, step_walk_callback callback, intptr_t wo
         if (walk.on_chain.count(inst)) {
             // A reference back into the chain being walked: following it would never end.
             if (walk.cycle_reported.insert(inst).second)
-                xlfui_processMessage(31100, 0, (int)(e.from ? e.from->id() : 0), (int)inst->id());
+                xlfui_processMessage(DISPATCH_MSG_REFERENCE_CYCLE, 0, (int)(e.from ? e.from->id() : 0), (int)inst->id());
             continue;
         }
         callback(inst, word1, word2);

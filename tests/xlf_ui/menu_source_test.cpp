@@ -249,13 +249,30 @@ TEST(MenuSource, CompilesAndMatchesTheHomeFile) {
 }
 
 // Problems of the message sends in the texts, one line each; *checked counts the sends checked.
+// The message codes the sources name: every enumerator NAME_MSG_WORDS = number.
+std::map<std::string, int> message_names(const std::map<std::string, std::string> &texts) {
+  std::map<std::string, int> names;
+  const std::regex named("\\b([A-Z][A-Z0-9_]*MSG_[A-Z0-9_]+)\\s*=\\s*([0-9]+)");
+  for (auto &t : texts)
+    for (std::sregex_iterator i(t.second.begin(), t.second.end(), named), end; i != end; ++i)
+      names[(*i)[1]] = std::stoi((*i)[2]);
+  return names;
+}
+
 std::string check_sends(const Menu &m, const std::map<std::string, std::string> &texts, int *checked) {
   std::string problems;
+  const std::map<std::string, int> names = message_names(texts);
   for (const Call &c : find_calls(texts, {"xlfui_processMessage", "ui4070", "ui4090"})) {
     std::string where = c.file + ":" + std::to_string(c.line) + ": ";
     if (c.args.size() < 2) continue;
-    if (!is_int_literal(c.args[0])) continue;  // a computed code cannot be checked here
-    int code = (int)strtol(c.args[0].c_str(), nullptr, 0);
+    int code = 0;
+    if (is_int_literal(c.args[0])) {
+      code = (int)strtol(c.args[0].c_str(), nullptr, 0);
+    } else if (names.count(trim(c.args[0]))) {
+      code = names.at(trim(c.args[0]));
+    } else {
+      continue;  // a computed code cannot be checked here
+    }
     auto it = m.messages.find(code);
     if (it == m.messages.end()) {
       problems += where + "message " + std::to_string(code) + " is not in the menu source\n";
@@ -375,6 +392,24 @@ void f(int n, double d, const char *s, long big) {
   EXPECT_NE(std::string::npos, keys.find("f.cpp:15:")) << keys;
   EXPECT_EQ(std::string::npos, keys.find("f.cpp:16:")) << keys;
   EXPECT_EQ(std::string::npos, keys.find("f.cpp:17:")) << keys;  // a keyword left out on purpose
+}
+
+// A message named by an enumerator is checked as its number is.
+TEST(MenuSource, NamedMessageCodesAreChecked) {
+  const std::map<std::string, std::string> texts = {{"g.cpp", without_comments(R"(
+enum { G_MSG_KNOWN = 32652, G_MSG_MISSING = 4242425 };
+void g(const char *s, double d) {
+  xlfui_processMessage(G_MSG_KNOWN, 0, s);
+  xlfui_processMessage(G_MSG_KNOWN, 0, d);
+  xlfui_processMessage(G_MSG_MISSING, 0);
+}
+)")}};
+  int checked = 0;
+  std::string sends = check_sends(translator_menu(), texts, &checked);
+  EXPECT_EQ(std::string::npos, sends.find("g.cpp:4:")) << sends;
+  EXPECT_NE(std::string::npos, sends.find("g.cpp:5:")) << sends;
+  EXPECT_NE(std::string::npos, sends.find("g.cpp:6:")) << sends;
+  EXPECT_EQ(2, checked);  // the two calls of a message the menu source holds
 }
 
 // Fields the run frame itself depends on, with the option texts compared exactly.
