@@ -189,10 +189,10 @@ int mm_rename_log(int key, void *) {
         else if (n == "cattozq") dir = "CATIA to ZQ";
         else if (n == "zqtocat") dir = "ZQ to CATIA";
     }
-    xlfui_processMessage(31009, 0, target.c_str());
+    xlfui_processMessage(XLF_MSG_LOG_CONTINUES, 0, target.c_str());
     FILE *f = std::fopen(target.c_str(), "w");
     if (f == nullptr) {
-        xlfui_processMessage(32652, 0, target.c_str());
+        xlfui_processMessage(XLF_MSG_LOG_NOT_OPENED, 0, target.c_str());
         return key;
     }
     if (FILE *old = XLF_ask_log_file()) std::fclose(old);
@@ -278,15 +278,15 @@ int mm0500(ui_menu *menu) {
     std::string def = dir + lower + ".def";
     std::string cmd = dir + upper + ".cmd";
 
-    xlfui_processMessage(31001, 0, def.c_str());
+    xlfui_processMessage(XLF_MSG_SAVING_BATCH_OPTIONS, 0, def.c_str());
     ui_def_pair ***holder = ui_def_list_holder();
     ui5030(holder, menu);
     ui5100(*holder, def.c_str());
 
-    xlfui_processMessage(31002, 0, cmd.c_str());
+    xlfui_processMessage(XLF_MSG_WRITING_COMMAND_FILE, 0, cmd.c_str());
     FILE *f = std::fopen(cmd.c_str(), "w");
     if (f == nullptr) {
-        xlfui_processMessage(31000, 1, cmd.c_str());
+        xlfui_processMessage(XLF_MSG_COMMAND_FILE_NOT_CREATED, 1, cmd.c_str());
         return 1;
     }
     // Every path is one quoted shell word, so no character of a path can change the command.
@@ -299,17 +299,17 @@ int mm0500(ui_menu *menu) {
     std::free(qprog);
     std::free(qdef);
     if (std::fclose(f) != 0) {
-        xlfui_processMessage(31000, 1, cmd.c_str());
+        xlfui_processMessage(XLF_MSG_COMMAND_FILE_NOT_CREATED, 1, cmd.c_str());
         return 1;
     }
-    xlfui_processMessage(31003, 0, cmd.c_str());
+    xlfui_processMessage(XLF_MSG_BATCH_STARTED, 0, cmd.c_str());
     start_detached(cmd.c_str());
     return 0;
 }
 
 void xlf_abrupt_exit(const char *text) {
     if (wfi001 != nullptr) wfi001();
-    xlfui_processMessage(31011, 0, text != nullptr ? text : "");
+    xlfui_processMessage(XLF_MSG_TRANSLATOR_STOPPED, 0, text != nullptr ? text : "");
     ui0009();
     // A run stopped by a fatal condition has not succeeded: its status says so.
     ExitProcess(1);

@@ -29,7 +29,7 @@ void report_progress(int percent) {
     ui_window *log = XLF_ask_ui_window(UI_WIN_LOG);
     int state = log != nullptr ? log->state : 0;
     if (log != nullptr) log->state = 0;
-    xlfui_processMessage(31023, 0, percent);
+    xlfui_processMessage(XLF_MSG_PERCENT_DONE, 0, percent);
     if (log != nullptr) log->state = state;
 }
 
@@ -60,7 +60,7 @@ void set_kaveltrin_journaling(void) {
     char *name = nullptr;
     if (QF_KV_ask_journal_data(&state, &name) == 0 && name != nullptr) {
         std::string text = std::string(name) + "." + "jnl_txt";
-        xlfui_processMessage(31018, 0, text.c_str());
+        xlfui_processMessage(XLF_MSG_KERNEL_JOURNAL_TEXT, 0, text.c_str());
     }
 }
 

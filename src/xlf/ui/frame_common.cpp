@@ -135,7 +135,7 @@ const char *Picker::text(char **options, int entry) const {
 
 int Picker::entry_for_key(int num, void (*error_line)(const char *)) const {
   if (num > page_size) {
-    xlfui_processMessage(32605, 1);
+    xlfui_processMessage(XLF_MSG_NO_SUCH_KEY, 1);
     return -1;
   }
   if (first() + num - 1 >= total) {

@@ -133,7 +133,7 @@ int ui0001(const char *definition_file, const char *home) {
         set_screen_kind(UI_KIND_CONSOLE);
         break;
     default:
-        xlfui_processMessage(32600, 0);
+        xlfui_processMessage(XLF_MSG_UNKNOWN_TERMINAL, 0);
         set_screen_kind(UI_KIND_CONSOLE);
         break;
     }

@@ -61,8 +61,8 @@ int read_value_line(ui_menu *menu, ui_field *field, std::string &typed) {
     ui2350(&text, &key);
     typed = text != nullptr ? text : "";
     std::free(text);
-    if (key == UI_K_HLPF) show_help(field->help, 32604);
-    if (key == UI_K_HLPM) show_help(menu->help, 32603);
+    if (key == UI_K_HLPF) show_help(field->help, XLF_MSG_NO_FIELD_HELP);
+    if (key == UI_K_HLPM) show_help(menu->help, XLF_MSG_NO_MENU_HELP);
     return key;
 }
 
@@ -72,8 +72,8 @@ enum NumberResult { NUMBER_TYPED, NUMBER_FIELD_KEY, NUMBER_KEY };
 // against 1..count), a field key with its number, or another key that ends the entry.
 NumberResult number_entry(int count, ui_menu *menu, bool field_help, int *number, int *key) {
     for (;;) {
-        show_prompt(32777, 0, 0);
-        show_prompt(32610, 1, count);
+        show_prompt(XLF_MSG_SELECT_BY_NUMBER, 0, 0);
+        show_prompt(XLF_MSG_NUMBER_RANGE, 1, count);
         std::string typed;
         for (;;) {
             int k = 0;
@@ -88,22 +88,22 @@ NumberResult number_entry(int count, ui_menu *menu, bool field_help, int *number
                 if (k != UI_K_FCMP && typed.empty()) return NUMBER_KEY;
                 int n = 0;
                 if (ui9050(typed.c_str(), &n) != 0) {
-                    xlfui_processMessage(32626, 1);
+                    xlfui_processMessage(XLF_MSG_NUMBER_TOO_LARGE, 1);
                     break;
                 }
                 if (n < 1 || n > count) {
-                    xlfui_processMessage(32627, 1);
+                    xlfui_processMessage(XLF_MSG_NUMBER_OUT_OF_RANGE, 1);
                     break;
                 }
                 *number = n;
                 return NUMBER_TYPED;
             }
             if (k == UI_K_HLPM) {
-                show_help(menu != nullptr ? menu->help : nullptr, 32603);
+                show_help(menu != nullptr ? menu->help : nullptr, XLF_MSG_NO_MENU_HELP);
                 continue;
             }
             if (k == UI_K_HLPF) {
-                if (field_help) xlfui_processMessage(32604, 1);
+                if (field_help) xlfui_processMessage(XLF_MSG_NO_FIELD_HELP, 1);
                 continue;
             }
             if (k == UI_K_REF || k == UI_K_TERM || k == UI_K_REJ || k == UI_K_MCMP) return NUMBER_KEY;
@@ -193,7 +193,7 @@ int ui2330(ui_menu *menu, int shown, int *number) {
         NumberResult r = number_entry(shown, menu, true, &n, &key);
         if (r == NUMBER_KEY) return key;
         if (r == NUMBER_FIELD_KEY && n > shown) {
-            xlfui_processMessage(32605, 1);
+            xlfui_processMessage(XLF_MSG_NO_SUCH_KEY, 1);
             continue;
         }
         *number = n;
@@ -221,7 +221,7 @@ int ui2350(char **text, int *key) {
 int ui2310(const char *label, char **options, int32_t **chosen, int max) {
     frame::Picker pick(options, chosen != nullptr ? *chosen : nullptr, max, ui_ask_screen_rows() - 5);
     if (pick.n == 0) {
-        xlfui_processMessage(32644, 1);
+        xlfui_processMessage(XLF_MSG_NOTHING_TO_CHOOSE, 1);
         return UI_K_REJ;
     }
     int width = ui_ask_screen_columns() - 15;
@@ -278,7 +278,7 @@ int ui2220(const char *label, char **options, int32_t *chosen) {
 
 int ui2360(char **options, int count, int32_t **chosen, int max) {
     (void)options;
-    show_prompt(32643, 0, 0);
+    show_prompt(XLF_MSG_RANGES_PROMPT, 0, 0);
     char *line = nullptr;
     int key = 0;
     ui2350(&line, &key);
@@ -300,7 +300,7 @@ int ui2390(const char *label, ui_menucall_value *call) {
     if (call == nullptr || call->first_list == nullptr) return UI_K_REJ;
     int n = ui_list_count(call->first_list);
     if (n == 0) {
-        xlfui_processMessage(32644, 1);
+        xlfui_processMessage(XLF_MSG_NOTHING_TO_CHOOSE, 1);
         return UI_K_REJ;
     }
     if (frame::ensure_second_list(call, n) == nullptr) return UI_K_REJ;
@@ -342,7 +342,7 @@ int ui2390(const char *label, ui_menucall_value *call) {
         }
         if (number > on_page) {
             if (number > per_page)
-                xlfui_processMessage(32605, 1);
+                xlfui_processMessage(XLF_MSG_NO_SUCH_KEY, 1);
             else
                 show_error_line("No such value");
             continue;
@@ -381,7 +381,7 @@ int ui2320(ui_menu *menu, ui_field *field, int result, ui_kept_list *kept) {
     switch (field->type) {
     case UI_FIELD_LIST: {
         auto *lv = static_cast<ui_list_value *>(field->value);
-        show_prompt(32606, 0, 0);
+        show_prompt(XLF_MSG_ENTER_VALUE, 0, 0);
         std::vector<std::string> entries;
         for (int i = 0; lv->entries != nullptr && lv->entries[i] != nullptr; ++i) entries.emplace_back(lv->entries[i]);
         size_t line = 0;
@@ -430,13 +430,13 @@ int ui2320(ui_menu *menu, ui_field *field, int result, ui_kept_list *kept) {
     }
     case UI_FIELD_CHOOSE: {
         auto *cv = static_cast<ui_choose_value *>(field->value);
-        show_prompt(32606, 0, 0);
+        show_prompt(XLF_MSG_ENTER_VALUE, 0, 0);
         r = ui2220(label, cv->options, &cv->chosen);
         break;
     }
     case UI_FIELD_SELECT: {
         auto *sv = static_cast<ui_select_value *>(field->value);
-        show_prompt(32607, 0, 0);
+        show_prompt(XLF_MSG_CHOOSE_VALUES, 0, 0);
         r = ui2310(label, sv->options, &sv->chosen, sv->max);
         break;
     }
@@ -466,7 +466,7 @@ int ui2320(ui_menu *menu, ui_field *field, int result, ui_kept_list *kept) {
                 int position = 0;
                 int rc = ui9040(t.c_str(), field, &position);
                 if (rc >= 1 && rc <= 4) {
-                    xlfui_processMessage(32612 + rc, 1);
+                    xlfui_processMessage(XLF_MSG_CANNOT_MOVE + rc, 1);
                     continue;
                 }
             }

@@ -282,14 +282,14 @@ int ui1210(ui_channel *c, ui_menu *menu, ui_field *field, int *key) {
         if (k == UI_K_HLPF) {
             if (field == nullptr) continue;
             if (field->help == nullptr || field->help[0] == nullptr)
-                xlfui_processMessage(32604, 1);
+                xlfui_processMessage(XLF_MSG_NO_FIELD_HELP, 1);
             else
                 ui8320(field->help);
             continue;
         }
         if (k == UI_K_HLPM) {
             if (menu == nullptr || menu->help == nullptr || menu->help[0] == nullptr)
-                xlfui_processMessage(32603, 1);
+                xlfui_processMessage(XLF_MSG_NO_MENU_HELP, 1);
             else
                 ui8320(menu->help);
             continue;
@@ -316,7 +316,7 @@ int ui1340(ui_channel *c, ui_menu *menu, ui_field *field, int row, int column, i
         if (cls == UI_CLASS_CHAR) {
             bool overwrite = !insert_mode && cursor < static_cast<int>(s.size());
             if (!overwrite && max_length > 0 && static_cast<int>(s.size()) >= max_length) {
-                xlfui_processMessage(32611, 1);
+                xlfui_processMessage(XLF_MSG_MAXIMUM_REACHED, 1);
                 continue;
             }
             if (overwrite)
@@ -341,11 +341,11 @@ int ui1340(ui_channel *c, ui_menu *menu, ui_field *field, int row, int column, i
             continue;
         }
         if (k == UI_K_CLEFT) {
-            if (cursor == 0) xlfui_processMessage(32609, 1); else --cursor;
+            if (cursor == 0) xlfui_processMessage(XLF_MSG_AT_START, 1); else --cursor;
             continue;
         }
         if (k == UI_K_CRIGHT) {
-            if (cursor >= static_cast<int>(s.size())) xlfui_processMessage(32612, 1); else ++cursor;
+            if (cursor >= static_cast<int>(s.size())) xlfui_processMessage(XLF_MSG_CANNOT_MOVE, 1); else ++cursor;
             continue;
         }
         if (k == UI_K_SOL || k == UI_K_SOF) {
@@ -368,7 +368,7 @@ int ui1340(ui_channel *c, ui_menu *menu, ui_field *field, int row, int column, i
 int ui1310(ui_channel *c, const char *label, char **options, int32_t **chosen, int max) {
     frame::Picker pick(options, chosen != nullptr ? *chosen : nullptr, max, ui_ask_screen_rows() - 6);
     if (pick.n == 0) {
-        xlfui_processMessage(32644, 1);
+        xlfui_processMessage(XLF_MSG_NOTHING_TO_CHOOSE, 1);
         return UI_K_REJ;
     }
     ui_channel win{};
@@ -376,7 +376,7 @@ int ui1310(ui_channel *c, const char *label, char **options, int32_t **chosen, i
     ui8210(&win, 0, 0, 0, 0);
     int result = UI_K_MCMP;
     for (;;) {
-        xlfui_processMessage(32617, 1);
+        xlfui_processMessage(XLF_MSG_PICKER_KEYS, 1);
         ui8050(&win);
         ui8020(&win, 1, 1, label);
         for (int i = 0; i < pick.on_page(); ++i) {
@@ -425,8 +425,8 @@ int ui1330(ui_channel *c, char **options, int count, int32_t **chosen, int max) 
     (void)options;
     // The built-in ranges menu: one string field of at most 50 characters.
     int flags = 0;
-    char *title = ui4090(32659, &flags);
-    char *label = ui4090(32643, &flags);
+    char *title = ui4090(XLF_MSG_RANGES_TITLE, &flags);
+    char *label = ui4090(XLF_MSG_RANGES_PROMPT, &flags);
     ui_menu *ranges = ui_menu_create(title != nullptr ? title : "", "", 1);
     std::free(title);
     int r = UI_K_REJ;
@@ -448,7 +448,7 @@ int ui1330(ui_channel *c, char **options, int count, int32_t **chosen, int max) 
 
 int ui1390(ui_channel *c, const char *label, ui_menucall_value *call) {
     if (call == nullptr || call->first_list == nullptr || call->first_list[0] == nullptr) {
-        if (call != nullptr && call->first_list != nullptr) xlfui_processMessage(32644, 1);
+        if (call != nullptr && call->first_list != nullptr) xlfui_processMessage(XLF_MSG_NOTHING_TO_CHOOSE, 1);
         return UI_K_REJ;
     }
     int n = ui_list_count(call->first_list);
@@ -471,7 +471,7 @@ int ui1390(ui_channel *c, const char *label, ui_menucall_value *call) {
         int cls = ui1210(c, nullptr, nullptr, &k);
         if (int num = frame::field_key_number(k); num > 0) {
             if (num > per_page || first + num - 1 >= n)
-                xlfui_processMessage(32605, 1);
+                xlfui_processMessage(XLF_MSG_NO_SUCH_KEY, 1);
             else
                 frame::run_menucall_entry(call, first + num - 1);
         } else if (k == UI_K_PRVS) {
@@ -485,11 +485,21 @@ int ui1390(ui_channel *c, const char *label, ui_menucall_value *call) {
 }
 
 int ui1320(ui_channel *c, ui_menu *menu, ui_field *field, int row, int result, ui_kept_list *kept) {
-    static const int hints[] = {0, 32654, 32664, 0, 0, 32655, 32653, 32656, 32657, 0, 32656};
+    static const int hints[] = {0,
+                                XLF_MSG_STRING_FIELD_HINT,
+                                XLF_MSG_LIST_FIELD_HINT,
+                                0,
+                                0,
+                                XLF_MSG_CHOOSE_FIELD_HINT,
+                                XLF_MSG_SELECT_FIELD_HINT,
+                                XLF_MSG_MENU_FIELD_HINT,
+                                XLF_MSG_ACTION_FIELD_HINT,
+                                0,
+                                XLF_MSG_MENU_FIELD_HINT};
     int type = field->type;
     if (type >= 1 && type <= 10 && hints[type] != 0) {
-        if (type == UI_FIELD_CHOOSE) xlfui_processMessage(32606, 1);
-        if (type == UI_FIELD_SELECT) xlfui_processMessage(32607, 1);
+        if (type == UI_FIELD_CHOOSE) xlfui_processMessage(XLF_MSG_ENTER_VALUE, 1);
+        if (type == UI_FIELD_SELECT) xlfui_processMessage(XLF_MSG_CHOOSE_VALUES, 1);
         xlfui_processMessage(hints[type], 1);
     }
     int label = static_cast<int>(std::strlen(field->label));
@@ -508,7 +518,7 @@ int ui1320(ui_channel *c, ui_menu *menu, ui_field *field, int row, int result, u
             int position = 0;
             int rc = ui9040(text != nullptr ? text : "", field, &position);
             if (rc >= 1 && rc <= 4 && key != UI_K_REJ && key != UI_K_TERM) {
-                xlfui_processMessage(32612 + rc, 1);
+                xlfui_processMessage(XLF_MSG_CANNOT_MOVE + rc, 1);
                 continue;
             }
             break;
@@ -522,7 +532,7 @@ int ui1320(ui_channel *c, ui_menu *menu, ui_field *field, int row, int result, u
         std::vector<std::string> entries;
         for (int line = 1;; ++line) {
             if (lv->max_entries > 0 && static_cast<int>(entries.size()) >= lv->max_entries) {
-                xlfui_processMessage(32611, 1);
+                xlfui_processMessage(XLF_MSG_MAXIMUM_REACHED, 1);
                 break;
             }
             char prompt[64];
@@ -560,7 +570,7 @@ int ui1320(ui_channel *c, ui_menu *menu, ui_field *field, int row, int result, u
             if (key == UI_K_CLEFT && n > 0) cv->chosen = (cv->chosen + n - 1) % n;
             else if (key == UI_K_CRIGHT && n > 0) cv->chosen = (cv->chosen + 1) % n;
             else if (key == UI_K_ALTA) ui1220(c, field->label, cv->options, &cv->chosen);
-            else if (cls == UI_CLASS_CHAR || key == UI_K_DELC) xlfui_processMessage(32608, 1);
+            else if (cls == UI_CLASS_CHAR || key == UI_K_DELC) xlfui_processMessage(XLF_MSG_NOT_TYPED_INTO, 1);
             else break;
         }
         r = key;
@@ -570,7 +580,7 @@ int ui1320(ui_channel *c, ui_menu *menu, ui_field *field, int row, int result, u
         int cls = result == UI_K_FCMP ? UI_CLASS_MOVE : ui1210(c, menu, field, &key);
         if (result == UI_K_FCMP) key = UI_K_FCMP;
         while (cls == UI_CLASS_CHAR || key == UI_K_DELC) {
-            xlfui_processMessage(32608, 1);
+            xlfui_processMessage(XLF_MSG_NOT_TYPED_INTO, 1);
             cls = ui1210(c, menu, field, &key);
         }
         r = key;
@@ -618,7 +628,7 @@ int ui1230(ui_channel *c, ui_menu *menu, ui_kept_list *kept) {
         int num = frame::field_key_number(r);
         if (num > 0) {
             if (num > shown) {
-                xlfui_processMessage(32605, 1);
+                xlfui_processMessage(XLF_MSG_NO_SUCH_KEY, 1);
             } else {
                 current = num - 1;
                 enter = UI_K_FCMP;
@@ -656,7 +666,7 @@ int ui1120(char **help) {
         ui8050(&h);
         for (int i = top; i < n && i < top + page; ++i) ui8020(&h, i - top, 0, help[i]);
         ui8080(&h);
-        xlfui_processMessage(32602, 1);
+        xlfui_processMessage(XLF_MSG_HELP_PAGER_KEYS, 1);
         k = ui8370();
         if (k == UI_K_MCMP || k == UI_K_FCMP || k == UI_K_REJ || k == UI_K_TERM) break;
         int last = n > page ? n - page : 0;
@@ -703,7 +713,7 @@ void ui1140(int flags, char **scroll) {
     };
     draw();
     if (!(flags & UI_SCROLL)) return;
-    xlfui_processMessage(32602, 1);
+    xlfui_processMessage(XLF_MSG_HELP_PAGER_KEYS, 1);
     for (;;) {
         int k = ui8370();
         int last = n > rows ? n - rows : 0;

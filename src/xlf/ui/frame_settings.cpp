@@ -415,17 +415,17 @@ int ui5040(ui_def_pair ***holder, const char *path, int report) {
             size_t got = std::fread(head, 1, sizeof head, f);
             std::fclose(f);
             bool foreign = got == sizeof head && std::memcmp(head, "ZQII/", 5) == 0;
-            if (got == 0 || foreign) xlfui_processMessage(32663, 0, path);
+            if (got == 0 || foreign) xlfui_processMessage(XLF_MSG_OPTION_FILE_EMPTY, 0, path);
             if (foreign) {
                 ui_def_list_free(holder);
-                if (report) xlfui_processMessage(32620, 0, path);
+                if (report) xlfui_processMessage(XLF_MSG_OPTION_FILE_UNREADABLE, 0, path);
                 return 1;
             }
         }
     }
     if (TRANS_setting_readsettingfile(path) != 0) {
         ui_def_list_free(holder);
-        if (report) xlfui_processMessage(32620, 0, path != nullptr ? path : "");
+        if (report) xlfui_processMessage(XLF_MSG_OPTION_FILE_UNREADABLE, 0, path != nullptr ? path : "");
         return 1;
     }
     char *key = nullptr;
@@ -467,8 +467,8 @@ static void apply_list(ui_def_pair **list, ui_menu *menu) {
             int position = 0;
             int r = ui9040((*p)->value, f, &position);
             if (r != 0 && std::strcmp(f->keyword, "PROCESS_PART_LIST") != 0) {
-                xlfui_processMessage(32622, 0);
-                xlfui_processMessage(32623, 0, f->keyword, (*p)->value, r);
+                xlfui_processMessage(XLF_MSG_OPTION_NOT_ACCEPTED, 0);
+                xlfui_processMessage(XLF_MSG_OPTION_REJECTED_VALUE, 0, f->keyword, (*p)->value, r);
             }
             if (f->item != nullptr) f->item(UI_KEY_SETUP, field_text_holder(f));
             break;
@@ -478,11 +478,11 @@ static void apply_list(ui_def_pair **list, ui_menu *menu) {
 
 int ui5050(ui_def_pair ***holder, ui_menu *menu) {
     if (holder == nullptr || *holder == nullptr || (*holder)[0] == nullptr) {
-        xlfui_processMessage(32621, 0);
+        xlfui_processMessage(XLF_MSG_NO_OPTIONS_TO_APPLY, 0);
         return 1;
     }
     if (menu == nullptr) {
-        xlfui_processMessage(32601, 0);
+        xlfui_processMessage(XLF_MSG_NO_MENU, 0);
         return 1;
     }
     apply_list(*holder, menu);
@@ -526,7 +526,7 @@ static void collect(ui_def_pair ***holder, ui_menu *menu) {
 
 void ui5030(ui_def_pair ***holder, ui_menu *menu) {
     if (menu == nullptr) {
-        xlfui_processMessage(32601, 0);
+        xlfui_processMessage(XLF_MSG_NO_MENU, 0);
         return;
     }
     if (holder != nullptr) collect(holder, menu);
@@ -554,7 +554,7 @@ static void write_value(FILE *f, const char *value, bool multiline) {
 
 void ui5100(ui_def_pair **list, const char *path) {
     if (list == nullptr) {
-        xlfui_processMessage(32624, 0);
+        xlfui_processMessage(XLF_MSG_NO_OPTIONS_TO_SAVE, 0);
         return;
     }
     FILE *f = path != nullptr ? std::fopen(path, "w") : nullptr;
@@ -563,7 +563,7 @@ void ui5100(ui_def_pair **list, const char *path) {
         f = std::fopen(path, "w");
     }
     if (f == nullptr) {
-        xlfui_processMessage(32625, 0);
+        xlfui_processMessage(XLF_MSG_OPTION_FILE_NOT_CREATED, 0);
         return;
     }
     for (ui_def_pair **p = list; *p != nullptr; ++p) {

@@ -47,7 +47,7 @@ extern "C" int ui0499(ui_menu *menu, const char *keyword, int *type, void **valu
   if (type) *type = 0;
   if (value) *value = nullptr;
   if (!menu) {
-    xlfui_processMessage(32601, 0);
+    xlfui_processMessage(XLF_MSG_NO_MENU, 0);
     return 1;
   }
   ui_field *f = keyword ? search(menu, keyword) : nullptr;

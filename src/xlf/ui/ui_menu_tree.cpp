@@ -128,7 +128,7 @@ static void free_menu(ui_menu *menu) {
 
 extern "C" void ui9999(ui_menu **holder) {
   if (!holder || !*holder) {
-    if (holder) xlfui_processMessage(32601, 0);
+    if (holder) xlfui_processMessage(XLF_MSG_NO_MENU, 0);
     return;
   }
   if (*holder == XLF_ask_main_menu()) XLF_set_main_menu(nullptr);

@@ -398,9 +398,9 @@ extern "C" void ui8360(ui_channel *channel, int rows, int columns, int row0, int
     // An existing log that cannot be opened is left alone (never removed); the run logs to
     // "UI.LOG" in the current directory instead.
     if (!try_open_log(path, direction ? direction : "")) {
-      xlfui_processMessage(32652, 1, path ? path : "");
+      xlfui_processMessage(XLF_MSG_LOG_NOT_OPENED, 1, path ? path : "");
       if (!try_open_log("UI.LOG", direction ? direction : ""))
-        xlfui_processMessage(32652, 0, "UI.LOG");
+        xlfui_processMessage(XLF_MSG_LOG_NOT_OPENED, 0, "UI.LOG");
     }
     free(path);
     free(direction);

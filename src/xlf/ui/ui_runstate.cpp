@@ -57,10 +57,10 @@ static int first_word(const char *keyword, int *value) {
 
 extern "C" void set_conv_flags(void) {
   if (!first_word("ZQ_ATTR_OR_CATIA_DEFAULT_ATTR", &attr_source))
-    xlfui_processMessage(37108, 0, "invalid response in menu to option: ",
+    xlfui_processMessage(XLF_MSG_THREE_TEXTS, 0, "invalid response in menu to option: ",
                          "ZQ attributes or Catia default Attributes...", "Default value 'ZQ' used.");
   if (!first_word("CATIA_DEFAULT_ISOPARM_DRESSUP", &isoparm_lines))
-    xlfui_processMessage(37108, 0, "invalid response in menu to option: ",
+    xlfui_processMessage(XLF_MSG_THREE_TEXTS, 0, "invalid response in menu to option: ",
                          "Number of Catia isoparm dressup lines ...", "Default value '1' used.");
 }
 

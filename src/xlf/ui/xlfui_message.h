@@ -10,6 +10,8 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "xlfui_msg_codes.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif

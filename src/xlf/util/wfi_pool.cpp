@@ -100,11 +100,11 @@ int wfi001(void)
     memset(&state, 0, sizeof state);
     if (block_list) {
         int n = LL_GetListSize(block_list);
-        xlfui_processMessage(31016, 0, n);
+        xlfui_processMessage(XLF_MSG_RELEASING_BLOCKS, 0, n);
         while (LinkListItem *item = LL_Pop(block_list)) {
             WFIBlock *b = static_cast<WFIBlock *>(LL_GetListItemData(item));
             free(b->memory);
-            xlfui_processMessage(31017, 0, n--, b->size / 1024, b->left_over);
+            xlfui_processMessage(XLF_MSG_BLOCK_RELEASED, 0, n--, b->size / 1024, b->left_over);
             LL_DeleteListItem(item);
         }
         LL_FreeLinkList(block_list);
