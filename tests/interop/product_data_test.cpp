@@ -36,18 +36,8 @@ class ReferenceProductData : public pdtest::PdTest {};
 
 TEST_F(ReferenceProductData, TheReferenceReaderSeesTheExportedProductData)
 {
-    int child_part = 0;
-    ASSERT_EQ(0, wfi100(WFI_PART_FURTHER, &child_part));
-    create_part_lists();
-    PartFile *parent = PartFile::create("top.prt", 2, nullptr);
-    PartFile *child = PartFile::create("pin.prt", child_part, nullptr);
-    part_file_list->append(parent);
-    part_file_list->append(child);
-    WFI_ENTITY *record = nullptr;
-    ASSERT_EQ(0, wfi200(630, &record));
-    ComponentOccurrence *o = ComponentOccurrence::create(parent, child, nullptr, "none", "use");
-    o->set_record(record);
-    occurrence_list->append(o);
+    WFI_ENTITY *record = make_assembly("top.prt", "pin.prt");
+    ASSERT_NE(nullptr, record);
     const std::pair<const char *, const char *> attributes[] = {
         {"PRDCT_ID", "T-100"},           {"PRDCT_NAME", "Top assembly"},
         {"PRPC_NAME", "assembly"},       {"CREATOR_ID", "jd"},

@@ -87,6 +87,22 @@ void PdTest::add_attribute(int part, const char *title, const char *value)
     ASSERT_EQ(0, wfi115(part, e));
 }
 
+WFI_ENTITY *PdTest::make_assembly(const char *top, const char *child_name)
+{
+    int child_part = 0;
+    WFI_ENTITY *record = nullptr;
+    if (wfi100(WFI_PART_FURTHER, &child_part) != 0 || wfi200(630, &record) != 0) return nullptr;
+    create_part_lists();
+    PartFile *parent = PartFile::create(top, 2, nullptr);
+    PartFile *child = PartFile::create(child_name, child_part, nullptr);
+    part_file_list->append(parent);
+    part_file_list->append(child);
+    ComponentOccurrence *o = ComponentOccurrence::create(parent, child, nullptr, "none", "use");
+    o->set_record(record);
+    occurrence_list->append(o);
+    return record;
+}
+
 Imported PdTest::imported()
 {
     Imported out;

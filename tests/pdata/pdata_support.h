@@ -45,6 +45,10 @@ protected:
     // Adds one element {title, value} to a record.
     static void add_record_attribute(WFI_ENTITY *record, const char *title, const char *value);
 
+    // Two part files, the top one in neutral part 2 and the child in a further part, and one
+    // occurrence of the child in the top; the occurrence's component record (none on failure).
+    static WFI_ENTITY *make_assembly(const char *top, const char *child);
+
     // Exports every part file and occurrence of the last import into a new design and gives its
     // Part 21 text; the design is destroyed after.
     std::string export_imported();

@@ -200,18 +200,8 @@ void expect_values(const Attrs &expected, const Attrs &got, const std::string &p
 
 TEST_F(RoundTrip, EveryKeyWithItsOwnValueComesBack)
 {
-    int child_part = 0;
-    ASSERT_EQ(0, wfi100(WFI_PART_FURTHER, &child_part));
-    create_part_lists();
-    PartFile *parent = PartFile::create("top.prt", 2, nullptr);
-    PartFile *child = PartFile::create("child.prt", child_part, nullptr);
-    part_file_list->append(parent);
-    part_file_list->append(child);
-    WFI_ENTITY *record = nullptr;
-    ASSERT_EQ(0, wfi200(630, &record));
-    ComponentOccurrence *o = ComponentOccurrence::create(parent, child, nullptr, "none", "use");
-    o->set_record(record);
-    occurrence_list->append(o);
+    WFI_ENTITY *record = make_assembly("top.prt", "child.prt");
+    ASSERT_NE(nullptr, record);
 
     Attrs part_values, component_values;
     for (int i = 0; i < count_; ++i) {
