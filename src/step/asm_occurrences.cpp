@@ -12,6 +12,7 @@
 #include "dispatch.h"
 #include "geo.h"
 #include "pl_links.h"
+#include "step_msg_codes.h"
 #include "stepkit/stepkit.h"
 #include "wfi_types.h"
 #include "xlf_math.h"
@@ -137,7 +138,7 @@ struct Relation {
         }
         if (!parent || !child) {
             stepkit::Instance *missing = parent ? child_rep : parent_rep;
-            xlfui_processMessage(304, 0, missing ? (int)missing->id() : 0, (int)id);
+            xlfui_processMessage(STEP_MSG_OCCURRENCE_WITHOUT_PART, 0, missing ? (int)missing->id() : 0, (int)id);
             return ASM_OCCURRENCE_NO_PART;
         }
         double c[12], p[12];
@@ -209,7 +210,7 @@ extern "C" int map_component_occurrence(stepkit::Instance *cdsr, double *, WFI_E
         Relation r(with_transformation ? relationship : nullptr);
         bool usual = relating && is_representation_of_definition(r.rep_2, relating);
         if (!usual && r.rep_1 && r.rep_2 && !ask_reversed_occurrence_reported()) {
-            xlfui_processMessage(305, 0);
+            xlfui_processMessage(STEP_MSG_ASSEMBLY_REVERSED, 0);
             set_reversed_occurrence_reported();
         }
         result = r.make(usual, name, cdsr->id());

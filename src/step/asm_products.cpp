@@ -14,6 +14,7 @@
 #include "pd_loose_shapes.h"
 #include "pl_links.h"
 #include "schema_names.h"
+#include "step_msg_codes.h"
 #include "stepkit/stepkit.h"
 #include "xlf_paths.h"
 #include "xlf_strings.h"
@@ -246,7 +247,7 @@ extern "C" void join_shape_representations(stepkit::Instance *relationship) {
         if (!held && other) node->add_to_list5(other);
         return;
     }
-    xlfui_processMessage(307, 0);
+    xlfui_processMessage(STEP_MSG_RELATIONSHIP_WITHOUT_PART, 0);
 }
 
 extern "C" int import_product_structure(char **output) {
@@ -267,10 +268,10 @@ extern "C" int import_product_structure(char **output) {
     std::string folder = folder_of(output ? *output : nullptr);
     if (!d->has_any("shape_definition_representation") || is_foreign_schema()) {
         clear_product_data_flag();
-        xlfui_processMessage(398, 0);
+        xlfui_processMessage(STEP_MSG_NO_PRODUCT_SHAPES, 0);
         if (is_pre_step_file_mode()) {
             clear_pre_step_file_mode();
-            xlfui_processMessage(397, 0);
+            xlfui_processMessage(STEP_MSG_PRE_STEP_MODE_OFF, 0);
         }
         double origin[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
         stepkit::Cursor shapes = d->instances_of("shape_representation");

@@ -18,6 +18,7 @@
 #include "opt_flags.h"
 #include "run_entry.h"
 #include "sew_stats.h"
+#include "step_msg_codes.h"
 #include "wfi.h"
 #include "wfi_types.h"
 #include "xlf_cvt.h"
@@ -75,18 +76,18 @@ void sew_part(const char *name)
     sew_stats stats;
     clear_sew_stats(&stats);
     sew_all_sheets(name, sew_retry_message, &stats);
-    xlfui_processMessage(37177, 0, stats.inputs, stats.solids, stats.kept, stats.start_tolerance,
+    xlfui_processMessage(STEP_MSG_SEWING_SUMMARY, 0, stats.inputs, stats.solids, stats.kept, stats.start_tolerance,
                          stats.last_tolerance, stats.tolerance_factor);
     for (const sew_fault_count &f : stats.faults) {
         if (f.code == 0) continue;
         char pair[64];
         snprintf(pair, sizeof pair, "       %d   %d", f.code, f.count);
-        xlfui_processMessage(37181, 0, pair);
+        xlfui_processMessage(STEP_MSG_FAULT_COUNTS, 0, pair);
     }
     const sew_cycle_stats &m = stats.main_cycle, &r = stats.readd_cycle;
-    xlfui_processMessage(37178, 0, "main cycle", m.sew_failures_821041, m.other_sew_failures, m.problem_sheets,
+    xlfui_processMessage(STEP_MSG_SEWING_ROW, 0, "main cycle", m.sew_failures_821041, m.other_sew_failures, m.problem_sheets,
                          m.problem_cycles, m.rollbacks, m.accepted_cycles);
-    xlfui_processMessage(37178, 0, "re-add cycle", r.sew_failures_821041, r.other_sew_failures, r.problem_sheets,
+    xlfui_processMessage(STEP_MSG_SEWING_ROW, 0, "re-add cycle", r.sew_failures_821041, r.other_sew_failures, r.problem_sheets,
                          r.problem_cycles, r.rollbacks, r.accepted_cycles);
 }
 
@@ -96,34 +97,34 @@ void report_created(const int *labels)
     int32_t *aids = XLF_ask_Drafting_Aids();
     int32_t *dims = XLF_ask_Dimensions();
     const char *other = name_line(203, 0);
-    xlfui_processMessage(200, 0);
+    xlfui_processMessage(STEP_MSG_OBJECTS_HEADING, 0);
     int total = 0;
     for (int t = 0; t < BLD_TYPE_SLOTS; ++t) {
         if (types[t] <= 0) continue;
         const char *label = labels[t] >= 0 ? name_line(204, labels[t]) : nullptr;
         if (!label) label = other ? other : "";
-        xlfui_processMessage(201, 0, label, types[t]);
+        xlfui_processMessage(STEP_MSG_OBJECT_COUNT, 0, label, types[t]);
         total += types[t];
         if (t == 25)
             for (int s = 0; s < DRAFTING_REPORTED; ++s)
-                if (aids[s] > 0) xlfui_processMessage(201, 0, name_line(205, s) ? name_line(205, s) : "", aids[s]);
+                if (aids[s] > 0) xlfui_processMessage(STEP_MSG_OBJECT_COUNT, 0, name_line(205, s) ? name_line(205, s) : "", aids[s]);
         if (t == 26)
             for (int s = 0; s < DIMENSIONS_REPORTED; ++s)
-                if (dims[s] > 0) xlfui_processMessage(201, 0, name_line(206, s) ? name_line(206, s) : "", dims[s]);
+                if (dims[s] > 0) xlfui_processMessage(STEP_MSG_OBJECT_COUNT, 0, name_line(206, s) ? name_line(206, s) : "", dims[s]);
     }
-    xlfui_processMessage(202, 0, total);
+    xlfui_processMessage(STEP_MSG_OBJECT_TOTAL, 0, total);
 }
 
 }  // namespace
 
-extern "C" void sew_retry_message(void) { xlfui_processMessage(37176, 0, "Retry ", ""); }
+extern "C" void sew_retry_message(void) { xlfui_processMessage(STEP_MSG_SEWING_SHEETS, 0, "Retry ", ""); }
 
 extern "C" int build_cad_part_from_neutral(int part, const char *name)
 {
     if (!name) return WFI_BAD_OBJECT;
     char date[32] = "", time[32] = "";
     get_stamp(date, time);
-    xlfui_processMessage(37303, 0, date, time);
+    xlfui_processMessage(STEP_MSG_BUILDING_PART, 0, date, time);
 
     const int *labels = get_olab_pos();
     memset(XLF_ask_Entities_Created(), 0, sizeof(int32_t) * BLD_TYPE_SLOTS);

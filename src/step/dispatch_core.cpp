@@ -16,6 +16,7 @@
 #include "dispatch.h"
 #include "opt_flags.h"
 #include "ps_structure.h"
+#include "step_msg_codes.h"
 #include "stepkit/stepkit.h"
 #include "xlfui_menu.h"
 #include "xlfui_message.h"
@@ -133,7 +134,7 @@ extern "C" int map_step_instance(stepkit::Instance *instance, WFI_ENTITY **out) 
             void *info = nullptr;
             if (wfi265(entity, &info) != 0 || !info) wfi264((int)instance->id(), 0, 0, entity);
         }
-        xlfui_processMessage(141, 0, (int)instance->id());
+        xlfui_processMessage(STEP_MSG_INSTANCE_MAPPED, 0, (int)instance->id());
         return 1;
     }
     if (!mapper && row->mapper_pass == (pass == 2 ? 2 : pass == 1 ? 1 : 0) && not_mapped_seen.insert(instance).second)
@@ -385,9 +386,9 @@ extern "C" int name_neutral_from_step(stepkit::Instance *item, WFI_ENTITY *entit
     if (!name || name->kind != stepkit::Kind::String) {
         if (!invalid_name_reported) {
             invalid_name_reported = true;
-            xlfui_processMessage(145, 0, (int)item->id());
-            xlfui_processMessage(37133, 0, "At least one entity in this STEP file has an invalid name attribute.");
-            xlfui_processMessage(37133, 0, "");
+            xlfui_processMessage(STEP_MSG_INSTANCE_PROBLEM, 0, (int)item->id());
+            xlfui_processMessage(XLF_MSG_TEXT_WARNING, 0, "At least one entity in this STEP file has an invalid name attribute.");
+            xlfui_processMessage(XLF_MSG_TEXT_WARNING, 0, "");
         }
         return 0;
     }

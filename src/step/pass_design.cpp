@@ -13,6 +13,7 @@
 #include "asm_import.h"
 #include "dispatch.h"
 #include "pd_layers.h"
+#include "step_msg_codes.h"
 #include "stepkit/stepkit.h"
 #include "xlfui_menu.h"
 #include "xlfui_message.h"
@@ -59,8 +60,8 @@ void map_loose_node(PartFile *part_file, stepkit::Instance *representation, cons
 }
 
 void notice(std::initializer_list<const char *> lines) {
-    for (const char *line : lines) xlfui_processMessage(37133, 0, line);
-    xlfui_processMessage(37133, 0, "");
+    for (const char *line : lines) xlfui_processMessage(XLF_MSG_TEXT_WARNING, 0, line);
+    xlfui_processMessage(XLF_MSG_TEXT_WARNING, 0, "");
 }
 
 void unreferenced_representations(stepkit::Design *d, PartFile *part_file) {
@@ -81,7 +82,7 @@ void unreferenced_representations(stepkit::Design *d, PartFile *part_file) {
     bool told = false;
     for (stepkit::Instance *r : loose) {
         if (r->visited()) continue;
-        if (!told) xlfui_processMessage(396, 0);
+        if (!told) xlfui_processMessage(STEP_MSG_LOOSE_SHAPES, 0);
         told = true;
         RaisedSwitches raised(true, true, true);
         char name[ASM_NODE_NAME_SIZE];
@@ -180,7 +181,7 @@ extern "C" void import_step_design(char **output) {
                 std::string path = std::string(folder) + f->name;
                 if (f->part_index == 0) {
                     int index = 0;
-                    if (wfi102(path.c_str(), &index) == PART_EXISTS) xlfui_processMessage(306, 0, f->name);
+                    if (wfi102(path.c_str(), &index) == PART_EXISTS) xlfui_processMessage(STEP_MSG_PART_REUSED, 0, f->name);
                     f->part_index = index;
                 }
                 if (f->part_index == 2 && xlfui_isChooseField_str("OVERWRITE_EXISTING_PARTS", "Off", nullptr) && output &&

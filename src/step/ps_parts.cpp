@@ -387,7 +387,7 @@ extern "C" int order_part_files(void) {
     // Parents before children among the assemblies. A part used inside itself would keep this
     // loop moving parts for ever: such a structure is reported and left in this order.
     if (const char *name = assembly_cycle()) {
-        xlfui_processMessage(31101, 0, name ? name : "");
+        xlfui_processMessage(PS_MSG_ASSEMBLY_CYCLE, 0, name ? name : "");
         return 1;
     }
     for (int j = 0; j < i; ++j) {

@@ -19,6 +19,7 @@
 #include "run_pair.h"
 #include "run_road.h"
 #include "solid_stats.h"
+#include "step_msg_codes.h"
 #include "ui_clocale.h"
 #include "wfi.h"
 #include "xlf_recovery.h"
@@ -95,22 +96,22 @@ void delete_extra_part_files(const char *output) {
 
 void import_summary(void) {
     int good = get_numpostsolids_good(), bad = get_numpostsolids_bad(), sheets = get_numpostsolids_to_sheets();
-    xlfui_processMessage(143, 0, "Total number of solids input for this translation       :  ", good + bad + sheets);
-    xlfui_processMessage(143, 0, "Number of solids created without body validation faults :  ", good);
-    xlfui_processMessage(143, 0, "Number of solids created with body validation fault(s)  :  ", bad);
-    xlfui_processMessage(143, 0, "Number of solids ending up as sheet bodies              :  ", sheets);
+    xlfui_processMessage(STEP_MSG_SUMMARY_COUNT, 0, "Total number of solids input for this translation       :  ", good + bad + sheets);
+    xlfui_processMessage(STEP_MSG_SUMMARY_COUNT, 0, "Number of solids created without body validation faults :  ", good);
+    xlfui_processMessage(STEP_MSG_SUMMARY_COUNT, 0, "Number of solids created with body validation fault(s)  :  ", bad);
+    xlfui_processMessage(STEP_MSG_SUMMARY_COUNT, 0, "Number of solids ending up as sheet bodies              :  ", sheets);
 }
 
 void export_summary(void) {
     double tolerance = 0.0;
     xlfui_getFloatField_num("PA_EDGE_FACE_BSPLINE_APPROX_TOL", &tolerance);
-    xlfui_processMessage(144, 0, "User interface/default file", "Bspline aprx. value in effect for this translation :",
+    xlfui_processMessage(STEP_MSG_SUMMARY_VALUE, 0, "User interface/default file", "Bspline aprx. value in effect for this translation :",
                          tolerance);
     int good = get_numpresolids_good(), bad = get_numpresolids_bad(), sheets = get_numpresolids_to_sheets();
-    xlfui_processMessage(143, 0, "Total number of solids input for this translation  :", good + bad + sheets);
-    xlfui_processMessage(143, 0, "Number of solids processed without problems        :", good);
-    xlfui_processMessage(143, 0, "Number of solids with problems output as sheets    :", sheets);
-    xlfui_processMessage(143, 0, "Number of solids not processed                     :", bad);
+    xlfui_processMessage(STEP_MSG_SUMMARY_COUNT, 0, "Total number of solids input for this translation  :", good + bad + sheets);
+    xlfui_processMessage(STEP_MSG_SUMMARY_COUNT, 0, "Number of solids processed without problems        :", good);
+    xlfui_processMessage(STEP_MSG_SUMMARY_COUNT, 0, "Number of solids with problems output as sheets    :", sheets);
+    xlfui_processMessage(STEP_MSG_SUMMARY_COUNT, 0, "Number of solids not processed                     :", bad);
 }
 
 // The exhausted store: say how far the pair had got; open parts are closed when the session
@@ -120,15 +121,15 @@ void report_exhaustion(void) {
     qf3192_(&keep_open);
     switch (pair.phase) {
     case 0:
-        xlfui_processMessage(31012, 0);
+        xlfui_processMessage(STEP_MSG_NO_MEMORY_OPENING, 0);
         if (keep_open == 0) QF_PART_close_all();
         break;
-    case 1: xlfui_processMessage(31013, 0); break;
+    case 1: xlfui_processMessage(STEP_MSG_NO_MEMORY_PASSES, 0); break;
     case 2:
-        xlfui_processMessage(31014, 0);
+        xlfui_processMessage(STEP_MSG_NO_MEMORY_OUTPUT, 0);
         if (keep_open == 0) QF_PART_close_all();
         break;
-    default: xlfui_processMessage(31015, 0); break;
+    default: xlfui_processMessage(STEP_MSG_NO_MEMORY_AFTER_OUTPUT, 0); break;
     }
 }
 
@@ -140,10 +141,10 @@ int run_one_pair(const char *input, char **output, const char *file_name) {
     pair.exhausted = 0;
     pair.direction = NO_DIRECTION;
 
-    xlfui_processMessage(31010, 0);
-    stamp_message(31007);
-    if (file_name && file_name[0]) xlfui_processMessage(31004, 0, file_name);
-    xlfui_processMessage(31005, 0, input);
+    xlfui_processMessage(STEP_MSG_RULE, 0);
+    stamp_message(STEP_MSG_TRANSLATION_STARTED);
+    if (file_name && file_name[0]) xlfui_processMessage(STEP_MSG_FILE, 0, file_name);
+    xlfui_processMessage(STEP_MSG_INPUT, 0, input);
     set_pair_file_name(0, input);
     set_pair_file_name(1, *output);
 
@@ -156,7 +157,7 @@ int run_one_pair(const char *input, char **output, const char *file_name) {
     if (pair.exhausted) report_exhaustion();
 
     if (pair.result == 0 && (!*output || !(*output)[0])) {
-        xlfui_processMessage(31025, 0, input);
+        xlfui_processMessage(STEP_MSG_NO_OUTPUT_NAME, 0, input);
         pair.result = 1;
     }
     if (pair.result == 0) {
@@ -166,7 +167,7 @@ int run_one_pair(const char *input, char **output, const char *file_name) {
         pair.phase = 1;
     }
     if (pair.result == 0) {
-        stamp_message(31006);
+        stamp_message(STEP_MSG_INPUT_OPENED);
         int direction = 0;
         pair.result = xlfui_getChooseField_num("CHOOSE_DIRECTION", &direction);
         if (pair.result == 0) {
@@ -175,7 +176,7 @@ int run_one_pair(const char *input, char **output, const char *file_name) {
         }
         pair.phase = 2;
         if (pair.result == 0) {
-            xlfui_processMessage(31020, 0);
+            xlfui_processMessage(STEP_MSG_MAKING_OUTPUT, 0);
             if (pair.direction == 0 && GetAssemblyMap() == 1) note_existing_part_files();
             pair.result = run_chosen_direction(*output);
             pair.phase = 3;
@@ -191,7 +192,7 @@ int run_one_pair(const char *input, char **output, const char *file_name) {
 
     if (pair.direction == 0) import_summary();
     if (pair.direction == 1) export_summary();
-    stamp_message(31008);
+    stamp_message(STEP_MSG_TRANSLATION_FINISHED);
     delete_kaveltrin_journalfile();
     return pair.result;
 }
@@ -204,7 +205,7 @@ extern "C" int run_part_list(void) {
     ui_menu *menu = XLF_ask_main_menu();
     char **inputs = ui0450(menu, "PROCESS_PART_LIST");
     if (!inputs || !inputs[0]) {
-        xlfui_processMessage(32644, 1);
+        xlfui_processMessage(XLF_MSG_NOTHING_TO_CHOOSE, 1);
         ui0455(&inputs);
         return 0;
     }

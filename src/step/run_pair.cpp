@@ -24,6 +24,7 @@
 #include "run_entry.h"
 #include "dispatch.h"
 #include "run_road.h"
+#include "step_msg_codes.h"
 #include "stepkit/stepkit.h"
 #include "xlf_paths.h"
 #include "xlfui_menu.h"
@@ -63,16 +64,16 @@ int has_step_extension(const char *name) {
 void step_file_problem(int code) {
     switch (code) {
     case 1:
-        xlfui_processMessage(37108, 0, "Invalid STEP file name.", "File must have a '.step' or .stp' extension.",
+        xlfui_processMessage(XLF_MSG_THREE_TEXTS, 0, "Invalid STEP file name.", "File must have a '.step' or .stp' extension.",
                              "Unable to continue processing.");
         break;
     case 2:
-        xlfui_processMessage(37108, 0, "Some type of AP rule or Part 21 syntax violation",
+        xlfui_processMessage(XLF_MSG_THREE_TEXTS, 0, "Some type of AP rule or Part 21 syntax violation",
                              "encountered with STEP file.  Make sure FILE_SCHEMA",
                              "name is correct.  Unable to continue processing.");
         break;
     case 3:
-        xlfui_processMessage(37108, 0, "Invalid STEP file name.", "No input filename passed to the translator.",
+        xlfui_processMessage(XLF_MSG_THREE_TEXTS, 0, "Invalid STEP file name.", "No input filename passed to the translator.",
                              "Unable to continue processing.");
         break;
     default: break;
@@ -115,7 +116,7 @@ const char *header_label(char **labels, int k) {
 }
 
 void report_value(char **labels, int k, const char *value) {
-    xlfui_processMessage(105, 0, header_label(labels, k), value && value[0] ? value : "Unknown");
+    xlfui_processMessage(STEP_MSG_HEADER_FIELD, 0, header_label(labels, k), value && value[0] ? value : "Unknown");
 }
 
 void report_string(char **labels, int k, stepkit::Instance *h, const char *attr) {
@@ -139,7 +140,7 @@ void report_count(const char *name, int count) {
     size_t n = std::min(strlen(name), (size_t)57);
     memcpy(line, name, n);
     line[n] = ' ';
-    xlfui_processMessage(101, 0, line, count);
+    xlfui_processMessage(STEP_MSG_INSTANCE_COUNT, 0, line, count);
 }
 
 // Counts per entity type, from the dispatch table's rows in table order: the design's
@@ -170,7 +171,7 @@ bool have(F *stage) {
 extern "C" int run_pre_step_file_mode(void) { return is_pre_step_file_mode ? is_pre_step_file_mode() : pre_step_mode; }
 
 extern "C" int run_stage_not_available(const char *stage) {
-    xlfui_processMessage(31024, 0, stage);
+    xlfui_processMessage(STEP_MSG_NOT_IN_BUILD, 0, stage);
     return 1;
 }
 
@@ -212,10 +213,10 @@ extern "C" int open_step_file(char *, char *step_file, int quiet) {
                     !d->has_any("manifold_solid_brep")) {
                     enable_surface();
                     enable_wireframe();
-                    xlfui_processMessage(37133, 0, "");
-                    xlfui_processMessage(37133, 0, "No solids in STEP file.");
-                    xlfui_processMessage(37133, 0, "Available surface and wireframe data will be imported.");
-                    xlfui_processMessage(37133, 0, "");
+                    xlfui_processMessage(XLF_MSG_TEXT_WARNING, 0, "");
+                    xlfui_processMessage(XLF_MSG_TEXT_WARNING, 0, "No solids in STEP file.");
+                    xlfui_processMessage(XLF_MSG_TEXT_WARNING, 0, "Available surface and wireframe data will be imported.");
+                    xlfui_processMessage(XLF_MSG_TEXT_WARNING, 0, "");
                 }
                 report_step_file_header();
             }
@@ -228,7 +229,7 @@ extern "C" int open_step_file(char *, char *step_file, int quiet) {
 extern "C" int report_step_file_header(void) {
     stepkit::Design *d = stepkit::Design::current();
     if (!d) return 0;
-    xlfui_processMessage(103, 0);
+    xlfui_processMessage(STEP_MSG_HEADER_HEADING, 0);
     char **labels = ui4095(104);
     stepkit::Instance *description = d->header("file_description");
     stepkit::Instance *name = d->header("file_name");
@@ -244,9 +245,9 @@ extern "C" int report_step_file_header(void) {
     if (d->schema_count() == 0) report_value(labels, 10, nullptr);
     for (size_t k = 0; k < d->schema_count(); ++k) report_value(labels, 10, d->schema_name(k));
 
-    xlfui_processMessage(100, 0);
+    xlfui_processMessage(STEP_MSG_INSTANCE_COUNTS_HEADING, 0);
     int total = report_counts();
-    xlfui_processMessage(102, 0, total);
+    xlfui_processMessage(STEP_MSG_INSTANCE_TOTAL, 0, total);
     return 0;
 }
 
@@ -280,7 +281,7 @@ extern "C" int read_cad_part_for_export(char *, char *input) {
         if (result == 0) result = im1200(1, input);
         ERROR_cancel_handler(handle);
         if (result != 0) {
-            xlfui_processMessage(511, 1, input);
+            xlfui_processMessage(STEP_MSG_PART_NOT_READ, 1, input);
             if (keep_open == 0) QF_PART_close_all();
         } else {
             result = im1100();
@@ -334,10 +335,10 @@ extern "C" int open_translation_input(char *output, char *input) {
     if (prepare_export_parts) prepare_export_parts();
     if (b != 0) {
         set_pre_step_mode(0);
-        xlfui_processMessage(31022, 0, pre_step.c_str());
+        xlfui_processMessage(STEP_MSG_PRE_STEP_UNREADABLE, 0, pre_step.c_str());
         return 0;
     }
-    xlfui_processMessage(31019, 0, pre_step.c_str());
+    xlfui_processMessage(STEP_MSG_PRE_STEP_FILE, 0, pre_step.c_str());
     create_product_lists();
     if (link_pre_step_shapes) link_pre_step_shapes();
     return 0;
@@ -407,7 +408,7 @@ extern "C" int run_chosen_direction(char *output) {
     } else {
         if (run_pre_step_file_mode()) {
             const char *pre_step_file = field_text("PRE_STEP_FILE");
-            xlfui_processMessage(31019, 0, pre_step_file);
+            xlfui_processMessage(STEP_MSG_PRE_STEP_FILE, 0, pre_step_file);
             if (write_step_file) write_step_file(pre_step_file, 0);
         }
         stepkit::Design *d = stepkit::Design::current();

@@ -8,6 +8,7 @@
 #include "dispatch.h"
 #include "geo.h"
 #include "pd_styles.h"
+#include "step_msg_codes.h"
 #include "stepkit/stepkit.h"
 #include "wfi_types.h"
 #include "xlfui_message.h"
@@ -114,9 +115,9 @@ int add_member(WFI_ENTITY *record, int k, void *word) {
 }  // namespace
 
 extern "C" void asm_report_instance(uint32_t id, const char *const *lines, int count) {
-    xlfui_processMessage(145, 0, (int)id);
-    for (int k = 0; k < count; ++k) xlfui_processMessage(37133, 0, lines[k]);
-    xlfui_processMessage(37133, 0, "");
+    xlfui_processMessage(STEP_MSG_INSTANCE_PROBLEM, 0, (int)id);
+    for (int k = 0; k < count; ++k) xlfui_processMessage(XLF_MSG_TEXT_WARNING, 0, lines[k]);
+    xlfui_processMessage(XLF_MSG_TEXT_WARNING, 0, "");
 }
 
 extern "C" void asm_clean_name_chars(char *name) {

@@ -125,7 +125,7 @@ int select_input_files(int key, bool exporting)
             FindClose(search);
         }
         if (exporting && !inputs.empty() && !filter_names_parts(filter)) {
-            xlfui_processMessage(20000, 1);
+            xlfui_processMessage(XLF_MSG_FILTER_NOT_PRT, 1);
             inputs.clear();
         }
     }

@@ -83,7 +83,7 @@ int im0310(int key, void *)
     std::vector<std::string> pieces;
     if (!read_start_section(path, &pieces)) {
         if (key == UI_KEY_SETUP) return key;
-        xlfui_processMessage(106, 0, path);
+        xlfui_processMessage(XLF_MSG_START_FILE_NOT_OPENED, 0, path);
         return 1;
     }
     if (ui_field *list_field = im_typed_field("ENTER_START_SECTION", UI_FIELD_LIST)) {

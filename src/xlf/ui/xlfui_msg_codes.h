@@ -2,6 +2,8 @@
 #pragma once
 
 enum {
+    XLF_MSG_START_FILE_NOT_OPENED = 106, // "Start file %s cannot be opened."
+    XLF_MSG_FILTER_NOT_PRT = 20000,      // "For export the file filter must select .prt files."
     // "Command file %s cannot be created; no batch run is started."
     XLF_MSG_COMMAND_FILE_NOT_CREATED = 31000,
     XLF_MSG_SAVING_BATCH_OPTIONS = 31001, // "Saving the options for the batch run in %s."
@@ -48,4 +50,5 @@ enum {
     XLF_MSG_LIST_FIELD_HINT = 32664,   // "One entry per line; an empty line ends the list."
     XLF_MSG_SELECT_BY_NUMBER = 32777,  // "Select by number"
     XLF_MSG_THREE_TEXTS = 37108,       // "%s %s %s"
+    XLF_MSG_TEXT_WARNING = 37133,      // "%s"
 };
