@@ -16,6 +16,7 @@
 #include "wfi.h"
 #include "wfi_types.h"
 #include "xlfui_message.h"
+#include "zq_msg_codes.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ int run_guarded(bld_creator step, WFI_ENTITY *entity, int *tag, int id, const ch
         text = fallback;
     }
     ERROR_acknowledge_handled();
-    xlfui_processMessage(37169, 0, id, "", what, text);
+    xlfui_processMessage(ZQ_MSG_ENTITY_STEP_FAILED, 0, id, "", what, text);
     *raised = true;
     return code != 0 ? code : 1;
 }
@@ -152,7 +153,7 @@ extern "C" int bld_report_missing_creators(void)
     int total = 0;
     for (int type = 0; type <= MAX_NEUTRAL_TYPE; ++type) {
         if (missing_creators[type] <= 0) continue;
-        xlfui_processMessage(37304, 0, missing_creators[type], type);
+        xlfui_processMessage(ZQ_MSG_BUILDER_NOT_IN_BUILD, 0, missing_creators[type], type);
         total += missing_creators[type];
     }
     return total;
@@ -206,7 +207,7 @@ extern "C" int om2000(WFI_ENTITY *entity, int *tag)
             }
             break;
         case ROW_REFUSED:
-            xlfui_processMessage(37116, 0);
+            xlfui_processMessage(ZQ_MSG_TYPE_230_UNSUPPORTED, 0);
             unsupported = true;
             *tag = 0;
             break;
@@ -247,10 +248,10 @@ extern "C" int om2000(WFI_ENTITY *entity, int *tag)
         QF_OBJ_ask_type_and_subtype(object, &qf_type, &subtype);
         if (qf_type == 25 && subtype >= 1 && subtype <= BLD_DRAFTING_SLOTS) ++drafting_aids[subtype - 1];
         if (qf_type == 26 && subtype >= 1 && subtype <= BLD_DIMENSION_SLOTS) ++dimensions[subtype - 1];
-        if (has_id) xlfui_processMessage(37300, 0, id, qf_type, subtype);
+        if (has_id) xlfui_processMessage(ZQ_MSG_BECAME_OBJECT, 0, id, qf_type, subtype);
         wfi256(entity, *tag);
     } else {
-        if (!unsupported && has_id) xlfui_processMessage(37301, 0, id);
+        if (!unsupported && has_id) xlfui_processMessage(ZQ_MSG_NO_OBJECT_CREATED, 0, id);
         *tag = 0;
         wfi256(entity, WFI_TAG_FAILED);
     }

@@ -8,6 +8,7 @@
 #include "wfi.h"
 #include "wfi_types.h"
 #include "xlfui_message.h"
+#include "zq_msg_codes.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ extern "C" int zqof5030(const double matrix[9], int *out)
             QF_get_fail_message(status, text);
             cut_trailing(text);
         }
-        xlfui_processMessage(37169, 0, 0, "", "matrix", text);
+        xlfui_processMessage(ZQ_MSG_ENTITY_STEP_FAILED, 0, 0, "", "matrix", text);
     }
     return status;
 }

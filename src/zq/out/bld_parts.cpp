@@ -16,6 +16,7 @@
 #include "xlfui_menu.h"
 #include "xlfui_message.h"
 #include "xlfui_runstate.h"
+#include "zq_msg_codes.h"
 #include "zqo_options.h"
 
 extern "C" {
@@ -139,7 +140,7 @@ extern "C" int om8300(int part)
         }
     }
     if (status != 0) {
-        xlfui_processMessage(32645, 0, path.c_str(), fail_text(status).c_str());
+        xlfui_processMessage(ZQ_MSG_PART_NOT_OPENED, 0, path.c_str(), fail_text(status).c_str());
         return status;
     }
     if (keep_open_flag()) QF_DISP_set_display(0);
@@ -152,7 +153,7 @@ extern "C" int om8301(const char *name)
     int status = open_part(name);
     if (status != 0) {
         // Through the message router, so that the log keeps it too.
-        xlfui_processMessage(32645, 0, name, fail_text(status).c_str());
+        xlfui_processMessage(ZQ_MSG_PART_NOT_OPENED, 0, name, fail_text(status).c_str());
         return status;
     }
     if (keep_open_flag()) QF_DISP_set_display(0);
@@ -164,19 +165,19 @@ extern "C" int om8310(const char *name)
     if (!name) return QF_ERR_BAD_ARGUMENT;
     int exists = uc4560(name, 2);
     if (exists < 0) {
-        xlfui_processMessage(32646, 0, name, fail_text(exists).c_str());
+        xlfui_processMessage(ZQ_MSG_FILE_NOT_CHECKED, 0, name, fail_text(exists).c_str());
         return exists;
     }
     // The existing file is not deleted first: the save writes the new file whole and then puts
     // it in the old one's place, so a failed save leaves the earlier file as it was.
     if (exists == 0)
-        xlfui_processMessage(32648, 0, name);
+        xlfui_processMessage(ZQ_MSG_REPLACING_PART_FILE, 0, name);
     else
-        xlfui_processMessage(32649, 0, name, "");
+        xlfui_processMessage(ZQ_MSG_WRITING_PART_FILE, 0, name, "");
     if (keep_open_flag()) QF_DISP_set_display(1);
     int status = QF_PART_save_as(name);
     if (status != 0) {
-        xlfui_processMessage(32650, 0, name, fail_text(status).c_str());
+        xlfui_processMessage(ZQ_MSG_PART_NOT_SAVED, 0, name, fail_text(status).c_str());
         return status;
     }
     return 0;
@@ -238,7 +239,7 @@ extern "C" int zqofimport_part(const char *path, const double orientation[9], co
     int imported = QF_PART_import(path, &modes, orientation, origin, scale, &g);
     // The tolerated code is told by the import's own status, not by a combination of statuses.
     if (imported == 641061) {
-        xlfui_processMessage(37009, 0, path);
+        xlfui_processMessage(ZQ_MSG_PART_PROBLEM, 0, path);
         imported = 0;
     }
     status |= imported;

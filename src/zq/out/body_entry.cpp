@@ -9,6 +9,7 @@
 #include "wfi.h"
 #include "wfi_types.h"
 #include "xlfui_message.h"
+#include "zq_msg_codes.h"
 
 extern "C" int is_trim_base_type(int type)
 {
@@ -47,7 +48,7 @@ extern "C" int zqo2530(WFI_ENTITY *record, int *tag)
             zqofsolidbody(record, solid_kind, status, lists->types, lists->labels, lists->children, lists->entities,
                           tag, &flag);
             if (*tag == 0) {
-                xlfui_processMessage(37147, 0, kind_word, kind_word);
+                xlfui_processMessage(ZQ_MSG_BUILT_AS_SHEET, 0, kind_word, kind_word);
                 flag = 0;
                 zqofsheetbody(record, status, lists->types, lists->labels, lists->children, lists->entities, tag,
                               &flag);
@@ -61,7 +62,7 @@ extern "C" int zqo2530(WFI_ENTITY *record, int *tag)
             WFI_TEXT_REF *name = nullptr;
             const char *text = "Unnamed";
             if (wfi_element<30>(record, 1, &name) == 0 && name && name->text) text = name->text;
-            xlfui_processMessage(solid_kind == 4 ? 37168 : 37140, 0, kind_word, text);
+            xlfui_processMessage(solid_kind == 4 ? ZQ_MSG_CREATED_WITH_FAULTS_ABOVE : ZQ_MSG_CREATED_WITH_FAULTS, 0, kind_word, text);
         }
     }
     if (*tag == 0) primitive_failure_occurred(0, 10, 0);

@@ -7,6 +7,7 @@
 #include "kvkernel/vk.h"
 #include "kvkernel/vkx_model.h"
 #include "xlfui_message.h"
+#include "zq_msg_codes.h"
 
 // Number of edges that use the vertex.
 static int vertex_valence(VK_tag_t vertex, VK_tag_t body)
@@ -85,8 +86,8 @@ extern "C" void attach_edge_geometry(int count, const deferred_edge *edges, int 
                 continue;
             }
         }
-        xlfui_processMessage(37131, 0, last);
-        xlfui_processMessage(37301, 0, edges[k].source_id);
+        xlfui_processMessage(ZQ_MSG_GEOMETRY_NOT_ATTACHED, 0, last);
+        xlfui_processMessage(ZQ_MSG_NO_OBJECT_CREATED, 0, edges[k].source_id);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "wfi.h"
 #include "wfi_types.h"
 #include "xlfui_message.h"
+#include "zq_msg_codes.h"
 
 namespace {
 const char *const CATEGORY = "CAT_INTERNAL";
@@ -91,9 +92,9 @@ extern "C" int create_internal(int found, const int32_t *tags, int *object)
     if (QF_OBJ_cycle_by_name(CATEGORY, &o) != 0) o = 0;
     *object = (int)o;
     if (!o) {
-        xlfui_processMessage(37135, 0, CATEGORY);
+        xlfui_processMessage(ZQ_MSG_INTERNAL_OBJECT_NOT_CREATED, 0, CATEGORY);
         return 0;
     }
-    if (found > 0) xlfui_processMessage(37136, 0, CATEGORY, "UNKNOWN RETURN CODE");
+    if (found > 0) xlfui_processMessage(ZQ_MSG_LINK_NOT_ADDED, 0, CATEGORY, "UNKNOWN RETURN CODE");
     return 0;
 }

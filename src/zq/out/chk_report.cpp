@@ -8,6 +8,7 @@
 #include "kvkernel/vk.h"
 #include "solid_repair.h"
 #include "xlfui_message.h"
+#include "zq_msg_codes.h"
 
 extern "C" const char *zqof_check_fault_text(int code, int entity_class)
 {
@@ -60,7 +61,7 @@ extern "C" const char *zqof_check_fault_text(int code, int entity_class)
 extern "C" int zqof_analyze_ferr(int fault_count, int32_t codes, int32_t entities, int *no_body, int solid_kind)
 {
     const char *kind = solid_kind >= 3 ? "solid" : "sheet";
-    const int message = solid_kind == 4 ? 37150 : 37134;
+    const int message = solid_kind == 4 ? ZQ_MSG_SOLID_CHECK_FAULT : ZQ_MSG_SHEET_CHECK_FAULT;
     char text[80];
     for (int i = 1; i <= fault_count; i++) {
         int32_t code = 0, entity = 0, words[3] = {0, 0, 0};

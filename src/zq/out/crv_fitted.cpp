@@ -8,6 +8,7 @@
 #include "kv_geom_util.h"
 #include "wfi.h"
 #include "xlfui_message.h"
+#include "zq_msg_codes.h"
 
 // Fitted spline of record 96: closed (end slopes across the closure) when its first and last
 // points agree within 1e-10.
@@ -19,7 +20,7 @@ extern "C" int zqo0096(WFI_ENTITY *record, int *tag)
     int n = 0;
     wfi305(record, WFI_DESC(19), &n);
     if (n < 3) {
-        xlfui_processMessage(37169, 0, kvg_source_id(record), "", "fitted spline",
+        xlfui_processMessage(ZQ_MSG_ENTITY_STEP_FAILED, 0, kvg_source_id(record), "", "fitted spline",
                              "a fitted spline needs at least three points");
         return WFI_NONE;
     }

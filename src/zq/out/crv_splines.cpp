@@ -16,6 +16,7 @@
 #include "wfi.h"
 #include "wfi_types.h"
 #include "xlfui_message.h"
+#include "zq_msg_codes.h"
 #include "zqo_options.h"
 
 namespace {
@@ -32,7 +33,7 @@ int closest_parameter(int32_t curve, const WFI_XYZ &p, double f, double *t)
 
 void bad_data(int id, const char *why)
 {
-    xlfui_processMessage(37169, 0, id, "", "B-spline curve", why);
+    xlfui_processMessage(ZQ_MSG_ENTITY_STEP_FAILED, 0, id, "", "B-spline curve", why);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "crv_curves.h"
 #include "xlfui_message.h"
+#include "zq_msg_codes.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void values_line(const char *format, const QF_CURVE_state_t &s, int n)
         snprintf(text, sizeof text, format, s.value[0]);
     else
         snprintf(text, sizeof text, format, s.value[0], s.value[1], s.value[2]);
-    xlfui_processMessage(37167, 0, text);
+    xlfui_processMessage(ZQ_MSG_SPLINE_DETAIL, 0, text);
 }
 
 } // namespace
@@ -47,31 +48,31 @@ extern "C" void report_states(int source_id, int count, QF_CURVE_state_t *states
                 break;
             case 1: notes[dir].one = true; break;
             case 5:
-                xlfui_processMessage(set ? 37163 : 37165, 0, source_id, letter);
+                xlfui_processMessage(set ? ZQ_MSG_SPLINE_STATE_5A : ZQ_MSG_SPLINE_STATE_5, 0, source_id, letter);
                 values_line("%lf %lf %lf", s, 3);
                 break;
             case 8:
                 if (!set) break;
-                xlfui_processMessage(37162, 0, source_id, letter);
+                xlfui_processMessage(ZQ_MSG_SPLINE_STATE_8, 0, source_id, letter);
                 values_line("%10.3lf", s, 1);
                 break;
             case 14:
                 if (set) break;
-                xlfui_processMessage(37166, 0, source_id, letter);
+                xlfui_processMessage(ZQ_MSG_SPLINE_STATE_14, 0, source_id, letter);
                 values_line("%lf %lf %lf", s, 3);
                 break;
             case 55:
-                xlfui_processMessage(set ? 37158 : 37160, 0, source_id);
+                xlfui_processMessage(set ? ZQ_MSG_SPLINE_STATE_55A : ZQ_MSG_SPLINE_STATE_55, 0, source_id);
                 values_line("%lf %lf %lf", s, 3);
                 break;
             case 58:
                 if (!set) break;
-                xlfui_processMessage(37157, 0, source_id);
+                xlfui_processMessage(ZQ_MSG_SPLINE_STATE_58, 0, source_id);
                 values_line("%lf", s, 1);
                 break;
             case 61:
                 if (!set) break;
-                xlfui_processMessage(37159, 0, source_id);
+                xlfui_processMessage(ZQ_MSG_SPLINE_STATE_61, 0, source_id);
                 values_line("%lf", s, 1);
                 break;
             default: break;
@@ -84,7 +85,7 @@ extern "C" void report_states(int source_id, int count, QF_CURVE_state_t *states
             const QF_CURVE_state_t &s = states[i];
             if (s.state_code != 6 || ((s.flags & 2) != 0) != (dir == 1)) continue;
             if (fabs(s.value[0] - notes[dir].value) >= 1e-11) continue;
-            xlfui_processMessage(37170, 0, dir ? "V" : "U", s.value[1], s.value[2]);
+            xlfui_processMessage(ZQ_MSG_SPLINE_VALUES, 0, dir ? "V" : "U", s.value[1], s.value[2]);
             break;
         }
     }
@@ -99,7 +100,7 @@ void crv_report_failure(int source_id, const char *what, int status)
     text[QF_FAIL_MESSAGE_SIZE - 1] = '\0';
     for (int n = (int)strlen(text); n > 0 && (unsigned char)text[n - 1] <= ' '; n--)
         text[n - 1] = '\0';
-    xlfui_processMessage(37169, 0, source_id, "", what, text);
+    xlfui_processMessage(ZQ_MSG_ENTITY_STEP_FAILED, 0, source_id, "", what, text);
 }
 
 void crv_distance_text(double d, char text[32])

@@ -12,6 +12,7 @@
 #include "kvkernel/vk.h"
 #include "platsys/error.h"
 #include "xlfui_message.h"
+#include "zq_msg_codes.h"
 
 enum { SEL_ROUTINE = 13101, SEL_TEXT = 13103 };
 
@@ -58,7 +59,7 @@ extern "C" int failure_occurred(int code)
         snprintf(t2, sizeof t2, "Routine: %s /", name);
         snprintf(t3, sizeof t3, "Message: %s ", msg);
     }
-    xlfui_processMessage(37108, 0, t1, t2, t3);
+    xlfui_processMessage(XLF_MSG_THREE_TEXTS, 0, t1, t2, t3);
     return 1;
 }
 
@@ -73,15 +74,15 @@ extern "C" int primitive_failure_occurred(int code, int kind, int object)
         snprintf(text, sizeof text, "Application error code");
     else
         oulerr_text(code, SEL_TEXT, text, sizeof text, nullptr);
-    xlfui_processMessage(37100, 0, code, text);
-    if (kind >= 1 && kind <= 9) xlfui_processMessage(37101, 0, primitive_names[kind - 1]);
+    xlfui_processMessage(ZQ_MSG_KERNEL_FAILURE, 0, code, text);
+    if (kind >= 1 && kind <= 9) xlfui_processMessage(ZQ_MSG_KERNEL_FAILURE_MAKING, 0, primitive_names[kind - 1]);
     if (object != 0) {
         char name[QF_MAX_NAME_LEN + 1] = "";
         if (QF_OBJ_ask_name(object, name) != 0) name[0] = '\0';
         if (name[0])
-            xlfui_processMessage(37117, 0, name);
+            xlfui_processMessage(ZQ_MSG_KERNEL_FAILURE_OBJECT_NAME, 0, name);
         else
-            xlfui_processMessage(37102, 0, object);
+            xlfui_processMessage(ZQ_MSG_KERNEL_FAILURE_OBJECT, 0, object);
     }
     return 1;
 }
@@ -108,13 +109,13 @@ extern "C" int boolean_failure_occurred(int code, short operation, int first, in
             if (has) copy_text(last.message, text, sizeof text);
         }
     }
-    xlfui_processMessage(37100, 0, code, text);
+    xlfui_processMessage(ZQ_MSG_KERNEL_FAILURE, 0, code, text);
     if (operation_text) {
-        xlfui_processMessage(37103, 0, operation_text);
+        xlfui_processMessage(ZQ_MSG_KERNEL_FAILURE_OPERATION, 0, operation_text);
         return 1;
     }
-    xlfui_processMessage(37103, 0, operation >= 0 && operation <= 4 ? boolean_names[operation] : "UNKNOWN");
-    xlfui_processMessage(37104, 0, first, second);
+    xlfui_processMessage(ZQ_MSG_KERNEL_FAILURE_OPERATION, 0, operation >= 0 && operation <= 4 ? boolean_names[operation] : "UNKNOWN");
+    xlfui_processMessage(ZQ_MSG_KERNEL_FAILURE_OPERANDS, 0, first, second);
     return 1;
 }
 
@@ -138,7 +139,7 @@ extern "C" void print_VK_failure_message(void)
     snprintf(t1, sizeof t1, "Failure code: %d ", last.code);
     snprintf(t2, sizeof t2, "Routine: %s /", last.routine);
     snprintf(t3, sizeof t3, "Message: %s ", last.message);
-    xlfui_processMessage(37108, 0, t1, t2, t3);
+    xlfui_processMessage(XLF_MSG_THREE_TEXTS, 0, t1, t2, t3);
 }
 
 extern "C" void clear_last_VK_failure(void)

@@ -16,6 +16,7 @@
 #include "wfi.h"
 #include "wfi_types.h"
 #include "xlfui_message.h"
+#include "zq_msg_codes.h"
 #include "zqo_options.h"
 
 namespace {
@@ -228,12 +229,12 @@ static void create_kaveltrin_offset_base(WFI_ENTITY *e, double scale, int limit,
         create_kaveltrin_surface_of_revolution(base, scale, limit && GetSurOfRevLimitFlag(), tag, tolerance, map,
                                                sense, ifail);
         if (*ifail == 141) {
-            xlfui_processMessage(37145, 0, "SURFACE", 141);
+            xlfui_processMessage(ZQ_MSG_KERNEL_PROBLEM_GOING_ON, 0, "SURFACE", 141);
             kvg_set_iparam(10, 0);
             create_kaveltrin_surface_of_revolution(base, scale, limit && GetSurOfRevLimitFlag(), tag, tolerance, map,
                                                    sense, ifail);
             int id = kvg_source_id(base);
-            if (*ifail != 0 && id) xlfui_processMessage(37302, 0, id);
+            if (*ifail != 0 && id) xlfui_processMessage(ZQ_MSG_GEOMETRY_PROBLEM_REMAINS, 0, id);
         }
         // The creation's own failure stays what the caller sees.
         kvg_set_iparam(10, 0);

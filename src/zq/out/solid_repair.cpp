@@ -10,6 +10,7 @@
 #include "kvkernel/vk.h"
 #include "wfi_types.h"
 #include "xlfui_message.h"
+#include "zq_msg_codes.h"
 
 extern "C" __attribute__((weak)) int zqof_fix_ferr(double tolerance, int32_t body, int solid_kind, topo_geom_entry *map, int map_count,
                              int *fault_count, int32_t *codes, int32_t *entities, int32_t *positions)
@@ -42,7 +43,7 @@ extern "C" __attribute__((weak)) int zqof_analyze_ferr(int fault_count, int32_t 
         int one = 1, ifail = 0;
         gtinli_(&codes, &i, &one, &code, &ifail);
         if (ifail) break;
-        xlfui_processMessage(solid_kind == 4 ? 37150 : 37134, 0, kind, code, "body check fault");
+        xlfui_processMessage(solid_kind == 4 ? ZQ_MSG_SOLID_CHECK_FAULT : ZQ_MSG_SHEET_CHECK_FAULT, 0, kind, code, "body check fault");
         if (code == 13803) *no_body = 1;
     }
     return 0;

@@ -10,6 +10,7 @@
 #include "kvkernel/vk.h"
 #include "wfi.h"
 #include "xlfui_message.h"
+#include "zq_msg_codes.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ extern "C" int build_solid_topo_lists(WFI_LIST *types, WFI_LIST *labels, WFI_LIS
     *added = 0;
     Neutral n;
     if (!read_neutral(types, labels, children, n)) {
-        xlfui_processMessage(37129, 0);
+        xlfui_processMessage(ZQ_MSG_TOPOLOGY_LISTS_DIFFER, 0);
         *count = 0;
         return 1;
     }
@@ -178,7 +179,7 @@ extern "C" int build_sheet_topo_lists(int solid_kind, WFI_LIST *types, WFI_LIST 
     *added = 0;
     Neutral n;
     if (!read_neutral(types, labels, children, n)) {
-        xlfui_processMessage(37129, 0);
+        xlfui_processMessage(ZQ_MSG_TOPOLOGY_LISTS_DIFFER, 0);
         *count = 0;
         return 1;
     }

@@ -7,6 +7,7 @@
 #include "wfi.h"
 #include "wfi_types.h"
 #include "xlfui_message.h"
+#include "zq_msg_codes.h"
 #include "zqo_options.h"
 
 // Trimming routines of the CAD object builder and the CAD interface's face enquiries; a routine
@@ -54,7 +55,7 @@ extern "C" int zqo0710(WFI_ENTITY *record, int *tag)
             return wfi256(base, made);
         }
         // The base object and the trimming routines take over; the base record stays as it is.
-        xlfui_processMessage(37121, 0, name);
+        xlfui_processMessage(ZQ_MSG_TRIMMED_BSURFACE_FAILED, 0, name);
         base_tag = 0;
     }
     if (base_tag == 0 && tag_status == 0) {
@@ -67,7 +68,7 @@ extern "C" int zqo0710(WFI_ENTITY *record, int *tag)
         if (es7034_) es7034_(&object, &face, &code);
         if (code == 0 && qf6546_) {
             qf6546_(&object, &first, &second);
-            xlfui_processMessage(37114, 0, name, second);
+            xlfui_processMessage(ZQ_MSG_TRIM_BASE_CODE, 0, name, second);
         }
         if (loops > 0 && !single_faces) {
             if (code == 1 && Trim_single_sheet) status = Trim_single_sheet(record, object, loops, first, name);

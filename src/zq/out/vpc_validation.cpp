@@ -12,6 +12,7 @@
 #include "wfi.h"
 #include "xlfui_menu.h"
 #include "xlfui_message.h"
+#include "zq_msg_codes.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ double field_or(const char *keyword, double fallback)
 
 bool compare_on() { return xlfui_isChooseField_str("COMPARE_SOLID_IMPORT_MASSPROP", "On", nullptr); }
 
-void line(const char *text) { xlfui_processMessage(37133, 0, text); }
+void line(const char *text) { xlfui_processMessage(XLF_MSG_TEXT_WARNING, 0, text); }
 
 // Difference as a percentage of the file's value; a file value of 0 compares the difference
 // itself (0 % when both are 0, else the whole difference counts as beyond any criterion).
@@ -51,39 +52,39 @@ extern "C" int zqof_validation_compare(const WFI_SOLID_VALIDATION *file, int uni
                     : "    INCH**3      INCH**2      INCH         INCH         INCH");
     line("");
     line("Input file validation property values for this body:");
-    xlfui_processMessage(37188, 0, " ", file->volume, file->area, file->cx, file->cy, file->cz);
+    xlfui_processMessage(ZQ_MSG_MASS_PROPERTY_ROW, 0, " ", file->volume, file->area, file->cx, file->cy, file->cz);
     line("");
     line("resulting ZQ mass property values for this body:");
-    xlfui_processMessage(37188, 0, " ", v, a, x, y, z);
+    xlfui_processMessage(ZQ_MSG_MASS_PROPERTY_ROW, 0, " ", v, a, x, y, z);
     line("");
     double dv = fabs(file->volume - v), da = fabs(file->area - a), dx = fabs(file->cx - x), dy = fabs(file->cy - y),
            dz = fabs(file->cz - z);
-    xlfui_processMessage(37188, 0, "Dif ", dv, da, dx, dy, dz);
+    xlfui_processMessage(ZQ_MSG_MASS_PROPERTY_ROW, 0, "Dif ", dv, da, dx, dy, dz);
     line("");
     double pv = percent(dv, file->volume), pa = percent(da, file->area);
-    xlfui_processMessage(37189, 0, "%Df ", pv, pa);
+    xlfui_processMessage(ZQ_MSG_MASS_PROPERTY_PERCENTS, 0, "%Df ", pv, pa);
     line("");
     double distance = sqrt(dx * dx + dy * dy + dz * dz);
     if (units == 1) distance *= 25.4;
-    xlfui_processMessage(37190, 0, "3D center of gravity (CofG) distance difference is ", distance, " mm");
+    xlfui_processMessage(ZQ_MSG_CENTRE_DISTANCE, 0, "3D center of gravity (CofG) distance difference is ", distance, " mm");
     line("");
     int verdict = 0;
     double vc = field_or("COMPARE_SOLID_IMPORT_MASSPROP_PERCENT_VOL_ACCEPT_CRITERIA", 0.1);
-    if (pv <= vc) xlfui_processMessage(37191, 0, "% volume difference OK, less than ", vc, "%");
+    if (pv <= vc) xlfui_processMessage(ZQ_MSG_PERCENT_DIFFERENCE_VERDICT, 0, "% volume difference OK, less than ", vc, "%");
     else {
-        xlfui_processMessage(37191, 0, "% volume difference unacceptable, greater than ", vc, "%");
+        xlfui_processMessage(ZQ_MSG_PERCENT_DIFFERENCE_VERDICT, 0, "% volume difference unacceptable, greater than ", vc, "%");
         verdict |= 1;
     }
     double ac = field_or("COMPARE_SOLID_IMPORT_MASSPROP_PERCENT_AREA_ACCEPT_CRITERIA", 0.1);
-    if (pa <= ac) xlfui_processMessage(37191, 0, "% area difference OK, less than ", ac, "%");
+    if (pa <= ac) xlfui_processMessage(ZQ_MSG_PERCENT_DIFFERENCE_VERDICT, 0, "% area difference OK, less than ", ac, "%");
     else {
-        xlfui_processMessage(37191, 0, "% area difference unacceptable, greater than ", ac, "%");
+        xlfui_processMessage(ZQ_MSG_PERCENT_DIFFERENCE_VERDICT, 0, "% area difference unacceptable, greater than ", ac, "%");
         verdict |= 2;
     }
     double cc = field_or("COMPARE_SOLID_IMPORT_MASSPROP_CG_DISTANCE_MM_ACCEPT_CRITERIA", 0.1);
-    if (distance <= cc) xlfui_processMessage(37192, 0, "CofG distance difference OK, less than ", cc, " mm");
+    if (distance <= cc) xlfui_processMessage(ZQ_MSG_CENTRE_DISTANCE_VERDICT, 0, "CofG distance difference OK, less than ", cc, " mm");
     else {
-        xlfui_processMessage(37192, 0, "CofG distance difference unacceptable, greater than ", cc, " mm");
+        xlfui_processMessage(ZQ_MSG_CENTRE_DISTANCE_VERDICT, 0, "CofG distance difference unacceptable, greater than ", cc, " mm");
         verdict |= 4;
     }
     line("");
