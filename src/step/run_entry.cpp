@@ -123,14 +123,8 @@ extern "C" int run_translator(int argc, char **argv) {
     static volatile int trap_handle;
     static volatile int chain_result;
     if (setjmp(run_trap) != 0) {
-        int code = ERROR_ask_failure_code();
-        const char *text = ERROR_decode(code);
         char fallback[48];
-        if (!text) {
-            snprintf(fallback, sizeof fallback, "failure code %d", code);
-            text = fallback;
-        }
-        keep_exception_text(text);
+        keep_exception_text(XLF_failure_text(ERROR_ask_failure_code(), fallback, sizeof fallback));
         ERROR_acknowledge_handled();
         // A pair's recovery point armed below the trap belongs to a frame that is gone.
         if (XLF_ask_stack_frame_armed()) XLF_set_stack_frame_armed(0);

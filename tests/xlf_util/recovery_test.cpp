@@ -122,6 +122,18 @@ TEST(RecoveryDeathTest, AllocationWithNoStoreEndsTheRun)
         testing::ExitedWithCode(1), "no recovery point is armed");
 }
 
+// A caught failure is described by its registered text, else by its code.
+TEST(RecoveryPoint, FailureTextIsTheRegisteredTextOrTheCode)
+{
+    char buffer[48] = "";
+    ASSERT_EQ(ERROR_register_text(917001, "kernel says no"), 0);
+    EXPECT_STREQ(XLF_failure_text(917001, buffer, sizeof buffer), "kernel says no");
+    EXPECT_STREQ(buffer, "");  // a registered text leaves the buffer alone
+    EXPECT_STREQ(XLF_failure_text(917002, buffer, sizeof buffer), "failure code 917002");
+    char small[8];
+    EXPECT_STREQ(XLF_failure_text(917002, small, sizeof small), "failure");  // cut, still ended
+}
+
 TEST(RecoveryPoint, OneProcessWideBuffer)
 {
     EXPECT_EQ(GetStackFrame(), GetStackFrame());

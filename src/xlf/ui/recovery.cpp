@@ -12,6 +12,14 @@ int armed = 0;
 int frames_at_arming = 0;
 }  // namespace
 
+extern "C" const char *XLF_failure_text(int code, char *buffer, size_t size)
+{
+    const char *text = ERROR_decode(code);
+    if (text) return text;
+    snprintf(buffer, size, "failure code %d", code);
+    return buffer;
+}
+
 extern "C" jmp_buf *GetStackFrame(void)
 {
     return &stack_frame;

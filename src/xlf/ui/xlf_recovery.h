@@ -17,6 +17,7 @@
 // instead of jumping into a frame that has returned.
 #pragma once
 #include <setjmp.h>
+#include <stddef.h>
 
 extern "C" {
 
@@ -32,5 +33,9 @@ int XLF_ask_stack_frame_armed(void);
 // Disarms the point and long-jumps to it with value (1 when 0 is given); with none armed,
 // writes "<why>: no recovery point is armed; the run ends." on standard error and exits with 1.
 [[noreturn]] void XLF_jump_to_stack_frame(int value, const char *why);
+
+// The text that describes a platform failure code caught in a failure frame: its registered text,
+// else "failure code <code>" written into buffer.
+const char *XLF_failure_text(int code, char *buffer, size_t size);
 
 }  // extern "C"

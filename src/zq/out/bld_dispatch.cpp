@@ -15,6 +15,7 @@
 #include "platsys/error.h"
 #include "wfi.h"
 #include "wfi_types.h"
+#include "xlf_recovery.h"
 #include "xlfui_message.h"
 #include "zq_msg_codes.h"
 
@@ -123,12 +124,8 @@ int run_guarded(bld_creator step, WFI_ENTITY *entity, int *tag, int id, const ch
         return status;
     }
     int code = ERROR_ask_failure_code();
-    const char *text = ERROR_decode(code);
     char fallback[48];
-    if (!text) {
-        snprintf(fallback, sizeof fallback, "failure code %d", code);
-        text = fallback;
-    }
+    const char *text = XLF_failure_text(code, fallback, sizeof fallback);
     ERROR_acknowledge_handled();
     xlfui_processMessage(ZQ_MSG_ENTITY_STEP_FAILED, 0, id, "", what, text);
     *raised = true;
