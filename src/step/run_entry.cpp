@@ -15,6 +15,7 @@
 #include "im_actions.h"
 #include "run_loop.h"
 #include "run_road.h"
+#include "run_state.h"
 #include "stepkit/stepkit.h"
 #include "ui_clocale.h"
 #include "xlf_recovery.h"

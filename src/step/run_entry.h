@@ -1,5 +1,5 @@
-// Run entry of the translator: the chain of run steps, the words handed from step to step, the
-// run's result codes and the run-level state other modules read.
+// Run entry of the translator: the chain of run steps, the words handed from step to step and the
+// run's result codes. The run-level state other modules read is in run_state.h.
 #pragma once
 
 // Result codes of a run (0 = go on).
@@ -105,10 +105,5 @@ const char *get_run_status_text(void);
 const char *run_result_text(int code);
 // Exit status and standard-error report of a result code.
 int run_exit_status(int code);
-
-// Run-level state.
-int run_is_data_manager(void);
-const char *get_table_file_path(void);
-const char *run_input_module_name(void);
 
 }  // extern "C"

@@ -17,6 +17,7 @@
 #include "pd_attribute_keys.h"
 #include "presolid_stats.h"
 #include "run_entry.h"
+#include "run_state.h"
 #include "im_actions.h"
 #include "run_loop.h"
 #include "run_pair.h"
