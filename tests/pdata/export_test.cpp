@@ -467,6 +467,32 @@ TEST_F(Export, ThePreStepFileModeReusesEachEarlierOccurrenceOnce)
     EXPECT_EQ(2u, all("cc_design_security_classification").size());
 }
 
+TEST_F(Export, ThePartFileDocumentNamesTheFile)
+{
+    Instance *doc = export_part_document("cad_filename", "bracket", 0);
+    ASSERT_NE(nullptr, doc);
+    EXPECT_TRUE(doc->is_exactly("document"));
+    EXPECT_EQ("bracket.prt", text(doc, "id"));
+    EXPECT_EQ("bracket", text(doc, "name"));
+    EXPECT_EQ("zq part file name", text(doc, "description"));
+    EXPECT_EQ("cad_filename", text(doc->ref("kind"), "product_data_type"));
+}
+
+TEST_F(Export, ThePreStepFileModeTableHasOneEmptyRow)
+{
+    set_pre_step_file_mode();
+    attribute_key *table = nullptr;
+    int count = 0;
+    build_attribute_key_table(&table, &count);
+    clear_pre_step_file_mode();
+    ASSERT_NE(nullptr, table);
+    EXPECT_EQ(1, count);
+    EXPECT_EQ(nullptr, table[0].key);
+    EXPECT_EQ(nullptr, table[0].value);
+    EXPECT_EQ(ATTR_DEFAULT_BLANK, table[0].default_code);
+    free(table);
+}
+
 TEST_F(Export, OccurrenceIdsGoOnAcrossPairs)
 {
     reset_nauo_counter();
