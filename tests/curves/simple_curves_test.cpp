@@ -270,6 +270,46 @@ TEST_F(SimpleCurves, MissingElementsMakeNothing)
     }
 }
 
+// A record 2691 as the STEP side writes it: kind, rotation 0, the two parameters, the local
+// centre and the two constants.
+WFI_ENTITY *open_conic2691(int kind, double t0, double t1, double k1, double k2)
+{
+    WFI_ENTITY *e = entity(2691);
+    *add<8>(e) = kind;
+    for (double v : {0.0, t0, t1}) *add<4>(e) = v;
+    *add<1>(e) = WFI_XYZ{1, 2, 0};
+    *add<9>(e) = k1;
+    *add<9>(e) = k2;
+    add<102>(e)->entity = matrix_record();
+    return e;
+}
+
+TEST_F(SimpleCurves, HyperbolaAndParabolaRunByTheParametersTheStepSideGives)
+{
+    // A hyperbola of semi-axes 2 and 1 from u = -1 to 1.5, its parameters stored as angles
+    // atan(sinh u); a parabola of focal distance 0.5 (k = 2) from y = -3 to 1.
+    int h = build(open_conic2691(QF_CONIC_HYPERBOLA, atan(sinh(-1.0)), atan(sinh(1.5)), 2, 1));
+    ASSERT_EQ(QF_conic_type, object_type(h));
+    std::vector<double> a = point_at(h, 0), b = point_at(h, 1);
+    EXPECT_NEAR(1 + 2 * cosh(-1.0), a[0], 1e-12);
+    EXPECT_NEAR(2 + sinh(-1.0), a[1], 1e-12);
+    EXPECT_NEAR(1 + 2 * cosh(1.5), b[0], 1e-12);
+    int p = build(open_conic2691(QF_CONIC_PARABOLA, -3, 1, 2, 0.5));
+    ASSERT_EQ(QF_conic_type, object_type(p));
+    a = point_at(p, 0);
+    EXPECT_NEAR(1 + 9.0 / 2, a[0], 1e-12);
+    EXPECT_NEAR(2 - 3.0, a[1], 1e-12);
+    // Their lengths match the curves integrated by their STEP parameters.
+    double lh = 0, lp = 0;
+    for (int i = 0; i < 200000; i++) {
+        double u = -1.0 + 2.5 * (i + 0.5) / 200000, y = -3.0 + 4.0 * (i + 0.5) / 200000;
+        lh += hypot(2 * sinh(u), cosh(u)) * 2.5 / 200000;
+        lp += hypot(y, 1.0) * 4.0 / 200000; // x = y^2 / 2
+    }
+    EXPECT_NEAR(lh, length_of(h), 1e-7 * lh);
+    EXPECT_NEAR(lp, length_of(p), 1e-7 * lp);
+}
+
 TEST_F(SimpleCurves, ThreePointCurveTakesItsPlacement)
 {
     WFI_ENTITY *e = entity(WFI_TYPE_THREE_POINT_CURVE);

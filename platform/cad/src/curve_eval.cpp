@@ -59,9 +59,10 @@ int evaluate(tag_t curve, double t, double p[3], double d[3]) {
       if (c.kind == QF_CONIC_ELLIPSE) {
         X = c.k1 * std::cos(t); Y = c.k2 * std::sin(t); dX = -c.k1 * std::sin(t); dY = c.k2 * std::cos(t);
       } else if (c.kind == QF_CONIC_HYPERBOLA) {
-        X = c.k1 * std::cosh(t); Y = c.k2 * std::sinh(t); dX = c.k1 * std::sinh(t); dY = c.k2 * std::cosh(t);
+        double cs = std::cos(t);
+        X = c.k1 / cs; Y = c.k2 * std::tan(t); dX = c.k1 * std::sin(t) / (cs * cs); dY = c.k2 / (cs * cs);
       } else {
-        X = c.k1 * t * t; Y = 2 * c.k1 * t; dX = 2 * c.k1 * t; dY = 2 * c.k1;
+        X = t * t / c.k1; Y = t; dX = 2 * t / c.k1; dY = 1;
       }
       double cs = std::cos(c.rotation), sn = std::sin(c.rotation);
       double lp[3] = {c.center[0] + X * cs - Y * sn, c.center[1] + X * sn + Y * cs, c.center[2]};

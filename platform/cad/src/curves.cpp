@@ -491,7 +491,7 @@ int QF_CURVE_convert_conic_to_gen(const QF_CURVE_conic_t* s, QF_CURVE_genconic_t
   switch (s->conic_type) {
     case QF_CONIC_ELLIPSE: A = 1 / (s->k1 * s->k1); C = 1 / (s->k2 * s->k2); F = -1; break;
     case QF_CONIC_HYPERBOLA: A = 1 / (s->k1 * s->k1); C = -1 / (s->k2 * s->k2); F = -1; break;
-    default: A = 0; C = 1; D = -4 * s->k1; F = 0; break;  // Y^2 = 4 k1 X
+    default: A = 0; C = 1; D = -s->k1; F = 0; break;  // Y^2 = k1 X
   }
   // The axes turned by the rotation about the centre: X = u cs + v sn, Y = -u sn + v cs with
   // u = x - cx, v = y - cy.
@@ -512,11 +512,11 @@ int QF_CURVE_convert_conic_to_gen(const QF_CURVE_conic_t* s, QF_CURVE_genconic_t
       X = s->k1 * std::cos(t);
       Y = s->k2 * std::sin(t);
     } else if (s->conic_type == QF_CONIC_HYPERBOLA) {
-      X = s->k1 * std::cosh(t);
-      Y = s->k2 * std::sinh(t);
+      X = s->k1 / std::cos(t);
+      Y = s->k2 * std::tan(t);
     } else {
-      X = s->k1 * t * t;
-      Y = 2 * s->k1 * t;
+      X = t * t / s->k1;
+      Y = t;
     }
     p[0] = cx + X * cs - Y * sn;
     p[1] = cy + X * sn + Y * cs;
@@ -529,7 +529,7 @@ int QF_CURVE_convert_conic_to_gen(const QF_CURVE_conic_t* s, QF_CURVE_genconic_t
 
 // General conic to standard form: the xy term is turned away, the centre (or vertex) found,
 // and the start and end points mapped to parameters: ellipse (k1 cos t, k2 sin t), hyperbola
-// (k1 cosh t, k2 sinh t), parabola (k1 t^2, 2 k1 t), in the frame turned by the rotation
+// (k1 / cos t, k2 tan t), parabola (t^2 / k1, t), in the frame turned by the rotation
 // angle about the centre.
 int QF_CURVE_convert_conic_to_std(const QF_CURVE_genconic_t* g, QF_CURVE_conic_t* s, unsigned char* sense) {
   if (!g || !s || !sense) return QF_ERR_BAD_ARGUMENT;
@@ -607,7 +607,7 @@ int QF_CURVE_convert_conic_to_std(const QF_CURVE_genconic_t* g, QF_CURVE_conic_t
       k = -k;
     }
     kind = QF_CONIC_PARABOLA;
-    s->k1 = k;
+    s->k1 = 4 * k;  // Y^2 = 4 k X
     s->k2 = 0;
   }
   double cs = std::cos(th), sn = std::sin(th);
@@ -623,8 +623,8 @@ int QF_CURVE_convert_conic_to_std(const QF_CURVE_genconic_t* g, QF_CURVE_conic_t
       double t = std::atan2(Y / s->k2, X / s->k1);
       return t < 0 ? t + kTwoPi : t;
     }
-    if (kind == QF_CONIC_HYPERBOLA) return std::asinh(Y / s->k2);
-    return Y / (2 * s->k1);
+    if (kind == QF_CONIC_HYPERBOLA) return std::atan(Y / s->k2);
+    return Y;
   };
   s->start_param = param(g->start_point);
   s->end_param = param(g->end_point);

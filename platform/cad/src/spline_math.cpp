@@ -240,8 +240,9 @@ bool curve_as_spline(const Object *o, SplineData *out)
                     },
                     [](double h) { return std::cos(h); }, out);
             } else if (c.kind == QF_CONIC_HYPERBOLA) {
+                // By the hyperbolic parameter u with sinh u = tan t: (k1 cosh u, k2 sinh u).
                 conic_segments(
-                    mx->m, c.start, c.end, 1.0,
+                    mx->m, std::asinh(std::tan(c.start)), std::asinh(std::tan(c.end)), 1.0,
                     [&](double t, double l[3]) {
                         place(c.k1 * std::cosh(t), c.k2 * std::sinh(t), l);
                     },
@@ -252,13 +253,13 @@ bool curve_as_spline(const Object *o, SplineData *out)
                     },
                     [](double h) { return std::cosh(h); }, out);
             } else {
-                // Parabola (k1 t^2, 2 k1 t): one polynomial quadratic, its middle pole where the end
+                // Parabola (t^2 / k1, t): one polynomial quadratic, its middle pole where the end
                 // tangents meet.
                 conic_segments(
                     mx->m, c.start, c.end, std::fabs(c.end - c.start) + 1.0,
-                    [&](double t, double l[3]) { place(c.k1 * t * t, 2 * c.k1 * t, l); },
+                    [&](double t, double l[3]) { place(t * t / c.k1, t, l); },
                     [&](double t0, double t1, double l[3]) {
-                        place(c.k1 * t0 * t1, c.k1 * (t0 + t1), l);
+                        place(t0 * t1 / c.k1, 0.5 * (t0 + t1), l);
                     },
                     [](double) { return 1.0; }, out);
             }

@@ -87,7 +87,7 @@ int kernel_curve_of_conic(tag_t conic, double scale, int32_t *tag, int *type)
     }
     // An arc of a parabola or hyperbola is a rational quadratic: its end points, the meeting
     // point of its end tangents, and the middle weight 1 (parabola) or cosh of half the
-    // parameter span (hyperbola).
+    // hyperbolic parameter span (hyperbola: its u has sinh u = tan t of the conic's t).
     double p0[3], t0[3], p2[3], t2[3];
     if (!cad_eval(conic, c.start_param, scale, p0, t0) || !cad_eval(conic, c.end_param, scale, p2, t2)) return 999;
     double w[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
@@ -95,7 +95,9 @@ int kernel_curve_of_conic(tag_t conic, double scale, int32_t *tag, int *type)
     double det = a11 * a22 - a12 * a12;
     if (!(fabs(det) > 1e-20 * a11 * a22)) return 999;
     double s = (b1 * a22 - a12 * b2) / det;
-    double weight = c.conic_type == QF_CONIC_HYPERBOLA ? cosh(0.5 * (c.end_param - c.start_param)) : 1.0;
+    double weight = c.conic_type == QF_CONIC_HYPERBOLA
+                        ? cosh(0.5 * (asinh(tan(c.end_param)) - asinh(tan(c.start_param))))
+                        : 1.0;
     double poles[12] = {p0[0], p0[1], p0[2], 1.0, 0, 0, 0, weight, p2[0], p2[1], p2[2], 1.0};
     for (int i = 0; i < 3; i++) poles[4 + i] = (p0[i] + s * t0[i]) * weight;
     *type = VK_TYPE_BCURVE;

@@ -350,9 +350,12 @@ typedef struct QF_CURVE_arc_s {
   double radius;
 } QF_CURVE_arc_t;
 
-/* Conic of kind 2 ellipse (k1, k2 semi-axes), 3 parabola (k1 focal length), 4 hyperbola
- * (k1, k2 semi-transverse and semi-conjugate axes), in the XY plane of its matrix, centre in
- * the matrix frame, turned by rotation_angle about it; start and end parameters. */
+/* Conic of kind 2 ellipse (k1, k2 semi-axes), 3 parabola (k1 four times the focal length),
+ * 4 hyperbola (k1, k2 semi-transverse and semi-conjugate axes), in the XY plane of its matrix,
+ * centre (a parabola's vertex) in the matrix frame, turned by rotation_angle about it; start
+ * and end parameters. In the conic's own axes the point of parameter t is (k1 cos t, k2 sin t)
+ * on an ellipse, (t^2 / k1, t) on a parabola and (k1 / cos t, k2 tan t) on a hyperbola, whose
+ * parameter is an angle within a half turn of 0 (or a whole turn more). */
 #define QF_CONIC_ELLIPSE   2
 #define QF_CONIC_PARABOLA  3
 #define QF_CONIC_HYPERBOLA 4
