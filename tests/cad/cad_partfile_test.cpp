@@ -331,7 +331,7 @@ TEST_F(PartFiles, RefusedFilesGiveTheirCodeAndLoadNothing) {
     sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(1);", nullptr, nullptr, nullptr);
     sqlite3_close(db);
   }
-  edit("newer.prt", "UPDATE part_info SET value='2' WHERE key='schema_version'");
+  edit("newer.prt", "UPDATE part_info SET value='3' WHERE key='schema_version'");
   edit("dangling.prt", "DELETE FROM object WHERE type=55");
   edit("nopayload.prt", "DELETE FROM point");
   edit("badblob.prt", "UPDATE spline SET knots=x'00'");
@@ -388,6 +388,53 @@ TEST_F(PartFiles, RefusedFilesGiveTheirCodeAndLoadNothing) {
 // Every column of every table of a good file set to values of the wrong kind or out of range,
 // and bytes of the file flipped at random: each open either loads or gives a file code, and a
 // refused one loads nothing.
+// Item sets (type 7) keep their kind and items; files of schema version 1, which have no item
+// sets, still open.
+TEST_F(PartFiles, ItemSetsSurviveAndVersionOneFilesStillOpen) {
+  tag_t part = 0;
+  ASSERT_EQ(QF_PART_new(path("items").c_str(), QF_PART_METRIC, &part), 0);
+  int kind = 4;
+  tag_t set = 0;
+  ASSERT_EQ(es0700_(&kind, &set), 0);
+  double c = 5, a[2] = {1, 2}, b[2] = {3, 4};
+  ASSERT_EQ(es0701_(&set, &c, a, b), 0);
+  ASSERT_EQ(QF_PART_save(), 0);
+  std::string saved = zqtest::read_file(path("items.prt"));
+  ASSERT_EQ(QF_PART_close_all(), 0);
+  tag_t again = 0;
+  ASSERT_EQ(QF_PART_open(path("items").c_str(), &again, nullptr), 0);
+  tag_t found = 0;
+  ASSERT_EQ(QF_OBJ_cycle_objs_in_part(again, QF_item_set_type, &found), 0);
+  int type = 0, subtype = 0;
+  QF_OBJ_ask_type_and_subtype(found, &type, &subtype);
+  EXPECT_EQ(subtype, 4);
+  int n = 0;
+  double* items = nullptr;
+  ASSERT_EQ(es0702_(&found, &n, &items), 0);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(items[0], 5);
+  EXPECT_EQ(items[4], 4);
+  QF_free(items);
+  ASSERT_EQ(QF_PART_close_all(), 0);
+  // The same file as the first schema wrote it, without item sets.
+  spit(path("old.prt"), saved);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path("old.prt").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "DELETE FROM object WHERE type=7; DROP TABLE item_set; "
+                         "UPDATE part_info SET value='1' WHERE key='schema_version'",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_EQ(QF_PART_open(path("old").c_str(), &again, nullptr), 0);
+  // An item set whose items are not whole is damage.
+  spit(path("cut.prt"), saved);
+  ASSERT_EQ(sqlite3_open(path("cut.prt").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE item_set SET items=x'0000000000000000'", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_EQ(QF_PART_open(path("cut").c_str(), &again, nullptr), QF_ERR_PART_DAMAGED);
+}
+
 TEST_F(PartFiles, MutatedFilesNeverCrashTheReader) {
   build_part("good");
   ASSERT_EQ(QF_PART_save(), 0);

@@ -250,6 +250,17 @@ struct Dumper {
         }
         break;
       }
+      case QF_item_set_type: {
+        int n = 0;
+        double* items = nullptr;
+        if (es0702_(&t, &n, &items) == 0) {
+          Value a = Value::array();
+          for (int i = 0; i < n; ++i) a.push(Value::of(nums(items + 5 * i, 5)));
+          o.set("items", std::move(a));
+        }
+        QF_free(items);
+        break;
+      }
       case QF_matrix_type: {
         double m[9];
         if (QF_CSYS_ask_matrix_values(t, m) == 0) o.set("matrix_values", nums(m, 9));

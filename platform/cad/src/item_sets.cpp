@@ -1,6 +1,8 @@
 // Item-set objects (type 7): a kind and a row of items of five values, made by the numbered
 // routines of the CAD foundation.
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "cadapi/qf_legacy.h"
 #include "model.h"
@@ -36,6 +38,22 @@ int es0701_(const tag_t *object, const double *c, const double a[2], const doubl
         touch(find_part(o->part));
         return QF_OK;
     });
+}
+
+int es0702_(const tag_t *object, int *n_items, double **items)
+{
+    CAD_NEED_SESSION();
+    if (!object || !n_items || !items) return QF_ERR_BAD_ARGUMENT;
+    *n_items = 0;
+    *items = nullptr;
+    Object *o = find_object(*object, QF_item_set_type);
+    if (!o) return QF_ERR_BAD_TAG;
+    if (o->items.empty()) return QF_OK;
+    *items = static_cast<double *>(std::malloc(o->items.size() * sizeof(double)));
+    if (!*items) return QF_ERR_NO_MEMORY;
+    std::memcpy(*items, o->items.data(), o->items.size() * sizeof(double));
+    *n_items = static_cast<int>(o->items.size() / 5);
+    return QF_OK;
 }
 
 } // extern "C"

@@ -26,7 +26,7 @@ namespace cad {
 namespace {
 
 constexpr const char* kFormat = "step203zq part file";
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 struct FileError {
   int code;
@@ -69,6 +69,7 @@ CREATE TABLE component(object INTEGER PRIMARY KEY, instance INTEGER NOT NULL,
                        zz REAL, layer INTEGER NOT NULL);
 CREATE TABLE category(object INTEGER PRIMARY KEY, description TEXT NOT NULL, layers BLOB NOT NULL);
 CREATE TABLE body(object INTEGER PRIMARY KEY, grid_u INTEGER, grid_v INTEGER, kernel BLOB NOT NULL);
+CREATE TABLE item_set(object INTEGER PRIMARY KEY, items BLOB NOT NULL);
 CREATE TABLE body_entity(object INTEGER PRIMARY KEY, body INTEGER NOT NULL, ordinal INTEGER NOT NULL);
 )SQL";
 
@@ -243,6 +244,7 @@ void write_part(sqlite3* raw, Part* part) {
   Stmt sct(raw, "INSERT INTO category VALUES(?,?,?)", W);
   Stmt sbd(raw, "INSERT INTO body VALUES(?,?,?,?)", W);
   Stmt sbe(raw, "INSERT INTO body_entity VALUES(?,?,?)", W);
+  Stmt sis(raw, "INSERT INTO item_set VALUES(?,?)", W);
 
   for (Object* o : objs) {
     int64_t oid = id[o->tag];
@@ -301,6 +303,11 @@ void write_part(sqlite3* raw, Part* part) {
       case QF_coordinate_system_type:
         scs.bind(1, oid).bind_doubles(2, o->p, 3).run();
         break;
+      case QF_item_set_type: {
+        std::string items = pack_doubles(o->items);
+        sis.bind(1, oid).bind_blob(2, items.data(), items.size()).run();
+        break;
+      }
       case QF_units_type:
         if (o->subtype == QF_model_bounds_subtype) smb.bind(1, oid).bind_doubles(2, o->bounds, 6).run();
         break;
@@ -367,6 +374,7 @@ struct Loader {
   sqlite3* db;
   Part* part;
   std::map<int64_t, Object*> byid;
+  int64_t version = 1;  // schema version of the file
   const int D = QF_ERR_PART_DAMAGED;
 
   Object* obj(int64_t id, int type) {
@@ -512,6 +520,15 @@ struct Loader {
       o->spline.knots = unpack_doubles(s.blob(6), static_cast<size_t>(n + k));
       o->spline.poles = unpack_doubles(s.blob(7), static_cast<size_t>(n) * 4);
     });
+    // Item sets came with schema version 2: five reals per item.
+    if (version >= 2)
+      payload("SELECT * FROM item_set", QF_item_set_type, [](Stmt& s, Object* o) {
+        std::string b = s.blob(1);
+        if (b.size() % (5 * 8) != 0) throw FileError{QF_ERR_PART_DAMAGED};
+        o->items = unpack_doubles(b, b.size() / 8);
+        for (double v : o->items)
+          if (!std::isfinite(v)) throw FileError{QF_ERR_PART_DAMAGED};
+      });
     payload("SELECT * FROM matrix", QF_matrix_type, [](Stmt& s, Object* o) { s.reals(1, o->m, 9); });
     payload("SELECT * FROM csys", QF_coordinate_system_type, [](Stmt& s, Object* o) { s.reals(1, o->p, 3); });
     payload("SELECT * FROM model_bounds", QF_units_type, [](Stmt& s, Object* o) { s.reals(1, o->bounds, 6); });
@@ -594,6 +611,9 @@ struct Loader {
         case QF_solid_type:
           needs = true;
           break;
+        case QF_item_set_type:
+          needs = version >= 2;
+          break;
         case QF_units_type:
           needs = o->subtype == QF_model_bounds_subtype;
           break;
@@ -673,6 +693,7 @@ int load_part_file(const std::string& name, const std::string& path, Part** out)
 
     p = new_part(name, path, static_cast<int>(units));
     L.part = p;
+    L.version = version;
     L.symbols(info);
     L.load();
     int64_t wl = Loader::num(info, "work_layer");

@@ -129,6 +129,9 @@ void qf5903_(const tag_t* curve, const int* kind, const double* distance, const 
  * part, es0701_ appends an item {c, a[2], b[2]}. 0, or a QF_ code. */
 int es0700_(const int* kind, tag_t* object);
 int es0701_(const tag_t* object, const double* c, const double a[2], const double b[2]);
+/* The items of an item set: their number and 5 n reals {c, a1, a2, b1, b2} (QF_free; NULL when
+ * it has none). 0, or a QF_ code. */
+int es0702_(const tag_t* object, int* n_items, double** items);
 
 /* Views and layouts of the work part. A view (type 60) and a layout (type 61) are named
  * objects; a layout lists its views. View names of at most 30 characters. */
