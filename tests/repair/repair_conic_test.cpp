@@ -55,7 +55,7 @@ TEST_F(Conic, CurvesLieOnTheirConics) {
     double (*residual)(double x, double y);  // 0 on the conic, in part units
   } cases[] = {
       {"ellipse", 2, 3, 2, 0, M_PI, [](double x, double y) { return x * x / 9 + y * y / 4 - 1; }},
-      {"parabola", 3, 1, 0, -1, 2, [](double x, double y) { return y * y - 4 * x; }},
+      {"parabola", 3, 4, 0, -1, 2, [](double x, double y) { return y * y - 4 * x; }},  // k1 = 4 focal
       {"hyperbola", 4, 2, 1, -1, 1, [](double x, double y) { return x * x / 4 - y * y - 1; }},
   };
   const double scale = 0.001;  // millimetre part: kernel metres
