@@ -5,6 +5,7 @@
 // security classification, an approval or a person) keep the parts waiting to be served and the
 // instances waiting for parts, and whichever side comes second does the writing.
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
