@@ -6,8 +6,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <vector>
-
 #include "exp_driver.h"
 
 namespace {
@@ -28,16 +26,46 @@ bool read_count(FILE *file, int32_t *count)
     return read_words(file, count, 1) && *count >= 0 && *count <= 4096;
 }
 
-// The pair's sub-type ids are all among the ids given and exactly as many.
-bool pair_matches(const ExporterPair &pair, const std::vector<int32_t> &ids)
+// What one override record asks for, its data block aside. Sub-type lists longer than any pair
+// has are counted but not kept: no pair can match them.
+enum { OVERRIDE_IDS_MAX = 32 };
+struct OverrideRecord {
+    int32_t type;
+    unsigned forms; // bit f for form f
+    int32_t nids;
+    int32_t ids[OVERRIDE_IDS_MAX];
+    int32_t size;
+};
+
+// The words of one record after its type; false for a short or malformed record.
+bool read_override(FILE *file, OverrideRecord *r)
 {
+    int32_t nforms = 0, word = 0;
+    r->forms = 0;
+    if (!read_count(file, &nforms)) return false;
+    for (int32_t k = 0; k < nforms; ++k) {
+        if (!read_words(file, &word, 1)) return false;
+        if (word >= 0 && word < EXPORTER_FORMS) r->forms |= 1u << word;
+    }
+    if (!read_count(file, &r->nids)) return false;
+    for (int32_t k = 0; k < r->nids; ++k) {
+        if (!read_words(file, &word, 1)) return false;
+        if (k < OVERRIDE_IDS_MAX) r->ids[k] = word;
+    }
+    return read_words(file, &r->size, 1);
+}
+
+// The pair's sub-type ids are all among the ids given and exactly as many.
+bool pair_matches(const ExporterPair &pair, const OverrideRecord &r)
+{
+    if (r.nids > OVERRIDE_IDS_MAX) return false;
     int32_t n = 0;
     for (const int32_t *p = pair.subtypes; *p != -1; ++p, ++n) {
         bool found = false;
-        for (int32_t id : ids) found = found || id == *p;
+        for (int32_t k = 0; k < r.nids; ++k) found = found || r.ids[k] == *p;
         if (!found) return false;
     }
-    return n == (int32_t)ids.size();
+    return n == r.nids;
 }
 
 } // namespace
@@ -107,34 +135,31 @@ extern "C" int load_exporter_overrides(FILE *file)
     if (!file) return WFI_NO_MEMORY;
     if (!data_list && wfi800(&data_list) != 0) return WFI_NO_MEMORY;
     for (;;) {
-        int32_t type = 0, nforms = 0, nids = 0, size = 0;
-        if (!read_words(file, &type, 1)) return WFI_NO_MEMORY;
-        if (type == -1) return status;
-        std::vector<int32_t> forms, ids;
-        if (!read_count(file, &nforms)) return WFI_NO_MEMORY;
-        forms.resize((size_t)nforms);
-        if (!read_words(file, forms.data(), nforms) || !read_count(file, &nids))
-            return WFI_NO_MEMORY;
-        ids.resize((size_t)nids);
-        if (!read_words(file, ids.data(), nids) || !read_words(file, &size, 1))
-            return WFI_NO_MEMORY;
+        OverrideRecord r;
+        if (!read_words(file, &r.type, 1)) return WFI_NO_MEMORY;
+        if (r.type == -1) return status;
+        if (!read_override(file, &r)) return WFI_NO_MEMORY;
         void *block = nullptr;
-        if (size > 0) {
-            block = malloc((size_t)size);
+        if (r.size > 0) {
+            block = malloc((size_t)r.size);
             if (!block) return WFI_NO_MEMORY;
-            if (fread(block, 1, (size_t)size, file) != (size_t)size) {
+            if (fread(block, 1, (size_t)r.size, file) != (size_t)r.size) {
                 free(block);
                 return WFI_NO_MEMORY;
             }
             status = wfi811(data_list, (WFI_VALUE)block);
+            if (status != 0) {
+                free(block);
+                continue;
+            }
         }
-        const ExporterSlot *slot = get_exporter_slot(type);
+        const ExporterSlot *slot = get_exporter_slot(r.type);
         if (!slot) continue;
-        for (int32_t form : forms) {
-            if (form < 0 || form >= EXPORTER_FORMS || !slot->forms[form]) continue;
+        for (int form = 0; form < EXPORTER_FORMS; ++form) {
+            if (!(r.forms & (1u << form)) || !slot->forms[form]) continue;
             for (const ExporterPair *pair = slot->forms[form]; pair->subtypes; ++pair) {
-                if (!pair_matches(*pair, ids)) continue;
-                table[type][form] = ExporterCell{pair->exporter, (intptr_t)block};
+                if (!pair_matches(*pair, r)) continue;
+                table[r.type][form] = ExporterCell{pair->exporter, (intptr_t)block};
                 break;
             }
         }
