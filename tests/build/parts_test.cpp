@@ -19,6 +19,7 @@
 #include "wfi_types.h"
 #include "xlfui_menu.h"
 #include "xlfui_runstate.h"
+#include "zq_test_dir.h"
 
 namespace fs = std::filesystem;
 using namespace buildtest;
@@ -52,9 +53,8 @@ protected:
     void SetUp() override
     {
         solidtest::SolidTest::SetUp();
-        char tmpl[] = "/tmp/build_parts_XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(tmpl));
-        work = tmpl;
+        work = zqtest::make_temp_dir("build_parts");
+        ASSERT_FALSE(work.empty());
         old_cwd = fs::current_path().string();
         fs::current_path(work);
         XLF_set_default_dir(kHome.c_str());
@@ -65,7 +65,7 @@ protected:
         cleanupCompCntl();
         QF_PART_close_all();
         fs::current_path(old_cwd);
-        fs::remove_all(work);
+        zqtest::remove_temp_dir(work);
         solidtest::SolidTest::TearDown();
     }
     void units(int part, uint8_t code)

@@ -12,20 +12,19 @@
 #include "cadapi/qf.h"
 #include "cadapi/qf_legacy.h"
 #include "kvkernel/vkx.h"
+#include "zq_test_dir.h"
 #include "zq_test_text.h"
 
 class CadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(QF_initialize(), 0);
-    char tmpl[] = "/tmp/cadtest.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = zqtest::make_temp_dir("cadtest");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override {
     QF_terminate();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    zqtest::remove_temp_dir(dir_);
   }
   std::string path(const std::string& leaf) const { return dir_ + "/" + leaf; }
 

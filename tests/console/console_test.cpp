@@ -1,6 +1,7 @@
 // The console and file-search layer: key events from typed bytes, modes, no input without a
 // terminal, wildcard search of a directory.
 #include "winsys/winsys.h"
+#include "zq_test_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +138,8 @@ TEST(FileSearch, WildcardMatchCases) {
 }
 
 TEST(FileSearch, FindsMatchesInNameOrder) {
-    fs::path dir = fs::temp_directory_path() / ("winsys_find_" + std::to_string(getpid()));
+    fs::path dir = zqtest::make_temp_dir("winsys_find");
+    ASSERT_FALSE(dir.empty());
     fs::create_directories(dir / "sub.stp");
     for (const char* n : {"b.stp", "a.STP", "c.prt", "d.stp"}) std::fclose(std::fopen((dir / n).c_str(), "w"));
     {
@@ -168,7 +170,7 @@ TEST(FileSearch, FindsMatchesInNameOrder) {
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(FindFirstFileA((dir.string() + "/nodir/*.stp").c_str(), &fd), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
-    fs::remove_all(dir);
+    zqtest::remove_temp_dir(dir.string());
 }
 
 TEST(FileSearch, CurrentDirectory) {

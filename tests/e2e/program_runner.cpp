@@ -17,19 +17,6 @@ namespace e2e {
 std::string program_path() { return std::string(ZQ_BINARY_DIR) + "/bin/step203zq"; }
 std::string build_home() { return std::string(ZQ_BINARY_DIR) + "/home/"; }
 
-std::string make_temp_dir(const std::string &tag) {
-    std::string pattern = (fs::temp_directory_path() / ("step203zq_" + tag + "_XXXXXX")).string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) return "";
-    return std::string(buf.data());
-}
-
-void remove_tree(const std::string &path) {
-    std::error_code ec;
-    if (!path.empty()) fs::remove_all(path, ec);
-}
-
 void write_file(const std::string &path, const std::string &text) {
     std::ofstream f(path, std::ios::binary);
     f << text;

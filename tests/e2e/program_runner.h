@@ -7,6 +7,7 @@
 #include <vector>
 
 // The text and file helpers shared with the other suites (header-only).
+#include "../support/zq_test_dir.h"
 #include "../support/zq_test_text.h"
 
 namespace e2e {
@@ -23,8 +24,8 @@ std::string program_path();
 std::string build_home();
 
 // A fresh directory under the system's temporary folder, removed by the caller's fixture.
-std::string make_temp_dir(const std::string &tag);
-void remove_tree(const std::string &path);
+inline std::string make_temp_dir(const std::string &tag) { return zqtest::make_temp_dir("step203zq_" + tag); }
+inline void remove_tree(const std::string &path) { zqtest::remove_temp_dir(path); }
 void write_file(const std::string &path, const std::string &text);
 using zqtest::read_file;
 bool exists(const std::string &path);

@@ -9,6 +9,7 @@
 #include "export_support.h"
 #include "pd_lists.h"
 #include "zq_test_text.h"
+#include "zq_test_dir.h"
 
 namespace {
 
@@ -21,19 +22,15 @@ protected:
     void SetUp() override
     {
         ExportTest::SetUp();
-        char tmpl[] = "/tmp/export_write_XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(tmpl));
-        dir_ = tmpl;
+        dir_ = zqtest::make_temp_dir("export_write");
+        ASSERT_FALSE(dir_.empty());
         Instance *p = out_->create("cartesian_point");
         p->set_string("name", "p");
         p->new_aggregate("coordinates").append_real(1.5);
     }
     void TearDown() override
     {
-        std::string command = "rm -rf '" + dir_ + "'";
-        if (!dir_.empty()) {
-            EXPECT_EQ(0, system(command.c_str()));
-        }
+        zqtest::remove_temp_dir(dir_);
         ExportTest::TearDown();
     }
     static bool exists(const std::string &path)

@@ -30,6 +30,7 @@
 #include "xlfui_runstate.h"
 #include "zqi_switches.h"
 #include "zqo_options.h"
+#include "zq_test_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -38,12 +39,7 @@ namespace {
 const std::string kHome = std::string(ZQ_BINARY_DIR) + "/home/";
 const std::string kExample = std::string(ZQ_SOURCE_DIR) + "/examples/bracket_assembly.stp";
 
-std::string temp_dir(const std::string &tag) {
-    std::string pattern = (fs::temp_directory_path() / ("step203zq_run_" + tag + "_XXXXXX")).string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
-}
+std::string temp_dir(const std::string &tag) { return zqtest::make_temp_dir("step203zq_run_" + tag); }
 
 // ---- Exit status ----------------------------------------------------------------------------
 

@@ -16,6 +16,7 @@
 #include "solid_stats.h"
 #include "solid_support.h"
 #include "zqo_options.h"
+#include "zq_test_dir.h"
 
 using namespace solidtest;
 
@@ -238,9 +239,9 @@ TEST(JournalChild, BuildsOneBody) {
 }
 
 TEST(Journal, OneBodyIsJournalledCallByCall) {
-  char dir[] = "/tmp/solid_kid.XXXXXX";
-  ASSERT_NE(nullptr, mkdtemp(dir));
-  std::string file = std::string(dir) + "/kid.lsp";
+  const std::string dir = zqtest::make_temp_dir("solid_kid");
+  ASSERT_FALSE(dir.empty());
+  std::string file = dir + "/kid.lsp";
   std::string cmd = "KAVE_KID=" + file + " ZQ_SOLID_JOURNAL_CHILD=1 /proc/" + std::to_string(getpid()) +
                     "/exe --gtest_filter=JournalChild.* > " + dir + "/out.txt 2>&1";
   ASSERT_EQ(0, system(cmd.c_str())) << cmd;
@@ -264,8 +265,7 @@ TEST(Journal, OneBodyIsJournalledCallByCall) {
   EXPECT_EQ(1, chcken_body) << j;
   EXPECT_NE(std::string::npos, j.find("\n(chcken '3 '5 )\n")) << j;
   EXPECT_NE(std::string::npos, j.find("\n(clpten '(1 2 3) '7(11 (0.5) 12 (0.25)) )\n")) << j;
-  std::string rm = std::string("rm -rf ") + dir;
-  system(rm.c_str());
+  zqtest::remove_temp_dir(dir);
 }
 
 TEST_F(SolidBuild, AnOpenShellIsClosedByACapFaceThatIsPiercedAgain) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "helpers.h"
+#include "zq_test_dir.h"
 
 namespace {
 
@@ -83,19 +84,19 @@ TEST(Check, ATrashedReferenceCountsAsUnset)
 
 TEST(Check, P21CopyCheckExitsNonZeroOnProblems)
 {
-    char dir[] = "/tmp/stepkit_check_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(dir));
-    std::string good = std::string(dir) + "/good.stp", bad = std::string(dir) + "/bad.stp";
+    const std::string dir = zqtest::make_temp_dir("stepkit_check");
+    ASSERT_FALSE(dir.empty());
+    std::string good = dir + "/good.stp", bad = dir + "/bad.stp";
     std::ofstream(good) << sktest::p21("#1=CARTESIAN_POINT('',(0.,0.,0.));\n");
     std::ofstream(bad) << sktest::p21("#1=CARTESIAN_POINT($,(0.,0.,0.));\n");
     std::string tool = std::string(ZQ_BINARY_DIR) + "/bin/p21copy --check ";
-    std::string log = std::string(dir) + "/out.txt";
+    std::string log = dir + "/out.txt";
     int rc = system((tool + good + " > " + log).c_str());
     EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << rc;
     rc = system((tool + bad + " > " + log).c_str());
     EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 4) << rc;
     EXPECT_NE(std::string::npos, zqtest::read_file(log).find("#1: name is not set"));
-    system(("rm -rf '" + std::string(dir) + "'").c_str());
+    zqtest::remove_temp_dir(dir);
 }
 
 } // namespace

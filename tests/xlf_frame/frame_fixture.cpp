@@ -11,6 +11,7 @@
 #include "ui_clocale.h"
 #include "winsys/winsys.h"
 #include "xlfui_runstate.h"
+#include "zq_test_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -109,11 +110,9 @@ void FrameTest::SetUp() {
         dup2(null, STDIN_FILENO);
         close(null);
     }
-    static int count = 0;
     old_cwd = fs::current_path();
-    dir = fs::temp_directory_path() / ("xlf_frame_" + std::to_string(getpid()) + "_" + std::to_string(++count));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = zqtest::make_temp_dir("xlf_frame");
+    ASSERT_FALSE(dir.empty());
     fs::current_path(dir);
     XLF_set_exit_system(0);
     XLF_set_translate(0);
@@ -159,7 +158,7 @@ void FrameTest::TearDown() {
     }
     XLF_set_process_mode(0);
     fs::current_path(old_cwd);
-    fs::remove_all(dir);
+    zqtest::remove_temp_dir(dir);
     if (saved_stdin >= 0) {
         dup2(saved_stdin, STDIN_FILENO);
         close(saved_stdin);

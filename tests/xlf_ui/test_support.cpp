@@ -1,4 +1,5 @@
 #include "test_support.h"
+#include "zq_test_dir.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -66,9 +67,8 @@ void no_windows() {
 }
 
 std::string temp_dir() {
-  char templ[] = "/tmp/xlfui_test_XXXXXX";
-  char *d = mkdtemp(templ);
-  return d ? std::string(d) : std::string("/tmp");
+  std::string d = zqtest::make_temp_dir("xlfui_test");
+  return d.empty() ? std::string("/tmp") : d;
 }
 
 }  // namespace uitest
