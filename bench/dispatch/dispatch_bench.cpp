@@ -9,7 +9,8 @@
 //                    instance map filled; a fresh neutral store each run
 //   ProductDataPass  the product-data pass walk over the same design (geometry is dispatched and
 //                    marked without mappers, the product structure taken by its mappers)
-//   AssemblyProductData  the product-data pass over a generated assembly of 1k to 10k products
+//   ProductDataPassAssembly
+//                    the product-data pass over a generated assembly of 1k to 10k products
 //                    (assembly_text.h) with the real mappers: the set-up of the pass (usage
 //                    entries and their occurrence records, the assignment lists) and the walk;
 //                    passes 0 and 1 run before the timing, on a fresh store each run
@@ -282,7 +283,7 @@ stepkit::Design *assembly_design(int n) {
   return d;
 }
 
-void AssemblyProductData(benchmark::State &state) {
+void ProductDataPassAssembly(benchmark::State &state) {
   if (!session().ok) {
     state.SkipWithError("no menu file or store");
     return;
@@ -320,7 +321,7 @@ void AssemblyProductData(benchmark::State &state) {
   state.counters["top_attributes"] = attributes;
   state.SetComplexityN(n);
 }
-BENCHMARK(AssemblyProductData)
+BENCHMARK(ProductDataPassAssembly)
     ->Arg(1000)
     ->Arg(3000)
     ->Arg(10000)
