@@ -15,6 +15,7 @@ enum {
     XLF_MSG_BLOCK_RELEASED = 31017,       // "block %d: %d KiB, %d bytes unused"
     XLF_MSG_KERNEL_JOURNAL_TEXT = 31018,  // "Kernel journal text: %s"
     XLF_MSG_PERCENT_DONE = 31023,         // "%d%% done"
+    XLF_MSG_NO_CURVE_EVALUATOR = 31502,   // "No evaluator for curve type %d."
     XLF_MSG_UNKNOWN_TERMINAL = 32600,     // "Unknown terminal type; line mode is used."
     XLF_MSG_NO_MENU = 32601,              // "No menu is loaded."
     XLF_MSG_HELP_PAGER_KEYS = 32602,      // "PrvS/NxtS page, CUp/CDwn line, MCmp to go on"

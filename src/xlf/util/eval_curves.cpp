@@ -179,7 +179,7 @@ xlfCurve *xlfCurveCreate(WFI_ENTITY *curve)
         case 60: c->data = conic_data(curve, c); break;
         case 90: c->data = bcurve_data(curve, false, c); break;
         case 2670: c->data = bcurve_data(curve, true, c); break;
-        default: xlfui_processMessage(31502, 0, type); break;
+        default: xlfui_processMessage(XLF_MSG_NO_CURVE_EVALUATOR, 0, type); break;
     }
     if (!c->data) {
         evfree(c);
