@@ -6,6 +6,7 @@
 
 #include "ccv_curves.h"
 #include "curves_support.h"
+#include "kv_surfaces.h"
 #include "kvkernel/vk.h"
 #include "wfi_types.h"
 
@@ -77,6 +78,40 @@ TEST_F(KernelCurves, CompositeOffsetAndFittedRecordsGiveKernelCurves)
     e = kernel_point(tag, iv[1]);
     EXPECT_NEAR(3, e[0], 1e-9);
     EXPECT_NEAR(9, e[1], 1e-9);
+}
+
+// An extrusion stored without a direction takes the one from its point record to the start of
+// its directrix; for a group, the start of the member it names, read at the member's range.
+TEST_F(KernelCurves, ExtrusionOfAGroupTakesItsDirectionFromTheNamedMember)
+{
+    struct Case {
+        bool member_range;
+        double x, y, z;  // the unit direction expected
+    } cases[] = {{false, 0, 0, 1}, {true, 0, 0.8, 0.6}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.member_range ? "member range" : "member start");
+        WFI_ENTITY *a = line30(2, 0, 0, 2, 5, 0), *b = line30(2, 5, 0, 7, 5, 0);
+        make_dependent(a);
+        make_dependent(b);
+        if (c.member_range) *add<2>(a) = WFI_RANGE{0.8, 1.0};  // the point (2, 4, 0)
+        WFI_ENTITY *group = entity(WFI_TYPE_GROUP);
+        add<111>(group)->entity = a;
+        add<111>(group)->entity = b;
+        make_dependent(group);
+        WFI_ENTITY *ext = entity(WFI_TYPE_KV_EXTRUSION);
+        WFI_EXTRUSION *x = add<WFI_TYPE_KV_EXTRUSION>(ext);
+        x->profile = group;
+        x->direction = WFI_XYZ{0, 0, 0};
+        *add<1>(ext) = WFI_XYZ{2, 0, -3};
+        int tag = 0, ifail = -1;
+        double tolerance = 1e-5, map[12];
+        create_kaveltrin_extruded_surface(ext, 0.001, 0, &tag, &tolerance, map, &ifail);
+        EXPECT_EQ(0, ifail);
+        EXPECT_NE(0, tag);
+        EXPECT_NEAR(c.x, x->direction.x, 1e-12);
+        EXPECT_NEAR(c.y, x->direction.y, 1e-12);
+        EXPECT_NEAR(c.z, x->direction.z, 1e-12);
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "bld_dispatch.h"
+#include "ccv_curves.h"
 #include "cadapi/qf.h"
 #include "kv_bsurface.h"
 #include "kv_curves.h"
@@ -15,6 +16,7 @@
 #include "solid_repair.h"
 #include "wfi.h"
 #include "wfi_types.h"
+#include "xlf_eval.h"
 #include "xlfui_message.h"
 #include "zq_msg_codes.h"
 #include "zqo_options.h"
@@ -118,6 +120,20 @@ extern "C" void create_kaveltrin_toroidal_surface(WFI_ENTITY *e, double scale, i
     kvg_map_identity(map, 1.0);
 }
 
+// The start of a neutral curve in part units: the point at its range record's first value
+// (0.0 without one), mapped by its parameter-map record when it has one.
+static bool member_start(WFI_ENTITY *curve, double p[3])
+{
+    xlfCurve *c = xlfCurveCreate(curve);
+    if (!c) return false;
+    double range[2], t = kvg_range(curve, 1, range) ? range[0] : 0.0;
+    WFI_TFORM *m = nullptr;
+    if (wfi_element<85>(curve, 1, &m) == 0 && m) t = m->t[0] * t + m->t[9];
+    bool ok = xlfCurveEvaluate(c, 0, t, p) == 0;
+    xlfCurveDestroy(c);
+    return ok;
+}
+
 extern "C" void create_kaveltrin_extruded_surface(WFI_ENTITY *e, double scale, int limit, int *tag, double *tolerance,
                                                   double map[12], int *ifail)
 {
@@ -150,6 +166,12 @@ extern "C" void create_kaveltrin_extruded_surface(WFI_ENTITY *e, double scale, i
         create_kaveltrin_bcurve(dir, scale, &curve, tolerance, local, &fail);
         map[8] = 1.0;
         break;
+    case WFI_TYPE_GROUP:
+    case WFI_TYPE_COMPOSITE_CURVE:
+    case WFI_TYPE_OFFSET_CURVE:
+        create_kaveltrin_from_group(dir, scale, scale, &curve, local, &fail);
+        memcpy(map, local, sizeof(double) * 12);
+        break;
     default:
         return;
     }
@@ -166,13 +188,21 @@ extern "C" void create_kaveltrin_extruded_surface(WFI_ENTITY *e, double scale, i
     double d[3] = {x->direction.x, x->direction.y, x->direction.z};
     double len = sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     if (len < 1e-6) {
-        // The direction from the extrusion's point record to the start of its directrix.
+        // The direction from the extrusion's point record to the start of its directrix; the
+        // start of a group is that of its named member.
         WFI_XYZ *q = nullptr;
-        double t = has_range ? range[0] : 0.0;
-        if (has_range && local[8] != 0) t = local[0] * t + local[9];
         double p[3] = {0, 0, 0};
-        if (wfi_element<1>(e, 1, &q) == 0 && q && VK_CURVE_eval(curve, t, 0, p) == 0) {
+        WFI_ENTITY_REF *member = nullptr;
+        bool start = false;
+        if (type == WFI_TYPE_GROUP && wfi_element<111>(dir, 1, &member) == 0 && member && member->entity) {
+            start = member_start(member->entity, p);
+        } else {
+            double t = has_range ? range[0] : 0.0;
+            if (has_range && local[8] != 0) t = local[0] * t + local[9];
+            start = VK_CURVE_eval(curve, t, 0, p) == 0;
             for (int i = 0; i < 3; i++) p[i] /= scale;
+        }
+        if (wfi_element<1>(e, 1, &q) == 0 && q && start) {
             d[0] = p[0] - q->x;
             d[1] = p[1] - q->y;
             d[2] = p[2] - q->z;
