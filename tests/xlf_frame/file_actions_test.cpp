@@ -309,11 +309,15 @@ TEST_F(FileActions, DirectionSwitchPlacesOneSetOfSubMenus)
     EXPECT_EQ(other->fields[2], third);
     ui9999(&other);
     XLF_set_main_menu(saved);
-    // The export pair joins the tree again, so that the whole tree is freed.
+    // Given back its fields, the menu holds all eight again (and frees them with itself).
     xlfui_setChooseField_num("CHOOSE_DIRECTION", 1);
     im0220(0, nullptr);
-    m->fields[6] = import_options;
-    m->fields[7] = import_files;
+    im_unshape_main_menu(m);
+    n = 0;
+    while (m->fields[n]) ++n;
+    EXPECT_EQ(n, 8);
+    EXPECT_NE(xlfui_findField(m, "IMPORT_FILES"), nullptr);
+    EXPECT_NE(xlfui_findField(m, "EXPORT_FILES"), nullptr);
 }
 
 struct LayerCase {

@@ -167,6 +167,7 @@ void ui0009(void) {
     ui9510();
     ui_menu *menu = XLF_ask_main_menu();
     if (menu != nullptr) {
+        im_unshape_main_menu(menu);
         ui9999(&menu);
         XLF_set_main_menu(nullptr);
     }

@@ -5,6 +5,8 @@
 // "step", or any other (the c4x translators).
 #pragma once
 
+#include "xlfui_menu.h"
+
 extern "C" {
 
 // STEP_GET_INPUT_FILES / IGES_GET_INPUT_FILES (import) and GET_INPUT_FILES (export): fill
@@ -25,6 +27,9 @@ int om9020(int key, void *value);
 int om0220(int key, void *value);
 // TRANSLATOR_DIRECTION: the import or the export sub-menus placed by the chosen direction.
 int im0220(int key, void *value);
+// Gives the menu the direction switch shaped its fields back (console shutdown, before the
+// menu is freed).
+void im_unshape_main_menu(ui_menu *menu);
 // READ_START_SECTION, DISPLAY_START_SECTION, ENTER_START_SECTION.
 int im0310(int key, void *value);
 int im0300(int key, void *value);

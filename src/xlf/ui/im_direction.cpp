@@ -49,7 +49,28 @@ bool shape(ui_menu *menu, int n)
     return true;
 }
 
+// Whether the menu is the one shaped here, as shaped. A menu read anew, even at the same address,
+// has its full shape again and is shaped anew; the placed fields must be of the sets.
+bool is_shaped(ui_menu *menu, int n)
+{
+    if (menu != shaped || n != shaped_count) return false;
+    ui_field *placed = menu->fields[2];
+    return placed == import_set[2] || placed == export_set[2];
+}
+
 } // namespace
+
+// Puts the fields set aside back at the end of the menu, so that freeing the menu frees them.
+extern "C" void im_unshape_main_menu(ui_menu *menu)
+{
+    if (!menu || !menu->fields || !is_shaped(menu, field_count(menu))) return;
+    ui_field **aside = menu->fields[2] == import_set[2] ? export_set : import_set;
+    int n = shaped_count;
+    for (int role = 1; role <= 3; ++role)
+        if (aside[role]) menu->fields[n++] = aside[role];
+    menu->fields[n] = nullptr;
+    shaped = nullptr;
+}
 
 extern "C" int im0220(int key, void *)
 {
@@ -57,11 +78,7 @@ extern "C" int im0220(int key, void *)
     if (!menu || !menu->fields) return key;
     int n = field_count(menu);
     if (shape(menu, n)) return key;
-    // A menu read anew, even at the same address, has its full shape again and is shaped above.
-    if (menu != shaped || n != shaped_count) return key;
-    // The placed fields must be of the sets: another menu may have been made where it was.
-    ui_field *placed = menu->fields[2];
-    if (placed != import_set[2] && placed != export_set[2]) return key;
+    if (!is_shaped(menu, n)) return key;
     int d = 0;
     if (xlfui_getChooseField_num("CHOOSE_DIRECTION", &d) == 2) return key;
     ui_field **set = d == 0 ? import_set : export_set;
