@@ -457,6 +457,18 @@ TEST_F(FileActions, StartSectionIsReadInPiecesOf72Characters)
         << out;
     EXPECT_EQ(texts(list->entries).size(), 5u); // kept
     EXPECT_EQ(im0320(5, nullptr), 5);
+
+    // Showing the section waits for one key (console-line windows show nothing of it); set-up
+    // and reject calls and an empty section wait for none.
+    type_keys("ab");
+    EXPECT_EQ(im0300(UI_KEY_SETUP, nullptr), UI_KEY_SETUP);
+    EXPECT_EQ(im0300(5, nullptr), 5);
+    EXPECT_EQ(ui8370(), 'b');
+    ui_free_list(list->entries);
+    list->entries = nullptr;
+    type_keys("c");
+    EXPECT_EQ(im0300(5, nullptr), 5);
+    EXPECT_EQ(ui8370(), 'c');
 }
 
 TEST_F(FileActions, TestMenusOwnTheirTexts)

@@ -694,6 +694,36 @@ TEST_F(EvalTest, DegenerateNormals)
     xlfSurfDestroy(s);
 }
 
+// A type-160 ruled surface coded 0 works its code out from its second point and the Z rows of
+// its curves' frames: against the first curve's and along the second's, code 2 runs curve 2 back.
+TEST_F(EvalTest, RuledCodeWorkedOutFromTheCurveFrames)
+{
+    const double up[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, down[9] = {1, 0, 0, 0, -1, 0, 0, 0, -1};
+    double c[3] = {0, 0, 0}, c2[3] = {0, 0, -2};
+    for (bool flipped : {false, true}) {
+        SCOPED_TRACE(flipped ? "second frame down" : "both frames up");
+        WFI_ENTITY *a1 = arc(up, c, 1.0, 0.0, M_PI),
+                   *a2 = arc(flipped ? down : up, c2, 2.0, 0.0, M_PI / 2);
+        WFI_ENTITY *surface = surface_of_curves(160, {a1, a2});
+        add<38>(surface, (int16_t)0);
+        add_point(surface, 0, 0, 0);
+        add_point(surface, 0, 0, 1);
+        xlfSurf *s = xlfSurfCreate(surface, surface);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->type, 210);
+        xlfCurve *second = xlfCurveCreate(a2);
+        for (double u : {0.0, 0.25, 1.0}) {
+            double uv[2] = {u, 1.0}, out[36], q[3];
+            ASSERT_EQ(xlfSurfEvaluate(s, 0, uv, out), 0);
+            double t = flipped ? (M_PI / 2) * (1.0 - u) : (M_PI / 2) * u;
+            xlfCurveEvaluate(second, 0, t, q);
+            expect_close(out, q, "second curve at v = 1");
+        }
+        xlfCurveDestroy(second);
+        xlfSurfDestroy(s);
+    }
+}
+
 TEST_F(EvalTest, SetUpFailuresFreeWhatWasMade)
 {
     double a[3] = {0, 0, 0}, b[3] = {1, 0, 0};
