@@ -138,10 +138,10 @@ int zqof_fix_ferr(double tolerance, int32_t body, int solid_kind, topo_geom_entr
                  map_count, fault_count, codes, entities, positions);
 }
 
-void kv_chcken_(const int32_t *entity, const int *value, const int *n, const int *selectors,
+void chcken_(const int32_t *entity, const int *value, const int *n, const int *selectors,
                 int *n_faults, int32_t *codes, int32_t *entities, int32_t *details, int *ifail)
 {
-    check_fn *f = next_of(real_check, "kv_chcken_");
+    check_fn *f = next_of(real_check, "chcken_");
     enter(STAGE_CHECK);
     f(entity, value, n, selectors, n_faults, codes, entities, details, ifail);
     leave();
