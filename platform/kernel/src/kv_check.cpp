@@ -423,6 +423,7 @@ void check_face_face(Checker& ck, const Parts& p, ShapeMap& map) {
         grown.Enlarge(gap);
         if (grown.IsOut(B.box)) continue;
         if (p.only && !p.only->count(A.tag) && !p.only->count(B.tag)) continue;
+        if (faces_apart(TopoDS::Face(map.shapes[A.tag]), TopoDS::Face(map.shapes[B.tag]), gap)) continue;
         BRepExtrema_DistShapeShape dist(map.shapes[A.tag], map.shapes[B.tag]);
         if (!dist.IsDone() || dist.NbSolution() == 0 || dist.Value() > gap) continue;
         gp_Pnt pt = dist.PointOnShape1(1);

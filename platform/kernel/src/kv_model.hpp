@@ -9,6 +9,7 @@
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
+#include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 #include <TopoDS_Shell.hxx>
 #include <gp_Pnt.hxx>
@@ -166,6 +167,9 @@ bool build_shape(int32_t body, TopoDS_Shape& out, ShapeMap* map = nullptr, std::
                  const std::set<int32_t>* faces_only = nullptr);
 // The shape of a sheet body's shells: the shell itself, or a compound of them.
 TopoDS_Shape sheet_shape(const std::vector<TopoDS_Shell>& shells);
+// True when the two faces are certainly farther apart than gap (a safe bound of each, refined
+// as needed); false when that cannot be shown and the distance must be measured.
+bool faces_apart(const TopoDS_Face& a, const TopoDS_Face& b, double gap);
 // Makes a new body in the current partition from a shape; face_tags receives, per face of the
 // shape in TopExp order, the tag made for it.
 int32_t import_shape(const TopoDS_Shape& shape, std::vector<std::pair<TopoDS_Shape, int32_t>>* faces = nullptr);

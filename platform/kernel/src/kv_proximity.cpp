@@ -1,0 +1,395 @@
+// Whether two faces are certainly farther apart than a gap, from boxes that are known to hold
+// every point of each face: the surface over the face's parameter box, its edges' curves and
+// its vertices. A box pair that is not clear apart is split (the larger piece in two) until the
+// pieces clear or a budget runs out. A "yes" is certain; a "no" only means the exact distance
+// must be measured.
+//
+// The boxes are safe bounds, never samples: a line's or a plane's from its ends or corners, a
+// B-curve's or B-surface's from the poles of the knot spans it covers (a NURBS lies in the hull
+// of those poles), circles, cones, spheres and tori from the chord or corners of the piece grown
+// by what the largest second derivative lets the piece bend away from them. Geometry with no
+// such bound (offset curves, spun surfaces ...) gives "no".
+#include "kv_model.hpp"
+
+#include <BRep_Tool.hxx>
+#include <BndLib_Add2dCurve.hxx>
+#include <Bnd_Box2d.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_BezierCurve.hxx>
+#include <Geom2d_Circle.hxx>
+#include <Geom2d_Conic.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Ellipse.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_OffsetSurface.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
+#include <Geom_ToroidalSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <Precision.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Vertex.hxx>
+
+#include <cmath>
+#include <vector>
+
+namespace kv {
+
+namespace {
+
+struct Box {
+    double lo[3], hi[3];
+    bool empty = true;
+    void add(const gp_XYZ &p)
+    {
+        for (int k = 0; k < 3; k++) {
+            double c = p.Coord(k + 1);
+            if (empty || c < lo[k]) lo[k] = c;
+            if (empty || c > hi[k]) hi[k] = c;
+        }
+        empty = false;
+    }
+    void grow(double d)
+    {
+        for (int k = 0; k < 3; k++) lo[k] -= d, hi[k] += d;
+    }
+    double size() const
+    {
+        double s = 0;
+        for (int k = 0; k < 3; k++) s = std::max(s, hi[k] - lo[k]);
+        return s;
+    }
+};
+
+// Distance between two boxes (0 when they meet).
+double box_distance(const Box &a, const Box &b)
+{
+    double d2 = 0;
+    for (int k = 0; k < 3; k++) {
+        double g = std::max(a.lo[k] - b.hi[k], b.lo[k] - a.hi[k]);
+        if (g > 0) d2 += g * g;
+    }
+    return std::sqrt(d2);
+}
+
+// The poles of a B-curve or B-surface direction that shape its points over [t0, t1]: the span
+// indices of the ends in the flat knot sequence, and the poles first..last (1-based). False
+// for a periodic direction or a range beyond the knots.
+bool pole_range(const TColStd_Array1OfReal &flat, int degree, int n_poles, double t0, double t1,
+                int &first, int &last)
+{
+    double lo = flat(flat.Lower() + degree), hi = flat(flat.Upper() - degree);
+    double eps = 1e-12 * std::max(1.0, hi - lo);
+    if (t0 < lo - eps || t1 > hi + eps) return false;
+    // The span [flat(j), flat(j+1)] is shaped by poles j-degree .. j (flat knots 1-based).
+    auto span_of = [&](double t, bool upper) {
+        int j = flat.Lower() + degree;
+        int end = flat.Upper() - degree - 1;
+        while (j < end && (upper ? flat(j + 1) < t : flat(j + 1) <= t)) j++;
+        return j;
+    };
+    int j0 = span_of(t0, false), j1 = span_of(t1, true);
+    first = std::max(1, j0 - degree - flat.Lower() + 1);
+    last = std::min(n_poles, j1 - flat.Lower() + 1);
+    return first <= last;
+}
+
+// A piece of one face: its surface over a parameter box, or one edge's curve over a range.
+struct Piece {
+    Handle(Geom_Surface) surf;
+    Handle(Geom_Curve) curve;
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0; // surface: parameter box; curve: u0..u1
+    Box box;
+    double extra = 0; // how far the box reaches beyond the geometry's bound (tolerance, rounding)
+    bool can_split = false;
+};
+
+// A safe box of a curve over [t0, t1]; false when the curve's kind has none.
+bool curve_box(const Handle(Geom_Curve) & c, double t0, double t1, Box &b, bool &splittable)
+{
+    splittable = true;
+    if (Handle(Geom_TrimmedCurve) tc = Handle(Geom_TrimmedCurve)::DownCast(c); !tc.IsNull())
+        return curve_box(tc->BasisCurve(), t0, t1, b, splittable);
+    if (!Handle(Geom_Line)::DownCast(c).IsNull()) {
+        b.add(c->Value(t0).XYZ());
+        b.add(c->Value(t1).XYZ());
+        splittable = false; // exact already
+        return true;
+    }
+    // A circle or ellipse lies within dt^2 m / 8 of its chord, m the largest second derivative.
+    double bend = -1;
+    if (Handle(Geom_Circle) ci = Handle(Geom_Circle)::DownCast(c); !ci.IsNull())
+        bend = ci->Radius();
+    if (Handle(Geom_Ellipse) el = Handle(Geom_Ellipse)::DownCast(c); !el.IsNull())
+        bend = el->MajorRadius();
+    if (bend >= 0) {
+        b.add(c->Value(t0).XYZ());
+        b.add(c->Value(t1).XYZ());
+        b.grow((t1 - t0) * (t1 - t0) * bend / 8);
+        return true;
+    }
+    if (Handle(Geom_BSplineCurve) bs = Handle(Geom_BSplineCurve)::DownCast(c); !bs.IsNull()) {
+        if (bs->IsPeriodic()) return false;
+        int first, last;
+        if (!pole_range(bs->KnotSequence(), bs->Degree(), bs->NbPoles(), std::min(t0, t1),
+                        std::max(t0, t1), first, last))
+            return false;
+        for (int i = first; i <= last; i++) b.add(bs->Pole(i).XYZ());
+        splittable = last - first > bs->Degree();
+        return true;
+    }
+    return false;
+}
+
+// The largest second derivatives along u and along v of an elementary surface over the patch;
+// false for other kinds.
+bool surface_bends(const Handle(Geom_Surface) & s, double v0, double v1, double &muu, double &mvv)
+{
+    if (Handle(Geom_CylindricalSurface) c = Handle(Geom_CylindricalSurface)::DownCast(s);
+        !c.IsNull()) {
+        muu = c->Radius();
+        mvv = 0;
+        return true;
+    }
+    if (Handle(Geom_ConicalSurface) c = Handle(Geom_ConicalSurface)::DownCast(s); !c.IsNull()) {
+        double sa = std::sin(c->SemiAngle()), r = c->RefRadius();
+        muu = std::max(std::abs(r + v0 * sa), std::abs(r + v1 * sa));
+        mvv = 0;
+        return true;
+    }
+    if (Handle(Geom_SphericalSurface) c = Handle(Geom_SphericalSurface)::DownCast(s); !c.IsNull()) {
+        muu = mvv = c->Radius();
+        return true;
+    }
+    if (Handle(Geom_ToroidalSurface) c = Handle(Geom_ToroidalSurface)::DownCast(s); !c.IsNull()) {
+        muu = c->MajorRadius() + c->MinorRadius();
+        mvv = c->MinorRadius();
+        return true;
+    }
+    return false;
+}
+
+// A safe box of a surface over a parameter box; false when the surface's kind has none.
+bool surface_box(const Handle(Geom_Surface) & s, double u0, double u1, double v0, double v1, Box &b,
+                 bool &splittable)
+{
+    splittable = true;
+    if (Handle(Geom_RectangularTrimmedSurface) ts =
+            Handle(Geom_RectangularTrimmedSurface)::DownCast(s);
+        !ts.IsNull())
+        return surface_box(ts->BasisSurface(), u0, u1, v0, v1, b, splittable);
+    if (!Handle(Geom_Plane)::DownCast(s).IsNull()) {
+        for (double u : {u0, u1})
+            for (double v : {v0, v1}) b.add(s->Value(u, v).XYZ());
+        splittable = false;
+        return true;
+    }
+    if (Handle(Geom_OffsetSurface) os = Handle(Geom_OffsetSurface)::DownCast(s); !os.IsNull()) {
+        if (!surface_box(os->BasisSurface(), u0, u1, v0, v1, b, splittable)) return false;
+        b.grow(std::abs(os->Offset()));
+        return true;
+    }
+    if (Handle(Geom_SurfaceOfLinearExtrusion) ex =
+            Handle(Geom_SurfaceOfLinearExtrusion)::DownCast(s);
+        !ex.IsNull()) {
+        Box cb;
+        bool curve_splits;
+        if (!curve_box(ex->BasisCurve(), u0, u1, cb, curve_splits)) return false;
+        gp_XYZ d = ex->Direction().XYZ();
+        for (double v : {v0, v1}) {
+            b.add(gp_XYZ(cb.lo[0], cb.lo[1], cb.lo[2]) + d * v);
+            b.add(gp_XYZ(cb.hi[0], cb.hi[1], cb.hi[2]) + d * v);
+        }
+        return true;
+    }
+    if (Handle(Geom_BSplineSurface) bs = Handle(Geom_BSplineSurface)::DownCast(s); !bs.IsNull()) {
+        if (bs->IsUPeriodic() || bs->IsVPeriodic()) return false;
+        TColStd_Array1OfReal uk(1, bs->NbUPoles() + bs->UDegree() + 1),
+            vk(1, bs->NbVPoles() + bs->VDegree() + 1);
+        bs->UKnotSequence(uk);
+        bs->VKnotSequence(vk);
+        int i0, i1, j0, j1;
+        if (!pole_range(uk, bs->UDegree(), bs->NbUPoles(), u0, u1, i0, i1) ||
+            !pole_range(vk, bs->VDegree(), bs->NbVPoles(), v0, v1, j0, j1))
+            return false;
+        for (int i = i0; i <= i1; i++)
+            for (int j = j0; j <= j1; j++) b.add(bs->Pole(i, j).XYZ());
+        splittable = i1 - i0 > bs->UDegree() || j1 - j0 > bs->VDegree();
+        return true;
+    }
+    // The patch lies within (du^2 muu + dv^2 mvv) / 8 of the bilinear patch through its corners
+    // (the error of linear interpolation in each direction), which lies within their box.
+    double muu, mvv;
+    if (!surface_bends(s, v0, v1, muu, mvv)) return false;
+    for (double u : {u0, u1})
+        for (double v : {v0, v1}) b.add(s->Value(u, v).XYZ());
+    b.grow(((u1 - u0) * (u1 - u0) * muu + (v1 - v0) * (v1 - v0) * mvv) / 8);
+    return true;
+}
+
+// A safe box of a parameter-space curve over [t0, t1]; false when the curve's kind has none.
+bool pcurve_box(const Handle(Geom2d_Curve) & c, double t0, double t1, Bnd_Box2d &b)
+{
+    Handle(Geom2d_Curve) basis = c;
+    while (Handle(Geom2d_TrimmedCurve) tc = Handle(Geom2d_TrimmedCurve)::DownCast(basis))
+        basis = tc->BasisCurve();
+    if (Handle(Geom2d_Line)::DownCast(basis).IsNull() &&
+        Handle(Geom2d_Conic)::DownCast(basis).IsNull() &&
+        Handle(Geom2d_BSplineCurve)::DownCast(basis).IsNull() &&
+        Handle(Geom2d_BezierCurve)::DownCast(basis).IsNull())
+        return false;
+    BndLib_Add2dCurve::Add(c, t0, t1, 0.0, b);
+    return !b.IsVoid();
+}
+
+// The pieces of a face with their boxes; false when some part of it has no safe box.
+bool face_pieces(const TopoDS_Face &F, double margin, std::vector<Piece> &out)
+{
+    out.clear();
+    Handle(Geom_Surface) s = BRep_Tool::Surface(F);
+    if (s.IsNull()) return false;
+    Bnd_Box2d uv;
+    TopTools_IndexedMapOfShape edges, vertices;
+    TopExp::MapShapes(F, TopAbs_EDGE, edges);
+    TopExp::MapShapes(F, TopAbs_VERTEX, vertices);
+    for (int i = 1; i <= edges.Extent(); i++) {
+        const TopoDS_Edge &E = TopoDS::Edge(edges(i));
+        for (TopAbs_Orientation o : {TopAbs_FORWARD, TopAbs_REVERSED}) {
+            double f, l;
+            Handle(Geom2d_Curve) pc =
+                BRep_Tool::CurveOnSurface(TopoDS::Edge(E.Oriented(o)), F, f, l);
+            if (pc.IsNull() || !pcurve_box(pc, f, l, uv)) return false;
+        }
+        if (BRep_Tool::Degenerated(E)) continue;
+        double f, l;
+        Handle(Geom_Curve) c = BRep_Tool::Curve(E, f, l);
+        if (c.IsNull()) return false;
+        Piece p;
+        p.curve = c;
+        p.u0 = f;
+        p.u1 = l;
+        if (!curve_box(c, f, l, p.box, p.can_split)) return false;
+        p.extra = margin + BRep_Tool::Tolerance(E);
+        p.box.grow(p.extra);
+        out.push_back(p);
+    }
+    for (int i = 1; i <= vertices.Extent(); i++) {
+        Piece p;
+        p.box.add(BRep_Tool::Pnt(TopoDS::Vertex(vertices(i))).XYZ());
+        p.extra = margin + BRep_Tool::Tolerance(TopoDS::Vertex(vertices(i)));
+        p.box.grow(p.extra);
+        out.push_back(p);
+    }
+    if (uv.IsVoid()) return false;
+    double u0, v0, u1, v1;
+    uv.Get(u0, v0, u1, v1);
+    // The face classifier accepts points a little outside the boundary: the box allows for it.
+    double du = 1e-7 * (u1 - u0) + Precision::PConfusion(),
+           dv = 1e-7 * (v1 - v0) + Precision::PConfusion();
+    Piece p;
+    p.surf = s;
+    p.u0 = u0 - du;
+    p.u1 = u1 + du;
+    p.v0 = v0 - dv;
+    p.v1 = v1 + dv;
+    if (!surface_box(s, p.u0, p.u1, p.v0, p.v1, p.box, p.can_split)) {
+        // A B-surface's pcurves may reach its knot ends by rounding only: the box within them.
+        Handle(Geom_BSplineSurface) bs = Handle(Geom_BSplineSurface)::DownCast(s);
+        if (bs.IsNull()) return false;
+        double a0, a1, b0, b1;
+        bs->Bounds(a0, a1, b0, b1);
+        double tu = 1e-9 * (a1 - a0), tv = 1e-9 * (b1 - b0);
+        if (p.u0 < a0 - tu - du || p.u1 > a1 + tu + du || p.v0 < b0 - tv - dv ||
+            p.v1 > b1 + tv + dv)
+            return false;
+        p.u0 = std::max(p.u0, a0), p.u1 = std::min(p.u1, a1), p.v0 = std::max(p.v0, b0),
+        p.v1 = std::min(p.v1, b1);
+        p.box = Box();
+        if (!surface_box(s, p.u0, p.u1, p.v0, p.v1, p.box, p.can_split)) return false;
+        margin += 1e-6 * p.box.size(); // what the surface does the hair beyond its ends
+    }
+    p.extra = margin + BRep_Tool::Tolerance(F);
+    p.box.grow(p.extra);
+    out.push_back(p);
+    return true;
+}
+
+// The two halves of a piece, each with its box; false when the piece cannot be split.
+bool split(const Piece &p, Piece &a, Piece &b)
+{
+    a = b = p;
+    a.box = b.box = Box();
+    if (!p.surf.IsNull()) {
+        // The direction along which the piece is wider in space is halved.
+        double um = (p.u0 + p.u1) / 2, vm = (p.v0 + p.v1) / 2;
+        gp_Pnt c = p.surf->Value(um, vm);
+        double wu = c.Distance(p.surf->Value(p.u1, vm)) + c.Distance(p.surf->Value(p.u0, vm));
+        double wv = c.Distance(p.surf->Value(um, p.v1)) + c.Distance(p.surf->Value(um, p.v0));
+        if (wu >= wv)
+            a.u1 = b.u0 = um;
+        else
+            a.v1 = b.v0 = vm;
+        if (!surface_box(a.surf, a.u0, a.u1, a.v0, a.v1, a.box, a.can_split) ||
+            !surface_box(b.surf, b.u0, b.u1, b.v0, b.v1, b.box, b.can_split))
+            return false;
+    } else if (!p.curve.IsNull()) {
+        a.u1 = b.u0 = (p.u0 + p.u1) / 2;
+        if (!curve_box(a.curve, a.u0, a.u1, a.box, a.can_split) ||
+            !curve_box(b.curve, b.u0, b.u1, b.box, b.can_split))
+            return false;
+    } else {
+        return false;
+    }
+    a.box.grow(p.extra);
+    b.box.grow(p.extra);
+    return true;
+}
+
+} // namespace
+
+bool faces_apart(const TopoDS_Face &A, const TopoDS_Face &B, double gap)
+{
+    // Every box reaches a hair beyond its geometry's bound and tolerance, against rounding.
+    std::vector<Piece> pa, pb;
+    if (!face_pieces(A, 1e-9, pa) || !face_pieces(B, 1e-9, pb)) return false;
+    struct Pair {
+        Piece a, b;
+    };
+    std::vector<Pair> todo;
+    for (const Piece &a : pa)
+        for (const Piece &b : pb) todo.push_back({a, b});
+    int budget = 4000;
+    while (!todo.empty()) {
+        Pair pr = std::move(todo.back());
+        todo.pop_back();
+        if (box_distance(pr.a.box, pr.b.box) > gap) continue;
+        if (--budget < 0) return false;
+        // The larger piece that can still be split goes in two.
+        bool split_a = pr.a.can_split && (!pr.b.can_split || pr.a.box.size() >= pr.b.box.size());
+        if (!split_a && !pr.b.can_split) return false;
+        Piece x, y;
+        if (!split(split_a ? pr.a : pr.b, x, y)) return false;
+        if (split_a) {
+            todo.push_back({x, pr.b});
+            todo.push_back({y, pr.b});
+        } else {
+            todo.push_back({pr.a, x});
+            todo.push_back({pr.a, y});
+        }
+    }
+    return true;
+}
+
+} // namespace kv

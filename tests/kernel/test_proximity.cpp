@@ -1,0 +1,150 @@
+// The face proximity bound of the body check: "apart" must never be said of two faces that the
+// exact distance finds within the gap, and should be said of faces clearly apart, for every kind
+// of surface and edge curve it bounds.
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepOffsetAPI_MakeOffsetShape.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
+#include <GC_MakeArcOfCircle.hxx>
+#include <GeomAPI_PointsToBSpline.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Face.hxx>
+#include <gp_Ax1.hxx>
+#include <gp_Trsf.hxx>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace kv {
+bool faces_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap);
+}
+
+namespace {
+
+struct Named {
+    std::string name;
+    TopoDS_Shape shape;
+};
+
+// A prism swept from a B-curve wave: extrusion faces over a B-spline basis, planar caps absent.
+TopoDS_Shape wave_prism()
+{
+    TColgp_Array1OfPnt pts(1, 6);
+    for (int i = 1; i <= 6; i++) pts(i) = gp_Pnt(0.4 * i, 0.3 * std::sin(i), 0);
+    GeomAPI_PointsToBSpline fit(pts);
+    TopoDS_Edge e = BRepBuilderAPI_MakeEdge(fit.Curve());
+    return BRepPrimAPI_MakePrism(e, gp_Vec(0, 0, 1.5)).Shape();
+}
+
+// One shape of each kind the bound knows: planes and lines, cylinders and circles, cones,
+// spheres, tori, B-surfaces with B-curves, extrusions of a B-curve, an arc-bounded plane.
+std::vector<Named> shapes()
+{
+    std::vector<Named> v;
+    v.push_back({"box", BRepPrimAPI_MakeBox(1.0, 2.0, 0.5).Shape()});
+    v.push_back({"cylinder", BRepPrimAPI_MakeCylinder(0.7, 1.2).Shape()});
+    v.push_back({"cone", BRepPrimAPI_MakeCone(0.8, 0.3, 1.0).Shape()});
+    v.push_back({"sphere", BRepPrimAPI_MakeSphere(0.6).Shape()});
+    v.push_back({"torus", BRepPrimAPI_MakeTorus(0.9, 0.25).Shape()});
+    v.push_back({"nurbs cylinder",
+                 BRepBuilderAPI_NurbsConvert(BRepPrimAPI_MakeCylinder(0.5, 1.0).Shape()).Shape()});
+    v.push_back(
+        {"nurbs sphere", BRepBuilderAPI_NurbsConvert(BRepPrimAPI_MakeSphere(0.4).Shape()).Shape()});
+    v.push_back({"wave prism", wave_prism()});
+    return v;
+}
+
+std::vector<TopoDS_Face> faces_of(const TopoDS_Shape &s)
+{
+    std::vector<TopoDS_Face> out;
+    for (TopExp_Explorer x(s, TopAbs_FACE); x.More(); x.Next())
+        out.push_back(TopoDS::Face(x.Current()));
+    return out;
+}
+
+// The shape turned about a slanted axis and moved by (dx, 0.1, 0.2).
+TopoDS_Shape placed(const TopoDS_Shape &s, double dx, double angle)
+{
+    gp_Trsf turn, move;
+    turn.SetRotation(gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(1, 2, 3)), angle);
+    move.SetTranslation(gp_Vec(dx, 0.1, 0.2));
+    return s.Moved(TopLoc_Location(move * turn));
+}
+
+double distance(const TopoDS_Face &a, const TopoDS_Face &b)
+{
+    BRepExtrema_DistShapeShape d(a, b);
+    return d.IsDone() && d.NbSolution() > 0 ? d.Value() : -1;
+}
+
+} // namespace
+
+TEST(FaceProximity, ApartIsNeverSaidOfFacesWithinTheGap)
+{
+    // Every face of every kind against every face of every kind, at separations from touching
+    // and overlapping to clear, with gaps from tiny to coarse.
+    std::vector<Named> all = shapes();
+    int said_apart = 0, compared = 0;
+    for (size_t i = 0; i < all.size(); i++)
+        for (size_t j = i; j < all.size(); j++)
+            for (double dx : {0.3, 1.0, 2.5}) {
+                TopoDS_Shape other = placed(all[j].shape, dx, 0.4 + 0.1 * (double)j);
+                for (const TopoDS_Face &a : faces_of(all[i].shape))
+                    for (const TopoDS_Face &b : faces_of(other))
+                        for (double gap : {2e-8, 1e-3, 0.2}) {
+                            if (!kv::faces_apart(a, b, gap)) continue;
+                            said_apart++;
+                            double d = distance(a, b);
+                            compared++;
+                            EXPECT_GT(d, gap)
+                                << all[i].name << " / " << all[j].name << " at " << dx;
+                        }
+            }
+    // The bound does its work: most pairs of these faces are shown apart without measuring.
+    EXPECT_GT(said_apart, 200);
+    EXPECT_EQ(said_apart, compared);
+}
+
+TEST(FaceProximity, FacesThatTouchOrCrossAreNotApart)
+{
+    // A box face against the same face moved by less than the gap, and a cylinder through a
+    // box's face.
+    TopoDS_Shape box = BRepPrimAPI_MakeBox(1.0, 1.0, 1.0).Shape();
+    std::vector<TopoDS_Face> fb = faces_of(box);
+    gp_Trsf tiny;
+    tiny.SetTranslation(gp_Vec(0, 0, 1e-9));
+    TopoDS_Face moved = TopoDS::Face(fb[0].Moved(TopLoc_Location(tiny)));
+    EXPECT_FALSE(kv::faces_apart(fb[0], moved, 2e-8));
+    TopoDS_Shape cyl =
+        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0.5, 0.5, -1), gp_Dir(0, 0, 1)), 0.2, 3.0).Shape();
+    for (const TopoDS_Face &c : faces_of(cyl))
+        for (const TopoDS_Face &f : fb)
+            if (distance(c, f) <= 2e-8) EXPECT_FALSE(kv::faces_apart(c, f, 2e-8));
+}
+
+TEST(FaceProximity, CloseButSeparateCurvedFacesAreShownApart)
+{
+    // Two spheres 1e-3 apart at the nearest, and two tori side by side 0.01 apart: the bound
+    // refines its pieces until they clear, and never clears a gap wider than the distance.
+    TopoDS_Face s1 = faces_of(BRepPrimAPI_MakeSphere(1.0).Shape())[0];
+    TopoDS_Face s2 = faces_of(BRepPrimAPI_MakeSphere(gp_Pnt(2.001, 0, 0), 1.0).Shape())[0];
+    EXPECT_TRUE(kv::faces_apart(s1, s2, 2e-8));
+    EXPECT_FALSE(kv::faces_apart(s1, s2, 0.002));
+    TopoDS_Face t1 = faces_of(BRepPrimAPI_MakeTorus(1.0, 0.2).Shape())[0];
+    TopoDS_Face t2 = faces_of(
+        BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(2.41, 0, 0), gp_Dir(0, 0, 1)), 1.0, 0.2).Shape())[0];
+    EXPECT_TRUE(kv::faces_apart(t1, t2, 1e-3));
+    EXPECT_FALSE(kv::faces_apart(t1, t2, 0.02));
+}
