@@ -7,6 +7,9 @@
 #include <cstring>
 #include <random>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include "helpers.h"
 
 using namespace stepkit;
@@ -295,6 +298,21 @@ TEST(Read, UnreadableInputGivesNoDesign) {
   EXPECT_EQ(read_text("this is no exchange structure"), nullptr);
   EXPECT_TRUE(mc.has(kMsgNotExchange));
   EXPECT_EQ(read_text(""), nullptr);
+}
+
+// A folder or a device opens like a file but has no size to read: it is refused before any
+// buffer is asked for.
+TEST(Read, FolderAndDeviceAreRefusedBeforeReading) {
+  char dir[] = "/tmp/stepkit_read_folder.XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  for (const char* path : {(const char*)dir, "/dev/null"}) {
+    MessageCapture mc;
+    EXPECT_EQ(Design::read(path), nullptr) << path;
+    ASSERT_TRUE(mc.has(kMsgCannotOpen)) << path;
+    EXPECT_NE(mc.first(kMsgCannotOpen)->text.find(path == dir ? "folder" : "not a regular file"), std::string::npos)
+        << mc.first(kMsgCannotOpen)->text;
+  }
+  rmdir(dir);
 }
 
 TEST(Read, OutOfOrderIdsAndForwardReferences) {

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "internal.h"
 #include "platsys/path.h"
@@ -57,6 +59,8 @@ void set_message_handler(MessageHandler h, void* data) {
   g_handler = h;
   g_handler_data = data;
 }
+
+bool message_handler_set() { return g_handler != nullptr; }
 
 void emit(int code, Severity sev, const char* file, uint32_t line, uint32_t id, const char* fmt,
           ...) {
@@ -543,12 +547,20 @@ Design* Design::read(const char* path, ReadReport* report) {
   if (!path) return nullptr;
   FILE* f = std::fopen(path, "rb");
   if (!f) {
-    emit(kMsgCannotOpen, Severity::Error, path, 0, 0, "cannot open the file");
+    emit(kMsgCannotOpen, Severity::Error, path, 0, 0, "cannot open the file: %s", std::strerror(errno));
     return nullptr;
   }
-  std::fseek(f, 0, SEEK_END);
-  long size = std::ftell(f);
-  std::fseek(f, 0, SEEK_SET);
+  // Only a regular file has a size to read: a folder or a device would ask for a buffer of
+  // whatever its seek offset says.
+  struct stat st;
+  bool known = ::fstat(::fileno(f), &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
+    std::fclose(f);
+    emit(kMsgCannotOpen, Severity::Error, path, 0, 0, "%s",
+         !known ? "cannot read the file" : S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file");
+    return nullptr;
+  }
+  long size = (long)st.st_size;
   if (size < 0) {
     std::fclose(f);
     emit(kMsgCannotOpen, Severity::Error, path, 0, 0, "cannot read the file");

@@ -96,6 +96,8 @@ struct DesignImpl {
 };
 
 // Messages.
+// Whether set_message_handler installed a handler (the reader then passes every message on).
+bool message_handler_set();
 void emit(int code, Severity sev, const char* file, uint32_t line, uint32_t id, const char* fmt,
           ...) __attribute__((format(printf, 6, 7)));
 

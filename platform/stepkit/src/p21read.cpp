@@ -40,7 +40,7 @@ constexpr CharClass kCls;
 inline uint8_t cls(char c) { return kCls.t[(unsigned char)c]; }
 
 constexpr int kMaxDepth = 64;        // list nesting
-constexpr size_t kMaxShown = 100;    // messages printed per read
+constexpr size_t kMaxShown = 100;    // messages printed per read when nobody takes them
 
 struct Partial {
   const char* name;
@@ -86,7 +86,8 @@ class Reader {
       __attribute__((format(printf, 6, 7))) {
     if (sev == Severity::Error) ++errors_;
     if (sev == Severity::Warning) ++warnings_;
-    if (shown_ >= kMaxShown) {
+    // A message handler counts every message; only the printing to standard error is capped.
+    if (shown_ >= kMaxShown && !message_handler_set()) {
       ++hidden_;
       return;
     }
