@@ -1,6 +1,7 @@
 // B-spline curves of every AP203 form, their knot vectors, and the curves written back from
 // records and from CAD B-curve records.
 #include <math.h>
+#include <stdint.h>
 #include <string.h>
 
 #include <vector>
@@ -69,7 +70,7 @@ bool geo_expand_knots(GeoKnotForm form, int degree, int n, Aggregate mults, Aggr
                       double **out, double *t0, double *t1)
 {
     *out = nullptr;
-    if (degree < 1 || n < degree + 1) return false;
+    if (degree < 1 || degree >= n) return false;  // n >= degree + 1, without overflowing
     std::vector<double> values;
     std::vector<int64_t> counts;
     switch (form) {
@@ -125,6 +126,12 @@ bool geo_expand_knots(GeoKnotForm form, int degree, int n, Aggregate mults, Aggr
     return true;
 }
 
+int geo_degree(STEP_INST *inst, const char *attr)
+{
+    int64_t degree = inst->integer(attr);
+    return degree >= 1 && degree <= INT32_MAX ? (int)degree : 0;
+}
+
 int geo_logical_flag(STEP_INST *inst, const char *attr)
 {
     return inst->logical(attr) == stepkit::kTrue ? 1 : 0;
@@ -141,7 +148,7 @@ int map_b_spline_curve(STEP_INST *inst, double *, WFI_ENTITY **out)
     int dimension = 3;
     GeoKnotForm form = GEO_KNOTS_GIVEN;
     bool valid = geo_curve_form(inst->type_name(), &dimension, &form);
-    int degree = (int)inst->integer("degree");
+    int degree = geo_degree(inst, "degree");
     Aggregate cps = inst->aggregate("control_points_list");
     int n = (int)cps.size();
     Aggregate weights = dimension == 4 ? inst->aggregate("weights_data") : Aggregate();

@@ -24,6 +24,9 @@ bool geo_surface_form(const char *type, int *dimension, GeoKnotForm *form);
 bool geo_expand_knots(GeoKnotForm form, int degree, int n, stepkit::Aggregate mults,
                       stepkit::Aggregate knots, double **out, double *t0, double *t1);
 
+// A degree attribute; 0 (no valid degree) when it is below 1 or does not fit an int.
+int geo_degree(STEP_INST *inst, const char *attr);
+
 // A LOGICAL or BOOLEAN attribute as 1 (TRUE) or 0 (FALSE, UNKNOWN, unset).
 int geo_logical_flag(STEP_INST *inst, const char *attr);
 

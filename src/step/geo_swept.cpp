@@ -149,7 +149,7 @@ int map_b_spline_surface(STEP_INST *inst, double *, WFI_ENTITY **out)
     int dimension = 3;
     GeoKnotForm form = GEO_KNOTS_GIVEN;
     bool valid = geo_surface_form(inst->type_name(), &dimension, &form);
-    int ud = (int)inst->integer("u_degree"), vd = (int)inst->integer("v_degree");
+    int ud = geo_degree(inst, "u_degree"), vd = geo_degree(inst, "v_degree");
     Aggregate rows = inst->aggregate("control_points_list");
     int nu = (int)rows.size();
     int nv = nu > 0 ? (int)rows.list_at(0).size() : 0;

@@ -251,7 +251,8 @@ TEST_F(Curves, KnotRulesOfTheOtherForms) {
 }
 
 TEST_F(Curves, InvalidBSplineDefinitionsGiveAMessageAndNoGeometry) {
-  for (uint32_t id : {79u, 80u, 88u}) {
+  // 98 and 99: degrees that overflow an int once one is added, or do not fit one at all.
+  for (uint32_t id : {79u, 80u, 88u, 98u, 99u}) {
     SCOPED_TRACE(id);
     WFI_ENTITY *e = map(id);
     ASSERT_NE(nullptr, e);
