@@ -1,8 +1,11 @@
 // Part files: a full round trip, loaded parts, components, refused files and failed saves.
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <sqlite3.h>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "cad_fixture.h"
 #include "kvkernel/vk.h"
@@ -493,6 +496,28 @@ TEST_F(PartFiles, MutatedFilesNeverCrashTheReader) {
     spit(path("m.prt"), bytes);
     check_open("round " + std::to_string(round));
   }
+}
+
+// The temporary file of a save that was killed is removed by the next save of that part; one
+// of a process that still runs, and files merely named alike, are left alone.
+TEST_F(PartFiles, NextSaveRemovesTheTemporaryOfAKilledSave) {
+  build_part("killed");
+  ASSERT_EQ(QF_PART_save(), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);  // a process id that no longer runs
+  std::string dead = ".killed.prt." + std::to_string(child) + ".1.tmp";
+  std::string alive = ".killed.prt." + std::to_string(getppid()) + ".1.tmp";
+  for (const std::string& f : {dead, alive, std::string(".other.prt.") + std::to_string(child) + ".1.tmp",
+                               std::string(".killed.prt.") + std::to_string(child) + ".x.tmp"})
+    std::ofstream(path(f)) << "half";
+  ASSERT_EQ(QF_PART_save(), 0);
+  EXPECT_FALSE(std::filesystem::exists(path(dead)));
+  EXPECT_TRUE(std::filesystem::exists(path(alive)));
+  EXPECT_TRUE(std::filesystem::exists(path(".other.prt." + std::to_string(child) + ".1.tmp")));
+  EXPECT_TRUE(std::filesystem::exists(path(".killed.prt." + std::to_string(child) + ".x.tmp")));
 }
 
 // A save that fails, at any point, leaves the earlier file byte for byte and no stray file.

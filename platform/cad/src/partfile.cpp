@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <sqlite3.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -736,11 +738,34 @@ int load_part_file(const std::string& name, const std::string& path, Part** out)
   }
 }
 
+// Removes the temporary files ".LEAF.PID.N.tmp" that a killed save of this part left in dir:
+// those of a process that no longer runs. A running process's own saves are left alone.
+static void remove_stale_temporaries(const std::string& dir, const std::string& leaf) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  std::string head = "." + leaf + ".";
+  while (struct dirent* e = readdir(d)) {
+    const char* name = e->d_name;
+    if (std::strncmp(name, head.c_str(), head.size()) != 0) continue;
+    const char* p = name + head.size();
+    char* end = nullptr;
+    long pid = std::strtol(p, &end, 10);
+    if (end == p || *end != '.' || pid <= 0) continue;
+    p = end + 1;
+    std::strtoul(p, &end, 10);
+    if (end == p || std::strcmp(end, ".tmp") != 0) continue;
+    if (pid == (long)getpid() || kill((pid_t)pid, 0) == 0 || errno != ESRCH) continue;
+    unlink((dir + "/" + name).c_str());
+  }
+  closedir(d);
+}
+
 int save_part_file(Part* part, const std::string& path) {
   static unsigned counter = 0;
   std::string dir = platsys::path_directory(path);
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return QF_ERR_WRITE_FAILED;
+  remove_stale_temporaries(dir, platsys::path_leaf(path));
   std::string tmp = dir + "/." + platsys::path_leaf(path) + "." + std::to_string(getpid()) + "." +
                     std::to_string(++counter) + ".tmp";
   int rc = 0;
