@@ -3,6 +3,7 @@
 #include <ctype.h>
 #include <stdio.h>
 #include <string.h>
+#include <strings.h>
 
 #include <string>
 #include <vector>
@@ -101,6 +102,41 @@ bool part_exists(const std::string &path) {
     return stepkit::file_exists(lower.c_str());
 }
 
+// File names in the output folder that no component part may take: the top part's (the output
+// name, which the CAD side completes with ".prt"), the seed parts' and the log's.
+std::vector<std::string> reserved_names;
+
+std::string leaf_of(const char *path) {
+    std::string p = path ? path : "";
+    size_t sep = p.find_last_of("/\\");
+    return sep == std::string::npos ? p : p.substr(sep + 1);
+}
+
+bool ends_with_prt(const std::string &name) {
+    return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".prt") == 0;
+}
+
+void reserve_names(const char *output) {
+    reserved_names.clear();
+    std::string top = leaf_of(output);
+    if (!top.empty()) reserved_names.push_back(ends_with_prt(top) ? top : top + ".prt");
+    for (const char *keyword : {"BASE_PART_MM", "BASE_PART_IN", "LOG_FILE"}) {
+        char *value = nullptr;
+        if (xlfui_getStringField_str(keyword, &value) != 0 || !value) continue;
+        std::string leaf = leaf_of(value);
+        if (ends_with_prt(leaf)) reserved_names.push_back(leaf);
+    }
+}
+
+// A component file name (without ".prt") that one of the reserved files already holds; the
+// comparison ignores case, as the one between part files does.
+bool name_is_reserved(const char *name) {
+    std::string file = std::string(name) + ".prt";
+    for (const std::string &r : reserved_names)
+        if (strcasecmp(r.c_str(), file.c_str()) == 0) return true;
+    return false;
+}
+
 void walk_sdrs(const char *folder, stepkit::Cursor c) {
     for (stepkit::Instance *sdr = c.next(); sdr; sdr = c.next()) import_nauo(folder, sdr);
 }
@@ -166,7 +202,8 @@ extern "C" PartFile *name_component_part(const char *folder, stepkit::Instance *
     if (name.empty()) name = number;
     if (stepkit::Instance *context = rep->ref("context_of_items")) context->mark();
     PartFile *f = PartFile::create((name + ".prt").c_str(), 0, rep);
-    if (find_part_file_by_name(f->name)) f->rename((std::string(f->name) + number + ".prt").c_str());
+    if (find_part_file_by_name(f->name) || name_is_reserved(f->name))
+        f->rename((std::string(f->name) + number + ".prt").c_str());
     std::string dir = folder ? folder : "";
     if (xlfui_isChooseField_str("OVERWRITE_EXISTING_PARTS", "Off", nullptr) && part_exists(dir + f->name + ".prt"))
         f->rename((dir + f->name + number + ".prt").c_str());
@@ -266,6 +303,7 @@ extern "C" int import_product_structure(char **output) {
     create_part_lists();
     if (!product_link_list) create_product_lists();
     std::string folder = folder_of(output ? *output : nullptr);
+    reserve_names(output ? *output : nullptr);
     if (!d->has_any("shape_definition_representation") || is_foreign_schema()) {
         clear_product_data_flag();
         xlfui_processMessage(STEP_MSG_NO_PRODUCT_SHAPES, 0);

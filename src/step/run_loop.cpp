@@ -100,6 +100,9 @@ void import_summary(void) {
     xlfui_processMessage(STEP_MSG_SUMMARY_COUNT, 0, "Number of solids created without body validation faults :  ", good);
     xlfui_processMessage(STEP_MSG_SUMMARY_COUNT, 0, "Number of solids created with body validation fault(s)  :  ", bad);
     xlfui_processMessage(STEP_MSG_SUMMARY_COUNT, 0, "Number of solids ending up as sheet bodies              :  ", sheets);
+    // A solid of the file that became neither a solid nor a sheet was lost on the way.
+    int in_file = step_file_solid_count();
+    if (in_file > good + bad + sheets) xlfui_processMessage(STEP_MSG_SOLIDS_LOST, 0, in_file - (good + bad + sheets), in_file);
 }
 
 void export_summary(void) {

@@ -4,10 +4,12 @@
 #include "run_pair.h"
 
 #include <ctype.h>
+#include <errno.h>
 #include <setjmp.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -21,11 +23,15 @@
 #include "pd_lists.h"
 #include "pd_styles.h"
 #include "platsys/error.h"
+#include "run_entry.h"
+#include "run_loop.h"
+#include "run_read_report.h"
 #include "dispatch.h"
 #include "run_road.h"
 #include "run_state.h"
 #include "step_msg_codes.h"
 #include "stepkit/stepkit.h"
+#include "wfi_types.h"
 #include "xlf_paths.h"
 #include "xlfui_menu.h"
 #include "xlfui_message.h"
@@ -35,6 +41,10 @@ namespace {
 
 // The toolkit design this pair read (import) or made (export) and still owns.
 stepkit::Design *pair_design = nullptr;
+// The solids (manifold_solid_brep and its subtypes) of the STEP file the pair imports.
+int step_solids = 0;
+// The part files the import passes of the pair made (the lists are freed before the output).
+int pass_part_files = 0;
 // The pre-STEP-file mode of the pair, kept here as well for when the schema-name module that
 // also keeps it is not in the build.
 int pre_step_mode = 0;
@@ -61,7 +71,12 @@ int has_step_extension(const char *name) {
     return strcasecmp(dot, ".step") == 0 || strcasecmp(dot, ".stp") == 0;
 }
 
-void step_file_problem(int code) {
+// reason: why the file cannot be used, when that is known (code 2).
+void step_file_problem(int code, const std::string &reason) {
+    if (code == 2 && !reason.empty()) {
+        xlfui_processMessage(XLF_MSG_THREE_TEXTS, 0, "Unusable STEP file:", reason.c_str(), "Unable to continue processing.");
+        return;
+    }
     switch (code) {
     case 1:
         xlfui_processMessage(XLF_MSG_THREE_TEXTS, 0, "Invalid STEP file name.", "File must have a '.step' or .stp' extension.",
@@ -104,6 +119,22 @@ void make_export_design(const char *output) {
     d->set_directory(directory.c_str());
     d->set_extension("stp");
     pair_design = d;
+}
+
+// True when the passes left nothing to build: no part file and no neutral entity beyond the
+// parts' units and header records. Such an input (a file without data, or with nothing the
+// translator knows) must not replace an existing part with an empty one.
+bool import_yields_nothing(void) {
+    // Extra neutral parts are made for part files only.
+    int first = -1, extra_parts = 0;
+    wfi150(&first, &extra_parts);
+    if (pass_part_files > 0 || extra_parts > 0) return false;
+    WFI_ENTITY *e = nullptr;
+    for (int status = wfi130(WFI_PART_MAIN, &e); status == 0 && e; status = wfi131(WFI_PART_MAIN, &e)) {
+        int type = e->header ? e->header->type : 0;
+        if (type != WFI_TYPE_PART_UNITS && type != WFI_TYPE_PART_HEADER) return false;
+    }
+    return true;
 }
 
 // ---- Header report ----------------------------------------------------------------------
@@ -193,15 +224,28 @@ extern "C" void reset_presentation_caches(void) {
 
 // ---- Opening the input ----------------------------------------------------------------------
 
+extern "C" int step_file_solid_count(void) { return step_solids; }
+
 extern "C" int open_step_file(char *, char *step_file, int quiet) {
+    if (!quiet) step_solids = 0;
     int code = 0;
+    std::string reason;
     if (!step_file || !step_file[0]) {
         code = 3;
     } else if (!has_step_extension(step_file)) {
         code = 1;
     } else {
         release_pair_design();
-        stepkit::Design *d = stepkit::Design::find_and_read(step_file);
+        reason = step_input_refusal(step_file);
+        stepkit::Design *d = nullptr;
+        if (reason.empty()) {
+            step_read_report_begin();
+            d = stepkit::Design::find_and_read(step_file);
+            reason = step_read_report_end(!quiet);
+            // Not found here nor in the toolkit's search path.
+            struct stat st;
+            if (!d && stat(step_file, &st) != 0 && errno == ENOENT) reason = std::string(step_file) + " does not exist.";
+        }
         if (!d) {
             code = 2;
         } else {
@@ -209,6 +253,9 @@ extern "C" int open_step_file(char *, char *step_file, int quiet) {
             if (!quiet) {
                 zqi_set_default_behavior();
                 set_import_modules();
+                // The solids the user should get; none are owed when solids are not imported.
+                if (process_solids_to_brep())
+                    for (stepkit::Cursor c = d->instances_of("manifold_solid_brep"); c.next();) ++step_solids;
                 if (process_solids_to_brep() && (!process_surface() || !process_wireframe()) &&
                     !d->has_any("manifold_solid_brep")) {
                     enable_surface();
@@ -222,7 +269,7 @@ extern "C" int open_step_file(char *, char *step_file, int quiet) {
             }
         }
     }
-    if (!quiet) step_file_problem(code);
+    if (!quiet) step_file_problem(code, reason);
     return code;
 }
 
@@ -369,6 +416,7 @@ extern "C" int run_translation_passes(char **output, int direction) {
         } else {
             result = run_stage_not_available("the assembly pass (products to part files)");
         }
+        pass_part_files = part_file_list ? part_file_list->count : 0;
         if (have(import_step_design)) {
             set_pass_geometry();
             import_step_design(output);
@@ -415,7 +463,16 @@ extern "C" int run_chosen_direction(char *output) {
         if (d == pair_design) pair_design = nullptr;
         if (d) stepkit::Design::destroy(d);
         if (!have(build_cad_parts)) return run_stage_not_available("building the ZQ parts");
+        if (import_yields_nothing()) {
+            char *input = nullptr;
+            get_pair_file_name(0, &input);
+            xlfui_processMessage(STEP_MSG_NOTHING_TO_BUILD, 0, input ? input : "");
+            free(input);
+            reset_entity_counts();
+            return 1;
+        }
         result = build_cad_parts(output);
+        if (result != 0) xlfui_processMessage(STEP_MSG_PART_NOT_WRITTEN, 0, output ? output : "");
     }
     reset_entity_counts();
     return result;

@@ -21,6 +21,8 @@ int open_translation_input(char *output, char *input);
 // reader's switches and the import modules are set, the header is reported and a failure is
 // reported with message 37108. The output name is not used.
 int open_step_file(char *output, char *step_file, int quiet);
+// The solids (manifold_solid_brep and its subtypes) of the STEP file the last import opened.
+int step_file_solid_count(void);
 // Messages 103 to 105 and 100 to 102 for the current design; 0.
 int report_step_file_header(void);
 // Reads the CAD part named by input into neutral part 1; 0 when read.

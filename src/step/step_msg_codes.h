@@ -47,6 +47,30 @@ enum {
     // "This input cannot be translated yet: %s is not available in this build."
     STEP_MSG_NOT_IN_BUILD = 31024,
     STEP_MSG_NO_OUTPUT_NAME = 31025, // "No output name for input %s; it is not translated."
+    // "%s holds no product and no geometry: no part file is written and this pair fails."
+    STEP_MSG_NOTHING_TO_BUILD = 31026,
+    // "%d of %d solids of the STEP file were not created as solids or sheets."
+    STEP_MSG_SOLIDS_LOST = 31027,
+    STEP_MSG_PART_NOT_WRITTEN = 31028, // "Part %s was not written: this pair fails."
+    // The STEP reader's messages, one per kind with its count ("STEP reader: ..."), then the
+    // first few of the kind under it ("  %s").
+    STEP_MSG_READER_OTHER = 31200,
+    STEP_MSG_READER_CANNOT_OPEN = 31201,
+    STEP_MSG_READER_NOT_STEP = 31202,
+    STEP_MSG_READER_SYNTAX = 31203,
+    STEP_MSG_READER_UNTERMINATED = 31204,
+    STEP_MSG_READER_DUPLICATE_ID = 31205,
+    STEP_MSG_READER_DANGLING_REFERENCE = 31206,
+    STEP_MSG_READER_ATTRIBUTE_COUNT = 31207,
+    STEP_MSG_READER_UNKNOWN_ENTITY = 31208,
+    STEP_MSG_READER_NUMBER = 31209,
+    STEP_MSG_READER_NESTING = 31210,
+    STEP_MSG_READER_HEADER = 31211,
+    STEP_MSG_READER_SCHEMA = 31212,
+    STEP_MSG_READER_TRUNCATED = 31213,
+    STEP_MSG_READER_COMPLEX = 31214,
+    STEP_MSG_READER_ERROR_LINE = 31230,
+    STEP_MSG_READER_WARNING_LINE = 31231,
     STEP_MSG_SEWING_SHEETS = 37176,  // "%sSewing sheet bodies %s"
     // "Sewing: %d sheets in, %d solids, %d sheets kept; tolerance %g to %g, factor %g"
     STEP_MSG_SEWING_SUMMARY = 37177,

@@ -129,7 +129,8 @@ TEST_F(Program, UnreadableInputStopsItsPairAndTheNextPairRuns) {
     EXPECT_EQ(o.status, 0) << o.all();
     std::string broken = between(o.out, "Input: " + work + "/a_broken.stp", "\n--------");
     ASSERT_FALSE(broken.empty()) << o.out;
-    EXPECT_NE(broken.find("Some type of AP rule or Part 21 syntax violation"), std::string::npos) << broken;
+    EXPECT_NE(broken.find("Unusable STEP file: " + work + "/a_broken.stp is not a STEP file"), std::string::npos)
+        << broken;
     EXPECT_NE(broken.find("Translation finished:"), std::string::npos) << broken;
     // Stopped before its direction was read: no summary.
     EXPECT_EQ(broken.find("Total number of solids"), std::string::npos) << broken;
@@ -143,7 +144,7 @@ TEST_F(Program, UnreadableInputStopsItsPairAndTheNextPairRuns) {
     // The log says the same about the failed pair.
     std::string log = read_file(work + "/step203zq.log");
     EXPECT_NE(between(log, "Input: " + work + "/a_broken.stp", "Translation finished:")
-                  .find("Some type of AP rule or Part 21 syntax violation"),
+                  .find("STEP reader: this is not a STEP file"),
               std::string::npos)
         << log;
 

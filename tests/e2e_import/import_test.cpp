@@ -200,17 +200,26 @@ TEST_F(Import, TranslateScriptImportsAndListsThePartFilesItWrote)
 {
     std::string script = std::string(ZQ_SOURCE_DIR) + "/scripts/translate";
     std::string env = "BUILD_DIR=" + sh_quote(ZQ_BINARY_DIR) + " ";
+    // Without arguments the example is imported into the build tree's example folder, whatever
+    // the current folder is, and the script says where.
+    std::string example = std::string(ZQ_BINARY_DIR) + "/example";
+    for (const char *f : {"BASE_PLATE.prt", "POST.prt", "bracket_assembly.prt", "step203zq.log"})
+        fs::remove(example + "/" + f);
     Shell s = shell("cd " + sh_quote(work) + " && " + env + "bash " + sh_quote(script));
     if (s.out.find("This input cannot be translated yet:") != std::string::npos)
         GTEST_SKIP() << "this build does not import yet";
     ASSERT_EQ(0, s.status) << s.out;
+    EXPECT_NE(std::string::npos, s.out.find("translate: importing the example into " + example + "/")) << s.out;
     for (const char *f : {"BASE_PLATE.prt", "POST.prt", "bracket_assembly.prt"}) {
-        EXPECT_NE(std::string::npos, s.out.find("translate: wrote " + work + "/" + f + "\n")) << s.out;
-        EXPECT_TRUE(exists(work + "/" + f)) << f;
+        EXPECT_NE(std::string::npos, s.out.find("translate: wrote " + example + "/" + f + "\n")) << s.out;
+        EXPECT_TRUE(exists(example + "/" + f)) << f;
+        EXPECT_FALSE(exists(work + "/" + f)) << f;
     }
+    EXPECT_TRUE(exists(example + "/step203zq.log"));
+    EXPECT_FALSE(exists(work + "/step203zq.log"));
     // The top part is listed last.
-    EXPECT_EQ(s.out.size(), s.out.find("translate: wrote " + work + "/bracket_assembly.prt\n") +
-                                std::string("translate: wrote " + work + "/bracket_assembly.prt\n").size());
+    EXPECT_EQ(s.out.size(), s.out.find("translate: wrote " + example + "/bracket_assembly.prt\n") +
+                                std::string("translate: wrote " + example + "/bracket_assembly.prt\n").size());
 
     // A name of one's own (without the extension): the top part takes it.
     fs::copy_file(kExample, work + "/mine.stp");
@@ -223,6 +232,98 @@ TEST_F(Import, TranslateScriptImportsAndListsThePartFilesItWrote)
     Shell missing = shell("cd " + sh_quote(work) + " && " + env + "bash " + sh_quote(script) + " none.stp");
     EXPECT_NE(0, missing.status);
     EXPECT_NE(std::string::npos, missing.out.find("input none.stp does not exist"));
+}
+
+// Inputs that yield nothing, or cannot be read at all, fail their pair with a message that says
+// why, and an existing part file under the output name keeps its bytes.
+TEST_F(Import, DamagedInputsLeaveAnExistingPartFileAsItWas)
+{
+    fs::copy_file(kExample, work + "/bracket.stp");
+    Outcome first = import(work + "/bracket.stp", "bracket.prt");
+    ASSERT_EQ(0, first.status) << first.all();
+    if (first.out.find("This input cannot be translated yet:") != std::string::npos) GTEST_SKIP() << first.out;
+    ASSERT_TRUE(exists(work + "/POST.prt")) << first.out;
+    fs::copy_file(work + "/POST.prt", work + "/out.prt");  // a part that holds a solid
+    const std::string kept = read_file(work + "/out.prt");
+
+    struct Case {
+        const char *what;
+        const char *text;  // the input's bytes; null: the input is a folder
+        const char *message;
+    } cases[] = {
+        {"no data section", "ISO-10303-21;", "holds no product and no geometry"},
+        {"an empty data section", nullptr, "holds no product and no geometry"},
+        {"an empty file", "", "is empty"},
+        {"text that is not STEP", "hello\n", "is not a STEP file"},
+        {"a folder", nullptr, "is a folder, not a file"},
+    };
+    for (const Case &c : cases) {
+        std::string input = work + "/in.stp";
+        fs::remove_all(input);
+        if (std::string(c.what) == "a folder")
+            fs::create_directory(input);
+        else if (std::string(c.what) == "an empty data section")
+            write_file(input, zqtest::p21(""));
+        else
+            write_file(input, c.text);
+        Outcome o = import(input, "out.prt");
+        EXPECT_EQ(0, o.status) << c.what << "\n" << o.all();  // a failed pair leaves the run's status alone
+        EXPECT_NE(std::string::npos, o.out.find(c.message)) << c.what << "\n" << o.out;
+        EXPECT_EQ(std::string::npos, o.out.find("part file " + work + "/out")) << c.what << "\n" << o.out;
+        EXPECT_EQ(std::string::npos, o.all().find("stepkit ")) << c.what << ": the reader printed itself\n" << o.all();
+        EXPECT_TRUE(kept == read_file(work + "/out.prt")) << c.what;
+    }
+}
+
+// A component whose product is named like the output gets a file name of its own, so that the
+// top part is still written under the output name.
+TEST_F(Import, ComponentNamedLikeTheOutputDoesNotTakeTheTopPartsFile)
+{
+    fs::copy_file(kExample, work + "/bracket.stp");
+    Outcome o = import(work + "/bracket.stp", "POST");
+    ASSERT_EQ(0, o.status) << o.all();
+    if (o.out.find("This input cannot be translated yet:") != std::string::npos) GTEST_SKIP() << o.out;
+    EXPECT_EQ(std::string::npos, o.out.find("cannot be saved")) << o.out;
+    EXPECT_EQ(1, zqtest::occurrences(o.out, "part file " + work + "/POST.\n")) << o.out;
+    jsonr::Value top = dump(work + "/POST.prt");
+    EXPECT_EQ(0u, top["bodies"].size());  // the top part of the assembly
+    std::string component;
+    for (const auto &entry : fs::directory_iterator(work)) {
+        std::string name = entry.path().filename().string();
+        if (name != "POST.prt" && name.rfind("POST", 0) == 0 && entry.path().extension() == ".prt") component = name;
+    }
+    ASSERT_FALSE(component.empty()) << o.out;
+    expect_product_part(dump(work + "/" + component), "POST", 16000.0, "POST");
+}
+
+// What the reader meets reaches the log as numbered messages, and scripts/translate fails with a
+// one-line reason when solids were lost or the output was not made.
+TEST_F(Import, LostSolidsAndReaderMessagesAreToldByTheLogAndTheScript)
+{
+    std::string text = read_file(kExample);
+    const std::string solid = "#366=MANIFOLD_SOLID_BREP('POST',#365);";
+    size_t at = text.find(solid);
+    ASSERT_NE(std::string::npos, at);
+    text.replace(at, solid.size(), "#366=MANIFOLD_SOLID_BREP('POST',#9999);");
+    write_file(work + "/lost.stp", text);
+
+    std::string script = std::string(ZQ_SOURCE_DIR) + "/scripts/translate";
+    std::string env = "BUILD_DIR=" + sh_quote(ZQ_BINARY_DIR) + " ";
+    Shell s = shell("cd " + sh_quote(work) + " && " + env + "bash " + sh_quote(script) + " lost.stp");
+    if (s.out.find("This input cannot be translated yet:") != std::string::npos) GTEST_SKIP() << s.out;
+    EXPECT_EQ(1, s.status) << s.out;
+    EXPECT_NE(std::string::npos, s.out.find("translate: 1 of 2 solids were not created; see step203zq.log")) << s.out;
+    EXPECT_TRUE(exists(work + "/lost.prt"));  // what could be made is kept
+    std::string log = read_file(work + "/step203zq.log");
+    EXPECT_NE(std::string::npos, log.find("STEP reader: 1 references to instances that are not in the file")) << log;
+    EXPECT_NE(std::string::npos, log.find("line 373, #366: reference to #9999")) << log;
+    EXPECT_NE(std::string::npos, log.find("1 of 2 solids of the STEP file were not created")) << log;
+
+    write_file(work + "/nodata.stp", "ISO-10303-21;");
+    Shell none = shell("cd " + sh_quote(work) + " && " + env + "bash " + sh_quote(script) + " nodata.stp");
+    EXPECT_EQ(1, none.status) << none.out;
+    EXPECT_NE(std::string::npos, none.out.find("translate: nodata.prt was not made")) << none.out;
+    EXPECT_FALSE(exists(work + "/nodata.prt"));
 }
 
 }  // namespace

@@ -335,8 +335,9 @@ TEST_F(RunLoop, OpenStepFileChecksTheNameAndReadsTheDesign) {
         {"part.p21", 1, "File must have a '.step' or .stp' extension."},
         {"noextension", 1, "File must have a '.step' or .stp' extension."},
         {"dir.stp/inside", 1, "File must have a '.step' or .stp' extension."},
-        {"missing.stp", 2, "encountered with STEP file.  Make sure FILE_SCHEMA"},
-        {"broken.step", 2, "encountered with STEP file.  Make sure FILE_SCHEMA"},
+        {"missing.stp", 2, "Unusable STEP file: missing.stp does not exist."},
+        {"broken.step", 2, "Unusable STEP file: broken.step is not a STEP file"},
+        {"dir.stp", 2, "Unusable STEP file: dir.stp is a folder, not a file."},
         {"UPPER.STP", 0, nullptr},
     };
     for (const OpenCase &c : cases) {
