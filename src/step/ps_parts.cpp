@@ -324,13 +324,26 @@ extern "C" void create_part_lists(void) {
     reversed_occurrence_reported = 0;
 }
 
+// The part files, their nodes and the occurrences of a pair belong to these lists and go with
+// them, so that a batch of many pairs does not keep every pair's structure.
 extern "C" void free_part_lists(void) {
     if (part_file_list) {
-        part_file_list->clear();
+        for (ListItem *p = part_file_list->head; p;) {
+            PartFile *f = static_cast<PartFile *>(p);
+            p = p->next;
+            for (ListItem *n = f->nodes.head; n;) {
+                PartNode *node = static_cast<PartNode *>(n);
+                n = n->next;
+                PartNode::destroy(node);
+            }
+            PartFile::destroy(f);
+        }
         free(part_file_list);
     }
     if (occurrence_list) {
-        occurrence_list->clear();
+        for (ListItem *p = occurrence_list->head; p; p = p->next)
+            free((void *)static_cast<ComponentOccurrence *>(p)->name);
+        occurrence_list->free_items();
         free(occurrence_list);
     }
     part_file_list = nullptr;

@@ -387,7 +387,9 @@ static void give_output_name(char *output) {
 }
 
 extern "C" int apply_command_line_fields(run_args args) {
-    if (ui0001(args.definition_file, translator_home) != 0) return RUN_UI_INIT;
+    int started = ui0001(args.definition_file, translator_home);
+    free(args.definition_file);  // read now; nothing keeps the name
+    if (started != 0) return RUN_UI_INIT;
 
     const char *program = args.argc > 0 && args.argv[0] ? args.argv[0] : "";
     if (strstr(program, "c4x") || strstr(program, "iges")) {
