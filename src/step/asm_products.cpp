@@ -106,24 +106,18 @@ bool part_exists(const std::string &path) {
 // name, which the CAD side completes with ".prt"), the seed parts' and the log's.
 std::vector<std::string> reserved_names;
 
-std::string leaf_of(const char *path) {
-    std::string p = path ? path : "";
-    size_t sep = p.find_last_of("/\\");
-    return sep == std::string::npos ? p : p.substr(sep + 1);
-}
-
 bool ends_with_prt(const std::string &name) {
     return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".prt") == 0;
 }
 
 void reserve_names(const char *output) {
     reserved_names.clear();
-    std::string top = leaf_of(output);
+    std::string top = xlf_path_leaf(output ? output : "");
     if (!top.empty()) reserved_names.push_back(ends_with_prt(top) ? top : top + ".prt");
     for (const char *keyword : {"BASE_PART_MM", "BASE_PART_IN", "LOG_FILE"}) {
         char *value = nullptr;
         if (xlfui_getStringField_str(keyword, &value) != 0 || !value) continue;
-        std::string leaf = leaf_of(value);
+        std::string leaf = xlf_path_leaf(value);
         if (ends_with_prt(leaf)) reserved_names.push_back(leaf);
     }
 }
