@@ -23,7 +23,6 @@
 #include "pd_lists.h"
 #include "pd_styles.h"
 #include "platsys/error.h"
-#include "run_entry.h"
 #include "run_loop.h"
 #include "run_read_report.h"
 #include "dispatch.h"
