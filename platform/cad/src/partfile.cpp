@@ -180,44 +180,53 @@ std::vector<double> unpack_doubles(const std::string& b, size_t expected) {
 
 // ---- writing ---------------------------------------------------------------------------
 
-void write_part(sqlite3* raw, Part* part) {
-  const int W = QF_ERR_WRITE_FAILED;
-  if (sqlite3_exec(raw, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) throw FileError{W};
-
-  // File-local ids: live objects in creation order.
+// File-local ids: live objects in creation order, numbered from 1.
+struct FileIds {
   std::unordered_map<tag_t, int64_t> id;
   std::vector<Object*> objs;
+  int64_t ref(tag_t t) const {
+    auto it = id.find(t);
+    return it == id.end() ? 0 : it->second;
+  }
+};
+
+FileIds number_objects(Part* part) {
+  FileIds ids;
   for (tag_t t : part->order) {
     Object* o = find_object(t);
     if (!o) continue;
-    objs.push_back(o);
-    id[t] = static_cast<int64_t>(objs.size());
+    ids.objs.push_back(o);
+    ids.id[t] = static_cast<int64_t>(ids.objs.size());
   }
-  auto ref = [&](tag_t t) -> int64_t {
-    auto it = id.find(t);
-    return it == id.end() ? 0 : it->second;
-  };
+  return ids;
+}
 
-  {
-    Stmt s(raw, "INSERT INTO part_info(key, value) VALUES(?, ?)", W);
-    auto put = [&](const char* k, const std::string& v) { s.bind(1, std::string(k)).bind(2, v).run(); };
-    put("format", kFormat);
-    put("schema_version", std::to_string(kSchemaVersion));
-    put("name", platsys::path_leaf(part->name));
-    put("units", std::to_string(part->units));
-    put("version_text", part->version);
-    put("program", session().program);
-    put("created", std::to_string(part->created));
-    put("modified", std::to_string(static_cast<int64_t>(std::time(nullptr))));
-    put("work_layer", std::to_string(part->work_layer));
-    put("wcs", std::to_string(ref(part->wcs)));
-    put("part_attribute", std::to_string(ref(part->part_attr)));
-    put("model_bounds", std::to_string(ref(part->bounds)));
-    put("current_layout", std::to_string(ref(part->layout)));
-    put("work_view", std::to_string(ref(part->work_view)));
-    put("radius_symbol", part->drf_rsym);
-    put("diameter_symbol", part->drf_dsym);
-  }
+// The part_info rows: format, units, dates and the part's own links.
+void write_part_info(sqlite3* raw, Part* part, const FileIds& ids) {
+  const int W = QF_ERR_WRITE_FAILED;
+  Stmt s(raw, "INSERT INTO part_info(key, value) VALUES(?, ?)", W);
+  auto put = [&](const char* k, const std::string& v) { s.bind(1, std::string(k)).bind(2, v).run(); };
+  put("format", kFormat);
+  put("schema_version", std::to_string(kSchemaVersion));
+  put("name", platsys::path_leaf(part->name));
+  put("units", std::to_string(part->units));
+  put("version_text", part->version);
+  put("program", session().program);
+  put("created", std::to_string(part->created));
+  put("modified", std::to_string(static_cast<int64_t>(std::time(nullptr))));
+  put("work_layer", std::to_string(part->work_layer));
+  put("wcs", std::to_string(ids.ref(part->wcs)));
+  put("part_attribute", std::to_string(ids.ref(part->part_attr)));
+  put("model_bounds", std::to_string(ids.ref(part->bounds)));
+  put("current_layout", std::to_string(ids.ref(part->layout)));
+  put("work_view", std::to_string(ids.ref(part->work_view)));
+  put("radius_symbol", part->drf_rsym);
+  put("diameter_symbol", part->drf_dsym);
+}
+
+// Layer statuses and the drafting preferences.
+void write_layers_and_drafting(sqlite3* raw, Part* part) {
+  const int W = QF_ERR_WRITE_FAILED;
   {
     Stmt s(raw, "INSERT INTO layer(layer, status) VALUES(?, ?)", W);
     for (int l = 1; l <= 256; ++l) s.bind(1, l).bind(2, part->layer_status[l]).run();
@@ -229,27 +238,38 @@ void write_part(sqlite3* raw, Part* part) {
     for (int i = 0; i < 10; ++i) s.bind(1, 3).bind(2, i + 1).bind(3, double(part->drf_int2[i])).run();
     for (int i = 0; i < 5; ++i) s.bind(1, 4).bind(2, i + 1).bind(3, part->drf_real2[i]).run();
   }
+}
 
-  Stmt so(raw, "INSERT INTO object VALUES(?,?,?,?,?,?,?,?,?,?,?)", W);
-  Stmt sa(raw, "INSERT INTO attribute VALUES(?,?,?,?,?,?,?,?,?)", W);
-  Stmt spt(raw, "INSERT INTO point VALUES(?,?,?,?)", W);
-  Stmt sln(raw, "INSERT INTO line VALUES(?,?,?,?,?,?,?)", W);
-  Stmt sar(raw, "INSERT INTO arc VALUES(?,?,?,?,?,?,?)", W);
-  Stmt sco(raw, "INSERT INTO conic VALUES(?,?,?,?,?,?,?,?,?,?)", W);
-  Stmt ssp(raw, "INSERT INTO spline VALUES(?,?,?,?,?,?,?,?)", W);
-  Stmt smx(raw, "INSERT INTO matrix VALUES(?,?,?,?,?,?,?,?,?,?)", W);
-  Stmt scs(raw, "INSERT INTO csys VALUES(?,?,?,?)", W);
-  Stmt smb(raw, "INSERT INTO model_bounds VALUES(?,?,?,?,?,?,?)", W);
-  Stmt smm(raw, "INSERT INTO member VALUES(?,?,?)", W);
-  Stmt srs(raw, "INSERT INTO refset VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)", W);
-  Stmt scp(raw, "INSERT INTO component VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", W);
-  Stmt sct(raw, "INSERT INTO category VALUES(?,?,?)", W);
-  Stmt sbd(raw, "INSERT INTO body VALUES(?,?,?,?)", W);
-  Stmt sbe(raw, "INSERT INTO body_entity VALUES(?,?,?)", W);
-  Stmt sis(raw, "INSERT INTO item_set VALUES(?,?)", W);
+// The object rows and their attribute and payload rows, over statements prepared once.
+struct ObjectWriter {
+  static constexpr int W = QF_ERR_WRITE_FAILED;
+  const FileIds& ids;
+  Stmt so, sa, spt, sln, sar, sco, ssp, smx, scs, smb, smm, srs, scp, sct, sbd, sbe, sis;
 
-  for (Object* o : objs) {
-    int64_t oid = id[o->tag];
+  ObjectWriter(sqlite3* raw, const FileIds& file_ids)
+      : ids(file_ids),
+        so(raw, "INSERT INTO object VALUES(?,?,?,?,?,?,?,?,?,?,?)", W),
+        sa(raw, "INSERT INTO attribute VALUES(?,?,?,?,?,?,?,?,?)", W),
+        spt(raw, "INSERT INTO point VALUES(?,?,?,?)", W),
+        sln(raw, "INSERT INTO line VALUES(?,?,?,?,?,?,?)", W),
+        sar(raw, "INSERT INTO arc VALUES(?,?,?,?,?,?,?)", W),
+        sco(raw, "INSERT INTO conic VALUES(?,?,?,?,?,?,?,?,?,?)", W),
+        ssp(raw, "INSERT INTO spline VALUES(?,?,?,?,?,?,?,?)", W),
+        smx(raw, "INSERT INTO matrix VALUES(?,?,?,?,?,?,?,?,?,?)", W),
+        scs(raw, "INSERT INTO csys VALUES(?,?,?,?)", W),
+        smb(raw, "INSERT INTO model_bounds VALUES(?,?,?,?,?,?,?)", W),
+        smm(raw, "INSERT INTO member VALUES(?,?,?)", W),
+        srs(raw, "INSERT INTO refset VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)", W),
+        scp(raw, "INSERT INTO component VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", W),
+        sct(raw, "INSERT INTO category VALUES(?,?,?)", W),
+        sbd(raw, "INSERT INTO body VALUES(?,?,?,?)", W),
+        sbe(raw, "INSERT INTO body_entity VALUES(?,?,?)", W),
+        sis(raw, "INSERT INTO item_set VALUES(?,?)", W) {}
+
+  int64_t ref(tag_t t) const { return ids.ref(t); }
+
+  // The object's own row.
+  void object(Object* o, int64_t oid) {
     // A file that could not be read back is not written: links the loader requires must be
     // to objects of this part.
     bool needs_matrix = o->type == QF_circle_type || o->type == QF_conic_type || o->type == QF_coordinate_system_type;
@@ -261,7 +281,9 @@ void write_part(sqlite3* raw, Part* part) {
         .bind(10, o->disp.blank);
     if (ref(o->matrix)) so.bind(11, ref(o->matrix)); else so.bind_null(11);
     so.run();
+  }
 
+  void attributes(const Object* o, int64_t oid) {
     int seq = 0;
     for (const Attribute& a : o->attrs) {
       sa.bind(1, oid).bind(2, ++seq).bind(3, a.kind).bind(4, a.title);
@@ -275,7 +297,10 @@ void write_part(sqlite3* raw, Part* part) {
       }
       sa.run();
     }
+  }
 
+  // The row of the object's payload table, by its type.
+  void payload(Object* o, int64_t oid) {
     switch (o->type) {
       case QF_point_type:
         spt.bind(1, oid).bind_doubles(2, o->p, 3).run();
@@ -354,6 +379,21 @@ void write_part(sqlite3* raw, Part* part) {
         break;
     }
   }
+};
+
+void write_part(sqlite3* raw, Part* part) {
+  const int W = QF_ERR_WRITE_FAILED;
+  if (sqlite3_exec(raw, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) throw FileError{W};
+  FileIds ids = number_objects(part);
+  write_part_info(raw, part, ids);
+  write_layers_and_drafting(raw, part);
+  ObjectWriter out(raw, ids);
+  for (Object* o : ids.objs) {
+    int64_t oid = ids.id.at(o->tag);
+    out.object(o, oid);
+    out.attributes(o, oid);
+    out.payload(o, oid);
+  }
 }
 
 // ---- reading ---------------------------------------------------------------------------
@@ -414,29 +454,46 @@ struct Loader {
     put("diameter_symbol", part->drf_dsym);
   }
 
-  void load() {
-    {
-      Stmt s(db, "SELECT layer, status FROM layer", D);
-      while (s.step()) {
-        int l = s.i32(0), st = s.i32(1);
-        if (l < 1 || l > 256 || st < 1 || st > 4) throw FileError{D};
-        part->layer_status[l] = st;
-      }
+  // Rows of a payload table: each must belong to an object of its type, and at most one to
+  // each object (counted in rows, for the check that every such object had its row).
+  template <class Fill>
+  void payload(std::map<Object*, int>& rows, const char* sql, int type, Fill&& fill) {
+    Stmt s(db, sql, D);
+    while (s.step()) {
+      Object* o = obj(s.i64(0), type);
+      if (rows[o]++) throw FileError{D};
+      fill(s, o);
     }
-    {
-      Stmt s(db, "SELECT grp, idx, value FROM drafting", D);
-      while (s.step()) {
-        int g = s.i32(0), i = s.i32(1) - 1;
-        double v = s.real(2);
-        static const int sizes[5] = {0, 100, 70, 10, 5};
-        if (g < 1 || g > 4 || i < 0 || i >= sizes[g]) throw FileError{D};
-        if ((g == 1 || g == 3) && !(v >= INT32_MIN && v <= INT32_MAX)) throw FileError{D};
-        if (g == 1) part->drf_int[i] = static_cast<int>(v);
-        if (g == 2) part->drf_real[i] = v;
-        if (g == 3) part->drf_int2[i] = static_cast<int>(v);
-        if (g == 4) part->drf_real2[i] = v;
-      }
+  }
+
+  // Layer statuses, each layer 1 to 256 with a status 1 to 4.
+  void load_layers() {
+    Stmt s(db, "SELECT layer, status FROM layer", D);
+    while (s.step()) {
+      int l = s.i32(0), st = s.i32(1);
+      if (l < 1 || l > 256 || st < 1 || st > 4) throw FileError{D};
+      part->layer_status[l] = st;
     }
+  }
+
+  // The drafting preferences, by group and index.
+  void load_drafting() {
+    Stmt s(db, "SELECT grp, idx, value FROM drafting", D);
+    while (s.step()) {
+      int g = s.i32(0), i = s.i32(1) - 1;
+      double v = s.real(2);
+      static const int sizes[5] = {0, 100, 70, 10, 5};
+      if (g < 1 || g > 4 || i < 0 || i >= sizes[g]) throw FileError{D};
+      if ((g == 1 || g == 3) && !(v >= INT32_MIN && v <= INT32_MAX)) throw FileError{D};
+      if (g == 1) part->drf_int[i] = static_cast<int>(v);
+      if (g == 2) part->drf_real[i] = v;
+      if (g == 3) part->drf_int2[i] = static_cast<int>(v);
+      if (g == 4) part->drf_real2[i] = v;
+    }
+  }
+
+  // The object rows with their display properties; matrix links are resolved once all exist.
+  void load_objects() {
     std::vector<std::pair<Object*, int64_t>> matrix_links;
     {
       Stmt s(db, "SELECT id, type, subtype, status, name, layer, color, font, width, blank, matrix "
@@ -463,47 +520,42 @@ struct Loader {
       }
     }
     for (auto& [o, mid] : matrix_links) o->matrix = obj(mid, QF_matrix_type)->tag;
-    {
-      Stmt s(db, "SELECT object, kind, title, int_value, real_value, time_date, time_time, string_value "
-                 "FROM attribute ORDER BY object, seq", D);
-      while (s.step()) {
-        Object* o = obj(s.i64(0), -1);
-        Attribute a;
-        a.kind = s.i32(1);
-        a.title = s.text(2);
-        switch (a.kind) {
-          case QF_ATTR_integer: a.integer = s.i32(3); break;
-          case QF_ATTR_real: a.real = s.real(4); break;
-          case QF_ATTR_time: a.time[0] = s.i32(5); a.time[1] = s.i32(6); break;
-          case QF_ATTR_null: break;
-          case QF_ATTR_string: a.string = s.text(7); break;
-          default: throw FileError{D};
-        }
-        o->attrs.push_back(std::move(a));
+  }
+
+  void load_attributes() {
+    Stmt s(db, "SELECT object, kind, title, int_value, real_value, time_date, time_time, string_value "
+               "FROM attribute ORDER BY object, seq", D);
+    while (s.step()) {
+      Object* o = obj(s.i64(0), -1);
+      Attribute a;
+      a.kind = s.i32(1);
+      a.title = s.text(2);
+      switch (a.kind) {
+        case QF_ATTR_integer: a.integer = s.i32(3); break;
+        case QF_ATTR_real: a.real = s.real(4); break;
+        case QF_ATTR_time: a.time[0] = s.i32(5); a.time[1] = s.i32(6); break;
+        case QF_ATTR_null: break;
+        case QF_ATTR_string: a.string = s.text(7); break;
+        default: throw FileError{D};
       }
+      o->attrs.push_back(std::move(a));
     }
-    // Payloads: each row must belong to an object of its type; each such object needs its row.
-    std::map<Object*, int> rows;
-    auto payload = [&](const char* sql, int type, auto&& fill) {
-      Stmt s(db, sql, D);
-      while (s.step()) {
-        Object* o = obj(s.i64(0), type);
-        if (rows[o]++) throw FileError{D};
-        fill(s, o);
-      }
-    };
-    payload("SELECT * FROM point", QF_point_type, [](Stmt& s, Object* o) { s.reals(1, o->p, 3); });
-    payload("SELECT * FROM line", QF_line_type, [](Stmt& s, Object* o) {
+  }
+
+  // Points, lines, arcs, conics, splines, item sets, matrices, coordinate systems and bounds.
+  void load_geometry(std::map<Object*, int>& rows) {
+    payload(rows, "SELECT * FROM point", QF_point_type, [](Stmt& s, Object* o) { s.reals(1, o->p, 3); });
+    payload(rows, "SELECT * FROM line", QF_line_type, [](Stmt& s, Object* o) {
       s.reals(1, o->p, 3);
       s.reals(4, o->q, 3);
     });
-    payload("SELECT * FROM arc", QF_circle_type, [](Stmt& s, Object* o) {
+    payload(rows, "SELECT * FROM arc", QF_circle_type, [](Stmt& s, Object* o) {
       o->arc.start = s.real(1);
       o->arc.end = s.real(2);
       s.reals(3, o->arc.center, 3);
       o->arc.radius = s.real(6);
     });
-    payload("SELECT * FROM conic", QF_conic_type, [](Stmt& s, Object* o) {
+    payload(rows, "SELECT * FROM conic", QF_conic_type, [](Stmt& s, Object* o) {
       o->conic.kind = s.i32(1);
       o->conic.rotation = s.real(2);
       o->conic.start = s.real(3);
@@ -512,7 +564,7 @@ struct Loader {
       o->conic.k1 = s.real(8);
       o->conic.k2 = s.real(9);
     });
-    payload("SELECT * FROM spline", QF_spline_type, [](Stmt& s, Object* o) {
+    payload(rows, "SELECT * FROM spline", QF_spline_type, [](Stmt& s, Object* o) {
       int n = s.i32(1), k = s.i32(2);
       if (n < 1 || k < 1 || n > (1 << 24) || k > 64) throw FileError{QF_ERR_PART_DAMAGED};
       o->spline.order = k;
@@ -524,22 +576,26 @@ struct Loader {
     });
     // Item sets came with schema version 2: five reals per item.
     if (version >= 2)
-      payload("SELECT * FROM item_set", QF_item_set_type, [](Stmt& s, Object* o) {
+      payload(rows, "SELECT * FROM item_set", QF_item_set_type, [](Stmt& s, Object* o) {
         std::string b = s.blob(1);
         if (b.size() % (5 * 8) != 0) throw FileError{QF_ERR_PART_DAMAGED};
         o->items = unpack_doubles(b, b.size() / 8);
         for (double v : o->items)
           if (!std::isfinite(v)) throw FileError{QF_ERR_PART_DAMAGED};
       });
-    payload("SELECT * FROM matrix", QF_matrix_type, [](Stmt& s, Object* o) { s.reals(1, o->m, 9); });
-    payload("SELECT * FROM csys", QF_coordinate_system_type, [](Stmt& s, Object* o) { s.reals(1, o->p, 3); });
-    payload("SELECT * FROM model_bounds", QF_units_type, [](Stmt& s, Object* o) { s.reals(1, o->bounds, 6); });
-    payload("SELECT * FROM refset", QF_reference_set_type, [](Stmt& s, Object* o) {
+    payload(rows, "SELECT * FROM matrix", QF_matrix_type, [](Stmt& s, Object* o) { s.reals(1, o->m, 9); });
+    payload(rows, "SELECT * FROM csys", QF_coordinate_system_type, [](Stmt& s, Object* o) { s.reals(1, o->p, 3); });
+    payload(rows, "SELECT * FROM model_bounds", QF_units_type, [](Stmt& s, Object* o) { s.reals(1, o->bounds, 6); });
+  }
+
+  // Reference sets, components and layer categories.
+  void load_structure(std::map<Object*, int>& rows) {
+    payload(rows, "SELECT * FROM refset", QF_reference_set_type, [](Stmt& s, Object* o) {
       o->name = s.text(1);
       s.reals(2, o->p, 3);
       s.reals(5, o->m, 9);
     });
-    payload("SELECT * FROM component", QF_component_type, [&](Stmt& s, Object* o) {
+    payload(rows, "SELECT * FROM component", QF_component_type, [&](Stmt& s, Object* o) {
       Component& c = *o->comp;
       Object* inst = obj(s.i64(1), QF_instance_type);
       c.instance = inst->tag;
@@ -554,14 +610,18 @@ struct Loader {
       inst->comp->instance = 0;
       inst->comp->occurrence = o->tag;
     });
-    payload("SELECT * FROM category", QF_layer_category_type, [](Stmt& s, Object* o) {
+    payload(rows, "SELECT * FROM category", QF_layer_category_type, [](Stmt& s, Object* o) {
       o->description = s.text(1);
       std::string mask = s.blob(2);
       if (mask.size() != 32) throw FileError{QF_ERR_PART_DAMAGED};
       o->layers.assign(256, 0);
       for (int l = 0; l < 256; ++l) o->layers[l] = (mask[l / 8] >> (l % 8)) & 1;
     });
-    payload("SELECT * FROM body", QF_solid_type, [](Stmt& s, Object* o) {
+  }
+
+  // Kernel bodies and the face and edge objects that name places in them.
+  void load_bodies(std::map<Object*, int>& rows) {
+    payload(rows, "SELECT * FROM body", QF_solid_type, [](Stmt& s, Object* o) {
       o->body = std::make_unique<Body>();
       o->body->grid_u = s.i32(1);
       o->body->grid_v = s.i32(2);
@@ -570,7 +630,7 @@ struct Loader {
       if (kernel_body_load(bytes.data(), bytes.size(), &kb) != 0) throw FileError{QF_ERR_PART_DAMAGED};
       bind_kernel(o, kb);
     });
-    payload("SELECT * FROM body_entity", QF_solid_type, [&](Stmt& s, Object* o) {
+    payload(rows, "SELECT * FROM body_entity", QF_solid_type, [&](Stmt& s, Object* o) {
       Object* b = obj(s.i64(1), QF_solid_type);
       int ord = s.i32(2);
       if (!b->body || ord < 0 || ord > (1 << 24)) throw FileError{QF_ERR_PART_DAMAGED};
@@ -580,7 +640,10 @@ struct Loader {
       if (list.size() <= static_cast<size_t>(ord)) list.resize(ord + 1, 0);
       list[ord] = o->tag;
     });
-    // Face and edge objects find their kernel entities again, by their place in the body.
+  }
+
+  // Face and edge objects find their kernel entities again, by their place in the body.
+  void bind_body_entities() {
     for (auto& [oid, o] : byid) {
       if (!o->body || (o->body->faces.empty() && o->body->edges.empty())) continue;
       for (bool faces : {true, false}) {
@@ -592,18 +655,24 @@ struct Loader {
           if (Object* f = find_object(list[i])) bind_kernel(f, ents[i]);
       }
     }
-    {
-      Stmt s(db, "SELECT holder, member FROM member ORDER BY holder, seq", D);
-      while (s.step()) {
-        Object* h = obj(s.i64(0), -1);
-        if (h->type != QF_group_type && h->type != QF_reference_set_type && h->type != QF_layout_type)
-          throw FileError{D};
-        if (h->type == QF_layout_type && s_type(s.i64(1)) != QF_view_type) throw FileError{D};
-        Object* m = obj(s.i64(1), -1);
-        link_member(h, m);
-      }
+  }
+
+  // Members of groups, reference sets and layouts (a layout holds views only).
+  void load_members() {
+    Stmt s(db, "SELECT holder, member FROM member ORDER BY holder, seq", D);
+    while (s.step()) {
+      Object* h = obj(s.i64(0), -1);
+      if (h->type != QF_group_type && h->type != QF_reference_set_type && h->type != QF_layout_type)
+        throw FileError{D};
+      if (h->type == QF_layout_type && s_type(s.i64(1)) != QF_view_type) throw FileError{D};
+      Object* m = obj(s.i64(1), -1);
+      link_member(h, m);
     }
-    // Objects whose type needs a payload row must have had one.
+  }
+
+  // Each object as a whole: its payload row when its type needs one, its required matrix,
+  // finite values and the checks its curves passed when they were made.
+  void check_objects(const std::map<Object*, int>& rows) {
     for (auto& [oid, o] : byid) {
       bool needs = false;
       switch (o->type) {
@@ -652,6 +721,20 @@ struct Loader {
       }
       if (o->type == QF_instance_type && !o->comp->occurrence) throw FileError{D};
     }
+  }
+
+  void load() {
+    load_layers();
+    load_drafting();
+    load_objects();
+    load_attributes();
+    std::map<Object*, int> rows;
+    load_geometry(rows);
+    load_structure(rows);
+    load_bodies(rows);
+    bind_body_entities();
+    load_members();
+    check_objects(rows);
   }
 };
 
