@@ -153,17 +153,19 @@ static void seam_sides(const TopoDS_Wire& W, const TopoDS_Face& F, bool reversed
   }
 }
 
-bool build_shape(int32_t body, TopoDS_Shape& out, ShapeMap* map, std::string* why,
-                 const std::set<int32_t>* faces_only) {
-  Entity* b = get(body, VK_CLASS_BODY);
-  if (!b) {
-    if (why) *why = "not a body";
-    return false;
-  }
+namespace {
+
+// The shapes of one body's topology: vertices and edges made once and shared by the faces
+// that use them, each face with its wires and parameter-space curves.
+struct ShapeBuilder {
   BRep_Builder B;
   std::map<int32_t, TopoDS_Vertex> vs;
   std::map<int32_t, TopoDS_Edge> es;
-  auto vertex = [&](int32_t v) -> TopoDS_Vertex {
+  ShapeMap* map;
+  std::string* why;
+
+  // The vertex of a vertex entity at its point (null when it has none).
+  TopoDS_Vertex vertex(int32_t v) {
     auto it = vs.find(v);
     if (it != vs.end()) return it->second;
     Entity* ve = get(v, VK_CLASS_VERTEX);
@@ -173,8 +175,11 @@ bool build_shape(int32_t body, TopoDS_Shape& out, ShapeMap* map, std::string* wh
     B.MakeVertex(V, pe->pnt, ve->tol);
     vs[v] = V;
     return V;
-  };
-  auto edge = [&](int32_t t, bool& ok) -> TopoDS_Edge {
+  }
+
+  // The edge of an edge entity over its curve and range; ok false when it has neither a curve
+  // nor (for a degenerate edge) a vertex.
+  TopoDS_Edge edge(int32_t t, bool& ok) {
     ok = false;
     auto it = es.find(t);
     if (it != es.end()) {
@@ -217,8 +222,111 @@ bool build_shape(int32_t body, TopoDS_Shape& out, ShapeMap* map, std::string* wh
     es[t] = E;
     ok = true;
     return E;
-  };
+  }
 
+  // The wires of a face, one per loop, with the parameter-space curves its fins carry (per
+  // edge: the curve of the forward use, then of the reversed use); false for a bad edge.
+  bool wires(Entity* fe, std::vector<TopoDS_Wire>& out,
+             std::map<int32_t, std::pair<Handle(Geom2d_Curve), Handle(Geom2d_Curve)>>& pcs) {
+    for (int32_t l : fe->kids) {
+      Entity* le = get(l, VK_CLASS_LOOP);
+      if (!le) continue;
+      TopoDS_Wire W;
+      B.MakeWire(W);
+      for (int32_t fin : le->kids) {
+        Entity* fi = get(fin, VK_CLASS_FIN);
+        if (!fi) continue;
+        bool ok = false;
+        TopoDS_Edge E = edge(fi->edge, ok);
+        if (!ok) {
+          if (why) *why = "edge without curve or vertices";
+          return false;
+        }
+        Entity* ee = get(fi->edge);
+        int o = fi->sense * (ee->sense >= 0 ? 1 : -1) * (fe->sense >= 0 ? 1 : -1);
+        TopAbs_Orientation ori = o > 0 ? TopAbs_FORWARD : TopAbs_REVERSED;
+        if (!fi->pcurve.IsNull()) {
+          auto& slot = pcs[fi->edge];
+          (ori == TopAbs_FORWARD ? slot.first : slot.second) = fi->pcurve;
+        }
+        B.Add(W, E.Oriented(ori));
+        if (map) map->shapes[fin] = E.Oriented(ori);
+      }
+      W.Closed(true);
+      out.push_back(W);
+    }
+    return true;
+  }
+
+  // The face of a face entity on its surface (copied when another face already uses that
+  // surface object), with its wires and every edge's parameter-space curves on it.
+  bool face(Entity* fe, std::set<const Geom_Surface*>& surfaces_used, TopoDS_Face& F) {
+    Handle(Geom_Surface) s = surface_of(fe->geom);
+    if (s.IsNull()) {
+      if (why) *why = "face without surface";
+      return false;
+    }
+    // Parameter-space curves are kept per surface object: faces that share one (two halves
+    // of a cylinder, or faces whose geometry was shared) each get a copy, so that an edge
+    // between them keeps one curve for each face.
+    if (!surfaces_used.insert(s.get()).second) s = Handle(Geom_Surface)::DownCast(s->Copy());
+    B.MakeFace(F, s, DEFAULT_TOL);
+    std::map<int32_t, int> uses;
+    for (int32_t l : fe->kids)
+      if (Entity* le = get(l))
+        for (int32_t fin : le->kids)
+          if (Entity* fi = get(fin)) uses[fi->edge]++;
+    std::map<int32_t, std::pair<Handle(Geom2d_Curve), Handle(Geom2d_Curve)>> pcs;
+    std::vector<TopoDS_Wire> ws;
+    if (!wires(fe, ws, pcs)) return false;
+    for (auto& [t, pp] : pcs) {
+      const TopoDS_Edge& E = es[t];
+      Entity* ee = get(t);
+      if (uses[t] > 1 && !pp.first.IsNull() && !pp.second.IsNull())
+        B.UpdateEdge(E, pp.first, pp.second, F, ee->tol);
+      else if (uses[t] == 1)
+        B.UpdateEdge(E, pp.first.IsNull() ? pp.second : pp.first, F, ee->tol);
+      if (ee->degenerate && ee->has_range) B.Range(E, ee->t0, ee->t1);
+    }
+    for (TopoDS_Wire& W : ws) B.Add(F, W);
+    // Edges that came without parameter-space curves get them by projection.
+    ShapeFix_Edge sfe;
+    for (auto& [t, n] : uses) {
+      const TopoDS_Edge& E = es[t];
+      if (BRep_Tool::Degenerated(E) && pcs.count(t)) continue;
+      Handle(Geom2d_Curve) pc;
+      double f0, l0;
+      pc = BRep_Tool::CurveOnSurface(E, F, f0, l0);
+      if (pc.IsNull() || (n > 1 && !BRep_Tool::IsClosed(E, F))) sfe.FixAddPCurve(E, F, n > 1, 1e-7);
+    }
+    std::set<const TopoDS_TShape*> given;
+    for (auto& [t, pp] : pcs)
+      if (!pp.first.IsNull() && !pp.second.IsNull()) given.insert(es[t].TShape().get());
+    for (TopoDS_Wire& W : ws) {
+      ShapeFix_Wire sfw(W, F, 1e-7);
+      sfw.FixShifted();
+      sfw.FixDegenerated();
+    }
+    // A seam that got its two curves by projection has them on the two sides of the
+    // surface's period in no particular order: each use takes the side that joins its
+    // neighbours in the loop, so the loop closes in parameter space the way it runs.
+    for (const TopoDS_Wire& W : ws) seam_sides(W, F, fe->sense < 0, given);
+    F.Orientation(fe->sense >= 0 ? TopAbs_FORWARD : TopAbs_REVERSED);
+    return true;
+  }
+};
+
+}  // namespace
+
+bool build_shape(int32_t body, TopoDS_Shape& out, ShapeMap* map, std::string* why,
+                 const std::set<int32_t>* faces_only) {
+  Entity* b = get(body, VK_CLASS_BODY);
+  if (!b) {
+    if (why) *why = "not a body";
+    return false;
+  }
+  ShapeBuilder sb{{}, {}, {}, map, why};
+  BRep_Builder& B = sb.B;
   std::vector<TopoDS_Shell> shells;
   std::set<const Geom_Surface*> surfaces_used;
   for (int32_t sh : b->kids) {
@@ -229,84 +337,8 @@ bool build_shape(int32_t body, TopoDS_Shape& out, ShapeMap* map, std::string* wh
     for (int32_t f : se->kids) {
       Entity* fe = get(f, VK_CLASS_FACE);
       if (!fe || (faces_only && !faces_only->count(f))) continue;
-      Handle(Geom_Surface) s = surface_of(fe->geom);
-      if (s.IsNull()) {
-        if (why) *why = "face without surface";
-        return false;
-      }
-      // Parameter-space curves are kept per surface object: faces that share one (two halves
-      // of a cylinder, or faces whose geometry was shared) each get a copy, so that an edge
-      // between them keeps one curve for each face.
-      if (!surfaces_used.insert(s.get()).second) s = Handle(Geom_Surface)::DownCast(s->Copy());
       TopoDS_Face F;
-      B.MakeFace(F, s, DEFAULT_TOL);
-      std::map<int32_t, int> uses;
-      for (int32_t l : fe->kids)
-        if (Entity* le = get(l))
-          for (int32_t fin : le->kids)
-            if (Entity* fi = get(fin)) uses[fi->edge]++;
-      std::map<int32_t, std::pair<Handle(Geom2d_Curve), Handle(Geom2d_Curve)>> pcs;
-      std::vector<TopoDS_Wire> wires;
-      for (int32_t l : fe->kids) {
-        Entity* le = get(l, VK_CLASS_LOOP);
-        if (!le) continue;
-        TopoDS_Wire W;
-        B.MakeWire(W);
-        for (int32_t fin : le->kids) {
-          Entity* fi = get(fin, VK_CLASS_FIN);
-          if (!fi) continue;
-          bool ok = false;
-          TopoDS_Edge E = edge(fi->edge, ok);
-          if (!ok) {
-            if (why) *why = "edge without curve or vertices";
-            return false;
-          }
-          Entity* ee = get(fi->edge);
-          int o = fi->sense * (ee->sense >= 0 ? 1 : -1) * (fe->sense >= 0 ? 1 : -1);
-          TopAbs_Orientation ori = o > 0 ? TopAbs_FORWARD : TopAbs_REVERSED;
-          if (!fi->pcurve.IsNull()) {
-            auto& slot = pcs[fi->edge];
-            (ori == TopAbs_FORWARD ? slot.first : slot.second) = fi->pcurve;
-          }
-          B.Add(W, E.Oriented(ori));
-          if (map) map->shapes[fin] = E.Oriented(ori);
-        }
-        W.Closed(true);
-        wires.push_back(W);
-      }
-      for (auto& [t, pp] : pcs) {
-        const TopoDS_Edge& E = es[t];
-        Entity* ee = get(t);
-        if (uses[t] > 1 && !pp.first.IsNull() && !pp.second.IsNull())
-          B.UpdateEdge(E, pp.first, pp.second, F, ee->tol);
-        else if (uses[t] == 1)
-          B.UpdateEdge(E, pp.first.IsNull() ? pp.second : pp.first, F, ee->tol);
-        if (ee->degenerate && ee->has_range) B.Range(E, ee->t0, ee->t1);
-      }
-      for (TopoDS_Wire& W : wires) B.Add(F, W);
-      // Edges that came without parameter-space curves get them by projection.
-      ShapeFix_Edge sfe;
-      for (auto& [t, n] : uses) {
-        const TopoDS_Edge& E = es[t];
-        if (BRep_Tool::Degenerated(E) && pcs.count(t)) continue;
-        Handle(Geom2d_Curve) pc;
-        double f0, l0;
-        pc = BRep_Tool::CurveOnSurface(E, F, f0, l0);
-        if (pc.IsNull() || (n > 1 && !BRep_Tool::IsClosed(E, F))) sfe.FixAddPCurve(E, F, n > 1, 1e-7);
-      }
-      std::set<const TopoDS_TShape*> given;
-      for (auto& [t, pp] : pcs)
-        if (!pp.first.IsNull() && !pp.second.IsNull()) given.insert(es[t].TShape().get());
-      for (TopoDS_Wire& W : wires) {
-        ShapeFix_Wire sfw(W, F, 1e-7);
-        sfw.FixShifted();
-        sfw.FixDegenerated();
-      }
-      // A seam that got its two curves by projection has them on the two sides of the
-      // surface's period in no particular order: each use takes the side that joins its
-      // neighbours in the loop, so the loop closes in parameter space the way it runs.
-      for (const TopoDS_Wire& W : wires) seam_sides(W, F, fe->sense < 0, given);
-      F.Orientation(fe->sense >= 0 ? TopAbs_FORWARD : TopAbs_REVERSED);
+      if (!sb.face(fe, surfaces_used, F)) return false;
       B.Add(Sh, F);
       if (map) map->shapes[f] = F;
     }
@@ -324,8 +356,8 @@ bool build_shape(int32_t body, TopoDS_Shape& out, ShapeMap* map, std::string* wh
     out = sheet_shape(shells);
   }
   if (map) {
-    for (auto& [t, E] : es) map->shapes[t] = E;
-    for (auto& [t, V] : vs) map->shapes[t] = V;
+    for (auto& [t, E] : sb.es) map->shapes[t] = E;
+    for (auto& [t, V] : sb.vs) map->shapes[t] = V;
   }
   return true;
 }

@@ -79,6 +79,156 @@ int32_t real_list(const std::vector<double>& v) {
   return l;
 }
 
+// What a check of the loops found: state 0 when they pass, else the trim state and the fault
+// to record (code, entity, detail list).
+struct TrimFault {
+  int state = 0;
+  int32_t code = 0, entity = 0, detail = 0;
+};
+
+// The pieces of each loop in the surface's parameter plane, each moved by whole periods to
+// follow the one before it: 0, or a failure code for a bad list or an unbounded curve. A curve
+// that does not lie on the surface within tol is named in *found.
+int collect_pieces(int32_t surface, const Handle(Geom_Surface)& s, const std::vector<int32_t>& loop_tags,
+                   double tol, std::vector<std::vector<Piece>>& pieces, TrimFault* found) {
+  for (int32_t lt : loop_tags) {
+    Entity* le = get(lt, VK_CLASS_LIST);
+    if (!le || le->type != VK_LIST_TAG || le->ints.empty()) return VK_ERR_BAD_TAG;
+    std::vector<int32_t> curves = le->ints;
+    std::vector<Piece> loop;
+    for (int32_t ct : curves) {
+      Entity* ce = get(ct, VK_CLASS_CURVE);
+      if (!ce) return VK_ERR_BAD_TAG;
+      Piece p;
+      if (ce->type == VK_TYPE_SPCURVE && ce->on_surf == surface && !ce->curve2d.IsNull()) {
+        p.c2 = ce->curve2d;
+        p.a = p.c2->FirstParameter();
+        p.b = p.c2->LastParameter();
+      } else if (!ce->curve.IsNull()) {
+        double a = ce->curve->FirstParameter(), b = ce->curve->LastParameter();
+        if (Precision::IsInfinite(a) || Precision::IsInfinite(b)) return VK_ERR_BAD_ARG;
+        double reached = 0;
+        p.c2 = project_2d(ce->curve, a, b, s, reached);
+        if (p.c2.IsNull() || reached > tol) {
+          *found = {VKX_TRIM_OFF_SURFACE, VKX_FAULT_EDGE_OFF_SURF, ct, 0};
+          return 0;
+        }
+        p.a = p.c2->FirstParameter();
+        p.b = p.c2->LastParameter();
+      } else {
+        return VK_ERR_BAD_TAG;
+      }
+      if (Precision::IsInfinite(p.a) || Precision::IsInfinite(p.b)) return VK_ERR_BAD_ARG;
+      // On a periodic surface each piece is moved by whole periods to begin where the one
+      // before it ended in the parameter plane (projections may land a period away).
+      if (!loop.empty()) {
+        gp_Pnt2d prev = loop.back().c2->Value(loop.back().b), here = p.c2->Value(p.a);
+        double du = 0, dv = 0;
+        if (s->IsUPeriodic()) du = std::round((here.X() - prev.X()) / s->UPeriod()) * s->UPeriod();
+        if (s->IsVPeriodic()) dv = std::round((here.Y() - prev.Y()) / s->VPeriod()) * s->VPeriod();
+        if (du != 0 || dv != 0) p.c2 = Handle(Geom2d_Curve)::DownCast(p.c2->Translated(gp_Vec2d(-du, -dv)));
+      }
+      gp_Pnt2d q0 = p.c2->Value(p.a), q1 = p.c2->Value(p.b);
+      p.start = s->Value(q0.X(), q0.Y());
+      p.end = s->Value(q1.X(), q1.Y());
+      loop.push_back(p);
+    }
+    pieces.push_back(loop);
+  }
+  return 0;
+}
+
+// Gaps at the vertices: each piece must end where the next begins.
+TrimFault check_gaps(const std::vector<std::vector<Piece>>& pieces, int32_t loops, double tol) {
+  for (const auto& loop : pieces)
+    for (size_t i = 0; i < loop.size(); i++) {
+      const Piece& p = loop[i];
+      const Piece& q = loop[(i + 1) % loop.size()];
+      double gap = p.end.Distance(q.start);
+      if (gap > tol) {
+        gp_XYZ m = (p.end.XYZ() + q.start.XYZ()) / 2;
+        return {VKX_TRIM_GAP, VKX_FAULT_SELF_INT_TOPOL, loops, real_list({m.X(), m.Y(), m.Z()})};
+      }
+    }
+  return {};
+}
+
+// Loops in the parameter plane: they must not cross, and (where they close there) the largest
+// runs with the face on its left and the others are holes inside it.
+TrimFault check_parameter_loops(const std::vector<std::vector<Piece>>& pieces, int32_t loops, int sense) {
+  std::vector<std::vector<gp_Pnt2d>> polys;
+  std::vector<bool> closed_uv;
+  for (const auto& loop : pieces) {
+    std::vector<gp_Pnt2d> poly;
+    for (const Piece& p : loop)
+      for (int i = 0; i < 16; i++) poly.push_back(p.c2->Value(p.a + (p.b - p.a) * i / 16));
+    gp_Pnt2d last = loop.back().c2->Value(loop.back().b);
+    double extent = 0;
+    for (auto& q : poly) extent = std::max(extent, q.Distance(poly.front()));
+    // A loop round a periodic surface does not close in the parameter plane.
+    closed_uv.push_back(last.Distance(poly.front()) <= 1e-3 * extent);
+    polys.push_back(poly);
+  }
+  for (size_t i = 0; i < polys.size(); i++)
+    for (size_t j = i + 1; j < polys.size(); j++)
+      for (size_t a = 0; a < polys[i].size(); a++)
+        for (size_t b = 0; b < polys[j].size(); b++)
+          if (segments_cross(polys[i][a], polys[i][(a + 1) % polys[i].size()], polys[j][b],
+                             polys[j][(b + 1) % polys[j].size()])) {
+            return {VKX_TRIM_LOOPS_CROSS, VKX_FAULT_SELF_INT_TOPOL, loops, 0};
+          }
+  bool all_closed = std::all_of(closed_uv.begin(), closed_uv.end(), [](bool c) { return c; });
+  if (all_closed) {
+    int want = sense < 0 ? -1 : 1;
+    size_t outer = 0;
+    for (size_t i = 1; i < polys.size(); i++)
+      if (std::abs(area(polys[i])) > std::abs(area(polys[outer]))) outer = i;
+    bool bad = area(polys[outer]) * want <= 0;
+    for (size_t i = 0; i < polys.size() && !bad; i++)
+      if (i != outer) bad = area(polys[i]) * want >= 0 || !inside(polys[outer], polys[i][0]);
+    if (bad) return {VKX_TRIM_LOOPS_NEST, VKX_FAULT_LOOPS, loops, 0};
+  }
+  return {};
+}
+
+// The face: one edge per piece, a vertex per joint, the face turned for sense -1.
+TopoDS_Face make_trimmed_face(const Handle(Geom_Surface)& s, const std::vector<std::vector<Piece>>& pieces,
+                              int sense) {
+  BRep_Builder B;
+  TopoDS_Face F;
+  B.MakeFace(F, s, 1e-7);
+  for (const auto& loop : pieces) {
+    std::vector<TopoDS_Vertex> vs(loop.size());
+    for (size_t i = 0; i < loop.size(); i++) {
+      const Piece& p = loop[(i + loop.size() - 1) % loop.size()];
+      const Piece& q = loop[i];
+      double gap = p.end.Distance(q.start);
+      B.MakeVertex(vs[i], gp_Pnt((p.end.XYZ() + q.start.XYZ()) / 2), std::max(1e-7, gap * 0.51));
+    }
+    TopoDS_Wire W;
+    B.MakeWire(W);
+    for (size_t i = 0; i < loop.size(); i++) {
+      TopoDS_Edge E;
+      B.MakeEdge(E);
+      B.UpdateEdge(E, loop[i].c2, F, 1e-7);
+      B.Range(E, loop[i].a, loop[i].b);
+      TopoDS_Vertex v0 = vs[i], v1 = vs[(i + 1) % loop.size()];
+      v0.Orientation(TopAbs_FORWARD);
+      v1.Orientation(TopAbs_REVERSED);
+      B.Add(E, v0);
+      B.Add(E, v1);
+      BRepLib::BuildCurve3d(E, 1e-7);
+      // The face is made on the surface and turned for sense -1: its edges run the other way.
+      B.Add(W, sense < 0 ? TopoDS::Edge(E.Reversed()) : E);
+    }
+    W.Closed(true);
+    B.Add(F, W);
+  }
+  BRepLib::SameParameter(F, 1e-7, Standard_True);
+  if (sense < 0) F.Reverse();
+  return F;
+}
+
 }  // namespace
 
 extern "C" {
@@ -138,142 +288,20 @@ int VKX_sheet_from_loops(int32_t surface, int sense, int32_t loops, double tol, 
     return 0;
   }
   std::vector<std::vector<Piece>> pieces;
-  for (int32_t lt : loop_tags) {
-    Entity* le = get(lt, VK_CLASS_LIST);
-    if (!le || le->type != VK_LIST_TAG || le->ints.empty()) { hand_out(); return VK_ERR_BAD_TAG; }
-    std::vector<int32_t> curves = le->ints;
-    std::vector<Piece> loop;
-    for (int32_t ct : curves) {
-      Entity* ce = get(ct, VK_CLASS_CURVE);
-      if (!ce) { hand_out(); return VK_ERR_BAD_TAG; }
-      Piece p;
-      if (ce->type == VK_TYPE_SPCURVE && ce->on_surf == surface && !ce->curve2d.IsNull()) {
-        p.c2 = ce->curve2d;
-        p.a = p.c2->FirstParameter();
-        p.b = p.c2->LastParameter();
-      } else if (!ce->curve.IsNull()) {
-        double a = ce->curve->FirstParameter(), b = ce->curve->LastParameter();
-        if (Precision::IsInfinite(a) || Precision::IsInfinite(b)) { hand_out(); return VK_ERR_BAD_ARG; }
-        double reached = 0;
-        p.c2 = project_2d(ce->curve, a, b, s, reached);
-        if (p.c2.IsNull() || reached > tol) {
-          *state = VKX_TRIM_OFF_SURFACE;
-          fault(VKX_FAULT_EDGE_OFF_SURF, ct, 0);
-          hand_out();
-          return 0;
-        }
-        p.a = p.c2->FirstParameter();
-        p.b = p.c2->LastParameter();
-      } else {
-        hand_out();
-        return VK_ERR_BAD_TAG;
-      }
-      if (Precision::IsInfinite(p.a) || Precision::IsInfinite(p.b)) { hand_out(); return VK_ERR_BAD_ARG; }
-      // On a periodic surface each piece is moved by whole periods to begin where the one
-      // before it ended in the parameter plane (projections may land a period away).
-      if (!loop.empty()) {
-        gp_Pnt2d prev = loop.back().c2->Value(loop.back().b), here = p.c2->Value(p.a);
-        double du = 0, dv = 0;
-        if (s->IsUPeriodic()) du = std::round((here.X() - prev.X()) / s->UPeriod()) * s->UPeriod();
-        if (s->IsVPeriodic()) dv = std::round((here.Y() - prev.Y()) / s->VPeriod()) * s->VPeriod();
-        if (du != 0 || dv != 0) p.c2 = Handle(Geom2d_Curve)::DownCast(p.c2->Translated(gp_Vec2d(-du, -dv)));
-      }
-      gp_Pnt2d q0 = p.c2->Value(p.a), q1 = p.c2->Value(p.b);
-      p.start = s->Value(q0.X(), q0.Y());
-      p.end = s->Value(q1.X(), q1.Y());
-      loop.push_back(p);
-    }
-    pieces.push_back(loop);
+  TrimFault found;
+  if (int rc = collect_pieces(surface, s, loop_tags, tol, pieces, &found)) {
+    hand_out();
+    return rc;
   }
-  // Gaps at the vertices: each piece must end where the next begins.
-  for (auto& loop : pieces)
-    for (size_t i = 0; i < loop.size(); i++) {
-      const Piece& p = loop[i];
-      const Piece& q = loop[(i + 1) % loop.size()];
-      double gap = p.end.Distance(q.start);
-      if (gap > tol) {
-        gp_XYZ m = (p.end.XYZ() + q.start.XYZ()) / 2;
-        *state = VKX_TRIM_GAP;
-        fault(VKX_FAULT_SELF_INT_TOPOL, loops, real_list({m.X(), m.Y(), m.Z()}));
-        hand_out();
-        return 0;
-      }
-    }
-  // Loops in the parameter plane: they must not cross, and (where they close there) the
-  // largest runs with the face on its left and the others are holes inside it.
-  std::vector<std::vector<gp_Pnt2d>> polys;
-  std::vector<bool> closed_uv;
-  for (auto& loop : pieces) {
-    std::vector<gp_Pnt2d> poly;
-    for (const Piece& p : loop)
-      for (int i = 0; i < 16; i++) poly.push_back(p.c2->Value(p.a + (p.b - p.a) * i / 16));
-    gp_Pnt2d last = loop.back().c2->Value(loop.back().b);
-    double extent = 0;
-    for (auto& q : poly) extent = std::max(extent, q.Distance(poly.front()));
-    // A loop round a periodic surface does not close in the parameter plane.
-    closed_uv.push_back(last.Distance(poly.front()) <= 1e-3 * extent);
-    polys.push_back(poly);
+  if (!found.state) found = check_gaps(pieces, loops, tol);
+  if (!found.state) found = check_parameter_loops(pieces, loops, sense);
+  if (found.state) {
+    *state = found.state;
+    fault(found.code, found.entity, found.detail);
+    hand_out();
+    return 0;
   }
-  for (size_t i = 0; i < polys.size(); i++)
-    for (size_t j = i + 1; j < polys.size(); j++)
-      for (size_t a = 0; a < polys[i].size(); a++)
-        for (size_t b = 0; b < polys[j].size(); b++)
-          if (segments_cross(polys[i][a], polys[i][(a + 1) % polys[i].size()], polys[j][b],
-                             polys[j][(b + 1) % polys[j].size()])) {
-            *state = VKX_TRIM_LOOPS_CROSS;
-            fault(VKX_FAULT_SELF_INT_TOPOL, loops, 0);
-            hand_out();
-            return 0;
-          }
-  bool all_closed = std::all_of(closed_uv.begin(), closed_uv.end(), [](bool c) { return c; });
-  if (all_closed) {
-    int want = sense < 0 ? -1 : 1;
-    size_t outer = 0;
-    for (size_t i = 1; i < polys.size(); i++)
-      if (std::abs(area(polys[i])) > std::abs(area(polys[outer]))) outer = i;
-    bool bad = area(polys[outer]) * want <= 0;
-    for (size_t i = 0; i < polys.size() && !bad; i++)
-      if (i != outer) bad = area(polys[i]) * want >= 0 || !inside(polys[outer], polys[i][0]);
-    if (bad) {
-      *state = VKX_TRIM_LOOPS_NEST;
-      fault(VKX_FAULT_LOOPS, loops, 0);
-      hand_out();
-      return 0;
-    }
-  }
-  // The face: one edge per piece, a vertex per joint, the face turned for sense -1.
-  BRep_Builder B;
-  TopoDS_Face F;
-  B.MakeFace(F, s, 1e-7);
-  for (auto& loop : pieces) {
-    std::vector<TopoDS_Vertex> vs(loop.size());
-    for (size_t i = 0; i < loop.size(); i++) {
-      const Piece& p = loop[(i + loop.size() - 1) % loop.size()];
-      const Piece& q = loop[i];
-      double gap = p.end.Distance(q.start);
-      B.MakeVertex(vs[i], gp_Pnt((p.end.XYZ() + q.start.XYZ()) / 2), std::max(1e-7, gap * 0.51));
-    }
-    TopoDS_Wire W;
-    B.MakeWire(W);
-    for (size_t i = 0; i < loop.size(); i++) {
-      TopoDS_Edge E;
-      B.MakeEdge(E);
-      B.UpdateEdge(E, loop[i].c2, F, 1e-7);
-      B.Range(E, loop[i].a, loop[i].b);
-      TopoDS_Vertex v0 = vs[i], v1 = vs[(i + 1) % loop.size()];
-      v0.Orientation(TopAbs_FORWARD);
-      v1.Orientation(TopAbs_REVERSED);
-      B.Add(E, v0);
-      B.Add(E, v1);
-      BRepLib::BuildCurve3d(E, 1e-7);
-      // The face is made on the surface and turned for sense -1: its edges run the other way.
-      B.Add(W, sense < 0 ? TopoDS::Edge(E.Reversed()) : E);
-    }
-    W.Closed(true);
-    B.Add(F, W);
-  }
-  BRepLib::SameParameter(F, 1e-7, Standard_True);
-  if (sense < 0) F.Reverse();
+  TopoDS_Face F = make_trimmed_face(s, pieces, sense);
   BRepCheck_Analyzer an(F);
   if (!an.IsValid()) {
     *state = VKX_TRIM_CHECK_FAILED;
