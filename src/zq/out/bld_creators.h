@@ -18,25 +18,25 @@ typedef int (*bld_creator)(WFI_ENTITY *record, int *tag);
 int zqo0002(WFI_ENTITY *record, int *tag);
 int zqo0550(WFI_ENTITY *record, int *tag);
 
-// Curves, points and conics.
-int zqo0020(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo0030(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo0050(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo0051(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo0060(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo0070(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo0090(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo0096(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo0253(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo0154(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqocreateoffsetcurve(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqowidenconic(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo2620(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo2630(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo2650(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo2660(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo2690(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo2691(WFI_ENTITY *record, int *tag) BLD_WEAK;
+// Points and curves (this library's own).
+int zqo0020(WFI_ENTITY *record, int *tag);
+int zqo0030(WFI_ENTITY *record, int *tag);
+int zqo0050(WFI_ENTITY *record, int *tag);
+int zqo0051(WFI_ENTITY *record, int *tag);
+int zqo0060(WFI_ENTITY *record, int *tag);
+int zqo0070(WFI_ENTITY *record, int *tag);
+int zqo0090(WFI_ENTITY *record, int *tag);
+int zqo0096(WFI_ENTITY *record, int *tag);
+int zqo0253(WFI_ENTITY *record, int *tag);
+int zqo0154(WFI_ENTITY *record, int *tag);
+int zqocreateoffsetcurve(WFI_ENTITY *record, int *tag);
+int zqowidenconic(WFI_ENTITY *record, int *tag);
+int zqo2620(WFI_ENTITY *record, int *tag);
+int zqo2630(WFI_ENTITY *record, int *tag);
+int zqo2650(WFI_ENTITY *record, int *tag);
+int zqo2660(WFI_ENTITY *record, int *tag);
+int zqo2690(WFI_ENTITY *record, int *tag);
+int zqo2691(WFI_ENTITY *record, int *tag);
 
 // Part structure: attributes, layer categories, groups, components, reference sets.
 int zqo0110(WFI_ENTITY *record, int *tag) BLD_WEAK;

@@ -119,8 +119,8 @@ extern "C" void create_kaveltrin_from_group(WFI_ENTITY *e, double factor1, doubl
     *tag = 0;
     int type = 0, cad = 0, status = 999;
     if (e) wfi230(e, &type);
-    if ((type == WFI_TYPE_GROUP || type == WFI_TYPE_COMPOSITE_CURVE) && zqo0154) status = zqo0154(e, &cad);
-    else if (type == WFI_TYPE_OFFSET_CURVE && zqocreateoffsetcurve) status = zqocreateoffsetcurve(e, &cad);
+    if ((type == WFI_TYPE_GROUP || type == WFI_TYPE_COMPOSITE_CURVE)) status = zqo0154(e, &cad);
+    else if (type == WFI_TYPE_OFFSET_CURVE) status = zqocreateoffsetcurve(e, &cad);
     WFI_RANGE *r = nullptr;
     if (e && wfi_element<2>(e, 1, &r) != 0 && wfi_create_record_of_type(e, WFI_DESC(2), (void **)&r) == 0 && r)
         *r = WFI_RANGE{0.0, 1.0};
@@ -137,7 +137,7 @@ extern "C" void create_kaveltrin_from_fit_points(WFI_ENTITY *e, double factor1, 
                                                  double map[12], int *ifail)
 {
     int type = 0, cad = 0;
-    if (!e || wfi230(e, &type) != 0 || type != WFI_TYPE_FITTED_SPLINE || !zqo0096) return;
+    if (!e || wfi230(e, &type) != 0 || type != WFI_TYPE_FITTED_SPLINE) return;
     if (zqo0096(e, &cad) != 0 || !cad) return;
     kvg_map_identity(map, 0.0);
     from_cad_curve(e, cad, factor1, factor2, tag, ifail);
