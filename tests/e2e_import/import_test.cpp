@@ -254,9 +254,10 @@ TEST_F(Import, NoCorpusCurveIsLeftWithoutItsObject)
                 EXPECT_EQ(0u, curve_types.count(type)) << line;
             }
             char id[32];
-            if (sscanf(line.c_str(), "STEP #%31[0-9]: no object was created.", id) == 1)
+            if (sscanf(line.c_str(), "STEP #%31[0-9]: no object was created.", id) == 1) {
                 EXPECT_EQ(0u, curves.count(entity_name_of(text, id)))
                     << line << " " << entity_name_of(text, id);
+            }
         }
     }
     if (files == 0) GTEST_SKIP() << "no corpus files";
