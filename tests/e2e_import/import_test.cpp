@@ -217,51 +217,40 @@ std::string entity_name_of(const std::string &text, const std::string &id)
     return "";
 }
 
-TEST_F(Import, NoCorpusCurveIsLeftWithoutItsObject)
+// Every curve and point a corpus file holds becomes an object: no curve record type is reported
+// as having no builder, and no curve instance as having no object. One test per file.
+class CorpusCurves : public Import, public testing::WithParamInterface<const char *> {};
+
+TEST_P(CorpusCurves, NoCurveIsLeftWithoutItsObject)
 {
-    // Every curve and point the files hold becomes an object: no curve record type is reported
-    // as having no builder, and no curve instance as having no object.
-    const std::set<std::string> curves = {"LINE",
-                                          "CIRCLE",
-                                          "ELLIPSE",
-                                          "HYPERBOLA",
-                                          "PARABOLA",
-                                          "POLYLINE",
-                                          "B_SPLINE_CURVE_WITH_KNOTS",
-                                          "BEZIER_CURVE",
-                                          "TRIMMED_CURVE",
-                                          "COMPOSITE_CURVE",
-                                          "OFFSET_CURVE_3D",
-                                          "CARTESIAN_POINT"};
-    const std::set<int> curve_types = {20,  30,   50,   51,   60,   70,   90,   96,   154,
+    const std::set<std::string> curves = {"LINE", "CIRCLE", "ELLIPSE", "HYPERBOLA", "PARABOLA", "POLYLINE",
+                                          "B_SPLINE_CURVE_WITH_KNOTS", "BEZIER_CURVE", "TRIMMED_CURVE",
+                                          "COMPOSITE_CURVE", "OFFSET_CURVE_3D", "CARTESIAN_POINT"};
+    const std::set<int> curve_types = {20,  30,   50,   51,   60,   70,   90,   96,  154,
                                        253, 1131, 4065, 2620, 2630, 2650, 2660, 2690, 2691};
-    int files = 0;
-    for (const char *name :
-         {"NIST_MBE_PMI_11.stp", "trj12_is1-oc-214.stp", "trj1_t4m-pe.stp", "trj2_io1-in-203.stp",
-          "trj3_s1-ec-203.stp", "trj6_as1-pe-203.stp", "trj6_k1-pe-203.stp", "trj9_c2-pe-203.stp",
-          "NIST_MBE_PMI_6.stp", "bug33398.step"}) {
-        std::string input = std::string(ZQ_CORPUS_DIR) + "/" + name;
-        if (!exists(input)) continue;
-        ++files;
-        SCOPED_TRACE(name);
-        Outcome o = import(input, "corpus.prt", 600);
-        ASSERT_EQ(0, o.status) << o.all();
-        std::string text = read_file(input);
-        std::istringstream lines(o.out);
-        for (std::string line; std::getline(lines, line);) {
-            int count = 0, type = 0;
-            if (sscanf(line.c_str(), "%d records of type %d were not created", &count, &type) == 2) {
-                EXPECT_EQ(0u, curve_types.count(type)) << line;
-            }
-            char id[32];
-            if (sscanf(line.c_str(), "STEP #%31[0-9]: no object was created.", id) == 1) {
-                EXPECT_EQ(0u, curves.count(entity_name_of(text, id)))
-                    << line << " " << entity_name_of(text, id);
-            }
+    std::string input = std::string(ZQ_CORPUS_DIR) + "/" + GetParam();
+    if (!exists(input)) GTEST_SKIP() << "no corpus file " << input;
+    Outcome o = import(input, "corpus.prt", 600);
+    ASSERT_EQ(0, o.status) << o.all();
+    std::string text = read_file(input);
+    std::istringstream lines(o.out);
+    for (std::string line; std::getline(lines, line);) {
+        int count = 0, type = 0;
+        if (sscanf(line.c_str(), "%d records of type %d were not created", &count, &type) == 2) {
+            EXPECT_EQ(0u, curve_types.count(type)) << line;
+        }
+        char id[32];
+        if (sscanf(line.c_str(), "STEP #%31[0-9]: no object was created.", id) == 1) {
+            EXPECT_EQ(0u, curves.count(entity_name_of(text, id))) << line << " " << entity_name_of(text, id);
         }
     }
-    if (files == 0) GTEST_SKIP() << "no corpus files";
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, CorpusCurves,
+                         testing::Values("NIST_MBE_PMI_11.stp", "trj12_is1-oc-214.stp", "trj1_t4m-pe.stp",
+                                         "trj2_io1-in-203.stp", "trj3_s1-ec-203.stp", "trj6_as1-pe-203.stp",
+                                         "trj6_k1-pe-203.stp", "trj9_c2-pe-203.stp", "NIST_MBE_PMI_6.stp",
+                                         "bug33398.step"));
 
 TEST_F(Import, TranslateScriptImportsAndListsThePartFilesItWrote)
 {
