@@ -60,19 +60,19 @@ TEST_F(CurveOps, FixRepairsSmallFaultsAndRefusesLargeOnes)
 
 TEST_F(CurveOps, SmoothingRemovesOnlyBreaksWithinItsTolerances)
 {
-    // Two quadratic pieces meeting at (2, 0, 0): a C1 joint, then a corner of 90 degrees.
+    // Two quadratic pieces meeting at (2, 1, 0): a C1 joint, then a corner of 90 degrees.
     struct Case {
-        double end_x, end_y;
+        double p3[2], p4[2];
         int poles_after, smoothed, left;
-    } cases[] = {{4, 0, 4, 1, 0}, {2, 2, 5, 0, 1}};
+    } cases[] = {{{3, 1}, {4, 0}, 4, 1, 0}, {{2, 2}, {2, 3}, 5, 0, 1}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.end_y);
+        SCOPED_TRACE(c.p4[1]);
         double knots[8] = {0, 0, 0, 1, 1, 2, 2, 2};
         double poles[5][4] = {{0, 0, 0, 1},
-                              {1, 0, 0, 1},
-                              {2, 0, 0, 1},
-                              {c.end_x == 4 ? 3.0 : 2.0, c.end_x == 4 ? 0 : 1.0, 0, 1},
-                              {c.end_x, c.end_y, 0, 1}};
+                              {1, 1, 0, 1},
+                              {2, 1, 0, 1},
+                              {c.p3[0], c.p3[1], 0, 1},
+                              {c.p4[0], c.p4[1], 0, 1}};
         QF_CURVE_spline_t s{5, 3, 0, knots, poles, 0, 2};
         States st;
         ASSERT_EQ(QF_CURVE_smooth_spline_data(&s, 1, 1e-6, 0.01, &st.n, &st.s), 0);
@@ -84,6 +84,16 @@ TEST_F(CurveOps, SmoothingRemovesOnlyBreaksWithinItsTolerances)
             EXPECT_NEAR(st.s[1].value[1], M_PI / 2, 1e-12);
             EXPECT_EQ(st.s[1].value[0], 1.0);
         }
+        // The curve is the same curve: the first piece's middle (1, 0.75) at a quarter of it.
+        tag_t t = 0;
+        ASSERT_EQ(QF_CURVE_create_spline(&s, &t, nullptr, nullptr), 0);
+        double p[3], d[3];
+        ASSERT_EQ(QF_MODL_evaluate_curve(t, 0.25, 0, p, d), 0);
+        EXPECT_NEAR(p[0], 1, 1e-12);
+        EXPECT_NEAR(p[1], 0.75, 1e-12);
+        ASSERT_EQ(QF_MODL_evaluate_curve(t, 1, 0, p, d), 0);
+        EXPECT_NEAR(p[0], c.p4[0], 1e-12);
+        EXPECT_NEAR(p[1], c.p4[1], 1e-12);
     }
 }
 
