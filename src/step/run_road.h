@@ -51,10 +51,13 @@ void reset_validation_units(void) RUN_WEAK;
 // ---- CAD part reader -------------------------------------------------------------------------
 void XLF_set_set_level(int level) RUN_WEAK;
 void resetZQErrorCount(void) RUN_WEAK;
+// Opens the CAD part to export with its assembly: 0 loaded, -49 not.
 int im8300(const char *part_name, int flag) RUN_WEAK;
 void process_promotions(void) RUN_WEAK;
 void processing_root_part(void) RUN_WEAK;
+// Reads the root part's objects into neutral part 1 under the reader masks.
 int im1200(int flag, const char *part_name) RUN_WEAK;
+// Reads the component parts and promoted solids after the root part; 0.
 int im1100(void) RUN_WEAK;
 void processCurrentPartExHndlr(void) RUN_WEAK;
 int get_prom_exist_status(void) RUN_WEAK;

@@ -47,12 +47,19 @@ typedef struct ui_def_pair {
   char *value;
 } ui_def_pair;
 
+/* Reads a definition file into the value list: 0 read, 1 not (message 32620 when report is set). */
 int ui5040(ui_def_pair ***holder, const char *path, int report);
+/* Applies the value list to the menu's fields: 0, or 1 for an empty list or no menu. */
 int ui5050(ui_def_pair ***holder, ui_menu *menu);
+/* Adds a {keyword, value text} pair for each field of the menu to the value list. */
 void ui5030(ui_def_pair ***holder, ui_menu *menu);
+/* Writes the value list as a definition file. */
 void ui5100(ui_def_pair **list, const char *path);
+/* A new pair with copies of keyword and value; 1 when either is NULL. */
 int ui5020(ui_def_pair **pair, const char *keyword, const char *value);
+/* Puts the pair into the list, replacing a pair of the same keyword; 0. */
 int ui5000(ui_def_pair ***holder, ui_def_pair *pair);
+/* A copy of the run frame's value for keyword: 1 found, 0 not. */
 int ui5025(const char *keyword, char **value);
 /* A new zero-ended copy of a zero-ended array with value appended (caller frees). */
 int *ui5010(const int *array, int value);

@@ -134,7 +134,9 @@ ui_window *ui0010(int kind, int id, int mask, const char *title);
 
 /* Message-window scroll list (screen kind only). */
 char **XLF_ask_scroll_list(void);
+/* Frees the message-window scroll list. */
 void ui0410(void);
+/* Draws the scroll list by the message window's kind (the console kinds print its last entry). */
 void ui8340(int flags, char **scroll);
 
 /* The screen layer behind windows of kind 1: shows the message window's scroll list (and pages

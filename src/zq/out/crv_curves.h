@@ -13,9 +13,14 @@ extern "C" {
 
 // Point, line, arc (in the work coordinate system) and conic: 0; the tag is 0 when the CAD
 // interface refused.
+
+// A point at point.
 int zqof5040(const double point[3], int *out);
+// A line from start to end.
 int zqof5050(const double start[3], const double end[3], int *out);
+// An arc of a radius about centre from start to end angle.
 int zqof5060(double start_angle, double end_angle, const double centre[3], double radius, int *out);
+// A conic of a kind (general or standard form) over its range, on the matrix given.
 int zqof5075(int kind, double start, double end, const double *p1, const double *p2,
              const double centre[3], double k1, double k2, double rotation, int matrix, int *out);
 

@@ -1,6 +1,7 @@
 // Kernel call journal: kid_ wrappers of classic routines. When KAVE_KID names a file, each call
 // appends one line in the style of a Lisp call to that file (opened once, truncating, flushed
-// after each line), then makes the call unchanged.
+// after each line), then makes the call unchanged. kid_NAME_ journals and makes the classic call
+// NAME_ (cadapi/classic.h), with the same arguments.
 #pragma once
 #include <stdint.h>
 
