@@ -1,7 +1,6 @@
 // Writing the STEP file at the end of a pair: the current design is saved as a Part 21 file
 // under the output name (its directory, name and extension as given) and, on export, deleted
 // from memory afterwards.
-#include <string.h>
 
 #include <string>
 
@@ -27,10 +26,7 @@ bool save_design(stepkit::Design *design, const std::string &directory, const st
 // Long entity names unless the option asks for short ones.
 void choose_entity_names(void)
 {
-    char *text = nullptr;
-    bool short_names = xlfui_getChooseField_str("SHORT_LONG_NAMES", &text) == 0 && text &&
-                       strcmp(text, "Short") == 0;
-    stepkit::set_short_names(short_names);
+    stepkit::set_short_names(xlfui_isChooseField_str("SHORT_LONG_NAMES", "Short", nullptr));
 }
 
 } // namespace
