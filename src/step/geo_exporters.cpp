@@ -22,16 +22,16 @@ extern "C" int export_face_surface(WFI_ENTITY *record, stepkit::Instance **surfa
     int type = 0;
     if (int status = wfi230(record, &type)) return status;
     switch (type) {
-        case 2760: return make_cylindrical_surface(record, surface, sense, name);
-        case 2770: return export_cone_surface(record, surface, sense, name);
-        case 2780: return make_spherical_surface(record, surface, sense, name);
-        case 2790: return make_surface_of_revolution(record, surface, sense, name);
-        case 2800: return make_surface_of_linear_extrusion(record, surface, sense, name);
-        case 2920: return make_toroidal_surface(record, surface, sense, name);
-        case 2960: return make_plane(record, surface, sense, name);
-        case 2990: {
+        case WFI_TYPE_KV_CYLINDER: return make_cylindrical_surface(record, surface, sense, name);
+        case WFI_TYPE_KV_CONE: return export_cone_surface(record, surface, sense, name);
+        case WFI_TYPE_KV_SPHERE: return make_spherical_surface(record, surface, sense, name);
+        case WFI_TYPE_KV_REVOLUTION: return make_surface_of_revolution(record, surface, sense, name);
+        case WFI_TYPE_KV_EXTRUSION: return make_surface_of_linear_extrusion(record, surface, sense, name);
+        case WFI_TYPE_KV_TORUS: return make_toroidal_surface(record, surface, sense, name);
+        case WFI_TYPE_KV_PLANE: return make_plane(record, surface, sense, name);
+        case WFI_TYPE_KV_BSURFACE: {
             WFI_BSURFACE *b = nullptr;
-            if (int status = wfi_element<2990>(record, 1, &b)) return status;
+            if (int status = wfi_element<WFI_TYPE_KV_BSURFACE>(record, 1, &b)) return status;
             if (b->dimension == 3)
                 return make_b_spline_surface_with_knots(record, surface, sense, name);
             if (b->dimension == 4)
@@ -50,12 +50,12 @@ extern "C" int export_edge_curve_geometry(WFI_ENTITY *record, stepkit::Instance 
     int type = 0;
     if (int status = wfi230(record, &type)) return status;
     switch (type) {
-        case 2630: return make_line(record, curve, name);
-        case 2650: return make_circle(record, curve, name);
-        case 2660: return make_ellipse(record, curve, name);
-        case 2690: {
+        case WFI_TYPE_KV_LINE: return make_line(record, curve, name);
+        case WFI_TYPE_KV_CIRCLE: return make_circle(record, curve, name);
+        case WFI_TYPE_KV_ELLIPSE: return make_ellipse(record, curve, name);
+        case WFI_TYPE_KV_BCURVE: {
             WFI_BCURVE *b = nullptr;
-            if (int status = wfi_element<2690>(record, 1, &b)) return status;
+            if (int status = wfi_element<WFI_TYPE_KV_BCURVE>(record, 1, &b)) return status;
             if (b->dimension == 3) return make_b_spline_curve_with_knots(record, curve, name);
             if (b->dimension == 4) return make_rational_b_spline_curve(record, curve, name);
             return 0;
