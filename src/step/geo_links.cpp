@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "dispatch.h"
+#include "pd_styles.h"
 #include "ps_structure.h"
 #include "xlfui_menu.h"
 #include "xlfui_message.h"
@@ -311,6 +312,7 @@ int geo_face_of(geo_surface_writer writer, WFI_ENTITY *e, STEP_INST **face)
     char *name = nullptr;
     int status = writer(e, &surface, &sense, &name);
     if (surface) *face = geo_new_face(surface, name, sense);
+    if (*face) collect_record_colour(*face, e);
     return status;
 }
 

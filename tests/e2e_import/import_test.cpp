@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -380,6 +381,92 @@ TEST_F(Import, LostSolidsAndReaderMessagesAreToldByTheLogAndTheScript)
     EXPECT_EQ(1, none.status) << none.out;
     EXPECT_NE(std::string::npos, none.out.find("translate: nodata.prt was not made")) << none.out;
     EXPECT_FALSE(exists(work + "/nodata.prt"));
+}
+
+// The solid bodies of every part file written into a folder, and the colour count of their faces
+// by RGB text.
+struct BodyColours {
+    int solids = 0, sheets = 0;
+    std::map<std::string, int> body_rgb, face_rgb;
+};
+
+std::string rgb_text(const jsonr::Value &v)
+{
+    std::string s;
+    for (const jsonr::Value &c : v.items) s += (s.empty() ? "" : ",") + std::to_string((int)c.number);
+    return s;
+}
+
+BodyColours body_colours(const std::string &folder)
+{
+    BodyColours out;
+    for (const auto &entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() != ".prt") continue;
+        jsonr::Value part = dump(entry.path().string());
+        for (const jsonr::Value *o : objects_of(part, 70)) {
+            if ((int)(*o)["subtype"].number != 0) continue;
+            out.body_rgb[rgb_text((*o)["rgb"])]++;
+        }
+        for (const jsonr::Value &b : part["bodies"].items) {
+            (b["type"].text == "solid" ? out.solids : out.sheets)++;
+            for (const jsonr::Value &f : b["face_colours"].items) out.face_rgb[rgb_text(f["rgb"])]++;
+        }
+    }
+    return out;
+}
+
+TEST_F(Import, CorpusSolidsAreYellowAndOneFaceIsOverRiddenRed)
+{
+    std::string input = std::string(ZQ_CORPUS_DIR) + "/trj3_s1-ec-203.stp";
+    if (!exists(input)) GTEST_SKIP() << "no corpus file " << input;
+    Outcome o = import(input, "s1.prt", 120);
+    ASSERT_EQ(0, o.status) << o.all();
+    BodyColours c = body_colours(work);
+    // 8 manifold_solid_brep, each under a yellow styled item; 90 advanced faces, one (#963)
+    // over-ridden red; the two blue over-ridings are of edge curves and colour no face.
+    EXPECT_EQ(8, c.solids);
+    EXPECT_EQ((std::map<std::string, int>{{"1,1,0", 8}}), c.body_rgb);
+    EXPECT_EQ((std::map<std::string, int>{{"1,0,0", 1}, {"1,1,0", 89}}), c.face_rgb);
+}
+
+TEST_F(Import, CorpusSurfaceModelSheetsKeepTheirFacesLayersAndTheHiddenOne)
+{
+    std::string input = std::string(ZQ_CORPUS_DIR) + "/trj1_t4m-pe.stp";
+    if (!exists(input)) GTEST_SKIP() << "no corpus file " << input;
+    Outcome o = import(input, "t4m.prt", 120);
+    ASSERT_EQ(0, o.status) << o.all();
+    jsonr::Value part = dump(work + "/t4m.prt");
+    // CONST (faces #57 and #550, hidden by the invisibility) sorts first: layer 1; EXPORT
+    // (the nine faces of shell #506): layer 2.
+    EXPECT_EQ(4, (int)part["layer_status"][0].number);
+    EXPECT_NE(4, (int)part["layer_status"][1].number);
+    std::map<int, int> sheets_by_layer;
+    for (const jsonr::Value &b : part["bodies"].items) {
+        EXPECT_EQ("sheet", b["type"].text);
+        for (const jsonr::Value *s : objects_of(part, 70))
+            if ((*s)["id"].number == b["id"].number) sheets_by_layer[(int)(*s)["layer"].number] += (int)b["faces"].number;
+    }
+    EXPECT_EQ((std::map<int, int>{{1, 2}, {2, 9}}), sheets_by_layer);
+}
+
+TEST_F(Import, CorpusSetCurveIsBlueThinAndContinuous)
+{
+    std::string input = std::string(ZQ_CORPUS_DIR) + "/trj9_c2-pe-203.stp";
+    if (!exists(input)) GTEST_SKIP() << "no corpus file " << input;
+    Outcome o = import(input, "c2.prt", 120);
+    ASSERT_EQ(0, o.status) << o.all();
+    jsonr::Value part = dump(work + "/c2.prt");
+    std::vector<const jsonr::Value *> splines = objects_of(part, 9);
+    ASSERT_EQ(1u, splines.size());
+    const jsonr::Value &curve = *splines[0];
+    EXPECT_EQ("0,0,1", rgb_text(curve["rgb"]));
+    EXPECT_EQ(2, (int)curve["width"].number);  // 0.02 mm is thin
+    EXPECT_EQ(1, (int)curve["font"].number);
+    // The sheet of the set on layer "06___PRT_ALL_SURFS" is yellow on layer 6 once it is built.
+    for (const jsonr::Value *s : objects_of(part, 70)) {
+        EXPECT_EQ("1,1,0", rgb_text((*s)["rgb"]));
+        EXPECT_EQ(6, (int)(*s)["layer"].number);
+    }
 }
 
 }  // namespace

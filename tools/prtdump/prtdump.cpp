@@ -366,7 +366,32 @@ struct Dumper {
     }
     int gu = 0, gv = 0;
     if (QF_MODL_ask_face_grid_count(t, &gu, &gv) == 0) b.set("face_grid", "[" + std::to_string(gu) + ", " + std::to_string(gv) + "]");
+    b.set("face_colours", face_colours(t));
     return b;
+  }
+
+  // The CAD colour of each face of a body, with its RGB, in the body's face order.
+  Value face_colours(tag_t body) const {
+    Value a = Value::array();
+    QF_list_p_t faces = nullptr;
+    if (QF_MODL_ask_body_faces(body, &faces) != 0 || !faces) return a;
+    int count = 0;
+    QF_MODL_ask_list_count(faces, &count);
+    for (int i = 0; i < count; ++i) {
+      tag_t face = 0;
+      if (QF_MODL_ask_list_item(faces, i, &face) != 0 || face == 0) continue;
+      QF_OBJ_disp_props_t d;
+      QF_OBJ_ask_display_properties(face, &d);
+      a.push(Value::object().set("colour", d.color).set("rgb", rgb(d.color)));
+    }
+    QF_MODL_delete_list(&faces);
+    return a;
+  }
+
+  static std::string rgb(int colour) {
+    double c[3] = {0, 0, 0};
+    QF_DISP_ask_color(colour, 0, c);
+    return nums(c, 3);
   }
 
   Value component(tag_t t) const {
@@ -432,7 +457,7 @@ struct Dumper {
       Value o = Value::object();
       o.set("tag", std::to_string(t)).set("id", ref(t)).set("type", type).set("subtype", sub).str("name", oname)
           .set("layer", d.layer).set("colour", d.color).set("font", d.font).set("width", d.line_width)
-          .set("blank", d.blank_status).set("status", QF_OBJ_ask_status(t));
+          .set("blank", d.blank_status).set("status", QF_OBJ_ask_status(t)).set("rgb", rgb(d.color));
       tag_t mx = 0;
       logical can = 0;
       QF_OBJ_can_type_have_matrix(type, &can);
