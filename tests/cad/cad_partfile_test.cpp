@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include "cad_fixture.h"
+#include "cadapi/drafting.h"
+#include "platsys/sm.h"
+#include "platsys/text.h"
 #include "kvkernel/vk.h"
 #include "kvkernel/vkx.h"
 
@@ -334,7 +337,7 @@ TEST_F(PartFiles, RefusedFilesGiveTheirCodeAndLoadNothing) {
     sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(1);", nullptr, nullptr, nullptr);
     sqlite3_close(db);
   }
-  edit("newer.prt", "UPDATE part_info SET value='3' WHERE key='schema_version'");
+  edit("newer.prt", "UPDATE part_info SET value='4' WHERE key='schema_version'");
   edit("dangling.prt", "DELETE FROM object WHERE type=55");
   edit("nopayload.prt", "DELETE FROM point");
   edit("badblob.prt", "UPDATE spline SET knots=x'00'");
@@ -701,4 +704,83 @@ TEST_F(PartFiles, SaveAsANewNameStartsTheCreationTime) {
   ASSERT_EQ(QF_PART_ask_version(part, nullptr, &created, &modified), 0);
   EXPECT_GE(created, before);
   EXPECT_GE(modified, created);
+}
+
+// Drawings, placed views and labels come back from the file; a file of the schema before them
+// still loads, and a label whose view is not a view is damage.
+TEST_F(PartFiles, DrawingsAndLabelsRoundTripAndOlderFilesLoad) {
+  tag_t part = 0;
+  ASSERT_EQ(QF_PART_new(path("drw").c_str(), QF_PART_METRIC, &part), 0);
+  ASSERT_EQ(uc6450("", "FRONT", 0, 0), 0);
+  tag_t v = 0, d = 0, placed = 0, label = 0;
+  ASSERT_EQ(QF_VIEW_ask_tag_of_view_name("FRONT", &v), 0);
+  double size[2] = {210, 297}, xy[2] = {40, 30};
+  ASSERT_EQ(uc6478("SH1", QF_PART_METRIC, 0, size), 0);
+  ASSERT_EQ(QF_DRAW_ask_current_drawing(&d), 0);
+  ASSERT_EQ(QF_DRAW_import_view(d, v, xy, nullptr, &placed), 0);
+  ANN_LABEL_creation_data_t* data = nullptr;
+  ASSERT_EQ(ANN_LABEL_init_creation_defaults(&data), 0);
+  data->texts = static_cast<char**>(SM_calloc(1, sizeof(char*)));
+  data->texts[0] = TEXT_init_string("LINE 1\r\n");
+  data->n_texts = 1;
+  data->no_leader = 0;
+  data->leader_view = v;
+  data->origin[0] = -3;
+  ASSERT_EQ(ANN_LABEL_create(data, &label), 0);
+  ANN_LABEL_free_data(data);
+  ASSERT_EQ(QF_PART_save(), 0);
+  ASSERT_EQ(QF_PART_close_all(), 0);
+  const std::string saved = zqtest::read_file(path("drw.prt"));
+
+  tag_t again = 0;
+  ASSERT_EQ(QF_PART_open(path("drw").c_str(), &again, nullptr), 0);
+  tag_t v2 = 0, d2 = 0;
+  ASSERT_EQ(QF_VIEW_ask_tag_of_view_name("FRONT", &v2), 0);
+  ASSERT_EQ(DWG_ask_drawing_of_view(v2, &d2), 0);
+  ASSERT_NE(d2, 0);
+  tag_t current = 0;
+  ASSERT_EQ(QF_DRAW_ask_current_drawing(&current), 0);
+  EXPECT_EQ(current, d2);
+  double s2[2], p2[2];
+  int units = 0, n = 0;
+  tag_t* views = nullptr;
+  ASSERT_EQ(QF_DRAW_ask_drawing_info(d2, s2, &units, &views, &n), 0);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(views[0], v2);
+  QF_free(views);
+  EXPECT_EQ(s2[1], 297);
+  ASSERT_EQ(QF_DRAW_ask_view_position(v2, p2), 0);
+  EXPECT_EQ(p2[0], 40);
+  int labels = 0;
+  for (tag_t t = QF_OBJ_cycle_all(again, 0); t; t = QF_OBJ_cycle_all(again, t)) {
+    QF_DRF_label_info_t i;
+    if (QF_DRF_ask_label_info(t, &i) != 0) continue;
+    ++labels;
+    EXPECT_EQ(i.view, v2);
+    ASSERT_EQ(i.n_texts, 1);
+    EXPECT_STREQ(i.texts[0], "LINE 1\r\n");
+    EXPECT_EQ(i.origin[0], -3);
+    QF_free_string_array(i.n_texts, i.texts);
+  }
+  EXPECT_EQ(labels, 1);
+  ASSERT_EQ(QF_PART_close_all(), 0);
+
+  auto edited = [&](const char* leaf, const char* sql) {
+    spit(path(leaf), saved);
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path(leaf).c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  };
+  edited("v2.prt",
+         "DELETE FROM object WHERE type IN (25, 62); DELETE FROM member WHERE holder NOT IN (SELECT id FROM object); "
+         "DROP TABLE drawing; DROP TABLE view_place; DROP TABLE label; DROP TABLE label_text; "
+         "DELETE FROM part_info WHERE key='current_drawing'; "
+         "UPDATE part_info SET value='2' WHERE key='schema_version'");
+  EXPECT_EQ(QF_PART_open(path("v2").c_str(), &again, nullptr), 0);
+  ASSERT_EQ(QF_PART_close_all(), 0);
+  edited("badview.prt", "UPDATE label SET view=(SELECT id FROM object WHERE type=62)");
+  EXPECT_EQ(QF_PART_open(path("badview").c_str(), &again, nullptr), QF_ERR_PART_DAMAGED);
+  edited("nolabel.prt", "DELETE FROM label");
+  EXPECT_EQ(QF_PART_open(path("nolabel").c_str(), &again, nullptr), QF_ERR_PART_DAMAGED);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cadapi/qf.h"
+#include "cadapi/drafting.h"
 #include "cadapi/qf_legacy.h"
 #include "kvkernel/vkx.h"
 
@@ -319,6 +320,35 @@ struct Dumper {
           for (int i = 0; i < n; ++i) LAYOUT_ask_nth_view(t, i, &views[i]);
           o.set("views", refs(views.data(), n));
         }
+        break;
+      }
+      case QF_drafting_entity_type: {
+        QF_DRF_label_info_t l;
+        if (subtype == QF_label_subtype && QF_DRF_ask_label_info(t, &l) == 0) {
+          Value texts = Value::array();
+          for (int i = 0; i < l.n_texts; ++i) texts.push(Value::of(json_string(l.texts[i])));
+          QF_free_string_array(l.n_texts, l.texts);
+          o.set("label", Value::object().set("texts", std::move(texts)).set("origin", nums(l.origin, 3))
+                             .set("placement", nums(l.placement, 9)).set("no_leader", l.no_leader)
+                             .set("leader_object", ref(l.leader_object)).set("view", ref(l.view))
+                             .set("regenerated", l.regenerated));
+        }
+        break;
+      }
+      case QF_drawing_type: {
+        double size[2];
+        int units = 0, n = 0;
+        tag_t* views = nullptr;
+        if (QF_DRAW_ask_drawing_info(t, size, &units, &views, &n) == 0)
+          o.set("drawing", Value::object().set("size", nums(size, 2)).set("units", units).set("views", refs(views, n)));
+        QF_free(views);
+        break;
+      }
+      case QF_view_type: {
+        tag_t d = 0;
+        double xy[2];
+        if (DWG_ask_drawing_of_view(t, &d) == 0 && d && QF_DRAW_ask_view_position(t, xy) == 0)
+          o.set("placed", Value::object().set("drawing", ref(d)).set("position", nums(xy, 2)));
         break;
       }
       case QF_solid_type: {

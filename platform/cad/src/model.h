@@ -73,6 +73,23 @@ struct BodyPart {
   int32_t kernel = 0;
 };
 
+// Drafting label (type 25, label subtype): its text lines, placement and leader.
+struct Label {
+  std::vector<std::string> texts;
+  double placement[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  int no_leader = 1;
+  tag_t leader_object = 0;
+  tag_t view = 0;                // the view it belongs to, 0 none
+  double origin[3] = {0, 0, 0};  // in the view's coordinates
+  int regenerated = 0;
+};
+
+// Drawing (type 62): its sheet; its placed views are its members.
+struct Sheet {
+  int units = QF_PART_METRIC;
+  double size[2] = {0, 0};       // height, width
+};
+
 struct Object {
   tag_t tag = 0;
   int type = 0, subtype = 0;
@@ -100,6 +117,9 @@ struct Object {
   BodyPart bpart;
   std::string description;       // layer category
   std::vector<uint8_t> layers;   // layer category: 256 flags
+  std::unique_ptr<Label> label;
+  std::unique_ptr<Sheet> sheet;
+  double view_xy[2] = {0, 0};    // a view's position on its drawing
 };
 
 struct Part {
@@ -117,6 +137,8 @@ struct Part {
   tag_t bounds = 0;
   tag_t layout = 0;              // the current layout (type 61)
   tag_t work_view = 0;           // the work view (type 60)
+  tag_t drawing = 0;             // the current drawing (type 62)
+  int display_state = 1;         // 1 model, 2 drawing
   int drf_int[100];
   double drf_real[70];
   char drf_rsym[8];
@@ -238,6 +260,12 @@ char* dup_string(const std::string& text);
 // An allocated copy of tags for a caller (QF_free; NULL and 0 when empty).
 int give_tags(const std::vector<tag_t>& tags, tag_t** out, int* n);
 
+}  // namespace cad
+
+namespace cad {
+// A failure goes to the caller as its code and, when a platform failure frame is armed, into
+// it too. Called at the outermost level of a routine, where nothing of ours needs destroying.
+int raise_into_frame(int rc);
 }  // namespace cad
 
 // Shared checks at the top of routines.

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cadapi/drafting.h"
 #include "kernel_bridge.h"
 #include "model.h"
 #include "platsys/path.h"
@@ -28,7 +29,7 @@ namespace cad {
 namespace {
 
 constexpr const char* kFormat = "step203zq part file";
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 struct FileError {
   int code;
@@ -73,6 +74,13 @@ CREATE TABLE category(object INTEGER PRIMARY KEY, description TEXT NOT NULL, lay
 CREATE TABLE body(object INTEGER PRIMARY KEY, grid_u INTEGER, grid_v INTEGER, kernel BLOB NOT NULL);
 CREATE TABLE item_set(object INTEGER PRIMARY KEY, items BLOB NOT NULL);
 CREATE TABLE body_entity(object INTEGER PRIMARY KEY, body INTEGER NOT NULL, ordinal INTEGER NOT NULL);
+CREATE TABLE drawing(object INTEGER PRIMARY KEY, units INTEGER NOT NULL, height REAL, width REAL);
+CREATE TABLE view_place(object INTEGER PRIMARY KEY, x REAL, y REAL);
+CREATE TABLE label(object INTEGER PRIMARY KEY, no_leader INTEGER NOT NULL, leader_object INTEGER NOT NULL,
+                   view INTEGER NOT NULL, ox REAL, oy REAL, oz REAL, placement BLOB NOT NULL,
+                   regenerated INTEGER NOT NULL);
+CREATE TABLE label_text(object INTEGER NOT NULL, seq INTEGER NOT NULL, text TEXT NOT NULL,
+                        PRIMARY KEY(object, seq));
 )SQL";
 
 // ---- small SQLite wrappers --------------------------------------------------------------
@@ -220,6 +228,7 @@ void write_part_info(sqlite3* raw, Part* part, const FileIds& ids) {
   put("model_bounds", std::to_string(ids.ref(part->bounds)));
   put("current_layout", std::to_string(ids.ref(part->layout)));
   put("work_view", std::to_string(ids.ref(part->work_view)));
+  put("current_drawing", std::to_string(ids.ref(part->drawing)));
   put("radius_symbol", part->drf_rsym);
   put("diameter_symbol", part->drf_dsym);
 }
@@ -244,7 +253,7 @@ void write_layers_and_drafting(sqlite3* raw, Part* part) {
 struct ObjectWriter {
   static constexpr int W = QF_ERR_WRITE_FAILED;
   const FileIds& ids;
-  Stmt so, sa, spt, sln, sar, sco, ssp, smx, scs, smb, smm, srs, scp, sct, sbd, sbe, sis;
+  Stmt so, sa, spt, sln, sar, sco, ssp, smx, scs, smb, smm, srs, scp, sct, sbd, sbe, sis, sdw, svp, slb, slt;
 
   ObjectWriter(sqlite3* raw, const FileIds& file_ids)
       : ids(file_ids),
@@ -264,7 +273,34 @@ struct ObjectWriter {
         sct(raw, "INSERT INTO category VALUES(?,?,?)", W),
         sbd(raw, "INSERT INTO body VALUES(?,?,?,?)", W),
         sbe(raw, "INSERT INTO body_entity VALUES(?,?,?)", W),
-        sis(raw, "INSERT INTO item_set VALUES(?,?)", W) {}
+        sis(raw, "INSERT INTO item_set VALUES(?,?)", W),
+        sdw(raw, "INSERT INTO drawing VALUES(?,?,?,?)", W),
+        svp(raw, "INSERT INTO view_place VALUES(?,?,?)", W),
+        slb(raw, "INSERT INTO label VALUES(?,?,?,?,?,?,?,?,?)", W),
+        slt(raw, "INSERT INTO label_text VALUES(?,?,?)", W) {}
+
+  // A label with its text lines; a view's place on its drawing; a drawing's sheet.
+  void drafting(Object* o, int64_t oid) {
+    if (o->label) {
+      const Label& l = *o->label;
+      std::string pl = pack_doubles(std::vector<double>(l.placement, l.placement + 9));
+      slb.bind(1, oid).bind(2, l.no_leader).bind(3, ref(l.leader_object)).bind(4, ref(l.view))
+          .bind_doubles(5, l.origin, 3).bind_blob(8, pl.data(), pl.size()).bind(9, l.regenerated).run();
+      int k = 0;
+      for (const std::string& t : l.texts) slt.bind(1, oid).bind(2, ++k).bind(3, t).run();
+    }
+    if (o->type == QF_view_type) {
+      for (tag_t h : o->holders)
+        if (find_object(h, QF_drawing_type) && ref(h)) {
+          svp.bind(1, oid).bind_doubles(2, o->view_xy, 2).run();
+          break;
+        }
+    }
+    if (o->type == QF_drawing_type) {
+      if (!o->sheet) throw FileError{W};
+      sdw.bind(1, oid).bind(2, o->sheet->units).bind_doubles(3, o->sheet->size, 2).run();
+    }
+  }
 
   int64_t ref(tag_t t) const { return ids.ref(t); }
 
@@ -338,8 +374,16 @@ struct ObjectWriter {
       case QF_units_type:
         if (o->subtype == QF_model_bounds_subtype) smb.bind(1, oid).bind_doubles(2, o->bounds, 6).run();
         break;
+      case QF_drafting_entity_type:
+      case QF_view_type:
+        drafting(o, oid);
+        break;
+      case QF_drawing_type:
+        drafting(o, oid);
+        [[fallthrough]];
       case QF_reference_set_type:
-        srs.bind(1, oid).bind(2, o->name).bind_doubles(3, o->p, 3).bind_doubles(6, o->m, 9).run();
+        if (o->type == QF_reference_set_type)
+          srs.bind(1, oid).bind(2, o->name).bind_doubles(3, o->p, 3).bind_doubles(6, o->m, 9).run();
         [[fallthrough]];
       case QF_group_type:
       case QF_layout_type: {
@@ -657,14 +701,57 @@ struct Loader {
     }
   }
 
-  // Members of groups, reference sets and layouts (a layout holds views only).
+  // Drawings, views' places on them, labels and their texts (from schema version 3).
+  void load_drafting_objects(std::map<Object*, int>& rows) {
+    if (version < 3) return;
+    payload(rows, "SELECT * FROM drawing", QF_drawing_type, [](Stmt& s, Object* o) {
+      o->sheet = std::make_unique<Sheet>();
+      o->sheet->units = s.i32(1);
+      s.reals(2, o->sheet->size, 2);
+      if (o->sheet->units != QF_PART_METRIC && o->sheet->units != QF_PART_ENGLISH) throw FileError{QF_ERR_PART_DAMAGED};
+      if (!std::isfinite(o->sheet->size[0]) || !std::isfinite(o->sheet->size[1])) throw FileError{QF_ERR_PART_DAMAGED};
+    });
+    payload(rows, "SELECT * FROM view_place", QF_view_type, [](Stmt& s, Object* o) {
+      s.reals(1, o->view_xy, 2);
+      if (!std::isfinite(o->view_xy[0]) || !std::isfinite(o->view_xy[1])) throw FileError{QF_ERR_PART_DAMAGED};
+    });
+    std::vector<std::pair<Object*, std::pair<int64_t, int64_t>>> links;
+    payload(rows, "SELECT * FROM label", QF_drafting_entity_type, [&](Stmt& s, Object* o) {
+      if (o->subtype != QF_label_subtype) throw FileError{QF_ERR_PART_DAMAGED};
+      o->label = std::make_unique<Label>();
+      o->label->no_leader = s.i32(1) ? 1 : 0;
+      links.push_back({o, {s.i64(2), s.i64(3)}});
+      s.reals(4, o->label->origin, 3);
+      std::vector<double> pl = unpack_doubles(s.blob(7), 9);
+      std::copy(pl.begin(), pl.end(), o->label->placement);
+      o->label->regenerated = s.i32(8);
+      for (double v : pl)
+        if (!std::isfinite(v)) throw FileError{QF_ERR_PART_DAMAGED};
+      for (double v : o->label->origin)
+        if (!std::isfinite(v)) throw FileError{QF_ERR_PART_DAMAGED};
+    });
+    for (auto& [o, r] : links) {
+      o->label->leader_object = r.first ? obj(r.first, -1)->tag : 0;
+      o->label->view = opt_ref(r.second, QF_view_type);
+    }
+    Stmt s(db, "SELECT object, text FROM label_text ORDER BY object, seq", D);
+    while (s.step()) {
+      Object* o = obj(s.i64(0), QF_drafting_entity_type);
+      if (!o->label) throw FileError{D};
+      o->label->texts.push_back(s.text(1));
+    }
+  }
+
+  // Members of groups, reference sets, layouts and drawings (the last two hold views only).
   void load_members() {
     Stmt s(db, "SELECT holder, member FROM member ORDER BY holder, seq", D);
     while (s.step()) {
       Object* h = obj(s.i64(0), -1);
-      if (h->type != QF_group_type && h->type != QF_reference_set_type && h->type != QF_layout_type)
+      if (h->type != QF_group_type && h->type != QF_reference_set_type && h->type != QF_layout_type &&
+          h->type != QF_drawing_type)
         throw FileError{D};
-      if (h->type == QF_layout_type && s_type(s.i64(1)) != QF_view_type) throw FileError{D};
+      if ((h->type == QF_layout_type || h->type == QF_drawing_type) && s_type(s.i64(1)) != QF_view_type)
+        throw FileError{D};
       Object* m = obj(s.i64(1), -1);
       link_member(h, m);
     }
@@ -684,6 +771,12 @@ struct Loader {
           break;
         case QF_item_set_type:
           needs = version >= 2;
+          break;
+        case QF_drawing_type:
+          needs = version >= 3;
+          break;
+        case QF_drafting_entity_type:
+          needs = version >= 3 && o->subtype == QF_label_subtype;
           break;
         case QF_units_type:
           needs = o->subtype == QF_model_bounds_subtype;
@@ -733,6 +826,7 @@ struct Loader {
     load_structure(rows);
     load_bodies(rows);
     bind_body_entities();
+    load_drafting_objects(rows);
     load_members();
     check_objects(rows);
   }
@@ -799,6 +893,7 @@ int load_part_file(const std::string& name, const std::string& path, Part** out)
     p->bounds = L.opt_ref(Loader::num(info, "model_bounds"), QF_units_type);
     p->layout = L.opt_ref(Loader::num(info, "current_layout"), QF_layout_type);
     p->work_view = L.opt_ref(Loader::num(info, "work_view"), QF_view_type);
+    if (version >= 3) p->drawing = L.opt_ref(Loader::num(info, "current_drawing"), QF_drawing_type);
     p->version = info["version_text"];
     p->program = info["program"];
     p->created = Loader::num(info, "created");
