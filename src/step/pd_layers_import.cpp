@@ -53,24 +53,15 @@ int described_index(Instance *assignment)
     return index;
 }
 
-bool assigns(Instance *assignment, Instance *item)
-{
-    return assignment->isa("presentation_layer_assignment") &&
-           assignment->aggregate("assigned_items").contains(item);
-}
-
 // The index of the first layer assignment that holds the item, hiding it in the current part's
 // mask when the assignment is invisible; -1 when none holds it.
 int own_layer(Instance *item)
 {
-    if (!item || !item->design()) return -1;
-    for (Instance *user : item->design()->users_of(item)) {
-        if (!assigns(user, item)) continue;
-        int index = described_index(user);
-        if (index >= 0) hide_layer_in_mask(user, index);
-        return index;
-    }
-    return -1;
+    Instance *assignment = pd_layer_assignment_of(item);
+    if (!assignment) return -1;
+    int index = described_index(assignment);
+    if (index >= 0) hide_layer_in_mask(assignment, index);
+    return index;
 }
 
 // The layer of the item or of its first styled item.
@@ -85,9 +76,8 @@ int item_or_styled_layer(Instance *item)
 // The layer of a geometric set that holds the item.
 int set_layer(Instance *item)
 {
-    for (Instance *user : item->design()->users_of(item)) {
-        if (!user->isa("geometric_set") || !user->aggregate("elements").contains(item)) continue;
-        int index = item_or_styled_layer(user);
+    for (Instance *set : pd_sets_of(item)) {
+        int index = item_or_styled_layer(set);
         if (index >= 0) return index;
     }
     return -1;
@@ -123,6 +113,7 @@ extern "C" int compare_layer_names(const char *a, const char *b)
 
 extern "C" void renumber_presentation_layers(void)
 {
+    pd_forget_holders();
     invisible_styled.clear();
     invisible_layers.clear();
     stepkit::Design *design = stepkit::Design::current();
@@ -182,6 +173,7 @@ extern "C" void renumber_presentation_layers(void)
 
 extern "C" void import_layers_and_visibility(void)
 {
+    pd_forget_holders();
     invisible_styled.clear();
     invisible_layers.clear();
     stepkit::Design *design = stepkit::Design::current();
@@ -203,7 +195,7 @@ extern "C" int find_item_layer_number(Instance *item, int *layer_index)
 {
     if (!item || !layer_index) return 0;
     int index = item_or_styled_layer(item);
-    if (index < 0 && item->design()) index = set_layer(item);
+    if (index < 0) index = set_layer(item);
     if (index < 0) index = faces_layer(item);
     if (index < 0) return 0;
     *layer_index = index;

@@ -2,6 +2,8 @@
 // lookups of styled items and layer assignments by item.
 #pragma once
 
+#include <vector>
+
 #include "stepkit/stepkit.h"
 #include "wfi.h"
 
@@ -43,6 +45,12 @@ void pd_set_display_word(WFI_ENTITY *record, int32_t word);
 // over_riding is set, else those of exact type styled_item (any_kind: every styled item).
 std::vector<stepkit::Instance *> pd_styled_items_of(stepkit::Instance *item, int which);
 enum { PD_STYLED_EXACT = 0, PD_STYLED_OVER_RIDING = 1, PD_STYLED_ANY = 2 };
+
+// The first layer assignment that lists the item, or none; the geometric sets that hold it.
+stepkit::Instance *pd_layer_assignment_of(stepkit::Instance *item);
+const std::vector<stepkit::Instance *> &pd_sets_of(stepkit::Instance *item);
+// Forgets who holds the items of the last design searched (before each import).
+void pd_forget_holders(void);
 
 // The invisible styled items and layer assignments of the read design (filled by
 // import_layers_and_visibility).
