@@ -88,24 +88,8 @@ WFI_ENTITY *fresh_record()
     return e;
 }
 
-void FaceColours(benchmark::State &state)
-{
-    if (!session().ok) return state.SkipWithError("no session");
-    stepkit::Design *d = design_of(state.range(0));
-    if (!d) return state.SkipWithError("unreadable");
-    for (auto _ : state) {
-        state.PauseTiming();
-        wfi001();
-        wfi000();
-        state.ResumeTiming();
-        for (long k = 0; k < state.range(0); ++k)
-            import_styled_items(d->find((uint32_t)(1000 + 4 * k)), fresh_record());
-    }
-    state.SetComplexityN(state.range(0));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
-void ItemStyles(benchmark::State &state)
+// Every face of the design handed to a style import, onto a fresh record each, on a fresh store.
+template <typename Import> void each_face(benchmark::State &state, Import import)
 {
     if (!session().ok) return state.SkipWithError("no session");
     stepkit::Design *d = design_of(state.range(0));
@@ -117,11 +101,14 @@ void ItemStyles(benchmark::State &state)
         wfi000();
         state.ResumeTiming();
         for (long k = 0; k < state.range(0); ++k)
-            import_item_style(d->find((uint32_t)(1000 + 4 * k)), fresh_record());
+            import(d->find((uint32_t)(1000 + 4 * k)), fresh_record());
     }
     state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+void FaceColours(benchmark::State &state) { each_face(state, import_styled_items); }
+void ItemStyles(benchmark::State &state) { each_face(state, import_item_style); }
 
 BENCHMARK(FaceColours)
     ->RangeMultiplier(10)
