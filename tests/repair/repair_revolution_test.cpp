@@ -89,7 +89,7 @@ TEST_F(Revolution, RecordParametersMapOntoTheKernelSurface) {
     auto kernel_point = [&](double uu, double vv, double out[3]) {
       VK_SURF_eval(tag, uu * map[0] + vv * map[3] + map[9], uu * map[1] + vv * map[4] + map[10], 0, 0, out);
     };
-    double a[3], bu[3], bv[3], ev[9];
+    double a[3], bu[3], bv[3], ev[12];  // point, d/dv, d/du, d2/dudv
     kernel_point(u, v, a);
     kernel_point(u + h, v, bu);
     kernel_point(u, v + h, bv);
