@@ -337,7 +337,7 @@ TEST_F(PartFiles, RefusedFilesGiveTheirCodeAndLoadNothing) {
     sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(1);", nullptr, nullptr, nullptr);
     sqlite3_close(db);
   }
-  edit("newer.prt", "UPDATE part_info SET value='4' WHERE key='schema_version'");
+  edit("newer.prt", "UPDATE part_info SET value='5' WHERE key='schema_version'");
   edit("dangling.prt", "DELETE FROM object WHERE type=55");
   edit("nopayload.prt", "DELETE FROM point");
   edit("badblob.prt", "UPDATE spline SET knots=x'00'");
@@ -439,6 +439,64 @@ TEST_F(PartFiles, ItemSetsSurviveAndVersionOneFilesStillOpen) {
   ASSERT_EQ(sqlite3_exec(db, "UPDATE item_set SET items=x'0000000000000000'", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
   EXPECT_EQ(QF_PART_open(path("cut").c_str(), &again, nullptr), QF_ERR_PART_DAMAGED);
+}
+
+TEST_F(PartFiles, DatumsSurviveAndVersionThreeFilesStillOpen) {
+  tag_t part = 0;
+  ASSERT_EQ(QF_PART_new(path("datums").c_str(), QF_PART_METRIC, &part), 0);
+  const double a[3] = {1, 2, 3}, b[3] = {1, 2, 8}, c[3] = {4, 2, 3}, n[3] = {0, 0, 2};
+  tag_t axis = 0, dplane = 0, plane = 0;
+  ASSERT_EQ(QF_MODL_create_fixed_daxis(a, b, &axis), 0);
+  ASSERT_EQ(QF_MODL_create_fixed_dplane(a, n, &dplane), 0);
+  qf5374_(a, c, b, &plane);
+  ASSERT_NE(plane, 0);
+  tag_t none = 0;
+  qf5374_(a, b, b, &none);  // two points coincide: no plane
+  EXPECT_EQ(none, 0);
+  EXPECT_NE(QF_MODL_create_fixed_daxis(a, a, &none), 0);
+  ASSERT_EQ(QF_PART_save(), 0);
+  std::string saved = zqtest::read_file(path("datums.prt"));
+  ASSERT_EQ(QF_PART_close_all(), 0);
+  tag_t again = 0;
+  ASSERT_EQ(QF_PART_open(path("datums").c_str(), &again, nullptr), 0);
+  struct Want {
+    int type;
+    double origin[3], direction[3];
+  } wants[] = {{QF_datum_axis_type, {1, 2, 3}, {1, 2, 8}},
+               {QF_datum_plane_type, {1, 2, 3}, {0, 0, 1}},
+               {QF_plane_type, {1, 2, 3}, {0, -1, 0}}};  // (3, 0, 0) x (0, 0, 5)
+  for (const Want& w : wants) {
+    tag_t found = 0;
+    ASSERT_EQ(QF_OBJ_cycle_objs_in_part(again, w.type, &found), 0);
+    ASSERT_NE(found, 0) << w.type;
+    double o[3], d[3], m[9];
+    ASSERT_EQ(QF_MODL_ask_datum(found, o, d, m), 0);
+    for (int i = 0; i < 3; i++) {
+      EXPECT_NEAR(o[i], w.origin[i], 1e-12) << w.type;
+      EXPECT_NEAR(d[i], w.direction[i], 1e-12) << w.type;
+    }
+    if (w.type != QF_datum_axis_type)
+      for (int i = 0; i < 3; i++) EXPECT_NEAR(m[6 + i], w.direction[i], 1e-12);
+  }
+  ASSERT_EQ(QF_PART_close_all(), 0);
+  // The same file as the third schema wrote it, without datums.
+  spit(path("v3.prt"), saved);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path("v3.prt").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "DELETE FROM object WHERE type IN (46, 196, 197); DROP TABLE datum; "
+                         "UPDATE part_info SET value='3' WHERE key='schema_version'",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_EQ(QF_PART_open(path("v3").c_str(), &again, nullptr), 0);
+  ASSERT_EQ(QF_PART_close_all(), 0);
+  // A datum without its row is damage.
+  spit(path("nodatum.prt"), saved);
+  ASSERT_EQ(sqlite3_open(path("nodatum.prt").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DELETE FROM datum", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_EQ(QF_PART_open(path("nodatum").c_str(), &again, nullptr), QF_ERR_PART_DAMAGED);
 }
 
 TEST_F(PartFiles, MutatedFilesNeverCrashTheReader) {

@@ -274,6 +274,19 @@ struct Dumper {
           o.set("csys", Value::object().set("origin", nums(org, 3)).set("matrix", ref(m)));
         break;
       }
+      case QF_plane_type:
+      case QF_datum_plane_type: {
+        double org[3], n[3];
+        if (QF_MODL_ask_datum(t, org, n, nullptr) == 0)
+          o.set("datum", Value::object().set("kind", "plane").set("origin", nums(org, 3)).set("normal", nums(n, 3)));
+        break;
+      }
+      case QF_datum_axis_type: {
+        double a[3], b[3];
+        if (QF_MODL_ask_datum(t, a, b, nullptr) == 0)
+          o.set("datum", Value::object().set("kind", "axis").set("start", nums(a, 3)).set("end", nums(b, 3)));
+        break;
+      }
       case QF_units_type:
         if (subtype == QF_model_bounds_subtype) {
           double b[6];

@@ -1,35 +1,20 @@
 // Classic by-reference curve routines of the kernel: trimmed curves, deletion and closest
 // points, over the kernel layer's calls.
 #include "cadapi/classic.h"
+#include "classic_frame.h"
 
 #include <setjmp.h>
 
 #include "kvkernel/vk.h"
 #include "platsys/error.h"
 
+using cad::quietly;
+
 namespace {
 
 void put(int *ifail, int code)
 {
     if (ifail) *ifail = code;
-}
-
-// Runs one kernel call in a failure frame of its own: a classic routine reports a failure
-// through its ifail word and never raises it. Nothing with a destructor lives in the frame.
-template <typename F> int quietly(F call)
-{
-    jmp_buf frame;
-    volatile int handle = 0;
-    if (setjmp(frame) == 0) {
-        handle = ERROR_set_handler(ERROR__default_handler, frame);
-        int rc = call();
-        ERROR_cancel_handler(handle);
-        return rc;
-    }
-    int code = ERROR_ask_failure_code();
-    ERROR_acknowledge_handled();
-    VK_ERROR_clear_last();
-    return code != 0 ? code : VK_ERR_BAD_ARG;
 }
 
 } // namespace

@@ -29,7 +29,7 @@ namespace cad {
 namespace {
 
 constexpr const char* kFormat = "step203zq part file";
-constexpr int kSchemaVersion = 3;
+constexpr int kSchemaVersion = 4;
 
 struct FileError {
   int code;
@@ -73,6 +73,8 @@ CREATE TABLE component(object INTEGER PRIMARY KEY, instance INTEGER NOT NULL,
 CREATE TABLE category(object INTEGER PRIMARY KEY, description TEXT NOT NULL, layers BLOB NOT NULL);
 CREATE TABLE body(object INTEGER PRIMARY KEY, grid_u INTEGER, grid_v INTEGER, kernel BLOB NOT NULL);
 CREATE TABLE item_set(object INTEGER PRIMARY KEY, items BLOB NOT NULL);
+CREATE TABLE datum(object INTEGER PRIMARY KEY, ox REAL, oy REAL, oz REAL, dx REAL, dy REAL, dz REAL,
+  m0 REAL, m1 REAL, m2 REAL, m3 REAL, m4 REAL, m5 REAL, m6 REAL, m7 REAL, m8 REAL);
 CREATE TABLE body_entity(object INTEGER PRIMARY KEY, body INTEGER NOT NULL, ordinal INTEGER NOT NULL);
 CREATE TABLE drawing(object INTEGER PRIMARY KEY, units INTEGER NOT NULL, height REAL, width REAL);
 CREATE TABLE view_place(object INTEGER PRIMARY KEY, x REAL, y REAL);
@@ -253,7 +255,7 @@ void write_layers_and_drafting(sqlite3* raw, Part* part) {
 struct ObjectWriter {
   static constexpr int W = QF_ERR_WRITE_FAILED;
   const FileIds& ids;
-  Stmt so, sa, spt, sln, sar, sco, ssp, smx, scs, smb, smm, srs, scp, sct, sbd, sbe, sis, sdw, svp, slb, slt;
+  Stmt so, sa, spt, sln, sar, sco, ssp, smx, scs, smb, smm, srs, scp, sct, sbd, sbe, sis, sdw, svp, slb, slt, sdt;
 
   ObjectWriter(sqlite3* raw, const FileIds& file_ids)
       : ids(file_ids),
@@ -277,7 +279,8 @@ struct ObjectWriter {
         sdw(raw, "INSERT INTO drawing VALUES(?,?,?,?)", W),
         svp(raw, "INSERT INTO view_place VALUES(?,?,?)", W),
         slb(raw, "INSERT INTO label VALUES(?,?,?,?,?,?,?,?,?)", W),
-        slt(raw, "INSERT INTO label_text VALUES(?,?,?)", W) {}
+        slt(raw, "INSERT INTO label_text VALUES(?,?,?)", W),
+        sdt(raw, "INSERT INTO datum VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", W) {}
 
   // A label with its text lines; a view's place on its drawing; a drawing's sheet.
   void drafting(Object* o, int64_t oid) {
@@ -365,6 +368,11 @@ struct ObjectWriter {
         break;
       case QF_coordinate_system_type:
         scs.bind(1, oid).bind_doubles(2, o->p, 3).run();
+        break;
+      case QF_plane_type:
+      case QF_datum_axis_type:
+      case QF_datum_plane_type:
+        sdt.bind(1, oid).bind_doubles(2, o->p, 3).bind_doubles(5, o->q, 3).bind_doubles(8, o->m, 9).run();
         break;
       case QF_item_set_type: {
         std::string items = pack_doubles(o->items);
@@ -627,6 +635,15 @@ struct Loader {
         for (double v : o->items)
           if (!std::isfinite(v)) throw FileError{QF_ERR_PART_DAMAGED};
       });
+    // Datum axes and planes came with schema version 4.
+    if (version >= 4)
+      payload(rows, "SELECT * FROM datum", -1, [](Stmt& s, Object* o) {
+        if (o->type != QF_plane_type && o->type != QF_datum_axis_type && o->type != QF_datum_plane_type)
+          throw FileError{QF_ERR_PART_DAMAGED};
+        s.reals(1, o->p, 3);
+        s.reals(4, o->q, 3);
+        s.reals(7, o->m, 9);
+      });
     payload(rows, "SELECT * FROM matrix", QF_matrix_type, [](Stmt& s, Object* o) { s.reals(1, o->m, 9); });
     payload(rows, "SELECT * FROM csys", QF_coordinate_system_type, [](Stmt& s, Object* o) { s.reals(1, o->p, 3); });
     payload(rows, "SELECT * FROM model_bounds", QF_units_type, [](Stmt& s, Object* o) { s.reals(1, o->bounds, 6); });
@@ -777,6 +794,9 @@ struct Loader {
           break;
         case QF_drafting_entity_type:
           needs = version >= 3 && o->subtype == QF_label_subtype;
+          break;
+        case QF_plane_type: case QF_datum_axis_type: case QF_datum_plane_type:
+          needs = version >= 4;
           break;
         case QF_units_type:
           needs = o->subtype == QF_model_bounds_subtype;

@@ -46,15 +46,15 @@ int zqo0630(WFI_ENTITY *record, int *tag) BLD_WEAK;
 int zqo0640(WFI_ENTITY *record, int *tag) BLD_WEAK;
 
 // Analytic solids, swept bodies, datums and planes.
-int zqo0160(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo0170(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo0180(WFI_ENTITY *record, int *tag) BLD_WEAK;
+int zqo0160(WFI_ENTITY *record, int *tag);
+int zqo0170(WFI_ENTITY *record, int *tag);
+int zqo0180(WFI_ENTITY *record, int *tag);
 int zqo0190(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo0196(WFI_ENTITY *record, int *tag) BLD_WEAK;
+int zqo0196(WFI_ENTITY *record, int *tag);
 int zqo0200(WFI_ENTITY *record, int *tag) BLD_WEAK;
 int zqo0210(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo0460(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo2960(WFI_ENTITY *record, int *tag) BLD_WEAK;
+int zqo0460(WFI_ENTITY *record, int *tag);
+int zqo2960(WFI_ENTITY *record, int *tag);
 
 // Sheets and surfaces.
 int zqo0220(WFI_ENTITY *record, int *tag) BLD_WEAK;
@@ -63,13 +63,13 @@ int zqo0650(WFI_ENTITY *record, int *tag) BLD_WEAK;
 int zqo0660(WFI_ENTITY *record, int *tag) BLD_WEAK;
 int zqo0710(WFI_ENTITY *record, int *tag) BLD_WEAK;
 int zqo2530(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo2760(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo2770(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo2780(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo2790(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo2800(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo2920(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo2990(WFI_ENTITY *record, int *tag) BLD_WEAK;
+int zqo2760(WFI_ENTITY *record, int *tag);
+int zqo2770(WFI_ENTITY *record, int *tag);
+int zqo2780(WFI_ENTITY *record, int *tag);
+int zqo2790(WFI_ENTITY *record, int *tag);
+int zqo2800(WFI_ENTITY *record, int *tag);
+int zqo2920(WFI_ENTITY *record, int *tag);
+int zqo2990(WFI_ENTITY *record, int *tag);
 
 // Drafting: notes, coordinate systems, crosshatch, dimensions, views, layouts, drawings.
 int zqo0250(WFI_ENTITY *record, int *tag) BLD_WEAK;

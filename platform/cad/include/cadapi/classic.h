@@ -101,6 +101,25 @@ void crspsu_(const double centre[3], const double *radius, int32_t *tag, int *if
 void crtosu_(const double centre[3], const double axis[3], const double *major, const double *minor,
              int32_t *tag, int *ifail);
 
+
+/* Sheets. */
+enum { CLASSIC_RANGE_U = 15801, CLASSIC_RANGE_V = 15802 };
+enum { CLASSIC_BOUND_BOUNDED = 13700, CLASSIC_BOUND_PERIODIC = 13701, CLASSIC_BOUND_UNBOUNDED = 13733 };
+/* Puts n reals into a real list from position pos (0 appends). */
+void ptrlli_(const int32_t *list, const int *pos, const int *n, const double *values, int *ifail);
+/* A one-face sheet body of the surface over a box of count (0 to 2) entries, each a code
+ * (15801 u range, 15802 v range) and a real list of two values; a range not given is the
+ * surface's own (refused when unbounded). */
+void crbyge_(const int32_t *surface, const int *count, const int *codes, const int32_t *lists,
+             int32_t *body, int *ifail);
+/* The surface's u and v ranges and the kind of each of the four ends (u low, u high, v low,
+ * v high): 13733 unbounded, 13701 periodic, 13700 bounded. */
+void ensupa_(const int32_t *surface, double u[2], double v[2], int kinds[4], int *ifail);
+/* The kernel interface's list calls by value: the failure code, 0 on success. */
+int KI_crlist(int kind, int32_t *list);
+int KI_ptrlli(int32_t list, int pos, int n, const double *values);
+int KI_delent(int32_t entity);
+
 #ifdef __cplusplus
 } // extern "C"
 

@@ -43,6 +43,7 @@ typedef int logical;
 #define QF_layer_category_type  12
 #define QF_group_type           15
 #define QF_coordinate_system_type 45
+#define QF_plane_type           46  /* plane through three points (qf5374_) */
 #define QF_units_type           53
 #define   QF_part_units_subtype   20  /* one per part; its unit code is the part's (QF_PART_ask_units) */
 #define QF_view_type            60
@@ -57,6 +58,8 @@ typedef int logical;
 #define   QF_solid_body_subtype  0
 #define   QF_solid_face_subtype  2
 #define   QF_solid_edge_subtype  3
+#define QF_datum_axis_type     196
+#define QF_datum_plane_type    197
 #define QF_part_type           200 /* the tag of a part itself */
 
 /* Object status (QF_OBJ_ask_status) */
@@ -683,6 +686,24 @@ int QF_MODL_ask_mass_props_3d(const tag_t* objects, int n_objects, int type, int
                               int accuracy_type, const double accuracy[11], double props[47], double stats[13]);
 /* out = {p*w, w}. */
 void QF_VEC3_vec4_homogen(const double p[3], double w, double out[4]);
+/* Solid primitives as new body objects of the work part; sizes are decimal texts in part units,
+ * the direction any length (the axis), sign 0 (no boolean with other bodies). A cylinder of a
+ * height and diameter on origin; a cone or frustum of a height with diameters {at origin, at
+ * the top}; a sphere of a diameter about a centre. QF_ERR_BAD_ARGUMENT for a text that is not
+ * a number, QF_ERR_KERNEL for sizes the kernel refuses. */
+int QF_MODL_create_cyl1(int sign, const double origin[3], const char* height, const char* diameter,
+                        const double direction[3], tag_t* body);
+int QF_MODL_create_cone1(int sign, const double origin[3], const char* height, const char* const diameters[2],
+                         const double direction[3], tag_t* body);
+int QF_MODL_create_sphere1(int sign, const double centre[3], const char* diameter, tag_t* body);
+/* Datums of the work part: a fixed datum axis from start to end (QF_ERR_BAD_ARGUMENT when they
+ * coincide); a fixed datum plane through origin with a normal of any length. */
+int QF_MODL_create_fixed_daxis(const double start[3], const double end[3], tag_t* axis);
+int QF_MODL_create_fixed_dplane(const double origin[3], const double normal[3], tag_t* plane);
+/* A datum axis, datum plane or plane: its origin (the axis start), direction (the axis end, or
+ * the plane's unit normal) and orientation rows X, Y, Z (Z the normal; identity for an axis);
+ * any pointer may be null. */
+int QF_MODL_ask_datum(tag_t datum, double origin[3], double direction[3], double orientation[9]);
 /* Nothing is deferred: 0. */
 int QF_MODL_update(void);
 int UPDATE_do_update_no_message(void);

@@ -153,6 +153,10 @@ tag_t uc0640(const char* name, int kind);
 int LAYOUT_ask_num_views_in_layout(tag_t layout, int* n_views);
 int LAYOUT_ask_nth_view(tag_t layout, int n, tag_t* view);
 
+/* A plane object of the work part through three points: origin p1, X along p2 - p1, the
+ * normal (p2 - p1) x (p3 - p1) unitised; *plane 0 when the points are on one line. */
+void qf5374_(const double p1[3], const double p2[3], const double p3[3], tag_t* plane);
+
 #ifdef __cplusplus
 }
 #endif

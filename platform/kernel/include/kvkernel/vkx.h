@@ -23,6 +23,14 @@ int VKX_body_counts(int32_t body, int* faces, int* edges, int* vertices, int* is
 /* An axis-aligned solid block with one corner at the origin and edges x, y, z. */
 int VKX_make_block(double x, double y, double z, int32_t* body);
 
+/* Solid primitives in kernel units, standing on base along axis (any length): a cylinder, a cone
+ * or frustum between the two radii (equal radii refused), and a sphere. VK_ERR_BAD_ARG for an
+ * axis without length or sizes that are not positive. */
+int VKX_make_cylinder(const double base[3], const double axis[3], double radius, double height, int32_t* body);
+int VKX_make_cone(const double base[3], const double axis[3], double base_radius, double top_radius, double height,
+                  int32_t* body);
+int VKX_make_sphere(const double centre[3], double radius, int32_t* body);
+
 /* Fault injection for tests: the n-th call (1-based, counted from this setting) of the named
  * routine fails with code (every call from the n-th on when repeat is non-zero). Routines that
  * report an outcome state take a state code as that state instead of a failure:
