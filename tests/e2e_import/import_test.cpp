@@ -3,6 +3,7 @@
 // through prtdump --json.
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <stdio.h>
 #include <sys/wait.h>
 
@@ -252,6 +253,44 @@ INSTANTIATE_TEST_SUITE_P(Files, CorpusCurves,
                                          "trj2_io1-in-203.stp", "trj3_s1-ec-203.stp", "trj6_as1-pe-203.stp",
                                          "trj6_k1-pe-203.stp", "trj9_c2-pe-203.stp", "NIST_MBE_PMI_6.stp",
                                          "bug33398.step"));
+
+TEST_F(Import, FreeSurfacesOfAGeometricSetBecomeSheetsAndADatumPlane)
+{
+    const std::string input = std::string(ZQ_SOURCE_DIR) + "/tests/data/free_surfaces.stp";
+    Outcome o = import(input, "surfaces.prt");
+    if (o.out.find("This input cannot be translated yet:") != std::string::npos) GTEST_SKIP() << o.out;
+    ASSERT_EQ(0, o.status) << o.all();
+    ASSERT_TRUE(exists(work + "/surfaces.prt")) << o.out;
+    jsonr::Value part = dump(work + "/surfaces.prt");
+    // Areas worked by hand: the sphere 4 pi r^2, the torus 4 pi^2 R r, the cylinder without a
+    // range one metre of the kernel high, the B-spline patch 10 x 20.
+    const double pi = M_PI;
+    std::multiset<long> want = {lround(4 * pi * 9 * 1e6), lround(4 * pi * pi * 5 * 1e6),
+                                lround(2 * pi * 2 * 1000 * 1e6), lround(200 * 1e6)};
+    std::multiset<long> got;
+    ASSERT_EQ(4u, part["bodies"].size()) << o.out;
+    for (const jsonr::Value &b : part["bodies"].items) {
+        EXPECT_EQ("sheet", b["type"].text);
+        got.insert(lround(b["area"].number * 1e6));
+    }
+    // Each area within 1e-6 relative: compared in millionths, rounded.
+    auto g = got.begin();
+    for (long w : want) {
+        ASSERT_NE(got.end(), g);
+        EXPECT_NEAR((double)w, (double)*g, 1e-6 * (double)w);
+        ++g;
+    }
+    std::vector<const jsonr::Value *> planes = objects_of(part, 46);
+    ASSERT_EQ(1u, planes.size()) << o.out;
+    const jsonr::Value &d = (*planes[0])["datum"];
+    EXPECT_EQ("plane", d["kind"].text);
+    EXPECT_NEAR(-40, d["origin"][2].number, 1e-12);
+    EXPECT_NEAR(1, d["normal"][2].number, 1e-12);
+    EXPECT_EQ(std::string::npos, o.out.find("no object was created")) << o.out;
+    for (const char *type : {"2760", "2770", "2780", "2790", "2800", "2920", "2960", "2990"})
+        EXPECT_EQ(std::string::npos, o.out.find(std::string("records of type ") + type + " were not created"))
+            << o.out;
+}
 
 TEST_F(Import, TranslateScriptImportsAndListsThePartFilesItWrote)
 {

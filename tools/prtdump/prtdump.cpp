@@ -278,13 +278,13 @@ struct Dumper {
       case QF_datum_plane_type: {
         double org[3], n[3];
         if (QF_MODL_ask_datum(t, org, n, nullptr) == 0)
-          o.set("datum", Value::object().set("kind", "plane").set("origin", nums(org, 3)).set("normal", nums(n, 3)));
+          o.set("datum", Value::object().str("kind", "plane").set("origin", nums(org, 3)).set("normal", nums(n, 3)));
         break;
       }
       case QF_datum_axis_type: {
         double a[3], b[3];
         if (QF_MODL_ask_datum(t, a, b, nullptr) == 0)
-          o.set("datum", Value::object().set("kind", "axis").set("start", nums(a, 3)).set("end", nums(b, 3)));
+          o.set("datum", Value::object().str("kind", "axis").set("start", nums(a, 3)).set("end", nums(b, 3)));
         break;
       }
       case QF_units_type:
