@@ -22,6 +22,7 @@
 #include "solid_repair.h"
 #include "xlfui_menu.h"
 #include "xlfui_message.h"
+#include "zq_msg_codes.h"
 
 namespace {
 
@@ -40,24 +41,23 @@ const int ALL_WITH_FACE_FACE[9] = {VKX_CHECK_GEOMETRY_PRESENT, VKX_CHECK_GEOMETR
                                    VKX_CHECK_ON_SURFACES,      VKX_CHECK_SELF_INTERSECTION, VKX_CHECK_LOOPS,
                                    VKX_CHECK_BODY_SENSE,       VKX_CHECK_IDS,               VKX_CHECK_FACE_FACE};
 
-int choose(const char *keyword, const char **text)
-{
-    char *choice = nullptr;
-    int st = xlfui_getChooseField_str(keyword, &choice);
-    *text = st == 0 && choice ? choice : "";
-    return st;
-}
 // The option is missing (status 2) or chooses "On".
 bool unset_or_on(const char *keyword)
 {
-    const char *t;
-    int st = choose(keyword, &t);
-    return st == 2 || (st == 0 && strcmp(t, "On") == 0);
+    int st = 0;
+    int on = xlfui_isChooseField_str(keyword, "On", &st);
+    return st == 2 || on;
+}
+// The option is set (status 0) to a text other than the one given.
+bool set_to_other_than(const char *keyword, const char *text)
+{
+    int st = 0;
+    int same = xlfui_isChooseField_str(keyword, text, &st);
+    return st == 0 && !same;
 }
 bool chosen(const char *keyword, const char *text)
 {
-    const char *t;
-    return choose(keyword, &t) == 0 && strcmp(t, text) == 0;
+    return xlfui_isChooseField_str(keyword, text, nullptr);
 }
 
 int words_of(int32_t entity, int32_t w[3])
@@ -342,7 +342,7 @@ void say_tolerance(const Context &cx, double value, const char *what, const char
                    int item_id, int onto_id)
 {
     if (value > TOLERANT && value > cx.topology_tol && cx.topology_tol > 0)
-        xlfui_processMessage(37142, 0, value, what, what, onto, cx.kind, item, item_id, onto, onto_id);
+        xlfui_processMessage(ZQ_MSG_TOLERANCE_GIVEN, 0, value, what, what, onto, cx.kind, item, item_id, onto, onto_id);
 }
 
 // Vertex of the list nearest to p (start distance 99999999.0); 0 when none has a point.
@@ -642,7 +642,7 @@ void reduce_tolerant_edges(int32_t body)
 {
     std::vector<int32_t> edges = tolerant_edges(body);
     if (!edges.empty()) {
-        xlfui_processMessage(37184, 0, "trying to reduce number of tolerant edges");
+        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "trying to reduce number of tolerant edges");
         int32_t m = kv_mark_create();
         mend(edges);
         orphans();
@@ -652,9 +652,8 @@ void reduce_tolerant_edges(int32_t body)
         kv_mark_delete(m);
         for (int32_t e : tolerant_edges(body)) reset_tol(e);
     }
-    const char *t;
-    int st = choose("DO_IMPORT_BSPLINE_SIMPLIFICATION_BEFORE_OR_AFTER_FAULT_FIXUP", &t);
-    if (st == 0 && strcmp(t, "BeforeFixup") != 0) return;
+    if (set_to_other_than("DO_IMPORT_BSPLINE_SIMPLIFICATION_BEFORE_OR_AFTER_FAULT_FIXUP", "BeforeFixup"))
+        return;
     simplify_guarded(body, true, true);
     if (unset_or_on("DO_IMPORT_MERGING_REDUNDANT_TOPOLOGY")) merge_guarded(body);
 }
@@ -663,7 +662,7 @@ void check_stage(int32_t body, int n, const int *selectors, Faults &f, const cha
 {
     orphans();
     body_check(body, n, selectors, f);
-    if (*f.count > 0 && fixing) xlfui_processMessage(37171, 0, fixing);
+    if (*f.count > 0 && fixing) xlfui_processMessage(ZQ_MSG_INDENTED_TEXT, 0, fixing);
 }
 
 // The state of one call's passes.
@@ -717,7 +716,7 @@ void repair_fault(Passes &p, int32_t code, int32_t entity, int32_t detail)
     case VKX_FAULT_LOOPS: fix_loops(entity); break;
     case VKX_FAULT_NOT_G1:
         if (p.pass == 6 && p.g1_allowed) {
-            xlfui_processMessage(37171, 0, "trying to fix any remaining non-G1 continuous Bspline faults");
+            xlfui_processMessage(ZQ_MSG_INDENTED_TEXT, 0, "trying to fix any remaining non-G1 continuous Bspline faults");
             int32_t m = kv_mark_create();
             int n = 0;
             if (VKX_split_at_g1(p.cx.body, &n) != 0) {
@@ -821,14 +820,14 @@ void stage_after_pass_1(Passes &p)
 void stage_after_pass_2(Passes &p)
 {
     static const int sel = VKX_CHECK_ON_SURFACES;
-    xlfui_processMessage(37184, 0, "checking for any vertex off surface faults");
+    xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "checking for any vertex off surface faults");
     check_stage(p.cx.body, 1, &sel, p.f, "trying to fix any vertex off surface faults");
 }
 
 void stage_after_pass_3(Passes &p)
 {
     static const int sel = VKX_CHECK_ON_SURFACES;
-    xlfui_processMessage(37184, 0, "checking for any edge off surface faults");
+    xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "checking for any edge off surface faults");
     orphans();
     if (*p.f.count > 0) check_stage(p.cx.body, 1, &sel, p.f, "trying to fix any edge off surface faults");
     set_iparams(0, 1);
@@ -853,7 +852,7 @@ void stage_after_pass_4(Passes &p)
                     if (std::find(edges.begin(), edges.end(), e) == edges.end()) edges.push_back(e);
         view.codes = view.details = 0;
         if (!edges.empty()) {
-            xlfui_processMessage(37184, 0, "trying to fix remaining edge off surface faults via menden");
+            xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "trying to fix remaining edge off surface faults via menden");
             mend(edges);
         }
     }
@@ -868,13 +867,12 @@ void stage_after_pass_4(Passes &p)
 void stage_after_pass_5(Passes &p)
 {
     orphans();
-    const char *t;
-    if (choose("CALL_VK_FACE_MAKE_VALID_FACES", &t) == 0 && strcmp(t, "On") != 0) {
-        xlfui_processMessage(37184, 0, "skipped trying to fix any remaining non-G1 continuous Bspline faults");
+    if (set_to_other_than("CALL_VK_FACE_MAKE_VALID_FACES", "On")) {
+        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "skipped trying to fix any remaining non-G1 continuous Bspline faults");
         *p.f.count = 0;
     } else {
         static const int sel = VKX_CHECK_ON_SURFACES;
-        xlfui_processMessage(37184, 0, "checking for any remaining non-G1 continuous Bspline faults");
+        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "checking for any remaining non-G1 continuous Bspline faults");
         body_check(p.cx.body, 1, &sel, p.f);
     }
 }
@@ -882,21 +880,21 @@ void stage_after_pass_5(Passes &p)
 void stage_after_pass_6(Passes &p)
 {
     static const int sel = VKX_CHECK_GEOMETRY_VALID;
-    xlfui_processMessage(37184, 0, "checking for any self-intersecting, invalid and/or degenerate edges");
+    xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "checking for any self-intersecting, invalid and/or degenerate edges");
     check_stage(p.cx.body, 1, &sel, p.f, "trying to fix any self-intersecting, invalid and/or degenerate edges");
 }
 
 void stage_after_pass_7(Passes &p)
 {
     static const int sel = VKX_CHECK_SELF_INTERSECTION;
-    xlfui_processMessage(37184, 0, "checking for any self-intersecting topology faults");
+    xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "checking for any self-intersecting topology faults");
     check_stage(p.cx.body, 1, &sel, p.f, "trying to fix any self-intersecting topology faults");
 }
 
 void stage_after_pass_8(Passes &p)
 {
     static const int sel = VKX_CHECK_LOOPS;
-    xlfui_processMessage(37184, 0, "checking for any inconsistent loop faults");
+    xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "checking for any inconsistent loop faults");
     set_iparams(1, 0);
     check_stage(p.cx.body, 1, &sel, p.f, "trying to fix any inconsistent loop faults");
 }
@@ -905,14 +903,14 @@ void stage_after_pass_9(Passes &p)
 {
     set_iparams(0, 1);
     if (chosen("DO_IMPORT_BSPLINE_SIMPLIFICATION_BEFORE_OR_AFTER_FAULT_FIXUP", "AfterFixup")) {
-        xlfui_processMessage(37184, 0, "trying to simplify Bsplines to analytics");
+        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "trying to simplify Bsplines to analytics");
         simplify_guarded(p.cx.body, true, true);
     }
     if (unset_or_on("DO_IMPORT_MERGING_REDUNDANT_TOPOLOGY")) {
-        xlfui_processMessage(37184, 0, "removing any unnecessary topology");
+        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "removing any unnecessary topology");
         merge_guarded(p.cx.body);
     }
-    xlfui_processMessage(37184, 0, "checking for any remaining faults at this point");
+    xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "checking for any remaining faults at this point");
     check_stage(p.cx.body, 8, ALL_BUT_FACE_FACE, p.f, "trying to fix any remaining faults at this point");
 }
 
@@ -923,16 +921,16 @@ void stage_after_pass_10(Passes &p)
     if (!unset_or_on("FIX_FACE_TO_FACE_INCONSISTENCIES")) {
         p.saved = *p.f.count;
         *p.f.count = 0;
-        xlfui_processMessage(37182, 0);
+        xlfui_processMessage(ZQ_MSG_FACE_FACE_CHECK_OFF, 0);
     } else if (*p.f.count == 0) {
         static const int sel = VKX_CHECK_FACE_FACE;
-        xlfui_processMessage(37184, 0, "checking for any face-face inconsistency faults");
+        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "checking for any face-face inconsistency faults");
         check_stage(p.cx.body, 1, &sel, p.f, "trying to fix any face-face inconsistency faults");
         p.face_face = *p.f.count;
     } else {
         p.saved = *p.f.count;
         *p.f.count = 0;
-        xlfui_processMessage(37184, 0, "skipped face-face inconsistency check/fix-up because of other faults");
+        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "skipped face-face inconsistency check/fix-up because of other faults");
     }
 }
 
@@ -940,7 +938,7 @@ void stage_after_pass_11(Passes &p)
 {
     *p.f.count = p.saved;
     if (p.saved == 0 && p.face_face > 0) {
-        xlfui_processMessage(37184, 0, "making one last pass to check for any remaining faults");
+        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "making one last pass to check for any remaining faults");
         check_stage(p.cx.body, 8, ALL_BUT_FACE_FACE, p.f, "making one last pass at fixing any remaining faults");
     } else if (p.saved != 0) {
         p.pass++;
@@ -958,7 +956,7 @@ void simplify_after_fixup(Passes &p)
 {
     const int32_t body = p.cx.body;
     int32_t outer = kv_mark_create();
-    xlfui_processMessage(37184, 0, "trying to simplify additional Bsplines to analytics");
+    xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "trying to simplify additional Bsplines to analytics");
     int32_t m = kv_mark_create();
     KVB_BODY_simplify_geom_o_t o{3, 1, 1, 1, 1, 0, {1, 1, 1}, 9.5e-6, 0, 1e-6};
     int count = 0;
@@ -974,14 +972,14 @@ void simplify_after_fixup(Passes &p)
         int shared = 0;
         if (VKX_share_geometry(body, &shared) != 0) clear_last_VK_failure();
         if (unset_or_on("DO_IMPORT_MERGING_REDUNDANT_TOPOLOGY")) {
-            xlfui_processMessage(37184, 0, "removing any unnecessary topology");
+            xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "removing any unnecessary topology");
             merge_guarded(body);
         }
         orphans();
         const bool ff = unset_or_on("FIX_FACE_TO_FACE_INCONSISTENCIES");
         Check c;
         if (run_check(body, ff ? 9 : 8, ff ? ALL_WITH_FACE_FACE : ALL_BUT_FACE_FACE, c) != 0 || c.n > 0) {
-            xlfui_processMessage(37184, 0, "simplification undone: it left faults in the body");
+            xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "simplification undone: it left faults in the body");
             kv_mark_goto(outer);
         }
     }
@@ -998,7 +996,7 @@ void report_tolerances(const Context &cx)
             if (v > TOLERANT) last = v;
         }
         if (last > 0)
-            xlfui_processMessage(37149, 0, last, cls == VK_CLASS_VERTEX ? "vertex" : "edge", cx.kind, cx.kind);
+            xlfui_processMessage(ZQ_MSG_LARGEST_TOLERANCE, 0, last, cls == VK_CLASS_VERTEX ? "vertex" : "edge", cx.kind, cx.kind);
     }
 }
 
@@ -1057,7 +1055,7 @@ extern "C" int zqof_fix_ferr(double tolerance, int32_t body, int solid_kind, top
         if (p.pass <= (int)(sizeof STAGES / sizeof STAGES[0])) STAGES[p.pass - 1](p);
     }
 
-    xlfui_processMessage(37184, 0, "doing final check of body to report any remaining faults");
+    xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "doing final check of body to report any remaining faults");
     orphans_of_geometry();
     if (p.face_face > 0) {
         orphans();

@@ -28,6 +28,7 @@
 #include "wfi_types.h"
 #include "xlfui_menu.h"
 #include "xlfui_message.h"
+#include "zq_msg_codes.h"
 #include "zqo_options.h"
 
 namespace {
@@ -76,10 +77,9 @@ void delete_orphans(void)
 // 1 when the choose field is missing or chooses the text.
 int option_unset_or(const char *keyword, const char *text)
 {
-    char *choice = nullptr;
-    int st = xlfui_getChooseField_str(keyword, &choice);
-    if (st == 2) return 1;
-    return st == 0 && choice && strcmp(choice, text) == 0;
+    int st = 0;
+    int same = xlfui_isChooseField_str(keyword, text, &st);
+    return st == 2 || same;
 }
 
 bool option_unset(const char *keyword)
@@ -280,7 +280,7 @@ int build_topology(SolidBuild &b)
     int state = 0, offending = 0, ifail = 0;
     crtoby_(&b.body_type, &b.ktypes, &b.kids, &b.kchildren, &b.created, &state, &offending, &ifail);
     if (ifail) {
-        xlfui_processMessage(37130, 0, ifail, "");
+        xlfui_processMessage(ZQ_MSG_TOPOLOGY_NOT_ACCEPTED, 0, ifail, "");
         delete_orphans();
         count_lost(b);
         return ifail;
@@ -297,7 +297,7 @@ int build_topology(SolidBuild &b)
         retry = true;
     }
     if (!retry) {
-        xlfui_processMessage(37130, 0, state, b.text);
+        xlfui_processMessage(ZQ_MSG_TOPOLOGY_NOT_ACCEPTED, 0, state, b.text);
         delete_orphans();
         count_lost(b);
         return state;
@@ -311,17 +311,17 @@ int build_topology(SolidBuild &b)
     ifail = 0;
     crtoby_(&b.body_type, &b.ktypes, &b.kids, &b.kchildren, &b.created, &state2, &offending, &ifail);
     if (ifail || state2 != TOPOL_OK) {
-        xlfui_processMessage(37130, 0, state, b.text);
+        xlfui_processMessage(ZQ_MSG_TOPOLOGY_NOT_ACCEPTED, 0, state, b.text);
         delete_orphans();
         count_lost(b);
         return state;
     }
     if (state == VKX_TOPOL_DISJOINT_SHELL) {
-        xlfui_processMessage(37175, 0, b.title, "processing open_shell as solid", b.source_id);
+        xlfui_processMessage(ZQ_MSG_BODY_FAULT, 0, b.title, "processing open_shell as solid", b.source_id);
         b.kind_word = "solid";
         b.title = "SOLID_BODY";
     } else {
-        xlfui_processMessage(37175, 0, b.title, "invalid loop topology failure fixed", b.source_id);
+        xlfui_processMessage(ZQ_MSG_BODY_FAULT, 0, b.title, "invalid loop topology failure fixed", b.source_id);
     }
     return 0;
 }
@@ -419,7 +419,7 @@ void make_revolution(Creation &c)
     kvg_set_iparam(10, 1);
     int limit = GetSurOfRevLimitFlag() ? 1 : 0, sense = 1;
     if (limit && !b.said_revolution) {
-        xlfui_processMessage(37184, 0, "simplifying surfaces_of_revolution to analytics");
+        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "simplifying surfaces_of_revolution to analytics");
         b.said_revolution = true;
     }
     create_kaveltrin_surface_of_revolution(c.g, b.scale, limit, c.geom, c.tol, c.m, &sense, c.code);
@@ -428,9 +428,9 @@ void make_revolution(Creation &c)
         create_kaveltrin_surface_of_revolution(c.g, b.scale, 1, c.geom, c.tol, c.m, &sense, c.code);
     }
     if (*c.code == 141) {
-        xlfui_processMessage(37175, 0, b.title, "self-intersecting surface of revolution", b.source_id);
+        xlfui_processMessage(ZQ_MSG_BODY_FAULT, 0, b.title, "self-intersecting surface of revolution", b.source_id);
         int sid = kvg_source_id(c.g);
-        if (sid) xlfui_processMessage(37302, 0, sid);
+        if (sid) xlfui_processMessage(ZQ_MSG_GEOMETRY_PROBLEM_REMAINS, 0, sid);
     }
     kvg_set_iparam(10, 0);
 }
@@ -439,7 +439,7 @@ void make_extrusion(Creation &c)
 {
     SolidBuild &b = c.b;
     if (b.extrusion_flag && !b.said_extrusion) {
-        xlfui_processMessage(37184, 0, "simplifying surfaces_of_linear_extrusion to analytics");
+        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "simplifying surfaces_of_linear_extrusion to analytics");
         b.said_extrusion = true;
     }
     create_kaveltrin_extruded_surface(c.g, b.scale, b.extrusion_flag, c.geom, c.tol, c.m, c.code);
@@ -507,12 +507,12 @@ int check_new_bspline(const SolidBuild &b, int geom, int gtype, int sid)
         int first = 1;
         gtinli_(&codes, &first, &one, &first_code, &f);
         if (first_code == VKX_FAULT_SELF_INT_GEOM && gtype == WFI_TYPE_KV_BCURVE)
-            xlfui_processMessage(37175, 0, b.title, "self-intersecting B-spline curve", b.source_id);
+            xlfui_processMessage(ZQ_MSG_BODY_FAULT, 0, b.title, "self-intersecting B-spline curve", b.source_id);
         else if (first_code == VKX_FAULT_DEGENERATE)
-            xlfui_processMessage(37175, 0, b.title, "degenerate B-spline geometry", b.source_id);
+            xlfui_processMessage(ZQ_MSG_BODY_FAULT, 0, b.title, "degenerate B-spline geometry", b.source_id);
         else if (first_code == VKX_FAULT_INVALID_GEOM)
-            xlfui_processMessage(37175, 0, b.title, "invalid B-spline geometry", b.source_id);
-        if (sid) xlfui_processMessage(37302, 0, sid);
+            xlfui_processMessage(ZQ_MSG_BODY_FAULT, 0, b.title, "invalid B-spline geometry", b.source_id);
+        if (sid) xlfui_processMessage(ZQ_MSG_GEOMETRY_PROBLEM_REMAINS, 0, sid);
     }
     if (codes) delist_(&codes, &f);
     if (ents) delist_(&ents, &f);
@@ -576,21 +576,21 @@ void item_geometry(SolidBuild &b, int i)
     if (code == 0 && geom == 0) code = 19;
     const int sid = g ? kvg_source_id(g) : 0;
     if (code != 0) {
-        xlfui_processMessage(37132, 0, b.solid_kind >= 3 ? "SOLID" : "SHEET", b.text, code);
+        xlfui_processMessage(ZQ_MSG_STEP_FAILED, 0, b.solid_kind >= 3 ? "SOLID" : "SHEET", b.text, code);
         b.creation_failures++;
-        if (sid) xlfui_processMessage(37301, 0, sid);
+        if (sid) xlfui_processMessage(ZQ_MSG_NO_OBJECT_CREATED, 0, sid);
         return;
     }
     const VK_tag_t topol = item_of(b.created, i);
     b.map[(size_t)i - 1] = topo_geom_entry{topol, geom, sid};
     if (sid) {
-        if (is_surface_type(gtype)) xlfui_processMessage(37300, 0, sid, 70, 2);
-        else if (is_curve_type(gtype)) xlfui_processMessage(37300, 0, sid, 70, 3);
+        if (is_surface_type(gtype)) xlfui_processMessage(ZQ_MSG_BECAME_OBJECT, 0, sid, 70, 2);
+        else if (is_curve_type(gtype)) xlfui_processMessage(ZQ_MSG_BECAME_OBJECT, 0, sid, 70, 3);
     }
     int check_first = 0;
     if (gtype == WFI_TYPE_KV_BCURVE || gtype == WFI_TYPE_KV_BSURFACE) check_first = check_new_bspline(b, geom, gtype, sid);
     if (tol > b.geometry_tol && tol * b.scale > 1e-8) {
-        if (sid) xlfui_processMessage(37148, 0, sid, b.kind_word);
+        if (sid) xlfui_processMessage(ZQ_MSG_ENTITY_TOLERANCE_ABOVE_MODEL, 0, sid, b.kind_word);
         b.overruns++;
     }
     // Curve creators already turned a curve that runs against its record; a face takes its
@@ -605,8 +605,8 @@ void item_geometry(SolidBuild &b, int i)
         if (gtype == WFI_TYPE_KV_BCURVE && check_first == VKX_FAULT_DEGENERATE) {
             b.deferred.push_back(deferred_edge{topol, sid});
         } else {
-            xlfui_processMessage(37131, 0, af);
-            if (sid) xlfui_processMessage(37301, 0, sid);
+            xlfui_processMessage(ZQ_MSG_GEOMETRY_NOT_ATTACHED, 0, af);
+            if (sid) xlfui_processMessage(ZQ_MSG_NO_OBJECT_CREATED, 0, sid);
             return;
         }
     }
@@ -642,8 +642,8 @@ void build_geometry(SolidBuild &b)
     kvg_set_iparam(1, 0);
     if (!b.deferred.empty() && b.creation_failures == 0)
         attach_edge_geometry((int)b.deferred.size(), b.deferred.data(), &b.attach_failures);
-    if (b.overruns == 1) xlfui_processMessage(37144, 0, 1, "entity", b.kind_word);
-    else if (b.overruns > 1) xlfui_processMessage(37144, 0, b.overruns, "entities", b.kind_word);
+    if (b.overruns == 1) xlfui_processMessage(ZQ_MSG_TOLERANCES_ABOVE_MODEL, 0, 1, "entity", b.kind_word);
+    else if (b.overruns > 1) xlfui_processMessage(ZQ_MSG_TOLERANCES_ABOVE_MODEL, 0, b.overruns, "entities", b.kind_word);
     delete_orphans();
     std::sort(b.map.begin(), b.map.end(),
               [](const topo_geom_entry &x, const topo_geom_entry &y) { return x.topol < y.topol; });
@@ -668,8 +668,8 @@ void repair_bsurface_faces(const SolidBuild &b)
             clear_last_VK_failure();
             kv_mark_goto(mark);
             if (bf.self_intersecting) {
-                xlfui_processMessage(37175, 0, b.title, "self-intersecting B-spline surface", bf.source_id);
-                xlfui_processMessage(37173, 0, bf.source_id, "edge repair", b.kind_word, b.kind_word);
+                xlfui_processMessage(ZQ_MSG_BODY_FAULT, 0, b.title, "self-intersecting B-spline surface", bf.source_id);
+                xlfui_processMessage(ZQ_MSG_FACE_REPAIR_FAILED, 0, bf.source_id, "edge repair", b.kind_word, b.kind_word);
             }
         } else {
             VK_FACE_repair_o_t fo{1, 1, 1};
@@ -678,8 +678,8 @@ void repair_bsurface_faces(const SolidBuild &b)
             if (kv_framed([&] { return VK_FACE_repair(bf.face, &fo, &nr, &rep); }) != 0) {
                 clear_last_VK_failure();
                 if (bf.self_intersecting) {
-                    xlfui_processMessage(37175, 0, b.title, "self-intersecting B-spline surface", bf.source_id);
-                    xlfui_processMessage(37173, 0, bf.source_id, "face repair", b.kind_word, b.kind_word);
+                    xlfui_processMessage(ZQ_MSG_BODY_FAULT, 0, b.title, "self-intersecting B-spline surface", bf.source_id);
+                    xlfui_processMessage(ZQ_MSG_FACE_REPAIR_FAILED, 0, bf.source_id, "face repair", b.kind_word, b.kind_word);
                 }
                 kv_mark_goto(mark);
             }
@@ -694,12 +694,12 @@ void say_self_intersecting_bsurfaces(const SolidBuild &b)
 {
     for (const BsurfFace &bf : bsurface_faces(b.kbody, b.map))
         if (bf.self_intersecting)
-            xlfui_processMessage(37175, 0, b.title, "self-intersecting B-spline surface", bf.source_id);
+            xlfui_processMessage(ZQ_MSG_BODY_FAULT, 0, b.title, "self-intersecting B-spline surface", bf.source_id);
 }
 
 void merge_redundant_topology(VK_tag_t body)
 {
-    xlfui_processMessage(37184, 0, "removing any unnecessary topology");
+    xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "removing any unnecessary topology");
     int32_t mark = kv_mark_create();
     int merged = 0;
     int rc = VKX_merge_faces(body, &merged);
@@ -716,17 +716,17 @@ void correct_body(SolidBuild &b)
 {
     const bool simplify_before =
         option_unset_or("DO_IMPORT_BSPLINE_SIMPLIFICATION_BEFORE_OR_AFTER_FAULT_FIXUP", "BeforeFixup");
-    xlfui_processMessage(37184, 0, "removing any duplicate geometry");
+    xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "removing any duplicate geometry");
     int shared = 0;
     if (VKX_share_geometry(b.kbody, &shared) != 0) clear_last_VK_failure();
     fix_cone_orientation(b.kbody);
     if (simplify_before) {
-        xlfui_processMessage(37184, 0, "trying to simplify Bsplines to analytics");
+        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "trying to simplify Bsplines to analytics");
         simplify(b.kbody);
     }
     delete_orphans();
     if (option_unset_or("CALL_VK_FACE_MAKE_VALID_FACES", "On")) {
-        xlfui_processMessage(37184, 0, "trying to fix self-intersecting and/or non-G1 continuous Bsurfaces");
+        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "trying to fix self-intersecting and/or non-G1 continuous Bsurfaces");
         repair_bsurface_faces(b);
         delete_orphans();
         if (VKX_share_geometry(b.kbody, &shared) != 0) clear_last_VK_failure();
@@ -734,7 +734,7 @@ void correct_body(SolidBuild &b)
         delete_orphans();
     } else {
         say_self_intersecting_bsurfaces(b);
-        xlfui_processMessage(37174, 0);
+        xlfui_processMessage(ZQ_MSG_BSURFACE_REPAIR_OFF, 0);
     }
     if (option_unset_or("DO_IMPORT_MERGING_REDUNDANT_TOPOLOGY", "On") ||
         (!option_unset("DO_IMPORT_MERGING_REDUNDANT_TOPOLOGY") && !b.deferred.empty()))
@@ -742,13 +742,13 @@ void correct_body(SolidBuild &b)
     delete_orphans();
     kvg_set_iparam(12, 1);
     kvg_set_iparam(10, 0);
-    xlfui_processMessage(37154, 0, b.kind_word, b.kind_word, b.kind_word);
-    xlfui_processMessage(37184, 0, "checking for any vertex off curve and/or edge reversed faults");
+    xlfui_processMessage(ZQ_MSG_CORRECTING, 0, b.kind_word, b.kind_word, b.kind_word);
+    xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "checking for any vertex off curve and/or edge reversed faults");
     int value = 0, one = 1, sel = VKX_CHECK_ON_CURVES, f = 0;
     kid_chcken_(&b.kbody, &value, &one, &sel, &b.fault_count, &b.fault_codes, &b.fault_entities, &b.fault_positions,
                 &f);
     if (!f && b.fault_count > 0)
-        xlfui_processMessage(37171, 0, "trying to fix any vertex off curve and/or edge reversed faults");
+        xlfui_processMessage(ZQ_MSG_INDENTED_TEXT, 0, "trying to fix any vertex off curve and/or edge reversed faults");
     zqof_fix_ferr(GetTopologyFixupTol(), b.kbody, b.solid_kind, b.map.data(), (int)b.map.size(), &b.fault_count,
                   &b.fault_codes, &b.fault_entities, &b.fault_positions);
 }
@@ -757,7 +757,7 @@ void correct_body(SolidBuild &b)
 void check_only(SolidBuild &b)
 {
     say_self_intersecting_bsurfaces(b);
-    xlfui_processMessage(37153, 0, b.kind_word, b.kind_word);
+    xlfui_processMessage(ZQ_MSG_ONLY_CHECKED, 0, b.kind_word, b.kind_word);
     int value = 0, none = 0, f = 0;
     kid_chcken_(&b.kbody, &value, &none, nullptr, &b.fault_count, &b.fault_codes, &b.fault_entities,
                 &b.fault_positions, &f);
@@ -888,7 +888,7 @@ extern "C" int zqofsolidbody(WFI_ENTITY *record, int solid_kind, int status, WFI
         return rc;
     };
     b.source_id = kvg_source_id(record);
-    if (b.source_id) xlfui_processMessage(37186, 0, b.kind_word, b.source_id);
+    if (b.source_id) xlfui_processMessage(ZQ_MSG_BUILDING_FROM, 0, b.kind_word, b.source_id);
 
     // Topology.
     if (int rc = build_topology(b)) return leave(rc);
