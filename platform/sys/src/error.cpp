@@ -46,13 +46,14 @@ bool grow(void **array, int count, int *room, size_t elem)
 [[noreturn]] void unhandled(int code)
 {
     const char *text = ERROR_decode(code);
-    fprintf(stderr, "\n\nPlatform error %d%s%s raised with no failure frame armed; the run ends.\n\n",
-            code, text ? ": " : "", text ? text : "");
+    fprintf(stderr,
+            "\n\nPlatform error %d%s%s raised with no failure frame armed; the run ends.\n\n", code,
+            text ? ": " : "", text ? text : "");
     fflush(stderr);
     exit(1);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int ERROR__default_handler(int) { return 0; }
 
@@ -88,10 +89,7 @@ extern "C" void ERROR_raise(int code)
     longjmp(f.buf, 1);
 }
 
-extern "C" void ERROR_reraise(void)
-{
-    ERROR_raise(failure_code);
-}
+extern "C" void ERROR_reraise(void) { ERROR_raise(failure_code); }
 
 extern "C" int ERROR_ask_failure_code(void) { return failure_code; }
 

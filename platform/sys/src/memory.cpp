@@ -8,10 +8,7 @@ extern "C" {
 
 int MACH__checking_level = 0;
 
-void *SM_alloc(size_t size)
-{
-    return calloc(1, size ? size : 1);
-}
+void *SM_alloc(size_t size) { return calloc(1, size ? size : 1); }
 
 void *SM_calloc(size_t n, size_t size)
 {
@@ -19,14 +16,8 @@ void *SM_calloc(size_t n, size_t size)
     return calloc(n ? n : 1, size ? size : 1);
 }
 
-void *SM_realloc(void *p, size_t size)
-{
-    return realloc(p, size ? size : 1);
-}
+void *SM_realloc(void *p, size_t size) { return realloc(p, size ? size : 1); }
 
-void SM_free(void *p)
-{
-    free(p);
-}
+void SM_free(void *p) { free(p); }
 
-}  // extern "C"
+} // extern "C"

@@ -7,19 +7,13 @@
 namespace {
 int arg_count = 0;
 char **arg_vector = nullptr;
-}  // namespace
+} // namespace
 
 extern "C" {
 
-char *TEXT_init_string(const char *s)
-{
-    return s ? strdup(s) : nullptr;
-}
+char *TEXT_init_string(const char *s) { return s ? strdup(s) : nullptr; }
 
-void TEXT_free(char *s)
-{
-    free(s);
-}
+void TEXT_free(char *s) { free(s); }
 
 const char *TEXT_find_string(const char *text, const char *key)
 {
@@ -41,4 +35,4 @@ const char *ARG_get_argument(int n)
 
 int ARG_ask_argument_count(void) { return arg_count; }
 
-}  // extern "C"
+} // extern "C"

@@ -76,4 +76,4 @@ void ERROR_internal(const char *file, int line, const char *format, ...)
 // Number of internal errors reported in this process.
 int ERROR_ask_internal_count(void);
 
-}  // extern "C"
+} // extern "C"

@@ -17,4 +17,4 @@ void SM_free(void *p);
 // them through ERROR_internal. 0 by default; a run may set it.
 extern int MACH__checking_level;
 
-}  // extern "C"
+} // extern "C"

@@ -18,4 +18,4 @@ const char *ARG_get_argument(int n);
 // Number of arguments kept.
 int ARG_ask_argument_count(void);
 
-}  // extern "C"
+} // extern "C"
