@@ -30,27 +30,30 @@ volatile sig_atomic_t have_original = 0;
 volatile sig_atomic_t changed = 0;
 
 // Script of typed bytes (tests).
-unsigned char* script = nullptr;
+unsigned char *script = nullptr;
 size_t script_len = 0;
 size_t script_pos = 0;
 bool script_on = false;
 
 bool stdin_is_tty() { return isatty(STDIN_FILENO) == 1; }
 
-void restore_terminal() {
+void restore_terminal()
+{
     if (have_original && changed) {
         tcsetattr(STDIN_FILENO, TCSANOW, &original);
         changed = 0;
     }
 }
 
-void on_signal(int sig) {
+void on_signal(int sig)
+{
     restore_terminal();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
 
-void capture_original() {
+void capture_original()
+{
     if (have_original) return;
     if (tcgetattr(STDIN_FILENO, &original) != 0) return;
     have_original = 1;
@@ -69,7 +72,8 @@ void capture_original() {
 
 // Puts the terminal into the state of a console mode. Ctrl-C keeps its signal in every mode so
 // that a user can always interrupt the program.
-bool apply_mode(DWORD mode) {
+bool apply_mode(DWORD mode)
+{
     capture_original();
     if (!have_original) return false;
     struct termios t = original;
@@ -91,7 +95,8 @@ bool apply_mode(DWORD mode) {
 
 // Next input byte: 0..255, -1 at end of input, -2 when timeout_ms passed without one
 // (timeout_ms < 0 waits as long as the terminal needs).
-int next_byte(int timeout_ms) {
+int next_byte(int timeout_ms)
+{
     if (script_on) {
         if (script_pos >= script_len) return -1;
         return script[script_pos++];
@@ -99,7 +104,9 @@ int next_byte(int timeout_ms) {
     if (!stdin_is_tty()) return -1;
     for (;;) {
         if (timeout_ms >= 0) {
-            struct pollfd p {STDIN_FILENO, POLLIN, 0};
+            struct pollfd p {
+                STDIN_FILENO, POLLIN, 0
+            };
             int r = poll(&p, 1, timeout_ms);
             if (r == 0) return -2;
             if (r < 0) {
@@ -126,13 +133,15 @@ struct PunctKey {
     WORD vk;
 };
 PunctKey const kPunct[] = {
-    {';', ':', VK_OEM_1}, {'=', '+', VK_OEM_PLUS},   {',', '<', VK_OEM_COMMA}, {'-', '_', VK_OEM_MINUS},
-    {'.', '>', VK_OEM_PERIOD}, {'/', '?', VK_OEM_2}, {'`', '~', VK_OEM_3},     {'[', '{', VK_OEM_4},
-    {'\\', '|', VK_OEM_5}, {']', '}', VK_OEM_6},    {'\'', '"', VK_OEM_7},
+    {';', ':', VK_OEM_1},     {'=', '+', VK_OEM_PLUS},   {',', '<', VK_OEM_COMMA},
+    {'-', '_', VK_OEM_MINUS}, {'.', '>', VK_OEM_PERIOD}, {'/', '?', VK_OEM_2},
+    {'`', '~', VK_OEM_3},     {'[', '{', VK_OEM_4},      {'\\', '|', VK_OEM_5},
+    {']', '}', VK_OEM_6},     {'\'', '"', VK_OEM_7},
 };
 char const kShiftedDigits[] = ")!@#$%^&*(";
 
-void key_of_char(int c, KEY_EVENT_RECORD* k) {
+void key_of_char(int c, KEY_EVENT_RECORD *k)
+{
     k->uChar.AsciiChar = static_cast<CHAR>(c);
     if (c >= 'a' && c <= 'z') {
         k->wVirtualKeyCode = static_cast<WORD>(c - 'a' + 'A');
@@ -143,11 +152,11 @@ void key_of_char(int c, KEY_EVENT_RECORD* k) {
         k->wVirtualKeyCode = static_cast<WORD>(c);
     } else if (c == ' ') {
         k->wVirtualKeyCode = VK_SPACE;
-    } else if (const char* d = std::strchr(kShiftedDigits, c); d != nullptr && c != 0) {
+    } else if (const char *d = std::strchr(kShiftedDigits, c); d != nullptr && c != 0) {
         k->wVirtualKeyCode = static_cast<WORD>('0' + (d - kShiftedDigits));
         k->dwControlKeyState |= SHIFT_PRESSED;
     } else {
-        for (const PunctKey& p : kPunct) {
+        for (const PunctKey &p : kPunct) {
             if (c == p.plain) {
                 k->wVirtualKeyCode = p.vk;
                 return;
@@ -158,12 +167,13 @@ void key_of_char(int c, KEY_EVENT_RECORD* k) {
                 return;
             }
         }
-        k->wVirtualKeyCode = 0;  // a byte no US key types
+        k->wVirtualKeyCode = 0; // a byte no US key types
     }
 }
 
 // Modifier parameter of an escape sequence (";2" shift, ";5" ctrl, ...).
-void apply_modifier(int m, KEY_EVENT_RECORD* k) {
+void apply_modifier(int m, KEY_EVENT_RECORD *k)
+{
     if (m < 2) return;
     int bits = m - 1;
     if (bits & 1) k->dwControlKeyState |= SHIFT_PRESSED;
@@ -171,53 +181,73 @@ void apply_modifier(int m, KEY_EVENT_RECORD* k) {
     if (bits & 4) k->dwControlKeyState |= LEFT_CTRL_PRESSED;
 }
 
-WORD vk_of_tilde(int n) {
+WORD vk_of_tilde(int n)
+{
     switch (n) {
-    case 1: case 7: return VK_HOME;
-    case 2: return VK_INSERT;
-    case 3: return VK_DELETE;
-    case 4: case 8: return VK_END;
-    case 5: return VK_PRIOR;
-    case 6: return VK_NEXT;
-    case 11: case 12: case 13: case 14: case 15: return static_cast<WORD>(VK_F1 + n - 11);
-    case 17: case 18: case 19: case 20: case 21: return static_cast<WORD>(VK_F1 + 5 + n - 17);
-    case 23: case 24: return static_cast<WORD>(VK_F1 + 10 + n - 23);
-    case 25: case 26: return static_cast<WORD>(VK_F1 + 12 + n - 25);
-    case 28: case 29: return static_cast<WORD>(VK_F1 + 14 + n - 28);
-    default: return 0;
+        case 1:
+        case 7: return VK_HOME;
+        case 2: return VK_INSERT;
+        case 3: return VK_DELETE;
+        case 4:
+        case 8: return VK_END;
+        case 5: return VK_PRIOR;
+        case 6: return VK_NEXT;
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15: return static_cast<WORD>(VK_F1 + n - 11);
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21: return static_cast<WORD>(VK_F1 + 5 + n - 17);
+        case 23:
+        case 24: return static_cast<WORD>(VK_F1 + 10 + n - 23);
+        case 25:
+        case 26: return static_cast<WORD>(VK_F1 + 12 + n - 25);
+        case 28:
+        case 29: return static_cast<WORD>(VK_F1 + 14 + n - 28);
+        default: return 0;
     }
 }
 
-WORD vk_of_final(int f) {
+WORD vk_of_final(int f)
+{
     switch (f) {
-    case 'A': return VK_UP;
-    case 'B': return VK_DOWN;
-    case 'C': return VK_RIGHT;
-    case 'D': return VK_LEFT;
-    case 'H': return VK_HOME;
-    case 'F': return VK_END;
-    case 'P': case 'Q': case 'R': case 'S': return static_cast<WORD>(VK_F1 + f - 'P');
-    default: return 0;
+        case 'A': return VK_UP;
+        case 'B': return VK_DOWN;
+        case 'C': return VK_RIGHT;
+        case 'D': return VK_LEFT;
+        case 'H': return VK_HOME;
+        case 'F': return VK_END;
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S': return static_cast<WORD>(VK_F1 + f - 'P');
+        default: return 0;
     }
 }
 
 // Keypad keys in application mode (ESC O x).
-WORD vk_of_keypad(int c) {
+WORD vk_of_keypad(int c)
+{
     if (c >= 'p' && c <= 'y') return static_cast<WORD>(VK_NUMPAD0 + c - 'p');
     switch (c) {
-    case 'j': return VK_MULTIPLY;
-    case 'k': return VK_ADD;
-    case 'l': return VK_SEPARATOR;
-    case 'm': return VK_SUBTRACT;
-    case 'n': return VK_DECIMAL;
-    case 'o': return VK_DIVIDE;
-    case 'M': return VK_RETURN;
-    default: return vk_of_final(c);
+        case 'j': return VK_MULTIPLY;
+        case 'k': return VK_ADD;
+        case 'l': return VK_SEPARATOR;
+        case 'm': return VK_SUBTRACT;
+        case 'n': return VK_DECIMAL;
+        case 'o': return VK_DIVIDE;
+        case 'M': return VK_RETURN;
+        default: return vk_of_final(c);
     }
 }
 
 // Reads what one key sends and describes it as a key event. Returns false at end of input.
-bool read_key(KEY_EVENT_RECORD* k) {
+bool read_key(KEY_EVENT_RECORD *k)
+{
     std::memset(k, 0, sizeof *k);
     k->bKeyDown = WINSYS_TRUE;
     k->wRepeatCount = 1;
@@ -279,22 +309,21 @@ bool read_key(KEY_EVENT_RECORD* k) {
         return true;
     }
     switch (b) {
-    case 8:
-    case 127:
-        k->wVirtualKeyCode = VK_BACK;
-        k->uChar.AsciiChar = 8;
-        return true;
-    case 9:
-        k->wVirtualKeyCode = VK_TAB;
-        k->uChar.AsciiChar = 9;
-        return true;
-    case 10:
-    case 13:
-        k->wVirtualKeyCode = VK_RETURN;
-        k->uChar.AsciiChar = 13;
-        return true;
-    default:
-        break;
+        case 8:
+        case 127:
+            k->wVirtualKeyCode = VK_BACK;
+            k->uChar.AsciiChar = 8;
+            return true;
+        case 9:
+            k->wVirtualKeyCode = VK_TAB;
+            k->uChar.AsciiChar = 9;
+            return true;
+        case 10:
+        case 13:
+            k->wVirtualKeyCode = VK_RETURN;
+            k->uChar.AsciiChar = 13;
+            return true;
+        default: break;
     }
     if (b >= 1 && b <= 26) {
         k->wVirtualKeyCode = static_cast<WORD>('A' + b - 1);
@@ -302,7 +331,7 @@ bool read_key(KEY_EVENT_RECORD* k) {
         k->dwControlKeyState |= LEFT_CTRL_PRESSED;
         return true;
     }
-    if (b < 32) {  // other control bytes: no key of their own
+    if (b < 32) { // other control bytes: no key of their own
         k->wVirtualKeyCode = 0;
         k->uChar.AsciiChar = static_cast<CHAR>(b);
         return true;
@@ -311,25 +340,28 @@ bool read_key(KEY_EVENT_RECORD* k) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
 DWORD GetLastError(void) { return last_error; }
 void SetLastError(DWORD code) { last_error = code; }
 
-BOOL AllocConsole(void) {
+BOOL AllocConsole(void)
+{
     if (console_present() || isatty(STDOUT_FILENO) == 1) return WINSYS_TRUE;
     last_error = ERROR_ACCESS_DENIED;
     return WINSYS_FALSE;
 }
 
-BOOL FreeConsole(void) {
+BOOL FreeConsole(void)
+{
     restore_terminal();
     return WINSYS_TRUE;
 }
 
-HANDLE GetStdHandle(DWORD which) {
+HANDLE GetStdHandle(DWORD which)
+{
     if (which == STD_INPUT_HANDLE) return kIn;
     if (which == STD_OUTPUT_HANDLE) return kOut;
     if (which == STD_ERROR_HANDLE) return kErr;
@@ -337,7 +369,8 @@ HANDLE GetStdHandle(DWORD which) {
     return INVALID_HANDLE_VALUE;
 }
 
-BOOL GetConsoleMode(HANDLE console, DWORD* mode) {
+BOOL GetConsoleMode(HANDLE console, DWORD *mode)
+{
     if (mode == nullptr) {
         last_error = ERROR_INVALID_PARAMETER;
         return WINSYS_FALSE;
@@ -346,17 +379,20 @@ BOOL GetConsoleMode(HANDLE console, DWORD* mode) {
         *mode = input_mode;
         return WINSYS_TRUE;
     }
-    if ((console == kOut && isatty(STDOUT_FILENO) == 1) || (console == kErr && isatty(STDERR_FILENO) == 1)) {
-        *mode = 0x3;  // processed output, wrap at end of line
+    if ((console == kOut && isatty(STDOUT_FILENO) == 1) ||
+        (console == kErr && isatty(STDERR_FILENO) == 1)) {
+        *mode = 0x3; // processed output, wrap at end of line
         return WINSYS_TRUE;
     }
     last_error = ERROR_INVALID_HANDLE;
     return WINSYS_FALSE;
 }
 
-BOOL SetConsoleMode(HANDLE console, DWORD mode) {
+BOOL SetConsoleMode(HANDLE console, DWORD mode)
+{
     if (!input_handle(console)) {
-        if ((console == kOut && isatty(STDOUT_FILENO) == 1) || (console == kErr && isatty(STDERR_FILENO) == 1))
+        if ((console == kOut && isatty(STDOUT_FILENO) == 1) ||
+            (console == kErr && isatty(STDERR_FILENO) == 1))
             return WINSYS_TRUE;
         last_error = ERROR_INVALID_HANDLE;
         return WINSYS_FALSE;
@@ -380,13 +416,14 @@ BOOL SetConsoleMode(HANDLE console, DWORD mode) {
     return WINSYS_TRUE;
 }
 
-BOOL ReadConsoleA(HANDLE console, void* buffer, DWORD count, DWORD* read, void*) {
+BOOL ReadConsoleA(HANDLE console, void *buffer, DWORD count, DWORD *read, void *)
+{
     if (read != nullptr) *read = 0;
     if (!input_handle(console) || buffer == nullptr || count == 0) {
         last_error = ERROR_INVALID_PARAMETER;
         return WINSYS_FALSE;
     }
-    auto* out = static_cast<unsigned char*>(buffer);
+    auto *out = static_cast<unsigned char *>(buffer);
     DWORD n = 0;
     bool line = (input_mode & ENABLE_LINE_INPUT) != 0;
     if (!script_on && line && stdin_is_tty()) {
@@ -418,7 +455,8 @@ BOOL ReadConsoleA(HANDLE console, void* buffer, DWORD count, DWORD* read, void*)
     return WINSYS_TRUE;
 }
 
-BOOL ReadConsoleInputA(HANDLE console, INPUT_RECORD* records, DWORD count, DWORD* read) {
+BOOL ReadConsoleInputA(HANDLE console, INPUT_RECORD *records, DWORD count, DWORD *read)
+{
     if (read != nullptr) *read = 0;
     if (!input_handle(console) || records == nullptr || count == 0) {
         last_error = ERROR_INVALID_PARAMETER;
@@ -434,7 +472,7 @@ BOOL ReadConsoleInputA(HANDLE console, INPUT_RECORD* records, DWORD count, DWORD
     if (!script_on && (saved & (ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) != 0) {
         switched = apply_mode(saved & ENABLE_PROCESSED_INPUT);
     }
-    INPUT_RECORD* r = &records[0];
+    INPUT_RECORD *r = &records[0];
     std::memset(r, 0, sizeof *r);
     r->EventType = KEY_EVENT;
     bool ok = read_key(&r->Event.KeyEvent);
@@ -452,7 +490,8 @@ BOOL ReadConsoleInputA(HANDLE console, INPUT_RECORD* records, DWORD count, DWORD
     return WINSYS_TRUE;
 }
 
-DWORD GetCurrentDirectoryA(DWORD size, char* buffer) {
+DWORD GetCurrentDirectoryA(DWORD size, char *buffer)
+{
     char local[4096];
     if (getcwd(local, sizeof local) == nullptr) {
         last_error = ERROR_PATH_NOT_FOUND;
@@ -467,20 +506,22 @@ DWORD GetCurrentDirectoryA(DWORD size, char* buffer) {
     return static_cast<DWORD>(len);
 }
 
-void ExitProcess(UINT status) {
+void ExitProcess(UINT status)
+{
     std::fflush(stdout);
     std::fflush(stderr);
     std::exit(static_cast<int>(status));
 }
 
-void WinsysConsoleScript(const char* bytes, size_t count) {
+void WinsysConsoleScript(const char *bytes, size_t count)
+{
     std::free(script);
     script = nullptr;
     script_len = script_pos = 0;
     script_on = false;
     input_mode = kDefaultMode;
     if (bytes == nullptr) return;
-    script = static_cast<unsigned char*>(std::malloc(count > 0 ? count : 1));
+    script = static_cast<unsigned char *>(std::malloc(count > 0 ? count : 1));
     if (script == nullptr) return;
     std::memcpy(script, bytes, count);
     script_len = count;
@@ -489,4 +530,4 @@ void WinsysConsoleScript(const char* bytes, size_t count) {
 
 int WinsysConsoleHasInput(void) { return console_present() ? 1 : 0; }
 
-}  // extern "C"
+} // extern "C"

@@ -21,14 +21,17 @@ struct Search {
 };
 
 // One stored match into the caller's record; a name too long for it is never listed.
-void fill(const Search& s, const std::string& name, WIN32_FIND_DATAA* out) {
+void fill(const Search &s, const std::string &name, WIN32_FIND_DATAA *out)
+{
     std::memset(out, 0, sizeof *out);
     std::memcpy(out->cFileName, name.c_str(), name.size() + 1);
     std::string full = s.dir + "/" + name;
     struct stat st {};
     if (stat(full.c_str(), &st) == 0) {
-        out->dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
-        if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) out->dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
+        out->dwFileAttributes =
+            S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+        if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
+            out->dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
         uint64_t size = static_cast<uint64_t>(st.st_size);
         out->nFileSizeLow = static_cast<DWORD>(size & 0xffffffffu);
         out->nFileSizeHigh = static_cast<DWORD>(size >> 32);
@@ -42,17 +45,17 @@ void fill(const Search& s, const std::string& name, WIN32_FIND_DATAA* out) {
     }
 }
 
-bool match_at(const char* p, const char* n) {
+bool match_at(const char *p, const char *n)
+{
     // Iterative '*' backtracking: remember the last star and where the name stood.
-    const char* star = nullptr;
-    const char* resume = nullptr;
+    const char *star = nullptr;
+    const char *resume = nullptr;
     while (*n != '\0') {
         if (*p == '*') {
             star = p++;
             resume = n;
-        } else if (*p == '?' ||
-                   (*p != '\0' && std::tolower(static_cast<unsigned char>(*p)) ==
-                                      std::tolower(static_cast<unsigned char>(*n)))) {
+        } else if (*p == '?' || (*p != '\0' && std::tolower(static_cast<unsigned char>(*p)) ==
+                                                   std::tolower(static_cast<unsigned char>(*n)))) {
             ++p;
             ++n;
         } else if (star != nullptr) {
@@ -66,23 +69,25 @@ bool match_at(const char* p, const char* n) {
     return *p == '\0';
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
-int WinsysWildcardMatch(const char* pattern, const char* name) {
+int WinsysWildcardMatch(const char *pattern, const char *name)
+{
     if (pattern == nullptr || name == nullptr) return 0;
     // "*.*" stands for every name, with or without a dot.
     if (std::strcmp(pattern, "*.*") == 0) return 1;
     return match_at(pattern, name) ? 1 : 0;
 }
 
-HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* found) {
+HANDLE FindFirstFileA(const char *pattern, WIN32_FIND_DATAA *found)
+{
     if (pattern == nullptr || found == nullptr || *pattern == '\0') {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    Search* s = nullptr;
+    Search *s = nullptr;
     try {
         std::string pat(pattern);
         std::replace(pat.begin(), pat.end(), '\\', '/');
@@ -91,15 +96,15 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* found) {
             SetLastError(ERROR_FILE_NOT_FOUND);
             return INVALID_HANDLE_VALUE;
         }
-        DIR* d = opendir(dir.c_str());
+        DIR *d = opendir(dir.c_str());
         if (d == nullptr) {
             SetLastError(ERROR_PATH_NOT_FOUND);
             return INVALID_HANDLE_VALUE;
         }
         s = new Search;
         s->dir = dir;
-        while (struct dirent* e = readdir(d)) {
-            const char* n = e->d_name;
+        while (struct dirent *e = readdir(d)) {
+            const char *n = e->d_name;
             if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
             if (std::strlen(n) >= MAX_PATH) continue;
             if (WinsysWildcardMatch(part.c_str(), n)) s->names.emplace_back(n);
@@ -121,12 +126,13 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* found) {
     }
 }
 
-BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* found) {
+BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA *found)
+{
     if (search == nullptr || search == INVALID_HANDLE_VALUE || found == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
         return WINSYS_FALSE;
     }
-    auto* s = static_cast<Search*>(search);
+    auto *s = static_cast<Search *>(search);
     if (s->next >= s->names.size()) {
         SetLastError(ERROR_NO_MORE_FILES);
         return WINSYS_FALSE;
@@ -135,13 +141,14 @@ BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* found) {
     return WINSYS_TRUE;
 }
 
-BOOL FindClose(HANDLE search) {
+BOOL FindClose(HANDLE search)
+{
     if (search == nullptr || search == INVALID_HANDLE_VALUE) {
         SetLastError(ERROR_INVALID_HANDLE);
         return WINSYS_FALSE;
     }
-    delete static_cast<Search*>(search);
+    delete static_cast<Search *>(search);
     return WINSYS_TRUE;
 }
 
-}  // extern "C"
+} // extern "C"
