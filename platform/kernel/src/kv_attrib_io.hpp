@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace kv {
-void write_face_attribs(int32_t body, std::ostream& os);
-bool read_face_attribs(std::istream& is, const std::vector<int32_t>& faces);
-void copy_attribs(int32_t from, int32_t to);  // copies every attribute of one entity onto another
-}  // namespace kv
+void write_face_attribs(int32_t body, std::ostream &os);
+bool read_face_attribs(std::istream &is, const std::vector<int32_t> &faces);
+void copy_attribs(int32_t from, int32_t to); // copies every attribute of one entity onto another
+} // namespace kv

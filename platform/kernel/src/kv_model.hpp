@@ -29,78 +29,79 @@ namespace kv {
 constexpr double DEFAULT_TOL = 5.0e-9;
 
 struct Entity {
-  int32_t cls = 0;        // VK_CLASS_* (2001 point, 2002 curve, 2003 surface, 500x topology, 6002 list, ...)
-  int32_t type = 0;       // curve or surface type (3001..., 4001...), list kind (10001...)
-  int32_t partition = 0;
-  bool alive = false;
+    int32_t cls =
+        0; // VK_CLASS_* (2001 point, 2002 curve, 2003 surface, 500x topology, 6002 list, ...)
+    int32_t type = 0; // curve or surface type (3001..., 4001...), list kind (10001...)
+    int32_t partition = 0;
+    bool alive = false;
 
-  // Geometry.
-  gp_Pnt pnt;
-  Handle(Geom_Curve) curve;     // 3-D curves
-  Handle(Geom2d_Curve) curve2d; // 2-D B-curves, and the parameter-space curve of an SP-curve
-  Handle(Geom_Surface) surf;
-  int32_t on_surf = 0;          // SP-curve: its surface tag
-  int32_t basis = 0;            // trimmed curve: basis curve tag
-  bool referenced = false;      // geometry: something has used it (topology, an SP-curve, a
-                                // swept surface ...); never cleared, so false means unused
-  bool pinned = false;          // used from another partition: no orphan sweep deletes it
+    // Geometry.
+    gp_Pnt pnt;
+    Handle(Geom_Curve) curve;     // 3-D curves
+    Handle(Geom2d_Curve) curve2d; // 2-D B-curves, and the parameter-space curve of an SP-curve
+    Handle(Geom_Surface) surf;
+    int32_t on_surf = 0;     // SP-curve: its surface tag
+    int32_t basis = 0;       // trimmed curve: basis curve tag
+    bool referenced = false; // geometry: something has used it (topology, an SP-curve, a
+                             // swept surface ...); never cleared, so false means unused
+    bool pinned = false;     // used from another partition: no orphan sweep deletes it
 
-  // Topology. kids: body -> shells, shell -> faces, face -> loops, loop -> fins,
-  // edge -> vertices (0, 1 or 2). geom/sense: face surface, edge curve, vertex point.
-  std::vector<int32_t> kids;
-  int32_t parent = 0;           // fin -> loop -> face -> shell -> body
-  int32_t up = 0;               // edge: a fin that used it; vertex: an edge that used it (a hint,
-                                // checked before use, for finding the body without a search)
-  int32_t geom = 0;
-  int32_t sense = 1;
-  double tol = DEFAULT_TOL;     // local tolerance of edges and vertices
-  bool tol_set = false;
-  double t0 = 0, t1 = 0;        // edge: parameter range on its curve, when known
-  bool has_range = false;
-  bool degenerate = false;      // edge: collapsed to its vertex (a pole of a face)
-  int32_t edge = 0;             // fin: its edge
-  Handle(Geom2d_Curve) pcurve;  // fin: parameter-space curve of its edge on the face, if known
-  int32_t body_type = 0;        // VK_BODY_TYPE_SOLID / SHEET
-  int32_t user_id = 0;          // id the body was built with (topology lists)
+    // Topology. kids: body -> shells, shell -> faces, face -> loops, loop -> fins,
+    // edge -> vertices (0, 1 or 2). geom/sense: face surface, edge curve, vertex point.
+    std::vector<int32_t> kids;
+    int32_t parent = 0; // fin -> loop -> face -> shell -> body
+    int32_t up = 0;     // edge: a fin that used it; vertex: an edge that used it (a hint,
+                        // checked before use, for finding the body without a search)
+    int32_t geom = 0;
+    int32_t sense = 1;
+    double tol = DEFAULT_TOL; // local tolerance of edges and vertices
+    bool tol_set = false;
+    double t0 = 0, t1 = 0; // edge: parameter range on its curve, when known
+    bool has_range = false;
+    bool degenerate = false;     // edge: collapsed to its vertex (a pole of a face)
+    int32_t edge = 0;            // fin: its edge
+    Handle(Geom2d_Curve) pcurve; // fin: parameter-space curve of its edge on the face, if known
+    int32_t body_type = 0;       // VK_BODY_TYPE_SOLID / SHEET
+    int32_t user_id = 0;         // id the body was built with (topology lists)
 
-  // Lists.
-  std::vector<int32_t> ints;    // integer and tag lists, attribute integer fields
-  std::vector<double> reals;    // real lists, attribute real fields
-  std::string text;             // attribute string field, attribute definition name
+    // Lists.
+    std::vector<int32_t> ints; // integer and tag lists, attribute integer fields
+    std::vector<double> reals; // real lists, attribute real fields
+    std::string text;          // attribute string field, attribute definition name
 
-  // Attributes: on an owner the tags of its attributes; an attribute's owner and definition.
-  std::vector<int32_t> attribs;
-  int32_t owner = 0;
-  int32_t attdef = 0;
-  std::vector<int32_t> owner_classes;  // attribute definition
-  std::vector<int32_t> field_types;    // attribute definition
+    // Attributes: on an owner the tags of its attributes; an attribute's owner and definition.
+    std::vector<int32_t> attribs;
+    int32_t owner = 0;
+    int32_t attdef = 0;
+    std::vector<int32_t> owner_classes; // attribute definition
+    std::vector<int32_t> field_types;   // attribute definition
 };
 
 // Session state of the whole run.
 struct Session {
-  // Entities stay where they are when others are made (a deque keeps references on growth),
-  // so an Entity* stays good across the making of further entities. Tag 0 is never used.
-  std::deque<Entity> ents = std::deque<Entity>(1);
-  int32_t current_partition = 0;
-  std::vector<int32_t> partitions;  // partition tags made so far
-  // The tags made in each partition, in order (dead ones stay listed): marks and orphan
-  // sweeps look at their partition's entities only.
-  std::unordered_map<int32_t, std::vector<int32_t>> members;
-  double length_factor = 0.001;     // part units (mm) -> kernel units (m)
-  std::map<int32_t, std::pair<int32_t, double>> iparams;
-  bool check_continuity = true;
-  bool check_self_int = true;
-  bool check_arguments = true;
-  uint64_t generation = 0;          // bumped by every change of topology or geometry
+    // Entities stay where they are when others are made (a deque keeps references on growth),
+    // so an Entity* stays good across the making of further entities. Tag 0 is never used.
+    std::deque<Entity> ents = std::deque<Entity>(1);
+    int32_t current_partition = 0;
+    std::vector<int32_t> partitions; // partition tags made so far
+    // The tags made in each partition, in order (dead ones stay listed): marks and orphan
+    // sweeps look at their partition's entities only.
+    std::unordered_map<int32_t, std::vector<int32_t>> members;
+    double length_factor = 0.001; // part units (mm) -> kernel units (m)
+    std::map<int32_t, std::pair<int32_t, double>> iparams;
+    bool check_continuity = true;
+    bool check_self_int = true;
+    bool check_arguments = true;
+    uint64_t generation = 0; // bumped by every change of topology or geometry
 };
 
-Session& S();
+Session &S();
 
 // Tags.
 int32_t new_entity(int32_t cls, int32_t type);
-Entity* get(int32_t tag);                 // alive entity or nullptr
-Entity* get(int32_t tag, int32_t cls);    // alive entity of the class or nullptr
-void changed();                           // the model changed: cached shapes are stale
+Entity *get(int32_t tag);              // alive entity or nullptr
+Entity *get(int32_t tag, int32_t cls); // alive entity of the class or nullptr
+void changed();                        // the model changed: cached shapes are stale
 // The topology stamp changes whenever the entities that make up a body or the way they connect
 // may have changed (topology made or killed, relinked or reordered, a mark rolled back); it
 // never repeats, not even across a session reset. Tables derived from a body's topology stay
@@ -108,81 +109,84 @@ void changed();                           // the model changed: cached shapes ar
 bool is_topology(int32_t cls);
 void topology_changed();
 uint64_t topology_stamp();
-void kill(int32_t tag);                   // entity and its attributes die; the tag is never reused
-Entity tombstone(const Entity& e);        // a dead entity keeping its class and partition
+void kill(int32_t tag);            // entity and its attributes die; the tag is never reused
+Entity tombstone(const Entity &e); // a dead entity keeping its class and partition
 
 // Errors and fault injection.
-int fail(const char* routine, int code, const char* text = nullptr);
-int injected(const char* routine);        // forced code for this call of the routine, or 0
+int fail(const char *routine, int code, const char *text = nullptr);
+int injected(const char *routine); // forced code for this call of the routine, or 0
 
 // Geometry helpers.
-bool is_curve(const Entity* e);
-int32_t new_curve(const Handle(Geom_Curve)& c);
-int32_t new_curve2d(const Handle(Geom2d_Curve)& c);
+bool is_curve(const Entity *e);
+int32_t new_curve(const Handle(Geom_Curve) & c);
+int32_t new_curve2d(const Handle(Geom2d_Curve) & c);
 // SP-curve of the 2-D curve on the surface entity, with its 3-D curve; refers to the surface.
-int32_t new_spcurve(int32_t surface, const Handle(Geom2d_Curve)& c2, const Handle(Geom_Curve)& c3);
-int32_t new_surface(const Handle(Geom_Surface)& s);
-int32_t new_point(const gp_Pnt& p);
-void refer(int32_t geom, int32_t user);      // marks geometry as used by the user entity
-int32_t curve_type_of(const Handle(Geom_Curve)& c);
-int32_t surface_type_of(const Handle(Geom_Surface)& s);
-Handle(Geom_Curve) curve_of(int32_t tag);      // 3-D curve of a curve entity (SP-curves composed)
+int32_t new_spcurve(int32_t surface, const Handle(Geom2d_Curve) & c2,
+                    const Handle(Geom_Curve) & c3);
+int32_t new_surface(const Handle(Geom_Surface) & s);
+int32_t new_point(const gp_Pnt &p);
+void refer(int32_t geom, int32_t user); // marks geometry as used by the user entity
+int32_t curve_type_of(const Handle(Geom_Curve) & c);
+int32_t surface_type_of(const Handle(Geom_Surface) & s);
+Handle(Geom_Curve) curve_of(int32_t tag); // 3-D curve of a curve entity (SP-curves composed)
 Handle(Geom_Surface) surface_of(int32_t tag);
 // Whether the tangent of the B-curve breaks at its inner knot i (of full multiplicity): the
 // two sides' derivatives differ by more than angle, or one vanishes. *p gets the knot's point.
-bool g1_break_at(const Handle(Geom_BSplineCurve)& c, int i, double angle, gp_Pnt* p = nullptr);
+bool g1_break_at(const Handle(Geom_BSplineCurve) & c, int i, double angle, gp_Pnt *p = nullptr);
 
 // Topology helpers.
-int32_t body_of(int32_t topol);               // body owning a topological entity (0 if none)
-void body_entities(int32_t body, int32_t cls, std::vector<int32_t>& out);  // stable order
-void edge_faces(int32_t edge, std::vector<int32_t>& faces);
-void edge_fins(int32_t edge, std::vector<int32_t>& fins);
+int32_t body_of(int32_t topol); // body owning a topological entity (0 if none)
+void body_entities(int32_t body, int32_t cls, std::vector<int32_t> &out); // stable order
+void edge_faces(int32_t edge, std::vector<int32_t> &faces);
+void edge_fins(int32_t edge, std::vector<int32_t> &fins);
 
 // Who uses what inside one body: edges and faces at a vertex, faces and fins of an edge.
 struct Adjacency {
-  explicit Adjacency(int32_t body);
-  std::map<int32_t, std::vector<int32_t>> vertex_edges, vertex_faces, edge_faces, edge_fins;
+    explicit Adjacency(int32_t body);
+    std::map<int32_t, std::vector<int32_t>> vertex_edges, vertex_faces, edge_faces, edge_fins;
 };
 // The adjacency of a body, made once and kept while the topology stamp is unchanged (a body
 // check or repair asks about one entity at a time, many times over).
 std::shared_ptr<const Adjacency> adjacency_of(int32_t body);
-gp_Pnt point_of_vertex(int32_t v, bool& ok);
+gp_Pnt point_of_vertex(int32_t v, bool &ok);
 double edge_length(int32_t edge);
-double edge_surface_gap(int32_t edge, const Adjacency& adj);
+double edge_surface_gap(int32_t edge, const Adjacency &adj);
 double vertex_curve_gap(int32_t v, int32_t edge);
-double vertex_surface_gap(int32_t v, const Adjacency& adj);
-double needed_tolerance(int32_t topol, const Adjacency& adj);
-int set_tolerance(int32_t topol, double tol, double* needed);  // the tolerance rule's refusals
+double vertex_surface_gap(int32_t v, const Adjacency &adj);
+double needed_tolerance(int32_t topol, const Adjacency &adj);
+int set_tolerance(int32_t topol, double tol, double *needed); // the tolerance rule's refusals
 int32_t copy_entity(int32_t tag);
 void delete_entity(int32_t tag);
 
 // Conversion between the model and Open CASCADE shapes.
 struct ShapeMap {
-  std::map<int32_t, TopoDS_Shape> shapes;   // tag -> shape (faces, edges, vertices, shells)
+    std::map<int32_t, TopoDS_Shape> shapes; // tag -> shape (faces, edges, vertices, shells)
 };
 // Builds the shape of a body (a solid for solid bodies, else a shell or compound of shells).
 // Returns false with a reason when some entity has no geometry.
 // With faces_only, only the faces of that set are built (each as it stands in the body).
-bool build_shape(int32_t body, TopoDS_Shape& out, ShapeMap* map = nullptr, std::string* why = nullptr,
-                 const std::set<int32_t>* faces_only = nullptr);
+bool build_shape(int32_t body, TopoDS_Shape &out, ShapeMap *map = nullptr,
+                 std::string *why = nullptr, const std::set<int32_t> *faces_only = nullptr);
 // The shape of a sheet body's shells: the shell itself, or a compound of them.
-TopoDS_Shape sheet_shape(const std::vector<TopoDS_Shell>& shells);
+TopoDS_Shape sheet_shape(const std::vector<TopoDS_Shell> &shells);
 // True when the two faces are certainly farther apart than gap (a safe bound of each, refined
 // as needed); false when that cannot be shown and the distance must be measured.
-bool faces_apart(const TopoDS_Face& a, const TopoDS_Face& b, double gap);
+bool faces_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap);
 // Makes a new body in the current partition from a shape; face_tags receives, per face of the
 // shape in TopExp order, the tag made for it.
-int32_t import_shape(const TopoDS_Shape& shape, std::vector<std::pair<TopoDS_Shape, int32_t>>* faces = nullptr);
+int32_t import_shape(const TopoDS_Shape &shape,
+                     std::vector<std::pair<TopoDS_Shape, int32_t>> *faces = nullptr);
 
 // Copies of C++ arrays into VK_MEMORY_free'able memory.
-template <class T> T* dup_array(const std::vector<T>& v);
+template <class T> T *dup_array(const std::vector<T> &v);
 
-}  // namespace kv
+} // namespace kv
 
 #include <cstdlib>
 #include <cstring>
-template <class T> T* kv::dup_array(const std::vector<T>& v) {
-  T* p = static_cast<T*>(std::malloc(sizeof(T) * (v.empty() ? 1 : v.size())));
-  if (p && !v.empty()) std::memcpy(p, v.data(), sizeof(T) * v.size());
-  return p;
+template <class T> T *kv::dup_array(const std::vector<T> &v)
+{
+    T *p = static_cast<T *>(std::malloc(sizeof(T) * (v.empty() ? 1 : v.size())));
+    if (p && !v.empty()) std::memcpy(p, v.data(), sizeof(T) * v.size());
+    return p;
 }
