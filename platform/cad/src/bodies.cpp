@@ -8,161 +8,179 @@
 using namespace cad;
 
 struct QF_list_s {
-  std::vector<tag_t> items;
+    std::vector<tag_t> items;
 };
 
 namespace {
 
-Object* body_object(tag_t tag) {
-  Object* o = find_object(tag, QF_solid_type);
-  return (o && o->body) ? o : nullptr;
+Object *body_object(tag_t tag)
+{
+    Object *o = find_object(tag, QF_solid_type);
+    return (o && o->body) ? o : nullptr;
 }
 
 // Face or edge objects of a body, made for the kernel's entities not yet shown.
-int body_parts(tag_t body, bool faces, QF_list_p_t* list) {
-  CAD_NEED_SESSION();
-  if (!list) return QF_ERR_BAD_ARGUMENT;
-  *list = nullptr;
-  return guard([&] {
-    Object* b = body_object(body);
-    if (!b) return QF_ERR_BAD_TAG;
-    std::vector<int32_t> ents;
-    if (!kernel_body_entities(b->body->kernel, faces, &ents)) return QF_ERR_KERNEL;
-    Part* p = find_part(b->part);
-    auto& objs = faces ? b->body->faces : b->body->edges;
-    if (objs.size() < ents.size()) objs.resize(ents.size(), 0);
-    auto l = std::make_unique<QF_list_s>();
-    for (size_t i = 0; i < ents.size(); ++i) {
-      Object* o = find_object(objs[i]);
-      if (!o) {
-        o = new_object(p, QF_solid_type, faces ? QF_solid_face_subtype : QF_solid_edge_subtype);
-        o->bpart.body = b->tag;
-        o->bpart.ordinal = static_cast<int>(i);
-        o->disp = b->disp;
-        objs[i] = o->tag;
-      }
-      if (o->bpart.kernel != ents[i]) bind_kernel(o, ents[i]);
-      l->items.push_back(o->tag);
-    }
-    *list = l.release();
-    return QF_OK;
-  });
+int body_parts(tag_t body, bool faces, QF_list_p_t *list)
+{
+    CAD_NEED_SESSION();
+    if (!list) return QF_ERR_BAD_ARGUMENT;
+    *list = nullptr;
+    return guard([&] {
+        Object *b = body_object(body);
+        if (!b) return QF_ERR_BAD_TAG;
+        std::vector<int32_t> ents;
+        if (!kernel_body_entities(b->body->kernel, faces, &ents)) return QF_ERR_KERNEL;
+        Part *p = find_part(b->part);
+        auto &objs = faces ? b->body->faces : b->body->edges;
+        if (objs.size() < ents.size()) objs.resize(ents.size(), 0);
+        auto l = std::make_unique<QF_list_s>();
+        for (size_t i = 0; i < ents.size(); ++i) {
+            Object *o = find_object(objs[i]);
+            if (!o) {
+                o = new_object(p, QF_solid_type,
+                               faces ? QF_solid_face_subtype : QF_solid_edge_subtype);
+                o->bpart.body = b->tag;
+                o->bpart.ordinal = static_cast<int>(i);
+                o->disp = b->disp;
+                objs[i] = o->tag;
+            }
+            if (o->bpart.kernel != ents[i]) bind_kernel(o, ents[i]);
+            l->items.push_back(o->tag);
+        }
+        *list = l.release();
+        return QF_OK;
+    });
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
-int QF_MODL_create_list(QF_list_p_t* list) {
-  if (!list) return QF_ERR_BAD_ARGUMENT;
-  *list = new (std::nothrow) QF_list_s;
-  return *list ? QF_OK : QF_ERR_NO_MEMORY;
+int QF_MODL_create_list(QF_list_p_t *list)
+{
+    if (!list) return QF_ERR_BAD_ARGUMENT;
+    *list = new (std::nothrow) QF_list_s;
+    return *list ? QF_OK : QF_ERR_NO_MEMORY;
 }
 
-int QF_MODL_put_list_item(QF_list_p_t list, tag_t item) {
-  if (!list) return QF_ERR_BAD_ARGUMENT;
-  return guard([&] {
-    list->items.push_back(item);
+int QF_MODL_put_list_item(QF_list_p_t list, tag_t item)
+{
+    if (!list) return QF_ERR_BAD_ARGUMENT;
+    return guard([&] {
+        list->items.push_back(item);
+        return QF_OK;
+    });
+}
+
+int QF_MODL_ask_list_count(QF_list_p_t list, int *count)
+{
+    if (!list || !count) return QF_ERR_BAD_ARGUMENT;
+    *count = static_cast<int>(list->items.size());
     return QF_OK;
-  });
 }
 
-int QF_MODL_ask_list_count(QF_list_p_t list, int* count) {
-  if (!list || !count) return QF_ERR_BAD_ARGUMENT;
-  *count = static_cast<int>(list->items.size());
-  return QF_OK;
-}
-
-int QF_MODL_ask_list_item(QF_list_p_t list, int index, tag_t* item) {
-  if (!list || !item) return QF_ERR_BAD_ARGUMENT;
-  *item = 0;
-  if (index < 0 || static_cast<size_t>(index) >= list->items.size()) return QF_ERR_BAD_LIST;
-  *item = list->items[index];
-  return QF_OK;
-}
-
-int QF_MODL_delete_list(QF_list_p_t* list) {
-  if (!list) return QF_ERR_BAD_ARGUMENT;
-  delete *list;
-  *list = nullptr;
-  return QF_OK;
-}
-
-int QF_KV_create_obj_from_kv_tag(int32_t kv_body, tag_t* body) {
-  CAD_NEED_SESSION();
-  return guard([&] {
-    if (!body) return QF_ERR_BAD_ARGUMENT;
-    *body = 0;
-    Part* p = work_part();
-    if (!p) return QF_ERR_NO_WORK_PART;
-    if (!kernel_is_body(kv_body)) return QF_ERR_KERNEL;
-    tag_t existing = 0;
-    if (QF_KV_ask_object_of_kv_tag(kv_body, &existing) == 0 && existing) {
-      *body = existing;
-      return QF_OK;
-    }
-    Object* o = new_object(p, QF_solid_type, QF_solid_body_subtype);
-    o->body = std::make_unique<Body>();
-    bind_kernel(o, kv_body);
-    PX_ask_default_face_grid_counts(&o->body->grid_u, &o->body->grid_v);
-    *body = o->tag;
+int QF_MODL_ask_list_item(QF_list_p_t list, int index, tag_t *item)
+{
+    if (!list || !item) return QF_ERR_BAD_ARGUMENT;
+    *item = 0;
+    if (index < 0 || static_cast<size_t>(index) >= list->items.size()) return QF_ERR_BAD_LIST;
+    *item = list->items[index];
     return QF_OK;
-  });
 }
 
-int32_t QF_KV_ask_kv_tag_of_object(tag_t object) {
-  Object* o = find_object(object, QF_solid_type);
-  if (!o) return 0;
-  if (o->body) return o->body->kernel;
-  return o->bpart.kernel;
+int QF_MODL_delete_list(QF_list_p_t *list)
+{
+    if (!list) return QF_ERR_BAD_ARGUMENT;
+    delete *list;
+    *list = nullptr;
+    return QF_OK;
 }
 
-int QF_KV_ask_object_of_kv_tag(int32_t kv_tag, tag_t* object) {
-  CAD_NEED_SESSION();
-  if (!object) return QF_ERR_BAD_ARGUMENT;
-  *object = 0;
-  if (kv_tag == 0) return QF_ERR_BAD_ARGUMENT;
-  auto it = session().by_kernel.find(kv_tag);
-  if (it == session().by_kernel.end() || !find_object(it->second)) return QF_ERR_NOT_FOUND;
-  *object = it->second;
-  return QF_OK;
+int QF_KV_create_obj_from_kv_tag(int32_t kv_body, tag_t *body)
+{
+    CAD_NEED_SESSION();
+    return guard([&] {
+        if (!body) return QF_ERR_BAD_ARGUMENT;
+        *body = 0;
+        Part *p = work_part();
+        if (!p) return QF_ERR_NO_WORK_PART;
+        if (!kernel_is_body(kv_body)) return QF_ERR_KERNEL;
+        tag_t existing = 0;
+        if (QF_KV_ask_object_of_kv_tag(kv_body, &existing) == 0 && existing) {
+            *body = existing;
+            return QF_OK;
+        }
+        Object *o = new_object(p, QF_solid_type, QF_solid_body_subtype);
+        o->body = std::make_unique<Body>();
+        bind_kernel(o, kv_body);
+        PX_ask_default_face_grid_counts(&o->body->grid_u, &o->body->grid_v);
+        *body = o->tag;
+        return QF_OK;
+    });
 }
 
-int QF_MODL_ask_body_type(tag_t body, int* body_type) {
-  CAD_NEED_SESSION();
-  if (!body_type) return QF_ERR_BAD_ARGUMENT;
-  *body_type = 0;
-  Object* b = body_object(body);
-  if (!b) return QF_ERR_BAD_TAG;
-  int solid = 0;
-  if (kernel_body_counts(b->body->kernel, nullptr, nullptr, nullptr, &solid) != 0) return QF_ERR_KERNEL;
-  *body_type = solid ? QF_MODL_SOLID_BODY : QF_MODL_SHEET_BODY;
-  return QF_OK;
+int32_t QF_KV_ask_kv_tag_of_object(tag_t object)
+{
+    Object *o = find_object(object, QF_solid_type);
+    if (!o) return 0;
+    if (o->body) return o->body->kernel;
+    return o->bpart.kernel;
 }
 
-int QF_MODL_ask_body_faces(tag_t body, QF_list_p_t* faces) { return body_parts(body, true, faces); }
-
-int QF_MODL_ask_body_edges(tag_t body, QF_list_p_t* edges) { return body_parts(body, false, edges); }
-
-int QF_MODL_edit_face_grid_count(tag_t body, int u_count, int v_count) {
-  CAD_NEED_SESSION();
-  Object* b = body_object(body);
-  if (!b) return QF_ERR_BAD_TAG;
-  if (u_count < 0 || v_count < 0) return QF_ERR_BAD_ARGUMENT;
-  b->body->grid_u = u_count;
-  b->body->grid_v = v_count;
-  touch(find_part(b->part));
-  return QF_OK;
+int QF_KV_ask_object_of_kv_tag(int32_t kv_tag, tag_t *object)
+{
+    CAD_NEED_SESSION();
+    if (!object) return QF_ERR_BAD_ARGUMENT;
+    *object = 0;
+    if (kv_tag == 0) return QF_ERR_BAD_ARGUMENT;
+    auto it = session().by_kernel.find(kv_tag);
+    if (it == session().by_kernel.end() || !find_object(it->second)) return QF_ERR_NOT_FOUND;
+    *object = it->second;
+    return QF_OK;
 }
 
-int QF_MODL_ask_face_grid_count(tag_t body, int* u_count, int* v_count) {
-  CAD_NEED_SESSION();
-  Object* b = body_object(body);
-  if (!b) return QF_ERR_BAD_TAG;
-  if (!u_count || !v_count) return QF_ERR_BAD_ARGUMENT;
-  *u_count = b->body->grid_u;
-  *v_count = b->body->grid_v;
-  return QF_OK;
+int QF_MODL_ask_body_type(tag_t body, int *body_type)
+{
+    CAD_NEED_SESSION();
+    if (!body_type) return QF_ERR_BAD_ARGUMENT;
+    *body_type = 0;
+    Object *b = body_object(body);
+    if (!b) return QF_ERR_BAD_TAG;
+    int solid = 0;
+    if (kernel_body_counts(b->body->kernel, nullptr, nullptr, nullptr, &solid) != 0)
+        return QF_ERR_KERNEL;
+    *body_type = solid ? QF_MODL_SOLID_BODY : QF_MODL_SHEET_BODY;
+    return QF_OK;
 }
 
-}  // extern "C"
+int QF_MODL_ask_body_faces(tag_t body, QF_list_p_t *faces) { return body_parts(body, true, faces); }
+
+int QF_MODL_ask_body_edges(tag_t body, QF_list_p_t *edges)
+{
+    return body_parts(body, false, edges);
+}
+
+int QF_MODL_edit_face_grid_count(tag_t body, int u_count, int v_count)
+{
+    CAD_NEED_SESSION();
+    Object *b = body_object(body);
+    if (!b) return QF_ERR_BAD_TAG;
+    if (u_count < 0 || v_count < 0) return QF_ERR_BAD_ARGUMENT;
+    b->body->grid_u = u_count;
+    b->body->grid_v = v_count;
+    touch(find_part(b->part));
+    return QF_OK;
+}
+
+int QF_MODL_ask_face_grid_count(tag_t body, int *u_count, int *v_count)
+{
+    CAD_NEED_SESSION();
+    Object *b = body_object(body);
+    if (!b) return QF_ERR_BAD_TAG;
+    if (!u_count || !v_count) return QF_ERR_BAD_ARGUMENT;
+    *u_count = b->body->grid_u;
+    *v_count = b->body->grid_v;
+    return QF_OK;
+}
+
+} // extern "C"

@@ -17,22 +17,26 @@ extern "C" void crlist_(const int *kind, int32_t *list, int *ifail)
     put(ifail, VKX_list_create(*kind, list));
 }
 
-extern "C" void ptinli_(const int32_t *list, const int *pos, const int *n, const int32_t *values, int *ifail)
+extern "C" void ptinli_(const int32_t *list, const int *pos, const int *n, const int32_t *values,
+                        int *ifail)
 {
     put(ifail, VKX_list_put_ints(*list, *pos, *n, values));
 }
 
-extern "C" void gtinli_(const int32_t *list, const int *pos, const int *n, int32_t *values, int *ifail)
+extern "C" void gtinli_(const int32_t *list, const int *pos, const int *n, int32_t *values,
+                        int *ifail)
 {
     put(ifail, VKX_list_get_ints(*list, *pos, *n, values));
 }
 
-extern "C" void gttgli_(const int32_t *list, const int *pos, const int *n, int32_t *values, int *ifail)
+extern "C" void gttgli_(const int32_t *list, const int *pos, const int *n, int32_t *values,
+                        int *ifail)
 {
     put(ifail, VKX_list_get_ints(*list, *pos, *n, values));
 }
 
-extern "C" void gtrlli_(const int32_t *list, const int *pos, const int *n, double *values, int *ifail)
+extern "C" void gtrlli_(const int32_t *list, const int *pos, const int *n, double *values,
+                        int *ifail)
 {
     put(ifail, VKX_list_get_reals(*list, *pos, *n, values));
 }
@@ -42,16 +46,15 @@ extern "C" void colist_(const int32_t *list, int *count, int *ifail)
     put(ifail, VKX_list_count(*list, count));
 }
 
-extern "C" void delist_(const int32_t *list, int *ifail)
-{
-    put(ifail, VKX_list_delete(*list));
-}
+extern "C" void delist_(const int32_t *list, int *ifail) { put(ifail, VKX_list_delete(*list)); }
 
 extern "C" void crtoby_(const int *body_type, const int32_t *types, const int32_t *ids,
-                           const int32_t *children, int32_t *created, int *state, int *offending, int *ifail)
+                        const int32_t *children, int32_t *created, int *state, int *offending,
+                        int *ifail)
 {
     int32_t body = 0;
-    put(ifail, VKX_body_create_from_lists(*body_type, *types, *ids, *children, &body, created, state, offending));
+    put(ifail, VKX_body_create_from_lists(*body_type, *types, *ids, *children, &body, created,
+                                          state, offending));
 }
 
 extern "C" void attgeo_(const int32_t *topol, const int32_t *geom, const int *sense, int *ifail)
@@ -65,7 +68,8 @@ extern "C" void detgeo_(const int32_t *topol, int *ifail)
 }
 
 extern "C" void chcken_(const int32_t *entity, const int *value, const int *n, const int *selectors,
-                           int *n_faults, int32_t *codes, int32_t *entities, int32_t *details, int *ifail)
+                        int *n_faults, int32_t *codes, int32_t *entities, int32_t *details,
+                        int *ifail)
 {
     put(ifail, VKX_check(*entity, *value, *n, selectors, n_faults, codes, entities, details));
 }
@@ -76,7 +80,8 @@ extern "C" void dlorph_(const int *cls, int *ifail)
     put(ifail, VKX_delete_orphans(*cls, &n));
 }
 
-extern "C" void enenty_(const int32_t *entity, const int *n_wanted, int *count, int32_t *words, int *ifail)
+extern "C" void enenty_(const int32_t *entity, const int *n_wanted, int *count, int32_t *words,
+                        int *ifail)
 {
     int32_t w[3] = {0, 0, 0};
     int rc = VK_ENTITY_ask_top_class(*entity, &w[0], &w[1], &w[2]);
@@ -87,7 +92,8 @@ extern "C" void enenty_(const int32_t *entity, const int *n_wanted, int *count, 
     put(ifail, rc);
 }
 
-extern "C" void enpopc_(const int32_t *curve, const double *t, const int *n_derivs, double *values, int *ifail)
+extern "C" void enpopc_(const int32_t *curve, const double *t, const int *n_derivs, double *values,
+                        int *ifail)
 {
     put(ifail, VK_CURVE_eval(*curve, *t, *n_derivs, values));
 }
@@ -101,85 +107,86 @@ static int connected(int32_t entity, int cls, int *n, VK_tag_t **out)
     *n = 0;
     *out = nullptr;
     switch (ecls) {
-    case VK_CLASS_BODY:
-        switch (cls) {
-        case VK_CLASS_SHELL: return VK_BODY_ask_shells(entity, n, out);
-        case VK_CLASS_FACE: return VK_BODY_ask_faces(entity, n, out);
-        case VK_CLASS_LOOP: return VK_BODY_ask_loops(entity, n, out);
-        case VK_CLASS_FIN: return VK_BODY_ask_fins(entity, n, out);
-        case VK_CLASS_EDGE: return VK_BODY_ask_edges(entity, n, out);
-        case VK_CLASS_VERTEX: return VK_BODY_ask_vertices(entity, n, out);
-        }
-        break;
-    case VK_CLASS_FACE:
-        if (cls == VK_CLASS_LOOP) return VK_FACE_ask_loops(entity, n, out);
-        if (cls == VK_CLASS_EDGE) return VK_FACE_ask_edges(entity, n, out);
-        if (cls == VK_CLASS_VERTEX) {
-            int ne = 0;
-            VK_tag_t *edges = nullptr;
-            if ((rc = VK_FACE_ask_edges(entity, &ne, &edges)) != 0) return rc;
-            VK_tag_t *v = (VK_tag_t *)malloc(sizeof(VK_tag_t) * (size_t)(2 * ne + 1));
-            int k = 0;
-            for (int i = 0; i < ne; i++) {
-                VK_tag_t ends[2] = {0, 0};
-                VK_EDGE_ask_vertices(edges[i], ends);
-                for (int j = 0; j < 2; j++) {
-                    bool seen = ends[j] == 0;
-                    for (int m = 0; m < k && !seen; m++) seen = v[m] == ends[j];
-                    if (!seen) v[k++] = ends[j];
-                }
+        case VK_CLASS_BODY:
+            switch (cls) {
+                case VK_CLASS_SHELL: return VK_BODY_ask_shells(entity, n, out);
+                case VK_CLASS_FACE: return VK_BODY_ask_faces(entity, n, out);
+                case VK_CLASS_LOOP: return VK_BODY_ask_loops(entity, n, out);
+                case VK_CLASS_FIN: return VK_BODY_ask_fins(entity, n, out);
+                case VK_CLASS_EDGE: return VK_BODY_ask_edges(entity, n, out);
+                case VK_CLASS_VERTEX: return VK_BODY_ask_vertices(entity, n, out);
             }
-            VK_MEMORY_free(edges);
-            *n = k;
-            *out = v;
-            return 0;
-        }
-        break;
-    case VK_CLASS_EDGE:
-        if (cls == VK_CLASS_FACE) return VK_EDGE_ask_faces(entity, n, out);
-        if (cls == VK_CLASS_FIN) return VK_EDGE_ask_fins(entity, n, out);
-        if (cls == VK_CLASS_VERTEX) {
-            VK_tag_t ends[2] = {0, 0};
-            if ((rc = VK_EDGE_ask_vertices(entity, ends)) != 0) return rc;
-            VK_tag_t *v = (VK_tag_t *)malloc(sizeof(VK_tag_t) * 2);
-            int k = 0;
-            if (ends[0]) v[k++] = ends[0];
-            if (ends[1] && ends[1] != ends[0]) v[k++] = ends[1];
-            *n = k;
-            *out = v;
-            return 0;
-        }
-        if (cls == VK_CLASS_LOOP) {
-            int nf = 0;
-            VK_tag_t *fins = nullptr;
-            if ((rc = VK_EDGE_ask_fins(entity, &nf, &fins)) != 0) return rc;
-            VK_tag_t *v = (VK_tag_t *)malloc(sizeof(VK_tag_t) * (size_t)(nf + 1));
-            for (int i = 0; i < nf; i++) VK_FIN_ask_loop(fins[i], &v[i]);
-            VK_MEMORY_free(fins);
-            *n = nf;
-            *out = v;
-            return 0;
-        }
-        break;
-    case VK_CLASS_LOOP:
-        if (cls == VK_CLASS_FIN) return VK_LOOP_ask_fins(entity, n, out);
-        if (cls == VK_CLASS_EDGE) {
-            int nf = 0;
-            VK_tag_t *fins = nullptr;
-            if ((rc = VK_LOOP_ask_fins(entity, &nf, &fins)) != 0) return rc;
-            VK_tag_t *v = (VK_tag_t *)malloc(sizeof(VK_tag_t) * (size_t)(nf + 1));
-            for (int i = 0; i < nf; i++) VK_FIN_ask_edge(fins[i], &v[i]);
-            VK_MEMORY_free(fins);
-            *n = nf;
-            *out = v;
-            return 0;
-        }
-        break;
+            break;
+        case VK_CLASS_FACE:
+            if (cls == VK_CLASS_LOOP) return VK_FACE_ask_loops(entity, n, out);
+            if (cls == VK_CLASS_EDGE) return VK_FACE_ask_edges(entity, n, out);
+            if (cls == VK_CLASS_VERTEX) {
+                int ne = 0;
+                VK_tag_t *edges = nullptr;
+                if ((rc = VK_FACE_ask_edges(entity, &ne, &edges)) != 0) return rc;
+                VK_tag_t *v = (VK_tag_t *)malloc(sizeof(VK_tag_t) * (size_t)(2 * ne + 1));
+                int k = 0;
+                for (int i = 0; i < ne; i++) {
+                    VK_tag_t ends[2] = {0, 0};
+                    VK_EDGE_ask_vertices(edges[i], ends);
+                    for (int j = 0; j < 2; j++) {
+                        bool seen = ends[j] == 0;
+                        for (int m = 0; m < k && !seen; m++) seen = v[m] == ends[j];
+                        if (!seen) v[k++] = ends[j];
+                    }
+                }
+                VK_MEMORY_free(edges);
+                *n = k;
+                *out = v;
+                return 0;
+            }
+            break;
+        case VK_CLASS_EDGE:
+            if (cls == VK_CLASS_FACE) return VK_EDGE_ask_faces(entity, n, out);
+            if (cls == VK_CLASS_FIN) return VK_EDGE_ask_fins(entity, n, out);
+            if (cls == VK_CLASS_VERTEX) {
+                VK_tag_t ends[2] = {0, 0};
+                if ((rc = VK_EDGE_ask_vertices(entity, ends)) != 0) return rc;
+                VK_tag_t *v = (VK_tag_t *)malloc(sizeof(VK_tag_t) * 2);
+                int k = 0;
+                if (ends[0]) v[k++] = ends[0];
+                if (ends[1] && ends[1] != ends[0]) v[k++] = ends[1];
+                *n = k;
+                *out = v;
+                return 0;
+            }
+            if (cls == VK_CLASS_LOOP) {
+                int nf = 0;
+                VK_tag_t *fins = nullptr;
+                if ((rc = VK_EDGE_ask_fins(entity, &nf, &fins)) != 0) return rc;
+                VK_tag_t *v = (VK_tag_t *)malloc(sizeof(VK_tag_t) * (size_t)(nf + 1));
+                for (int i = 0; i < nf; i++) VK_FIN_ask_loop(fins[i], &v[i]);
+                VK_MEMORY_free(fins);
+                *n = nf;
+                *out = v;
+                return 0;
+            }
+            break;
+        case VK_CLASS_LOOP:
+            if (cls == VK_CLASS_FIN) return VK_LOOP_ask_fins(entity, n, out);
+            if (cls == VK_CLASS_EDGE) {
+                int nf = 0;
+                VK_tag_t *fins = nullptr;
+                if ((rc = VK_LOOP_ask_fins(entity, &nf, &fins)) != 0) return rc;
+                VK_tag_t *v = (VK_tag_t *)malloc(sizeof(VK_tag_t) * (size_t)(nf + 1));
+                for (int i = 0; i < nf; i++) VK_FIN_ask_edge(fins[i], &v[i]);
+                VK_MEMORY_free(fins);
+                *n = nf;
+                *out = v;
+                return 0;
+            }
+            break;
     }
     return VK_ERR_BAD_ARG;
 }
 
-extern "C" void idcoen_(const int32_t *entity, const int *cls, int *count, int32_t *list, int *ifail)
+extern "C" void idcoen_(const int32_t *entity, const int *cls, int *count, int32_t *list,
+                        int *ifail)
 {
     int n = 0;
     VK_tag_t *v = nullptr;
@@ -189,7 +196,7 @@ extern "C" void idcoen_(const int32_t *entity, const int *cls, int *count, int32
     if (rc == 0) rc = VKX_list_create(VK_LIST_TAG, list);
     if (rc == 0 && n > 0) rc = VKX_list_put_ints(*list, 0, n, v);
     if (rc == 0) *count = n;
-    if (v) free(v);  // VK_MEMORY_free and free share the C heap in this layer
+    if (v) free(v); // VK_MEMORY_free and free share the C heap in this layer
     put(ifail, rc);
 }
 
@@ -206,17 +213,15 @@ extern "C" void idsoff_(const int32_t *face, int32_t *surface, int *sense, int *
     put(ifail, rc);
 }
 
-extern "C" void negent_(const int32_t *entity, int *ifail)
-{
-    put(ifail, VKX_negate(*entity));
-}
+extern "C" void negent_(const int32_t *entity, int *ifail) { put(ifail, VKX_negate(*entity)); }
 
 extern "C" void outlen_(const int32_t *entity, double *tolerance, int *ifail)
 {
     put(ifail, VKX_tolerance_ask(*entity, tolerance));
 }
 
-extern "C" void setlen_(const int32_t *entity, const double *tolerance, double *needed, int *applied, int *ifail)
+extern "C" void setlen_(const int32_t *entity, const double *tolerance, double *needed,
+                        int *applied, int *ifail)
 {
     double need = 0;
     int rc = VKX_tolerance_set(*entity, *tolerance, &need);

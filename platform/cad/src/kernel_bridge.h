@@ -7,15 +7,15 @@
 
 namespace cad {
 
-int kernel_body_save(int32_t body, char** bytes, size_t* n);
-int kernel_body_load(const char* bytes, size_t n, int32_t* body);
+int kernel_body_save(int32_t body, char **bytes, size_t *n);
+int kernel_body_load(const char *bytes, size_t n, int32_t *body);
 void kernel_body_delete(int32_t body);
-int kernel_body_copy(int32_t body, int32_t* copy);
+int kernel_body_copy(int32_t body, int32_t *copy);
 // 1 when the tag is a live kernel body.
 bool kernel_is_body(int32_t body);
-int kernel_body_counts(int32_t body, int* faces, int* edges, int* vertices, int* is_solid);
-int kernel_body_mass_props(int32_t body, double* volume, double* area, double centroid[3]);
+int kernel_body_counts(int32_t body, int *faces, int *edges, int *vertices, int *is_solid);
+int kernel_body_mass_props(int32_t body, double *volume, double *area, double centroid[3]);
 // Faces or edges of a body in the kernel's order; false when the kernel cannot list them.
-bool kernel_body_entities(int32_t body, bool faces, std::vector<int32_t>* out);
+bool kernel_body_entities(int32_t body, bool faces, std::vector<int32_t> *out);
 
-}  // namespace cad
+} // namespace cad

@@ -70,7 +70,8 @@ void idsoff_(const int32_t *face, int32_t *surface, int *sense, int *ifail);
 
 /* Curves: trimming, deletion and closest points. */
 /* A trimmed curve of the curve over [*start, *end] (the basis stays). */
-void crtrcu_(const int32_t *curve, const double *start, const double *end, int32_t *trimmed, int *ifail);
+void crtrcu_(const int32_t *curve, const double *start, const double *end, int32_t *trimmed,
+             int *ifail);
 /* Deletes the entity; a trimmed curve takes its basis with it when nothing else uses it. */
 void delent_(const int32_t *entity, int *ifail);
 /* Deletes the one entity alone. */
@@ -101,10 +102,13 @@ void crspsu_(const double centre[3], const double *radius, int32_t *tag, int *if
 void crtosu_(const double centre[3], const double axis[3], const double *major, const double *minor,
              int32_t *tag, int *ifail);
 
-
 /* Sheets. */
 enum { CLASSIC_RANGE_U = 15801, CLASSIC_RANGE_V = 15802 };
-enum { CLASSIC_BOUND_BOUNDED = 13700, CLASSIC_BOUND_PERIODIC = 13701, CLASSIC_BOUND_UNBOUNDED = 13733 };
+enum {
+    CLASSIC_BOUND_BOUNDED = 13700,
+    CLASSIC_BOUND_PERIODIC = 13701,
+    CLASSIC_BOUND_UNBOUNDED = 13733
+};
 /* Puts n reals into a real list from position pos (0 appends). */
 void ptrlli_(const int32_t *list, const int *pos, const int *n, const double *values, int *ifail);
 /* A one-face sheet body of the surface over a box of count (0 to 2) entries, each a code

@@ -11,85 +11,85 @@ extern "C" {
 #endif
 
 /* The session's keep-open flag: 0, every open part may be closed by its user. */
-void qf3192_(int* flag);
+void qf3192_(int *flag);
 
 /* File enquiry of a file of the given kind (2 = part file: ".prt" appended to a name without
  * it): 0 the file exists, 1 it does not, negative when it cannot be asked (-1 bad name,
  * -2 the directory cannot be searched). */
-int uc4560(const char* name, int kind);
+int uc4560(const char *name, int kind);
 /* Deletes the file of the given kind: 0 deleted, a QF_ code otherwise. */
-int uc4561(const char* name, int kind);
+int uc4561(const char *name, int kind);
 /* Failure text of a code (same as QF_get_fail_message); returns 0. */
 int uc4599(int code, char text[QF_FAIL_MESSAGE_SIZE]);
 
 /* Time value {days since 1970-01-01, seconds of the day} from a date text "DD-Mon-YYYY" (or
  * "YYYY-MM-DD") and a time text "HH:MM" or "HH:MM:SS": 0, or 1 for a text it cannot read. */
-int uc4583(const char* date_text, const char* time_text, int value[2]);
+int uc4583(const char *date_text, const char *time_text, int value[2]);
 /* The texts of a time value: date "DD-Mon-YY" (10 bytes) and time "HH:MM:SS" (9 bytes). */
 int uc4582(const int value[2], int mode, char date_text[10], char time_text[9]);
 
 /* Drafting preferences of the work part, main group (100 integers, 70 reals, radius and
  * diameter symbols with their lengths) and second group (10 integers, 5 reals). */
-void qf5520_(int* integers, double* reals, char* radius_symbol, char* diameter_symbol,
-             int* radius_length, int* diameter_length);
-void qf5521_(const int* integers, const double* reals, const char* radius_symbol,
-             const char* diameter_symbol, const int* radius_length, const int* diameter_length);
-void qf5523_(int* integers, double* reals);
-void qf5524_(const int* integers, const double* reals);
+void qf5520_(int *integers, double *reals, char *radius_symbol, char *diameter_symbol,
+             int *radius_length, int *diameter_length);
+void qf5521_(const int *integers, const double *reals, const char *radius_symbol,
+             const char *diameter_symbol, const int *radius_length, const int *diameter_length);
+void qf5523_(int *integers, double *reals);
+void qf5524_(const int *integers, const double *reals);
 
 /* Type and subtype of an object (0 for an unknown tag). */
-int es0001_(const tag_t* object);
-int es0002_(const tag_t* object);
+int es0001_(const tag_t *object);
+int es0002_(const tag_t *object);
 
 /* Kernel body of a body object (es7010_occ_ the same for an occurrence's object): 0 for
  * other objects. */
-int32_t es7010_(const tag_t* object);
-int32_t es7010_occ_(const tag_t* object);
+int32_t es7010_(const tag_t *object);
+int32_t es7010_occ_(const tag_t *object);
 /* 1 when the object is view-dependent, and for a coordinate system 1 when only other objects
  * use it: this layer keeps neither, so both give 0 for any object. */
-int es0009_(const tag_t* object);
-int es0010_(const tag_t* csys);
+int es0009_(const tag_t *object);
+int es0010_(const tag_t *csys);
 
 /* The n-th (from 1) attribute of one kind of an object, in assignment order: its title
  * (QF_MAX_NAME_LEN + 1 bytes) and value. 0, or a QF_ code (QF_ERR_NOT_FOUND past the last). */
-int uc5114(tag_t object, int n, char title[QF_MAX_NAME_LEN + 1], int* value);       /* integer */
-int uc5118(tag_t object, int n, char title[QF_MAX_NAME_LEN + 1], double* value);    /* real */
-int uc5126(tag_t object, int n, char title[QF_MAX_NAME_LEN + 1], int value[2]);     /* time */
-int uc5122(tag_t object, int n, char title[QF_MAX_NAME_LEN + 1]);                   /* null */
-int uc5104(tag_t object, int n, char title[QF_MAX_NAME_LEN + 1]);                   /* string */
+int uc5114(tag_t object, int n, char title[QF_MAX_NAME_LEN + 1], int *value);    /* integer */
+int uc5118(tag_t object, int n, char title[QF_MAX_NAME_LEN + 1], double *value); /* real */
+int uc5126(tag_t object, int n, char title[QF_MAX_NAME_LEN + 1], int value[2]);  /* time */
+int uc5122(tag_t object, int n, char title[QF_MAX_NAME_LEN + 1]);                /* null */
+int uc5104(tag_t object, int n, char title[QF_MAX_NAME_LEN + 1]);                /* string */
 /* Layers of the work part's category whose name is the first length characters of name
  * (trailing blanks ignored): flags[0..255] for layers 1..256. 0, or a QF_ code. */
-int uc5008(const char* name, int length, int flags[256]);
+int uc5008(const char *name, int length, int flags[256]);
 /* Version text ("V20.0", at most 132 characters) of the loaded part of that name: 0, or -1
  * when no such part is loaded. */
-int uc4623(const char* part_name, char version[QF_FAIL_MESSAGE_SIZE]);
+int uc4623(const char *part_name, char version[QF_FAIL_MESSAGE_SIZE]);
 /* Makes name (a buffer of length + 1 bytes) the full file name of the kind (2: part file,
  * ".prt" appended) with "/" separators: 0, or 1 when it does not fit (name unchanged). */
-int uc4564(char* name, int kind, int length);
+int uc4564(char *name, int kind, int length);
 /* Three time values of the loaded part of that name: created, last saved, and loaded in this
  * session (time values as uc4583 makes them). 0, or -1 when no such part is loaded. */
-int uc4606(const char* part_name, int times[3][2]);
+int uc4606(const char *part_name, int times[3][2]);
 /* Splits a path at its last "/" or "\": the directory (without the separator, "" when none)
  * and the file name, into buffers of QF_MAX_FSPEC_LEN + 1 bytes. 0, or 1 when too long. */
-int uc4576(const char* path, char directory[QF_MAX_FSPEC_LEN + 1], char file[QF_MAX_FSPEC_LEN + 1]);
+int uc4576(const char *path, char directory[QF_MAX_FSPEC_LEN + 1], char file[QF_MAX_FSPEC_LEN + 1]);
 
 /* Spline enquiry: pole count and order; knots (n + order), poles as homogeneous {x*w, y*w,
  * z*w, w} and the parameter range (start, end) into caller arrays. *status 0 or a QF_ code. */
-void qf5463_(const tag_t* spline, int* num_poles, int* order, int* status);
-void qf5446_(const tag_t* spline, double* knots, double* poles, double range[2], int* status);
+void qf5463_(const tag_t *spline, int *num_poles, int *order, int *status);
+void qf5446_(const tag_t *spline, double *knots, double *poles, double range[2], int *status);
 
 /* Values of an object read by the data manager's code: 201588768 on the model-bounds object
  * (53/25) gives its six values, count times over the same six (count 1 in every caller). 0, or
  * a QF_ code. */
 #define RM_MODEL_BOUNDS_CODE 201588768
-int rm403_(const tag_t* object, const int* code, const int* count, double* values);
+int rm403_(const tag_t *object, const int *code, const int *count, double *values);
 
 /* 1 when |a - b| <= tolerance. */
-int h806_(const double* a, const double* b, const double* tolerance);
+int h806_(const double *a, const double *b, const double *tolerance);
 
 /* Kernel scale block {part units to kernel metres, metres to part units}, always that of the
  * work part's units (millimetre without a work part); pxsesf_ makes it current explicitly. */
-const double* pxsfac_(void);
+const double *pxsfac_(void);
 void pxsesf_(void);
 
 /* CAD curve in the work part of a kernel curve (lengths scaled by pxsfac_): a circle becomes an
@@ -98,64 +98,67 @@ void pxsesf_(void);
  * tolerance and flag are accepted. *status 0, or QF_ERR_BAD_CURVE for a kind this layer does
  * not turn into a CAD curve (lines without a range, SP-curves, offsets, periodic or 2-D
  * B-curves), QF_ERR_KERNEL when the kernel cannot tell the curve. */
-void pxtccu_(const int32_t* curve, const double* tolerance, const int* flag, tag_t* object, int* status);
+void pxtccu_(const int32_t *curve, const double *tolerance, const int *flag, tag_t *object,
+             int *status);
 
 /* Circle or arc through three points (code 1: arc from p1 through p2 to p3; code 2: the full
  * circle): *object the new arc, or 0 for collinear or coincident points. */
-void qf5063_(const int* code, const double* p1, const double* p2, const double* p3, tag_t* object);
+void qf5063_(const int *code, const double *p1, const double *p2, const double *p3, tag_t *object);
 
 /* Transform matrix (a 4x3 block: three rotation rows and a translation row) of kind 1: uniform
  * scaling by *factor about origin. *status 0, or 1 for a factor too small. */
-void qf5944_(const int* kind, const double* factor, const double* origin, double* matrix,
-             int* status);
+void qf5944_(const int *kind, const double *factor, const double *origin, double *matrix,
+             int *status);
 /* Applies a transform of qf5944_ in place (mode 2: move) to n objects: points, lines, arcs,
  * conics, splines, coordinate systems. *status 0, or the first failure. The other arguments
  * are accepted as the interface has them. */
-void qf5947_(const double* matrix, const tag_t* objects, const int* n_objects, const int* move,
-             const int* layer, const int* mode, tag_t* copies, int* n_copies, int* status);
+void qf5947_(const double *matrix, const tag_t *objects, const int *n_objects, const int *move,
+             const int *layer, const int *mode, tag_t *copies, int *n_copies, int *status);
 
 /* Spline by poles: *a the order (2 .. number of poles), *b 1 closes it by returning to the
  * first pole (else 0), *c accepted; *n poles of three doubles with their weights (positive);
  * uniform clamped knots over [0, 1]. *status 0 or a QF_ code; *out the spline or 0. */
-void qf5447_(const int* a, const int* b, const int* c, const int* n, const double* poles, const double* weights,
-             tag_t* out, int* status);
+void qf5447_(const int *a, const int *b, const int *c, const int *n, const double *poles,
+             const double *weights, tag_t *out, int *status);
 
 /* Extends (*distance > 0) or shortens (< 0) one end of a line, arc, conic or spline by a length
  * along the curve: *kind 1, *end 1 its start, 2 its end; work is accepted. A spline is
  * extended only as far as its knots reach. *status 0 or a QF_ code. */
-void qf5903_(const tag_t* curve, const int* kind, const double* distance, const int* end, double* work, int* status);
+void qf5903_(const tag_t *curve, const int *kind, const double *distance, const int *end,
+             double *work, int *status);
 
 /* Object of type 7 (an item set), *kind its subtype: es0700_ makes an empty one in the work
  * part, es0701_ appends an item {c, a[2], b[2]}. 0, or a QF_ code. */
-int es0700_(const int* kind, tag_t* object);
-int es0701_(const tag_t* object, const double* c, const double a[2], const double b[2]);
+int es0700_(const int *kind, tag_t *object);
+int es0701_(const tag_t *object, const double *c, const double a[2], const double b[2]);
 /* The items of an item set: their number and 5 n reals {c, a1, a2, b1, b2} (QF_free; NULL when
  * it has none). 0, or a QF_ code. */
-int es0702_(const tag_t* object, int* n_items, double** items);
+int es0702_(const tag_t *object, int *n_items, double **items);
 
 /* Views and layouts of the work part. A view (type 60) and a layout (type 61) are named
  * objects; a layout lists its views. View names of at most 30 characters. */
 /* Creates the layout name with the views whose names stand in consecutive 31-byte slots of
  * view_names (1, 2, 3, 4 or 6 views for arrangements 1, 2, 3, 4 and 5); a view not yet in the
  * part is made. fit and the options are accepted. 0, or a QF_ code. */
-int uc6460(const char* layout_name, int arrangement, const char* view_names, int fit, int option1, int option2);
+int uc6460(const char *layout_name, int arrangement, const char *view_names, int fit, int option1,
+           int option2);
 /* Opens the layout ("" the current one): it becomes the current layout and its first view the
  * work view. */
-int uc6467(const char* layout_name);
+int uc6467(const char *layout_name);
 /* Makes the view ("" the first view of the current layout) the work view; mode is accepted. */
-int uc6432(const char* view_name, int mode);
+int uc6432(const char *view_name, int mode);
 /* Creates the view new_name when it is not there yet, else updates the view view_name ("" the
  * work view); nothing is deferred here, so an update only checks the view exists. */
-int uc6450(const char* view_name, const char* new_name, int option1, int option2);
+int uc6450(const char *view_name, const char *new_name, int option1, int option2);
 /* Tag of the view or layout of that name in the work part (0 when none). */
-tag_t uc0640(const char* name, int kind);
+tag_t uc0640(const char *name, int kind);
 /* The views of a layout in order: their number, and the n-th (from 0). 0, or a QF_ code. */
-int LAYOUT_ask_num_views_in_layout(tag_t layout, int* n_views);
-int LAYOUT_ask_nth_view(tag_t layout, int n, tag_t* view);
+int LAYOUT_ask_num_views_in_layout(tag_t layout, int *n_views);
+int LAYOUT_ask_nth_view(tag_t layout, int n, tag_t *view);
 
 /* A plane object of the work part through three points: origin p1, X along p2 - p1, the
  * normal (p2 - p1) x (p3 - p1) unitised; *plane 0 when the points are on one line. */
-void qf5374_(const double p1[3], const double p2[3], const double p3[3], tag_t* plane);
+void qf5374_(const double p1[3], const double p2[3], const double p3[3], tag_t *plane);
 
 #ifdef __cplusplus
 }
