@@ -14,482 +14,512 @@ namespace stepkit {
 namespace detail {
 extern const char kSchemaTables[];
 extern const std::size_t kSchemaTablesSize;
-}  // namespace detail
+} // namespace detail
 
 // ---------------------------------------------------------------------------------------------
 // Interned texts.
 
-const char* intern(const char* text, size_t len) {
-  static std::unordered_set<std::string>* pool = new std::unordered_set<std::string>();
-  return pool->emplace(text, len).first->c_str();
+const char *intern(const char *text, size_t len)
+{
+    static std::unordered_set<std::string> *pool = new std::unordered_set<std::string>();
+    return pool->emplace(text, len).first->c_str();
 }
 
 static inline char lc(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 
 // Byte order of two lower-case names once written in upper case.
-static bool upper_less(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = (*a >= 'a' && *a <= 'z') ? char(*a - 32) : *a;
-    char y = (*b >= 'a' && *b <= 'z') ? char(*b - 32) : *b;
-    if (x != y || !x) return (unsigned char)x < (unsigned char)y;
-  }
+static bool upper_less(const char *a, const char *b)
+{
+    for (;; ++a, ++b) {
+        char x = (*a >= 'a' && *a <= 'z') ? char(*a - 32) : *a;
+        char y = (*b >= 'a' && *b <= 'z') ? char(*b - 32) : *b;
+        if (x != y || !x) return (unsigned char)x < (unsigned char)y;
+    }
 }
 
 // Case-insensitive hash of a name.
-static inline uint64_t name_hash(const char* s, size_t n) {
-  uint64_t h = 1469598103934665603ull;
-  for (size_t k = 0; k < n; ++k) h = (h ^ (unsigned char)lc(s[k])) * 1099511628211ull;
-  return h;
+static inline uint64_t name_hash(const char *s, size_t n)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (size_t k = 0; k < n; ++k) h = (h ^ (unsigned char)lc(s[k])) * 1099511628211ull;
+    return h;
 }
 
 // ---------------------------------------------------------------------------------------------
 
-Category TypeDef::category() const {
-  switch (kind) {
-    case TypeKind::Primitive: return prim;
-    case TypeKind::Defined: return base ? base->category() : kCatUnknown;
-    case TypeKind::Enumeration: return kCatEnumeration;
-    case TypeKind::Select: return kCatSelect;
-    case TypeKind::Aggregate: return kCatAggregate;
-    case TypeKind::Entity: return kCatEntity;
-  }
-  return kCatUnknown;
+Category TypeDef::category() const
+{
+    switch (kind) {
+        case TypeKind::Primitive: return prim;
+        case TypeKind::Defined: return base ? base->category() : kCatUnknown;
+        case TypeKind::Enumeration: return kCatEnumeration;
+        case TypeKind::Select: return kCatSelect;
+        case TypeKind::Aggregate: return kCatAggregate;
+        case TypeKind::Entity: return kCatEntity;
+    }
+    return kCatUnknown;
 }
 
-const char* TypeDef::find_item(const char* text, size_t len) const {
-  const TypeDef* t = this;
-  while (t && t->kind == TypeKind::Defined) t = t->base;
-  if (!t || t->kind != TypeKind::Enumeration) return nullptr;
-  for (const char* it : t->items) {
-    size_t k = 0;
-    while (k < len && it[k] && it[k] == lc(text[k])) ++k;
-    if (k == len && !it[k]) return it;
-  }
-  return nullptr;
+const char *TypeDef::find_item(const char *text, size_t len) const
+{
+    const TypeDef *t = this;
+    while (t && t->kind == TypeKind::Defined) t = t->base;
+    if (!t || t->kind != TypeKind::Enumeration) return nullptr;
+    for (const char *it : t->items) {
+        size_t k = 0;
+        while (k < len && it[k] && it[k] == lc(text[k])) ++k;
+        if (k == len && !it[k]) return it;
+    }
+    return nullptr;
 }
 
-bool EntityDef::is_subtype_of(const EntityDef* other) const {
-  if (this == other) return true;
-  for (const EntityDef* s : supers)
-    if (s->is_subtype_of(other)) return true;
-  return false;
+bool EntityDef::is_subtype_of(const EntityDef *other) const
+{
+    if (this == other) return true;
+    for (const EntityDef *s : supers)
+        if (s->is_subtype_of(other)) return true;
+    return false;
 }
 
-int TypeInfo::find_slot(const char* attr) const {
-  const char* dot = std::strchr(attr, '.');
-  if (!dot) {
-    for (size_t k = 0; k < slots_.size(); ++k)
-      if (std::strcmp(slots_[k].def->name, attr) == 0) return (int)k;
+int TypeInfo::find_slot(const char *attr) const
+{
+    const char *dot = std::strchr(attr, '.');
+    if (!dot) {
+        for (size_t k = 0; k < slots_.size(); ++k)
+            if (std::strcmp(slots_[k].def->name, attr) == 0) return (int)k;
+        return -1;
+    }
+    size_t elen = size_t(dot - attr);
+    for (size_t k = 0; k < slots_.size(); ++k) {
+        const AttrDef *d = slots_[k].def;
+        const char *on = d->owner ? d->owner->name : "";
+        if (std::strcmp(d->name, dot + 1) == 0 && std::strncmp(on, attr, elen) == 0 && !on[elen])
+            return (int)k;
+    }
     return -1;
-  }
-  size_t elen = size_t(dot - attr);
-  for (size_t k = 0; k < slots_.size(); ++k) {
-    const AttrDef* d = slots_[k].def;
-    const char* on = d->owner ? d->owner->name : "";
-    if (std::strcmp(d->name, dot + 1) == 0 && std::strncmp(on, attr, elen) == 0 && !on[elen])
-      return (int)k;
-  }
-  return -1;
 }
 
 // ---------------------------------------------------------------------------------------------
 
 struct Schema::Impl {
-  std::deque<EntityDef> entity_store;
-  std::deque<TypeDef> type_store;
-  std::deque<AttrDef> attr_store;
-  std::unordered_map<std::string, TypeDef*> types;        // named types
-  std::unordered_map<std::string, TypeDef*> entity_refs;  // entity-reference domains
-  // Open-addressed entity table by case-insensitive name.
-  std::vector<const EntityDef*> table;
-  uint64_t mask = 0;
-  // Instance types.
-  std::deque<TypeInfo> infos;
-  std::vector<const TypeInfo*> by_index;
-  std::map<std::vector<uint32_t>, const TypeInfo*> complex;  // by sorted leaf indexes
-  std::map<std::string, const TypeInfo*> generic;
-  TypeDef generic_list;  // domain of a generic partial's parameter list
-  std::deque<AttrDef> generic_attrs;
+    std::deque<EntityDef> entity_store;
+    std::deque<TypeDef> type_store;
+    std::deque<AttrDef> attr_store;
+    std::unordered_map<std::string, TypeDef *> types;       // named types
+    std::unordered_map<std::string, TypeDef *> entity_refs; // entity-reference domains
+    // Open-addressed entity table by case-insensitive name.
+    std::vector<const EntityDef *> table;
+    uint64_t mask = 0;
+    // Instance types.
+    std::deque<TypeInfo> infos;
+    std::vector<const TypeInfo *> by_index;
+    std::map<std::vector<uint32_t>, const TypeInfo *> complex; // by sorted leaf indexes
+    std::map<std::string, const TypeInfo *> generic;
+    TypeDef generic_list; // domain of a generic partial's parameter list
+    std::deque<AttrDef> generic_attrs;
 };
 
 Schema::Schema() : impl_(new Impl) {}
 Schema::~Schema() { delete impl_; }
 
-const EntityDef* Schema::entity(const char* name, size_t len) const {
-  if (!impl_->mask) return nullptr;
-  uint64_t h = name_hash(name, len);
-  for (uint64_t k = h & impl_->mask;; k = (k + 1) & impl_->mask) {
-    const EntityDef* e = impl_->table[k];
-    if (!e) return nullptr;
-    const char* n = e->name;
-    size_t j = 0;
-    while (j < len && n[j] && n[j] == lc(name[j])) ++j;
-    if (j == len && !n[j]) return e;
-  }
+const EntityDef *Schema::entity(const char *name, size_t len) const
+{
+    if (!impl_->mask) return nullptr;
+    uint64_t h = name_hash(name, len);
+    for (uint64_t k = h & impl_->mask;; k = (k + 1) & impl_->mask) {
+        const EntityDef *e = impl_->table[k];
+        if (!e) return nullptr;
+        const char *n = e->name;
+        size_t j = 0;
+        while (j < len && n[j] && n[j] == lc(name[j])) ++j;
+        if (j == len && !n[j]) return e;
+    }
 }
 
-const EntityDef* Schema::entity(const char* name) const { return entity(name, std::strlen(name)); }
+const EntityDef *Schema::entity(const char *name) const { return entity(name, std::strlen(name)); }
 
-const TypeDef* Schema::type(const char* name) const {
-  std::string n(name);
-  for (auto& c : n) c = lc(c);
-  auto it = impl_->types.find(n);
-  return it == impl_->types.end() ? nullptr : it->second;
+const TypeDef *Schema::type(const char *name) const
+{
+    std::string n(name);
+    for (auto &c : n) c = lc(c);
+    auto it = impl_->types.find(n);
+    return it == impl_->types.end() ? nullptr : it->second;
 }
 
 size_t Schema::type_count() const { return impl_->by_index.size(); }
-const TypeInfo* Schema::type_at(size_t i) const {
-  return i < impl_->by_index.size() ? impl_->by_index[i] : nullptr;
+const TypeInfo *Schema::type_at(size_t i) const
+{
+    return i < impl_->by_index.size() ? impl_->by_index[i] : nullptr;
 }
 
-const TypeInfo* Schema::simple_type(const EntityDef* e) const {
-  return e && e->schema == this ? impl_->by_index[e->index] : nullptr;
+const TypeInfo *Schema::simple_type(const EntityDef *e) const
+{
+    return e && e->schema == this ? impl_->by_index[e->index] : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Loading the tables.
 
 struct SchemaLoader {
-  Schema* s;
-  Schema::Impl* m;
-  struct PendingEntity {
-    EntityDef* e;
-    std::vector<std::string> supers;
-    std::vector<std::pair<std::string, std::string>> derived;
-  };
-  std::vector<PendingEntity> pending;
-  std::vector<std::pair<TypeDef*, std::string>> pending_defined;  // defined: base type text
+    Schema *s;
+    Schema::Impl *m;
+    struct PendingEntity {
+        EntityDef *e;
+        std::vector<std::string> supers;
+        std::vector<std::pair<std::string, std::string>> derived;
+    };
+    std::vector<PendingEntity> pending;
+    std::vector<std::pair<TypeDef *, std::string>> pending_defined; // defined: base type text
 
-  static std::vector<std::string_view> words(std::string_view line) {
-    std::vector<std::string_view> w;
-    size_t i = 0;
-    while (i < line.size()) {
-      while (i < line.size() && line[i] == ' ') ++i;
-      size_t j = i;
-      while (j < line.size() && line[j] != ' ') ++j;
-      if (j > i) w.push_back(line.substr(i, j - i));
-      i = j;
+    static std::vector<std::string_view> words(std::string_view line)
+    {
+        std::vector<std::string_view> w;
+        size_t i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && line[i] == ' ') ++i;
+            size_t j = i;
+            while (j < line.size() && line[j] != ' ') ++j;
+            if (j > i) w.push_back(line.substr(i, j - i));
+            i = j;
+        }
+        return w;
     }
-    return w;
-  }
 
-  const char* name(std::string_view v) { return intern(v.data(), v.size()); }
+    const char *name(std::string_view v) { return intern(v.data(), v.size()); }
 
-  TypeDef* named_or_entity(const std::string& n) {
-    auto it = m->types.find(n);
-    if (it != m->types.end()) return it->second;
-    auto jt = m->entity_refs.find(n);
-    if (jt != m->entity_refs.end()) return jt->second;
-    TypeDef& t = m->type_store.emplace_back();
-    t.name = intern(n.data(), n.size());
-    t.kind = TypeKind::Entity;
-    t.entity = s->entity(n.c_str());
-    m->entity_refs[n] = &t;
-    return &t;
-  }
-
-  // Parses a type from words[k...]; advances k.
-  const TypeDef* parse_type(const std::vector<std::string_view>& w, size_t& k) {
-    std::string_view x = w.at(k++);
-    static const std::pair<const char*, Category> prims[] = {
-        {"integer", kCatInteger}, {"real", kCatReal},       {"number", kCatNumber},
-        {"string", kCatString},   {"boolean", kCatBoolean}, {"logical", kCatLogical},
-        {"binary", kCatBinary}};
-    for (auto& p : prims)
-      if (x == p.first) {
-        std::string key = std::string("#") + p.first;
-        auto it = m->types.find(key);
+    TypeDef *named_or_entity(const std::string &n)
+    {
+        auto it = m->types.find(n);
         if (it != m->types.end()) return it->second;
-        TypeDef& t = m->type_store.emplace_back();
-        t.name = p.first;
-        t.kind = TypeKind::Primitive;
-        t.prim = p.second;
-        m->types[key] = &t;
+        auto jt = m->entity_refs.find(n);
+        if (jt != m->entity_refs.end()) return jt->second;
+        TypeDef &t = m->type_store.emplace_back();
+        t.name = intern(n.data(), n.size());
+        t.kind = TypeKind::Entity;
+        t.entity = s->entity(n.c_str());
+        m->entity_refs[n] = &t;
         return &t;
-      }
-    if (x[0] == '=') return named_or_entity(std::string(x.substr(1)));
-    TypeDef& t = m->type_store.emplace_back();
-    t.kind = TypeKind::Aggregate;
-    t.agg = x == "list" ? AggKind::List : x == "set" ? AggKind::Set
-          : x == "bag" ? AggKind::Bag : AggKind::Array;
-    std::string_view lo = w.at(k++), hi = w.at(k++), fl = w.at(k++);
-    t.lower = lo == "?" ? 0 : std::atoi(std::string(lo).c_str());
-    t.upper = hi == "?" ? -1 : std::atoi(std::string(hi).c_str());
-    t.unique = fl.find('u') != std::string_view::npos;
-    t.optional_elements = fl.find('o') != std::string_view::npos;
-    t.base = parse_type(w, k);
-    return &t;
-  }
-
-  void load(std::string_view text) {
-    std::vector<std::string_view> lines;
-    size_t i = 0;
-    while (i < text.size()) {
-      size_t j = text.find('\n', i);
-      if (j == std::string_view::npos) j = text.size();
-      lines.push_back(text.substr(i, j - i));
-      i = j + 1;
     }
-    // First pass: named types and entities, so that types can refer forward.
-    for (auto line : lines) {
-      auto w = words(line);
-      if (w.empty()) continue;
-      if (w[0] == "type") {
-        TypeDef& t = m->type_store.emplace_back();
-        t.name = name(w[1]);
-        m->types[std::string(w[1])] = &t;
-        if (w[2] == "enum") {
-          t.kind = TypeKind::Enumeration;
-          for (size_t k = 3; k < w.size(); ++k) t.items.push_back(name(w[k]));
-        } else if (w[2] == "select") {
-          t.kind = TypeKind::Select;
-          for (size_t k = 3; k < w.size(); ++k) t.items.push_back(name(w[k]));
-        } else {
-          t.kind = TypeKind::Defined;
+
+    // Parses a type from words[k...]; advances k.
+    const TypeDef *parse_type(const std::vector<std::string_view> &w, size_t &k)
+    {
+        std::string_view x = w.at(k++);
+        static const std::pair<const char *, Category> prims[] = {
+            {"integer", kCatInteger}, {"real", kCatReal},       {"number", kCatNumber},
+            {"string", kCatString},   {"boolean", kCatBoolean}, {"logical", kCatLogical},
+            {"binary", kCatBinary}};
+        for (auto &p : prims)
+            if (x == p.first) {
+                std::string key = std::string("#") + p.first;
+                auto it = m->types.find(key);
+                if (it != m->types.end()) return it->second;
+                TypeDef &t = m->type_store.emplace_back();
+                t.name = p.first;
+                t.kind = TypeKind::Primitive;
+                t.prim = p.second;
+                m->types[key] = &t;
+                return &t;
+            }
+        if (x[0] == '=') return named_or_entity(std::string(x.substr(1)));
+        TypeDef &t = m->type_store.emplace_back();
+        t.kind = TypeKind::Aggregate;
+        t.agg = x == "list"  ? AggKind::List
+                : x == "set" ? AggKind::Set
+                : x == "bag" ? AggKind::Bag
+                             : AggKind::Array;
+        std::string_view lo = w.at(k++), hi = w.at(k++), fl = w.at(k++);
+        t.lower = lo == "?" ? 0 : std::atoi(std::string(lo).c_str());
+        t.upper = hi == "?" ? -1 : std::atoi(std::string(hi).c_str());
+        t.unique = fl.find('u') != std::string_view::npos;
+        t.optional_elements = fl.find('o') != std::string_view::npos;
+        t.base = parse_type(w, k);
+        return &t;
+    }
+
+    void load(std::string_view text)
+    {
+        std::vector<std::string_view> lines;
+        size_t i = 0;
+        while (i < text.size()) {
+            size_t j = text.find('\n', i);
+            if (j == std::string_view::npos) j = text.size();
+            lines.push_back(text.substr(i, j - i));
+            i = j + 1;
         }
-      } else if (w[0] == "entity") {
-        EntityDef& e = m->entity_store.emplace_back();
-        e.name = name(w[1]);
-        e.index = (uint32_t)m->entity_store.size() - 1;
-        e.abstract = w[2] == "1";
-        e.schema = s;
-      }
-    }
-    // Entity table.
-    size_t cap = 16;
-    while (cap < m->entity_store.size() * 3) cap <<= 1;
-    m->table.assign(cap, nullptr);
-    m->mask = cap - 1;
-    for (EntityDef& e : m->entity_store) {
-      uint64_t h = name_hash(e.name, std::strlen(e.name));
-      uint64_t k = h & m->mask;
-      while (m->table[k]) k = (k + 1) & m->mask;
-      m->table[k] = &e;
-      s->entities_.push_back(&e);
-    }
-    // Second pass: types, attributes, supertypes.
-    EntityDef* cur = nullptr;
-    PendingEntity* pe = nullptr;
-    for (auto line : lines) {
-      auto w = words(line);
-      if (w.empty()) continue;
-      if (w[0] == "type" && w[2] == "defined") {
-        size_t k = 3;
-        m->types[std::string(w[1])]->base = parse_type(w, k);
-      } else if (w[0] == "entity") {
-        cur = const_cast<EntityDef*>(s->entity(w[1].data(), w[1].size()));
-        pending.push_back({cur, {}, {}});
-        pe = &pending.back();
-        int n = std::atoi(std::string(w[3]).c_str());
-        for (int k = 0; k < n; ++k) pe->supers.emplace_back(w[4 + k]);
-      } else if (w[0] == "attr" && cur) {
-        size_t k = 3;
-        AttrDef a{name(w[1]), parse_type(w, k), cur, w[2] == "1"};
-        cur->attrs.push_back(a);
-      } else if (w[0] == "derived" && pe) {
-        pe->derived.emplace_back(w[1], w[2]);
-      }
-    }
-    for (auto& p : pending) {
-      for (auto& sn : p.supers) {
-        const EntityDef* sup = s->entity(sn.c_str());
-        if (!sup) continue;
-        p.e->supers.push_back(sup);
-        const_cast<EntityDef*>(sup)->subs.push_back(p.e);
-      }
-    }
-    for (auto& p : pending) {
-      for (auto& [en, an] : p.derived) {
-        const EntityDef* owner = s->entity(en.c_str());
-        const AttrDef* found = nullptr;
-        // The named entity declares it, or one of its supertypes does.
-        std::vector<const EntityDef*> todo{owner};
-        while (!todo.empty() && !found) {
-          const EntityDef* e = todo.back();
-          todo.pop_back();
-          if (!e) continue;
-          for (auto& a : e->attrs)
-            if (an == a.name) found = &a;
-          for (auto* x : e->supers) todo.push_back(x);
+        // First pass: named types and entities, so that types can refer forward.
+        for (auto line : lines) {
+            auto w = words(line);
+            if (w.empty()) continue;
+            if (w[0] == "type") {
+                TypeDef &t = m->type_store.emplace_back();
+                t.name = name(w[1]);
+                m->types[std::string(w[1])] = &t;
+                if (w[2] == "enum") {
+                    t.kind = TypeKind::Enumeration;
+                    for (size_t k = 3; k < w.size(); ++k) t.items.push_back(name(w[k]));
+                } else if (w[2] == "select") {
+                    t.kind = TypeKind::Select;
+                    for (size_t k = 3; k < w.size(); ++k) t.items.push_back(name(w[k]));
+                } else {
+                    t.kind = TypeKind::Defined;
+                }
+            } else if (w[0] == "entity") {
+                EntityDef &e = m->entity_store.emplace_back();
+                e.name = name(w[1]);
+                e.index = (uint32_t)m->entity_store.size() - 1;
+                e.abstract = w[2] == "1";
+                e.schema = s;
+            }
         }
-        if (found) p.e->derived.push_back(found);
-      }
+        // Entity table.
+        size_t cap = 16;
+        while (cap < m->entity_store.size() * 3) cap <<= 1;
+        m->table.assign(cap, nullptr);
+        m->mask = cap - 1;
+        for (EntityDef &e : m->entity_store) {
+            uint64_t h = name_hash(e.name, std::strlen(e.name));
+            uint64_t k = h & m->mask;
+            while (m->table[k]) k = (k + 1) & m->mask;
+            m->table[k] = &e;
+            s->entities_.push_back(&e);
+        }
+        // Second pass: types, attributes, supertypes.
+        EntityDef *cur = nullptr;
+        PendingEntity *pe = nullptr;
+        for (auto line : lines) {
+            auto w = words(line);
+            if (w.empty()) continue;
+            if (w[0] == "type" && w[2] == "defined") {
+                size_t k = 3;
+                m->types[std::string(w[1])]->base = parse_type(w, k);
+            } else if (w[0] == "entity") {
+                cur = const_cast<EntityDef *>(s->entity(w[1].data(), w[1].size()));
+                pending.push_back({cur, {}, {}});
+                pe = &pending.back();
+                int n = std::atoi(std::string(w[3]).c_str());
+                for (int k = 0; k < n; ++k) pe->supers.emplace_back(w[4 + k]);
+            } else if (w[0] == "attr" && cur) {
+                size_t k = 3;
+                AttrDef a{name(w[1]), parse_type(w, k), cur, w[2] == "1"};
+                cur->attrs.push_back(a);
+            } else if (w[0] == "derived" && pe) {
+                pe->derived.emplace_back(w[1], w[2]);
+            }
+        }
+        for (auto &p : pending) {
+            for (auto &sn : p.supers) {
+                const EntityDef *sup = s->entity(sn.c_str());
+                if (!sup) continue;
+                p.e->supers.push_back(sup);
+                const_cast<EntityDef *>(sup)->subs.push_back(p.e);
+            }
+        }
+        for (auto &p : pending) {
+            for (auto &[en, an] : p.derived) {
+                const EntityDef *owner = s->entity(en.c_str());
+                const AttrDef *found = nullptr;
+                // The named entity declares it, or one of its supertypes does.
+                std::vector<const EntityDef *> todo{owner};
+                while (!todo.empty() && !found) {
+                    const EntityDef *e = todo.back();
+                    todo.pop_back();
+                    if (!e) continue;
+                    for (auto &a : e->attrs)
+                        if (an == a.name) found = &a;
+                    for (auto *x : e->supers) todo.push_back(x);
+                }
+                if (found) p.e->derived.push_back(found);
+            }
+        }
+        m->generic_list.kind = TypeKind::Aggregate;
+        m->generic_list.agg = AggKind::List;
+        // Simple instance types, index = entity index.
+        for (EntityDef &e : m->entity_store) make_simple(&e);
     }
-    m->generic_list.kind = TypeKind::Aggregate;
-    m->generic_list.agg = AggKind::List;
-    // Simple instance types, index = entity index.
-    for (EntityDef& e : m->entity_store) make_simple(&e);
-  }
 
-  void closure_of(const EntityDef* e, std::vector<uint64_t>& bits) {
-    if ((bits[e->index >> 6] >> (e->index & 63)) & 1) return;
-    bits[e->index >> 6] |= uint64_t(1) << (e->index & 63);
-    for (auto* x : e->supers) closure_of(x, bits);
-  }
+    void closure_of(const EntityDef *e, std::vector<uint64_t> &bits)
+    {
+        if ((bits[e->index >> 6] >> (e->index & 63)) & 1) return;
+        bits[e->index >> 6] |= uint64_t(1) << (e->index & 63);
+        for (auto *x : e->supers) closure_of(x, bits);
+    }
 
-  void mark_derived(TypeInfo& t, const std::vector<const EntityDef*>& members) {
-    for (const EntityDef* e : members)
-      for (const AttrDef* d : e->derived)
-        for (Slot& sl : t.slots_)
-          if (sl.def == d) sl.derived = true;
-  }
+    void mark_derived(TypeInfo &t, const std::vector<const EntityDef *> &members)
+    {
+        for (const EntityDef *e : members)
+            for (const AttrDef *d : e->derived)
+                for (Slot &sl : t.slots_)
+                    if (sl.def == d) sl.derived = true;
+    }
 
-  void add_segment(TypeInfo& t, const EntityDef* e) {
-    Segment sg{e, e->name, (uint32_t)t.slots_.size(), (uint32_t)e->attrs.size()};
-    for (auto& a : e->attrs) t.slots_.push_back({&a, false});
-    t.segments_.push_back(sg);
-  }
+    void add_segment(TypeInfo &t, const EntityDef *e)
+    {
+        Segment sg{e, e->name, (uint32_t)t.slots_.size(), (uint32_t)e->attrs.size()};
+        for (auto &a : e->attrs) t.slots_.push_back({&a, false});
+        t.segments_.push_back(sg);
+    }
 
-  void simple_layout(TypeInfo& t, const EntityDef* e, std::vector<const EntityDef*>& seen) {
-    if (std::find(seen.begin(), seen.end(), e) != seen.end()) return;
-    seen.push_back(e);
-    for (auto* x : e->supers) simple_layout(t, x, seen);
-    add_segment(t, e);
-  }
+    void simple_layout(TypeInfo &t, const EntityDef *e, std::vector<const EntityDef *> &seen)
+    {
+        if (std::find(seen.begin(), seen.end(), e) != seen.end()) return;
+        seen.push_back(e);
+        for (auto *x : e->supers) simple_layout(t, x, seen);
+        add_segment(t, e);
+    }
 
-  TypeInfo& new_info() {
-    TypeInfo& t = m->infos.emplace_back();
-    t.schema_ = s;
-    t.index_ = (uint32_t)m->by_index.size();
-    t.closure_.assign((m->entity_store.size() + 63) / 64, 0);
-    m->by_index.push_back(&t);
-    return t;
-  }
+    TypeInfo &new_info()
+    {
+        TypeInfo &t = m->infos.emplace_back();
+        t.schema_ = s;
+        t.index_ = (uint32_t)m->by_index.size();
+        t.closure_.assign((m->entity_store.size() + 63) / 64, 0);
+        m->by_index.push_back(&t);
+        return t;
+    }
 
-  void make_simple(const EntityDef* e) {
-    TypeInfo& t = new_info();
-    t.name_ = e->name;
-    t.kind_ = InstanceKind::Simple;
-    t.leaves_ = {e};
-    closure_of(e, t.closure_);
-    std::vector<const EntityDef*> seen;
-    simple_layout(t, e, seen);
-    mark_derived(t, seen);
-  }
+    void make_simple(const EntityDef *e)
+    {
+        TypeInfo &t = new_info();
+        t.name_ = e->name;
+        t.kind_ = InstanceKind::Simple;
+        t.leaves_ = {e};
+        closure_of(e, t.closure_);
+        std::vector<const EntityDef *> seen;
+        simple_layout(t, e, seen);
+        mark_derived(t, seen);
+    }
 };
 
-const TypeInfo* Schema::complex_type(std::vector<const EntityDef*> ents) const {
-  ents.erase(std::remove(ents.begin(), ents.end(), nullptr), ents.end());
-  if (ents.empty()) return nullptr;
-  for (auto* e : ents)
-    if (e->schema != this) return nullptr;
-  // Leaves: drop every entity that is a supertype of another one.
-  std::vector<const EntityDef*> leaves;
-  for (auto* e : ents) {
-    bool super = false;
-    for (auto* o : ents)
-      if (o != e && o->is_subtype_of(e)) super = true;
-    if (!super && std::find(leaves.begin(), leaves.end(), e) == leaves.end()) leaves.push_back(e);
-  }
-  if (leaves.size() == 1) return simple_type(leaves[0]);
-  std::sort(leaves.begin(), leaves.end(),
-            [](const EntityDef* a, const EntityDef* b) { return std::strcmp(a->name, b->name) < 0; });
-  std::vector<uint32_t> key;
-  for (auto* e : leaves) key.push_back(e->index);
-  auto it = impl_->complex.find(key);
-  if (it != impl_->complex.end()) return it->second;
-
-  SchemaLoader ld{const_cast<Schema*>(this), impl_, {}, {}};
-  TypeInfo& t = ld.new_info();
-  t.kind_ = InstanceKind::Complex;
-  t.leaves_ = leaves;
-  std::string nm;
-  for (auto* e : leaves) {
-    if (!nm.empty()) nm += "_and_";
-    nm += e->name;
-    ld.closure_of(e, t.closure_);
-  }
-  t.name_ = intern(nm.data(), nm.size());
-  // The external mapping orders the partials by their names as written, in upper case, where
-  // '_' sorts after the letters (BOUNDED_CURVE before B_SPLINE_CURVE).
-  std::vector<const EntityDef*> members;
-  for (auto* e : entities_)
-    if (t.isa(e)) members.push_back(e);
-  std::sort(members.begin(), members.end(),
-            [](const EntityDef* a, const EntityDef* b) { return upper_less(a->name, b->name); });
-  for (auto* e : members) ld.add_segment(t, e);
-  ld.mark_derived(t, members);
-  impl_->complex[key] = &t;
-  return &t;
-}
-
-const TypeInfo* Schema::type_named(const char* name) const {
-  size_t len = std::strlen(name);
-  if (const EntityDef* e = entity(name, len)) return simple_type(e);
-  // Split at "_and_" boundaries into known entity names (names may hold "_and_" themselves).
-  std::vector<const EntityDef*> parts;
-  std::function<bool(size_t)> split = [&](size_t from) -> bool {
-    if (from == len) return true;
-    for (size_t j = from + 1; j <= len; ++j) {
-      if (j != len && std::strncmp(name + j, "_and_", 5) != 0) continue;
-      const EntityDef* e = entity(name + from, j - from);
-      if (!e) continue;
-      parts.push_back(e);
-      if (split(j == len ? len : j + 5)) return true;
-      parts.pop_back();
+const TypeInfo *Schema::complex_type(std::vector<const EntityDef *> ents) const
+{
+    ents.erase(std::remove(ents.begin(), ents.end(), nullptr), ents.end());
+    if (ents.empty()) return nullptr;
+    for (auto *e : ents)
+        if (e->schema != this) return nullptr;
+    // Leaves: drop every entity that is a supertype of another one.
+    std::vector<const EntityDef *> leaves;
+    for (auto *e : ents) {
+        bool super = false;
+        for (auto *o : ents)
+            if (o != e && o->is_subtype_of(e)) super = true;
+        if (!super && std::find(leaves.begin(), leaves.end(), e) == leaves.end())
+            leaves.push_back(e);
     }
-    return false;
-  };
-  if (!split(0) || parts.size() < 2) return nullptr;
-  return complex_type(parts);
-}
+    if (leaves.size() == 1) return simple_type(leaves[0]);
+    std::sort(leaves.begin(), leaves.end(), [](const EntityDef *a, const EntityDef *b) {
+        return std::strcmp(a->name, b->name) < 0;
+    });
+    std::vector<uint32_t> key;
+    for (auto *e : leaves) key.push_back(e->index);
+    auto it = impl_->complex.find(key);
+    if (it != impl_->complex.end()) return it->second;
 
-const TypeInfo* Schema::generic_type(const char* name,
-                                     const std::vector<const char*>& partials) const {
-  std::vector<std::string> parts;
-  if (partials.empty()) parts.emplace_back(name);
-  for (const char* p : partials) parts.emplace_back(p);
-  for (auto& p : parts)
-    for (auto& c : p) c = lc(c);
-  std::sort(parts.begin(), parts.end());
-  std::string key = partials.empty() ? "" : "(";
-  for (auto& p : parts) key += p + (partials.empty() ? "" : " ");
-  auto it = impl_->generic.find(key);
-  if (it != impl_->generic.end()) return it->second;
-  SchemaLoader ld{const_cast<Schema*>(this), impl_, {}, {}};
-  TypeInfo& t = ld.new_info();
-  t.kind_ = InstanceKind::Generic;
-  std::string nm;
-  for (auto& p : parts) {
-    if (!nm.empty()) nm += "_and_";
-    nm += p;
-  }
-  t.name_ = intern(nm.data(), nm.size());
-  for (auto& p : parts) {
-    const char* pn = intern(p.data(), p.size());
-    AttrDef& a = impl_->generic_attrs.emplace_back(AttrDef{pn, &impl_->generic_list, nullptr, true});
-    t.segments_.push_back(Segment{nullptr, pn, (uint32_t)t.slots_.size(), 1});
-    t.slots_.push_back({&a, false});
-  }
-  impl_->generic[key] = &t;
-  return &t;
-}
-
-const Schema* Schema::find(const char* name) {
-  static std::vector<std::unique_ptr<Schema>>* all = [] {
-    auto* v = new std::vector<std::unique_ptr<Schema>>();
-    std::string_view text(detail::kSchemaTables, detail::kSchemaTablesSize);
-    size_t i = 0;
-    while (i < text.size()) {
-      size_t j = text.find("\nend\n", i);
-      if (j == std::string_view::npos) break;
-      std::string_view block = text.substr(i, j + 1 - i);
-      size_t nl = block.find('\n');
-      std::string_view head = block.substr(0, nl);  // "schema NAME"
-      auto s = std::make_unique<Schema>();
-      s->name_ = intern(head.data() + 7, head.size() - 7);
-      SchemaLoader ld{s.get(), s->impl_, {}, {}};
-      ld.load(block.substr(nl + 1));
-      v->push_back(std::move(s));
-      i = j + 5;
+    SchemaLoader ld{const_cast<Schema *>(this), impl_, {}, {}};
+    TypeInfo &t = ld.new_info();
+    t.kind_ = InstanceKind::Complex;
+    t.leaves_ = leaves;
+    std::string nm;
+    for (auto *e : leaves) {
+        if (!nm.empty()) nm += "_and_";
+        nm += e->name;
+        ld.closure_of(e, t.closure_);
     }
-    return v;
-  }();
-  std::string n(name ? name : "");
-  for (auto& c : n) c = lc(c);
-  for (auto& s : *all)
-    if (n == s->name()) return s.get();
-  return nullptr;
+    t.name_ = intern(nm.data(), nm.size());
+    // The external mapping orders the partials by their names as written, in upper case, where
+    // '_' sorts after the letters (BOUNDED_CURVE before B_SPLINE_CURVE).
+    std::vector<const EntityDef *> members;
+    for (auto *e : entities_)
+        if (t.isa(e)) members.push_back(e);
+    std::sort(members.begin(), members.end(),
+              [](const EntityDef *a, const EntityDef *b) { return upper_less(a->name, b->name); });
+    for (auto *e : members) ld.add_segment(t, e);
+    ld.mark_derived(t, members);
+    impl_->complex[key] = &t;
+    return &t;
 }
 
-}  // namespace stepkit
+const TypeInfo *Schema::type_named(const char *name) const
+{
+    size_t len = std::strlen(name);
+    if (const EntityDef *e = entity(name, len)) return simple_type(e);
+    // Split at "_and_" boundaries into known entity names (names may hold "_and_" themselves).
+    std::vector<const EntityDef *> parts;
+    std::function<bool(size_t)> split = [&](size_t from) -> bool {
+        if (from == len) return true;
+        for (size_t j = from + 1; j <= len; ++j) {
+            if (j != len && std::strncmp(name + j, "_and_", 5) != 0) continue;
+            const EntityDef *e = entity(name + from, j - from);
+            if (!e) continue;
+            parts.push_back(e);
+            if (split(j == len ? len : j + 5)) return true;
+            parts.pop_back();
+        }
+        return false;
+    };
+    if (!split(0) || parts.size() < 2) return nullptr;
+    return complex_type(parts);
+}
+
+const TypeInfo *Schema::generic_type(const char *name,
+                                     const std::vector<const char *> &partials) const
+{
+    std::vector<std::string> parts;
+    if (partials.empty()) parts.emplace_back(name);
+    for (const char *p : partials) parts.emplace_back(p);
+    for (auto &p : parts)
+        for (auto &c : p) c = lc(c);
+    std::sort(parts.begin(), parts.end());
+    std::string key = partials.empty() ? "" : "(";
+    for (auto &p : parts) key += p + (partials.empty() ? "" : " ");
+    auto it = impl_->generic.find(key);
+    if (it != impl_->generic.end()) return it->second;
+    SchemaLoader ld{const_cast<Schema *>(this), impl_, {}, {}};
+    TypeInfo &t = ld.new_info();
+    t.kind_ = InstanceKind::Generic;
+    std::string nm;
+    for (auto &p : parts) {
+        if (!nm.empty()) nm += "_and_";
+        nm += p;
+    }
+    t.name_ = intern(nm.data(), nm.size());
+    for (auto &p : parts) {
+        const char *pn = intern(p.data(), p.size());
+        AttrDef &a =
+            impl_->generic_attrs.emplace_back(AttrDef{pn, &impl_->generic_list, nullptr, true});
+        t.segments_.push_back(Segment{nullptr, pn, (uint32_t)t.slots_.size(), 1});
+        t.slots_.push_back({&a, false});
+    }
+    impl_->generic[key] = &t;
+    return &t;
+}
+
+const Schema *Schema::find(const char *name)
+{
+    static std::vector<std::unique_ptr<Schema>> *all = [] {
+        auto *v = new std::vector<std::unique_ptr<Schema>>();
+        std::string_view text(detail::kSchemaTables, detail::kSchemaTablesSize);
+        size_t i = 0;
+        while (i < text.size()) {
+            size_t j = text.find("\nend\n", i);
+            if (j == std::string_view::npos) break;
+            std::string_view block = text.substr(i, j + 1 - i);
+            size_t nl = block.find('\n');
+            std::string_view head = block.substr(0, nl); // "schema NAME"
+            auto s = std::make_unique<Schema>();
+            s->name_ = intern(head.data() + 7, head.size() - 7);
+            SchemaLoader ld{s.get(), s->impl_, {}, {}};
+            ld.load(block.substr(nl + 1));
+            v->push_back(std::move(s));
+            i = j + 5;
+        }
+        return v;
+    }();
+    std::string n(name ? name : "");
+    for (auto &c : n) c = lc(c);
+    for (auto &s : *all)
+        if (n == s->name()) return s.get();
+    return nullptr;
+}
+
+} // namespace stepkit
