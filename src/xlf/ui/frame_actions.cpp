@@ -28,23 +28,27 @@ namespace {
 char *remembered_log = nullptr;
 
 // Copies a stamp text into a caller's buffer of 16 characters.
-void copy16(char *dst, const char *src) {
+void copy16(char *dst, const char *src)
+{
     size_t n = std::strlen(src);
     if (n > 15) n = 15;
     std::memcpy(dst, src, n);
     dst[n] = '\0';
 }
 
-const char *const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+const char *const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                               "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
 // The string field of the main menu, or NULL when there is none of that keyword and type.
-ui_string_value *string_field(const char *keyword) {
+ui_string_value *string_field(const char *keyword)
+{
     ui_field *f = xlfui_findField(XLF_ask_main_menu(), keyword);
     if (f == nullptr || f->type != UI_FIELD_STRING || f->value == nullptr) return nullptr;
     return static_cast<ui_string_value *>(f->value);
 }
 
-void remove_blanks(char *text) {
+void remove_blanks(char *text)
+{
     if (text == nullptr) return;
     char *out = text;
     for (char *p = text; *p != '\0'; ++p)
@@ -53,10 +57,13 @@ void remove_blanks(char *text) {
 }
 
 // The mask from the chosen indices of a severity select field, into a window's mask.
-void mask_from_select(const char *keyword, int window_id) {
+void mask_from_select(const char *keyword, int window_id)
+{
     int type = 0;
     void *value = nullptr;
-    if (ui0499(XLF_ask_main_menu(), keyword, &type, &value) != 0 || type != UI_FIELD_SELECT || value == nullptr) return;
+    if (ui0499(XLF_ask_main_menu(), keyword, &type, &value) != 0 || type != UI_FIELD_SELECT ||
+        value == nullptr)
+        return;
     auto *sv = static_cast<ui_select_value *>(value);
     if (sv->chosen == nullptr) return;
     ui_window *w = XLF_ask_ui_window(window_id);
@@ -66,9 +73,13 @@ void mask_from_select(const char *keyword, int window_id) {
     w->mask = mask;
 }
 
-int read_definition(const char *path, int report) { return ui5040(ui_def_list_holder(), path, report); }
+int read_definition(const char *path, int report)
+{
+    return ui5040(ui_def_list_holder(), path, report);
+}
 
-void start_detached(const char *command_file) {
+void start_detached(const char *command_file)
+{
     std::fflush(nullptr);
     pid_t child = fork();
     if (child < 0) return;
@@ -91,15 +102,15 @@ void start_detached(const char *command_file) {
         _exit(run < 0 ? 1 : 0);
     }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
-char *ui_shell_quote(const char *text) {
+char *ui_shell_quote(const char *text)
+{
     std::string q = "'";
     for (const char *p = text != nullptr ? text : ""; *p != '\0'; ++p) {
         if (*p == '\'')
@@ -111,7 +122,8 @@ char *ui_shell_quote(const char *text) {
     return ui_strdup(q.c_str());
 }
 
-int mm1010(int key, void *) {
+int mm1010(int key, void *)
+{
     if (key == UI_K_INIT || key == UI_K_REJ) return key;
     ui_string_value *sv = string_field("SAVE_DEF_FILE");
     if (sv == nullptr || sv->text == nullptr) return key;
@@ -123,7 +135,8 @@ int mm1010(int key, void *) {
     return key;
 }
 
-int mm1000(int key, void *) {
+int mm1000(int key, void *)
+{
     if (key == UI_K_INIT || key == UI_K_REJ) return key;
     ui_string_value *sv = string_field("RECALL_DEF_FILE");
     if (sv == nullptr || sv->text == nullptr) return key;
@@ -158,21 +171,25 @@ int mm1000(int key, void *) {
     return key;
 }
 
-int mm1040(int key, void *) {
+int mm1040(int key, void *)
+{
     mask_from_select("MSG_MASK", UI_WIN_LOG);
     return key;
 }
 
-int mm1050(int key, void *) {
+int mm1050(int key, void *)
+{
     mask_from_select("DSP_MASK", UI_WIN_MESSAGE);
     return key;
 }
 
-int mm_rename_log(int key, void *) {
+int mm_rename_log(int key, void *)
+{
     char *path = nullptr;
-    if (xlfui_getStringField_str("LOG_FILE", &path) != 0 || path == nullptr || *path == '\0') return key;
+    if (xlfui_getStringField_str("LOG_FILE", &path) != 0 || path == nullptr || *path == '\0')
+        return key;
     if (remembered_log != nullptr && std::strcmp(remembered_log, path) == 0) return key;
-    std::string target = path;  // the field may change while messages run
+    std::string target = path; // the field may change while messages run
     if (key == UI_K_INIT) {
         std::free(remembered_log);
         remembered_log = ui_strdup(target.c_str());
@@ -184,10 +201,14 @@ int mm_rename_log(int key, void *) {
     if (dir.empty()) {
         const char *name = XLF_ask_ex_name();
         std::string n = name != nullptr ? name : "";
-        if (n == "dxftozq") dir = "DXF to ZQ";
-        else if (n == "zqtodxf") dir = "ZQ to DXF";
-        else if (n == "cattozq") dir = "CATIA to ZQ";
-        else if (n == "zqtocat") dir = "ZQ to CATIA";
+        if (n == "dxftozq")
+            dir = "DXF to ZQ";
+        else if (n == "zqtodxf")
+            dir = "ZQ to DXF";
+        else if (n == "cattozq")
+            dir = "CATIA to ZQ";
+        else if (n == "zqtocat")
+            dir = "ZQ to CATIA";
     }
     xlfui_processMessage(XLF_MSG_LOG_CONTINUES, 0, target.c_str());
     FILE *f = std::fopen(target.c_str(), "w");
@@ -205,7 +226,8 @@ int mm_rename_log(int key, void *) {
     return key;
 }
 
-int mm1030(int key, void *) {
+int mm1030(int key, void *)
+{
     if (key == UI_K_INIT) {
         XLF_set_translate(0);
         return UI_K_MCMP;
@@ -214,7 +236,8 @@ int mm1030(int key, void *) {
     return UI_K_LEAVE_ALL;
 }
 
-int mm1020(int key, void *) {
+int mm1020(int key, void *)
+{
     if (key == UI_K_INIT) {
         XLF_set_exit_system(0);
         return UI_K_MCMP;
@@ -223,7 +246,8 @@ int mm1020(int key, void *) {
     return UI_K_LEAVE_ALL;
 }
 
-void ui_format_stamps(const struct tm *when, char *date, char *time, char *stamp) {
+void ui_format_stamps(const struct tm *when, char *date, char *time, char *stamp)
+{
     int hour = when->tm_hour % 12;
     if (hour == 0) hour = 12;
     const char *half = when->tm_hour < 12 ? "AM" : "PM";
@@ -231,7 +255,8 @@ void ui_format_stamps(const struct tm *when, char *date, char *time, char *stamp
     int month = when->tm_mon >= 0 && when->tm_mon < 12 ? when->tm_mon : 0;
     char buf[96];
     if (date != nullptr) {
-        std::snprintf(buf, sizeof buf, "%d-%s-%d%02d", when->tm_mday, kMonths[month], year / 100, year % 100);
+        std::snprintf(buf, sizeof buf, "%d-%s-%d%02d", when->tm_mday, kMonths[month], year / 100,
+                      year % 100);
         copy16(date, buf);
     }
     if (time != nullptr) {
@@ -239,20 +264,22 @@ void ui_format_stamps(const struct tm *when, char *date, char *time, char *stamp
         copy16(time, buf);
     }
     if (stamp != nullptr) {
-        std::snprintf(buf, sizeof buf, "%02d%02d%02d_%02d%02d%02d%s", year % 100, month + 1, when->tm_mday, hour,
-                      when->tm_min, when->tm_sec, half);
+        std::snprintf(buf, sizeof buf, "%02d%02d%02d_%02d%02d%02d%s", year % 100, month + 1,
+                      when->tm_mday, hour, when->tm_min, when->tm_sec, half);
         copy16(stamp, buf);
     }
 }
 
-void get_stamp(char *date, char *time) {
+void get_stamp(char *date, char *time)
+{
     std::time_t now = std::time(nullptr);
     struct tm local {};
     localtime_r(&now, &local);
     ui_format_stamps(&local, date, time, nullptr);
 }
 
-int ui9080(char **text) {
+int ui9080(char **text)
+{
     std::time_t now = std::time(nullptr);
     struct tm local {};
     localtime_r(&now, &local);
@@ -262,7 +289,8 @@ int ui9080(char **text) {
     return 0;
 }
 
-int mm0500(ui_menu *menu) {
+int mm0500(ui_menu *menu)
+{
     char *stamp = nullptr;
     ui9080(&stamp);
     std::string lower = stamp != nullptr ? stamp : "";
@@ -307,7 +335,8 @@ int mm0500(ui_menu *menu) {
     return 0;
 }
 
-void xlf_abrupt_exit(const char *text) {
+void xlf_abrupt_exit(const char *text)
+{
     if (wfi001 != nullptr) wfi001();
     xlfui_processMessage(XLF_MSG_TRANSLATOR_STOPPED, 0, text != nullptr ? text : "");
     ui0009();
@@ -316,4 +345,4 @@ void xlf_abrupt_exit(const char *text) {
     std::_Exit(1);
 }
 
-}  // extern "C"
+} // extern "C"

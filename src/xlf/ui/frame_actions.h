@@ -10,13 +10,13 @@
 extern "C" {
 #endif
 
-int mm1010(int key, void *value); /* SAVE_DEFAULT_FILE */
-int mm1000(int key, void *value); /* RECALL_DEFAULT_FILE */
-int mm1040(int key, void *value); /* SET_LOG_MASK */
-int mm1050(int key, void *value); /* SET_DISPLAY_MASK */
+int mm1010(int key, void *value);        /* SAVE_DEFAULT_FILE */
+int mm1000(int key, void *value);        /* RECALL_DEFAULT_FILE */
+int mm1040(int key, void *value);        /* SET_LOG_MASK */
+int mm1050(int key, void *value);        /* SET_DISPLAY_MASK */
 int mm_rename_log(int key, void *value); /* RENAME_LOG_FILE */
-int mm1030(int key, void *value); /* TRANSLATE_PART */
-int mm1020(int key, void *value); /* EXIT_TRANSLATOR */
+int mm1030(int key, void *value);        /* TRANSLATE_PART */
+int mm1020(int key, void *value);        /* EXIT_TRANSLATOR */
 
 /* Detached batch run with the menu's values: a definition file and a command file in the
  * current directory, the command file started as a detached process. 0 when started. */

@@ -28,7 +28,8 @@ const int kAllWindows[] = {UI_WIN_ERROR, UI_WIN_HELP, UI_WIN_MESSAGE, UI_WIN_DIS
 
 int kind_of(const ui_window *w) { return w != nullptr ? w->kind : UI_KIND_CONSOLE; }
 
-void free_windows() {
+void free_windows()
+{
     for (int id : kAllWindows) {
         ui_window *w = XLF_ask_ui_window(id);
         XLF_set_ui_window(id, nullptr);
@@ -39,9 +40,11 @@ void free_windows() {
     display_two = nullptr;
 }
 
-void make_windows() {
+void make_windows()
+{
     free_windows();
-    XLF_set_ui_window(UI_WIN_ERROR, ui0010(UI_KIND_CONSOLE, UI_WIN_ERROR, kAllBits & ~UI_PREFIX, "error"));
+    XLF_set_ui_window(UI_WIN_ERROR,
+                      ui0010(UI_KIND_CONSOLE, UI_WIN_ERROR, kAllBits & ~UI_PREFIX, "error"));
     XLF_set_ui_window(UI_WIN_HELP, ui0010(UI_KIND_CONSOLE, UI_WIN_HELP, kAllBits, "help"));
     XLF_set_ui_window(UI_WIN_MESSAGE, ui0010(UI_KIND_CONSOLE, UI_WIN_MESSAGE, kAllBits, "message"));
     XLF_set_ui_window(UI_WIN_DISPLAY, ui0010(UI_KIND_CONSOLE, UI_WIN_DISPLAY, kAllBits, "display"));
@@ -49,22 +52,24 @@ void make_windows() {
     XLF_set_log_dsp(ui0010(UI_KIND_LOG, UI_WIN_LOG, kAllBits, "log"), 0, ui_subwindow{0, 0, 0});
 }
 
-void set_screen_kind(int kind) {
+void set_screen_kind(int kind)
+{
     for (int id : kScreenSideWindows)
         if (ui_window *w = XLF_ask_ui_window(id)) w->kind = kind;
     if (display_two != nullptr) display_two->kind = kind;
 }
 
-
 // Reads a definition file and applies it to the main menu: 0 when read.
-int read_and_apply(const char *path, int report) {
+int read_and_apply(const char *path, int report)
+{
     ui_def_pair ***holder = ui_def_list_holder();
     int r = ui5040(holder, path, report);
     if (r == 0) ui5050(holder, XLF_ask_main_menu());
     return r;
 }
 
-void close_kept(ui_kept_list *kept, bool free_them) {
+void close_kept(ui_kept_list *kept, bool free_them)
+{
     for (int i = kept->count - 1; i >= 0; --i) {
         ui8010(kept->channels[i]);
         if (free_them) {
@@ -75,14 +80,15 @@ void close_kept(ui_kept_list *kept, bool free_them) {
     if (free_them) kept->count = 0;
 }
 
-void *text_holder(ui_field *f) {
+void *text_holder(ui_field *f)
+{
     if (f->value == nullptr) return nullptr;
     if (f->type == UI_FIELD_SUBMENU) return &static_cast<ui_submenu_value *>(f->value)->text;
     if (f->type == UI_FIELD_ACTION) return &static_cast<ui_action_value *>(f->value)->text;
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" void ui_screen_start(void);
 extern "C" void ui_screen_close_subwindows(void);
@@ -95,7 +101,8 @@ int ui_ask_screen_columns(void) { return kColumns; }
 void ui9510(void) {}
 void ui9530(void) {}
 
-void ui8380(void) {
+void ui8380(void)
+{
     ui9530();
     int type = XLF_ask_terminal_type();
     if ((type == 1 || type == 2) && isatty(STDOUT_FILENO) == 1) {
@@ -105,7 +112,8 @@ void ui8380(void) {
     }
 }
 
-int ui0001(const char *definition_file, const char *home) {
+int ui0001(const char *definition_file, const char *home)
+{
     make_windows();
     ui0020();
     ui0410();
@@ -114,28 +122,26 @@ int ui0001(const char *definition_file, const char *home) {
     int type = XLF_ask_process_mode() == 1 ? ui_ask_terminal_type() : 6;
     XLF_set_terminal_type(type);
     switch (type) {
-    case 1:
-    case 2:
-        // VT terminals keep their key table but show their menus in console lines.
-        set_screen_kind(UI_KIND_CONSOLE);
-        break;
-    case 4:
-    case 5:
-        set_screen_kind(UI_KIND_SCREEN);
-        ui_screen_start();
-        if (type == 5 && isatty(STDOUT_FILENO) == 1) {
-            std::fputs("\033[H\033[2J", stdout);
-            std::fflush(stdout);
-        }
-        break;
-    case 3:
-    case 6:
-        set_screen_kind(UI_KIND_CONSOLE);
-        break;
-    default:
-        xlfui_processMessage(XLF_MSG_UNKNOWN_TERMINAL, 0);
-        set_screen_kind(UI_KIND_CONSOLE);
-        break;
+        case 1:
+        case 2:
+            // VT terminals keep their key table but show their menus in console lines.
+            set_screen_kind(UI_KIND_CONSOLE);
+            break;
+        case 4:
+        case 5:
+            set_screen_kind(UI_KIND_SCREEN);
+            ui_screen_start();
+            if (type == 5 && isatty(STDOUT_FILENO) == 1) {
+                std::fputs("\033[H\033[2J", stdout);
+                std::fflush(stdout);
+            }
+            break;
+        case 3:
+        case 6: set_screen_kind(UI_KIND_CONSOLE); break;
+        default:
+            xlfui_processMessage(XLF_MSG_UNKNOWN_TERMINAL, 0);
+            set_screen_kind(UI_KIND_CONSOLE);
+            break;
     }
 
     ui8380();
@@ -156,11 +162,12 @@ int ui0001(const char *definition_file, const char *home) {
     return 0;
 }
 
-void ui0009(void) {
+void ui0009(void)
+{
     ui_window *display = XLF_ask_ui_window(UI_WIN_DISPLAY);
     if (display != nullptr && display->kind == UI_KIND_SCREEN) endwin();
     if (keypad_sent && isatty(STDOUT_FILENO) == 1) {
-        std::fputs("\033>", stdout);  // keypad back to numeric mode
+        std::fputs("\033>", stdout); // keypad back to numeric mode
         std::fflush(stdout);
     }
     keypad_sent = false;
@@ -184,7 +191,8 @@ void ui0009(void) {
     im_free_input_file_list();
 }
 
-int ui9020(ui_menu *menu, void *value) {
+int ui9020(ui_menu *menu, void *value)
+{
     if (menu == nullptr) return UI_K_MCMP;
     for (ui_field **fp = menu->fields; fp != nullptr && *fp != nullptr; ++fp) {
         ui_field *f = *fp;
@@ -201,7 +209,8 @@ int ui9020(ui_menu *menu, void *value) {
     return UI_K_MCMP;
 }
 
-int ui0000(int key, ui_menu *menu, void *value) {
+int ui0000(int key, ui_menu *menu, void *value)
+{
     ui_menu *before = XLF_ask_main_menu();
     if (key == UI_K_INIT) {
         XLF_set_main_menu(menu);
@@ -217,7 +226,8 @@ int ui0000(int key, ui_menu *menu, void *value) {
     return r;
 }
 
-int ui8230(ui_menu *menu, void *value, ui_kept_list *kept) {
+int ui8230(ui_menu *menu, void *value, ui_kept_list *kept)
+{
     if (menu == nullptr) return UI_K_REJ;
     auto *channel = static_cast<ui_channel *>(std::calloc(1, sizeof(ui_channel)));
     if (channel == nullptr) return UI_K_REJ;
@@ -250,7 +260,8 @@ int ui8230(ui_menu *menu, void *value, ui_kept_list *kept) {
 
 /* ---- Output routing by window kind ---- */
 
-void ui4610(ui_menu *menu) {
+void ui4610(ui_menu *menu)
+{
     char *t = ui_strdup(menu->title);
     char *s = ui_strdup(menu->subtitle);
     char line[1024];
@@ -263,7 +274,8 @@ void ui4610(ui_menu *menu) {
     std::free(s);
 }
 
-void ui4600(ui_menu *menu) {
+void ui4600(ui_menu *menu)
+{
     for (int i = 0; menu->fields != nullptr && menu->fields[i] != nullptr; ++i) {
         ui_field *f = menu->fields[i];
         if (f->label == nullptr || f->label[0] == '\0') break;
@@ -281,12 +293,14 @@ void ui4600(ui_menu *menu) {
     }
 }
 
-void ui4500(char **help) {
+void ui4500(char **help)
+{
     for (int i = 0; help != nullptr && help[i] != nullptr; ++i) ui0400(UI_HELP, help[i]);
     ui0400(UI_HELP, " \n ");
 }
 
-void ui8350(ui_channel *channel, ui_menu *menu) {
+void ui8350(ui_channel *channel, ui_menu *menu)
+{
     ui4610(menu);
     if (kind_of(channel->window) == UI_KIND_SCREEN)
         ui1160(channel, menu);
@@ -294,7 +308,8 @@ void ui8350(ui_channel *channel, ui_menu *menu) {
         ui2160(menu);
 }
 
-void ui8330(ui_channel *channel, ui_menu *menu) {
+void ui8330(ui_channel *channel, ui_menu *menu)
+{
     ui4600(menu);
     if (kind_of(channel->window) == UI_KIND_SCREEN)
         ui1130(channel, menu);
@@ -302,18 +317,21 @@ void ui8330(ui_channel *channel, ui_menu *menu) {
         ui2130(menu);
 }
 
-int ui8220(ui_channel *channel, ui_menu *menu, ui_kept_list *kept) {
+int ui8220(ui_channel *channel, ui_menu *menu, ui_kept_list *kept)
+{
     if (kind_of(channel->window) == UI_KIND_SCREEN) return ui1230(channel, menu, kept);
     return ui2230(menu, kept);
 }
 
-int ui8320(char **help) {
+int ui8320(char **help)
+{
     ui4500(help);
     if (kind_of(XLF_ask_ui_window(UI_WIN_HELP)) == UI_KIND_SCREEN) return ui1120(help);
     return ui2120(help);
 }
 
-void ui8310(const char *line) {
+void ui8310(const char *line)
+{
     if (kind_of(XLF_ask_ui_window(UI_WIN_ERROR)) == UI_KIND_SCREEN)
         ui1110(line);
     else
@@ -322,7 +340,8 @@ void ui8310(const char *line) {
 
 /* ---- Debugging aids and text blocks ---- */
 
-void Dopen(void) {
+void Dopen(void)
+{
     static bool opened = false;
     if (opened) return;
     opened = true;
@@ -337,20 +356,24 @@ void Dopen(void) {
     std::printf("Console window opened for stdout...\n\n");
 }
 
-void opo(int tag) {
+void opo(int tag)
+{
     Dopen();
     std::printf("object %d\n", tag);
 }
 
-void opto(int tag) {
+void opto(int tag)
+{
     Dopen();
     std::printf("tagged object %d\n", tag);
 }
 
-char **ui0700(int count, int length) {
+char **ui0700(int count, int length)
+{
     if (count < 0) count = 0;
     if (length < 0) length = 0;
-    auto **block = static_cast<char **>(std::calloc(static_cast<size_t>(count) + 1, sizeof(char *)));
+    auto **block =
+        static_cast<char **>(std::calloc(static_cast<size_t>(count) + 1, sizeof(char *)));
     if (block == nullptr) return nullptr;
     for (int i = 0; i < count; ++i) {
         block[i] = static_cast<char *>(std::malloc(static_cast<size_t>(length) + 1));
@@ -361,8 +384,9 @@ char **ui0700(int count, int length) {
     return block;
 }
 
-void ui0710(char **block) {
+void ui0710(char **block)
+{
     for (int i = 0; block != nullptr && block[i] != nullptr; ++i) std::printf("%s\n", block[i]);
 }
 
-}  // extern "C"
+} // extern "C"

@@ -12,19 +12,51 @@ extern "C" {
 
 /* Named keys (printable characters are their own codes 32 to 126). */
 enum {
-  UI_K_HLPM = -1, UI_K_HLPF = -2, UI_K_NXTF = -3, UI_K_PRVF = -4, UI_K_MCMP = -5, UI_K_FCMP = -6,
-  UI_K_REJ = -7, UI_K_TERM = -8, UI_K_ALTA = -9, UI_K_INS = -10, UI_K_REF = -11, UI_K_SFUNC = -12,
-  UI_K_DELC = -13, UI_K_CLR = -14, UI_K_RES = -15, UI_K_CLEFT = -16, UI_K_CRIGHT = -17,
-  UI_K_CUP = -18, UI_K_CDWN = -19, UI_K_EOL = -20, UI_K_SOL = -21, UI_K_EOF = -22, UI_K_SOF = -23,
-  UI_K_NXTS = -24, UI_K_PRVS = -25, UI_K_SFLD = -26, UI_K_STERM = -27, UI_K_INIT = -28,
-  UI_K_INTER = -29, UI_K_LEAVE_ALL = -30,
-  UI_K_FLD01 = -101, UI_K_FLD14 = -114,
-  UI_K_NONE = -999
+    UI_K_HLPM = -1,
+    UI_K_HLPF = -2,
+    UI_K_NXTF = -3,
+    UI_K_PRVF = -4,
+    UI_K_MCMP = -5,
+    UI_K_FCMP = -6,
+    UI_K_REJ = -7,
+    UI_K_TERM = -8,
+    UI_K_ALTA = -9,
+    UI_K_INS = -10,
+    UI_K_REF = -11,
+    UI_K_SFUNC = -12,
+    UI_K_DELC = -13,
+    UI_K_CLR = -14,
+    UI_K_RES = -15,
+    UI_K_CLEFT = -16,
+    UI_K_CRIGHT = -17,
+    UI_K_CUP = -18,
+    UI_K_CDWN = -19,
+    UI_K_EOL = -20,
+    UI_K_SOL = -21,
+    UI_K_EOF = -22,
+    UI_K_SOF = -23,
+    UI_K_NXTS = -24,
+    UI_K_PRVS = -25,
+    UI_K_SFLD = -26,
+    UI_K_STERM = -27,
+    UI_K_INIT = -28,
+    UI_K_INTER = -29,
+    UI_K_LEAVE_ALL = -30,
+    UI_K_FLD01 = -101,
+    UI_K_FLD14 = -114,
+    UI_K_NONE = -999
 };
 
 /* Key classes of the dialogues. */
-enum { UI_CLASS_MOVE = 0, UI_CLASS_CHAR = 1, UI_CLASS_CURSOR = 2, UI_CLASS_EDIT = 3,
-       UI_CLASS_FIELD = 4, UI_CLASS_END = 5, UI_CLASS_HELP = 6 };
+enum {
+    UI_CLASS_MOVE = 0,
+    UI_CLASS_CHAR = 1,
+    UI_CLASS_CURSOR = 2,
+    UI_CLASS_EDIT = 3,
+    UI_CLASS_FIELD = 4,
+    UI_CLASS_END = 5,
+    UI_CLASS_HELP = 6
+};
 
 /* ---- Console start and shutdown ---- */
 /* Console start: windows, terminal type, set-up walk, definition file, log; 0 or the batch read failure. */
@@ -38,8 +70,8 @@ int ui9020(ui_menu *menu, void *value);
 /* Kept-channel list of a dialogue: channels of menus that stay on screen while a sub-menu runs. */
 #define UI_KEPT_MAX 99
 typedef struct ui_kept_list {
-  ui_channel *channels[UI_KEPT_MAX];
-  int count;
+    ui_channel *channels[UI_KEPT_MAX];
+    int count;
 } ui_kept_list;
 /* Runs one menu until it is left; its channel stays in the kept list unless rejected or completed. */
 int ui8230(ui_menu *menu, void *value, ui_kept_list *kept);
@@ -200,17 +232,18 @@ void ui1160(ui_channel *channel, ui_menu *menu);
 /* Draws the numbered field list of a form. */
 void ui1130(ui_channel *channel, ui_menu *menu);
 /* Writes a value through a view scrolled to keep the cursor inside the width. */
-void ui1150(ui_channel *channel, int row, int column, int width, const char *text, int cursor, int *offset,
-            int redraw);
+void ui1150(ui_channel *channel, int row, int column, int width, const char *text, int cursor,
+            int *offset, int redraw);
 /* Reads keys until one falls in a key class, handling redraw, insert mode and help itself. */
 int ui1210(ui_channel *channel, ui_menu *menu, ui_field *field, int *key);
 /* Item loop of a form: edits each field on its row until the menu is left. */
 int ui1230(ui_channel *channel, ui_menu *menu, ui_kept_list *kept);
 /* Edits one field of a form in place by its kind. */
-int ui1320(ui_channel *channel, ui_menu *menu, ui_field *field, int row, int result, ui_kept_list *kept);
+int ui1320(ui_channel *channel, ui_menu *menu, ui_field *field, int row, int result,
+           ui_kept_list *kept);
 /* Edits one line of text in place; gives the key that ended it. */
-int ui1340(ui_channel *channel, ui_menu *menu, ui_field *field, int row, int column, int width, char **text,
-           int max_length, int *key);
+int ui1340(ui_channel *channel, ui_menu *menu, ui_field *field, int row, int column, int width,
+           char **text, int max_length, int *key);
 /* Option picker of a form. */
 int ui1310(ui_channel *channel, const char *label, char **options, int32_t **chosen, int max);
 /* Single choice through the option picker of a form. */

@@ -16,7 +16,8 @@ namespace {
 
 // A message shown on the prompt line: its own flags with INTERACTIVE and PROMPT added. The
 // prompts used here take no values or two numbers.
-void show_prompt(int code, int a, int b) {
+void show_prompt(int code, int a, int b)
+{
     int flags = 0;
     char *text = ui4090(code, &flags, a, b);
     if (text != nullptr) {
@@ -29,7 +30,8 @@ void show_error_line(const char *text) { ui0400(UI_ERROR | UI_INTERACTIVE, text)
 
 const char *label_of(const ui_field *f) { return f->label != nullptr ? f->label : ""; }
 
-void show_help(char **help, int none_code) {
+void show_help(char **help, int none_code)
+{
     if (help == nullptr || help[0] == nullptr)
         xlfui_processMessage(none_code, 1);
     else
@@ -37,7 +39,8 @@ void show_help(char **help, int none_code) {
 }
 
 // Typing on a console line: characters are echoed and kept, <DelC> takes the last one back.
-bool line_edit(std::string &typed, int cls, int key) {
+bool line_edit(std::string &typed, int cls, int key)
+{
     if (cls == UI_CLASS_CHAR) {
         typed.push_back(static_cast<char>(key));
         UIPUTCH(key);
@@ -55,7 +58,8 @@ bool line_edit(std::string &typed, int cls, int key) {
 
 // One typed line for a field; the help keys show the field's or the menu's help and are given
 // back so that the caller asks again.
-int read_value_line(ui_menu *menu, ui_field *field, std::string &typed) {
+int read_value_line(ui_menu *menu, ui_field *field, std::string &typed)
+{
     char *text = nullptr;
     int key = 0;
     ui2350(&text, &key);
@@ -70,7 +74,8 @@ enum NumberResult { NUMBER_TYPED, NUMBER_FIELD_KEY, NUMBER_KEY };
 
 // Number entry shared by the item number prompt and the pickers: the typed number (checked
 // against 1..count), a field key with its number, or another key that ends the entry.
-NumberResult number_entry(int count, ui_menu *menu, bool field_help, int *number, int *key) {
+NumberResult number_entry(int count, ui_menu *menu, bool field_help, int *number, int *key)
+{
     for (;;) {
         show_prompt(XLF_MSG_SELECT_BY_NUMBER, 0, 0);
         show_prompt(XLF_MSG_NUMBER_RANGE, 1, count);
@@ -106,20 +111,24 @@ NumberResult number_entry(int count, ui_menu *menu, bool field_help, int *number
                 if (field_help) xlfui_processMessage(XLF_MSG_NO_FIELD_HELP, 1);
                 continue;
             }
-            if (k == UI_K_REF || k == UI_K_TERM || k == UI_K_REJ || k == UI_K_MCMP) return NUMBER_KEY;
+            if (k == UI_K_REF || k == UI_K_TERM || k == UI_K_REJ || k == UI_K_MCMP)
+                return NUMBER_KEY;
         }
     }
 }
 
 // The label without trailing punctuation and blanks (heading of the pickers).
-std::string picker_heading(const char *label) {
+std::string picker_heading(const char *label)
+{
     std::string s = label != nullptr ? label : "";
-    while (!s.empty() && (std::ispunct(static_cast<unsigned char>(s.back())) || s.back() == ' ')) s.pop_back();
+    while (!s.empty() && (std::ispunct(static_cast<unsigned char>(s.back())) || s.back() == ' '))
+        s.pop_back();
     return s;
 }
 
 // "%d." and "(K%d)" of a picker entry, padded as the pickers show them.
-std::string entry_prefix(int number, int key, const char *mark) {
+std::string entry_prefix(int number, int key, const char *mark)
+{
     char buf[32];
     std::snprintf(buf, sizeof buf, "%d.", number);
     std::string s = buf;
@@ -131,11 +140,12 @@ std::string entry_prefix(int number, int key, const char *mark) {
     return s;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
-int ui9050(const char *text, int *number) {
+int ui9050(const char *text, int *number)
+{
     long long n = 0;
     const char *p = text != nullptr ? text : "";
     while (*p >= '0' && *p <= '9') {
@@ -147,13 +157,16 @@ int ui9050(const char *text, int *number) {
     return 0;
 }
 
-int ui2210(int *key) {
+int ui2210(int *key)
+{
     for (;;) {
         int k = ui8370();
         if (key != nullptr) *key = k;
         if (k == UI_K_NONE || k == UI_K_SFUNC || k == UI_K_INS) continue;
-        if (frame::field_key_number(k) > 0 || k == UI_K_NXTF || k == UI_K_PRVF) return UI_CLASS_FIELD;
-        if (k == UI_K_PRVS || k == UI_K_NXTS || k == UI_K_REF || k == UI_K_ALTA || k == UI_K_FCMP || k == UI_K_DELC)
+        if (frame::field_key_number(k) > 0 || k == UI_K_NXTF || k == UI_K_PRVF)
+            return UI_CLASS_FIELD;
+        if (k == UI_K_PRVS || k == UI_K_NXTS || k == UI_K_REF || k == UI_K_ALTA || k == UI_K_FCMP ||
+            k == UI_K_DELC)
             return UI_CLASS_MOVE;
         if (k <= UI_K_CLEFT && k >= UI_K_SOF) return UI_CLASS_CURSOR;
         if (k == UI_K_RES || k == UI_K_CLR) return UI_CLASS_EDIT;
@@ -163,14 +176,16 @@ int ui2210(int *key) {
     }
 }
 
-void ui2160(ui_menu *menu) {
+void ui2160(ui_menu *menu)
+{
     if (XLF_ask_terminal_type() == 3) UIPRINTF("\033\f");
     UIPRINTF("\n%s \n", menu->title != nullptr ? menu->title : "");
     UIPRINTF("%s \n", menu->subtitle != nullptr ? menu->subtitle : "");
     UIPRINTF("\n");
 }
 
-void ui2130(ui_menu *menu) {
+void ui2130(ui_menu *menu)
+{
     int n = frame::shown_count(menu);
     int width = ui_ask_screen_columns();
     for (int i = 0; i < n; ++i) {
@@ -182,12 +197,14 @@ void ui2130(ui_menu *menu) {
             len = width - label_len - 10;
             if (len < 0) len = 0;
         }
-        const char *format = (n >= 10 && i + 1 <= 9) ? " %1d. %s : %*.*s  \n" : "%1d. %s : %*.*s  \n";
+        const char *format =
+            (n >= 10 && i + 1 <= 9) ? " %1d. %s : %*.*s  \n" : "%1d. %s : %*.*s  \n";
         UIPRINTF(format, i + 1, label_of(f), len, len, v.c_str());
     }
 }
 
-int ui2330(ui_menu *menu, int shown, int *number) {
+int ui2330(ui_menu *menu, int shown, int *number)
+{
     for (;;) {
         int n = 0, key = 0;
         NumberResult r = number_entry(shown, menu, true, &n, &key);
@@ -201,7 +218,8 @@ int ui2330(ui_menu *menu, int shown, int *number) {
     }
 }
 
-int ui2350(char **text, int *key) {
+int ui2350(char **text, int *key)
+{
     std::string typed;
     for (;;) {
         int k = 0;
@@ -218,8 +236,10 @@ int ui2350(char **text, int *key) {
     }
 }
 
-int ui2310(const char *label, char **options, int32_t **chosen, int max) {
-    frame::Picker pick(options, chosen != nullptr ? *chosen : nullptr, max, ui_ask_screen_rows() - 5);
+int ui2310(const char *label, char **options, int32_t **chosen, int max)
+{
+    frame::Picker pick(options, chosen != nullptr ? *chosen : nullptr, max,
+                       ui_ask_screen_rows() - 5);
     if (pick.n == 0) {
         xlfui_processMessage(XLF_MSG_NOTHING_TO_CHOOSE, 1);
         return UI_K_REJ;
@@ -267,7 +287,8 @@ int ui2310(const char *label, char **options, int32_t **chosen, int max) {
     }
 }
 
-int ui2220(const char *label, char **options, int32_t *chosen) {
+int ui2220(const char *label, char **options, int32_t *chosen)
+{
     int32_t *work = nullptr;
     frame::store_chosen(&work, {chosen != nullptr ? *chosen : 0});
     int r = ui2310(label, options, &work, -1);
@@ -276,7 +297,8 @@ int ui2220(const char *label, char **options, int32_t *chosen) {
     return r;
 }
 
-int ui2360(char **options, int count, int32_t **chosen, int max) {
+int ui2360(char **options, int count, int32_t **chosen, int max)
+{
     (void)options;
     show_prompt(XLF_MSG_RANGES_PROMPT, 0, 0);
     char *line = nullptr;
@@ -289,14 +311,16 @@ int ui2360(char **options, int count, int32_t **chosen, int max) {
     return key == UI_K_FCMP ? UI_K_MCMP : key;
 }
 
-int ui2340(int page_size, int *number, int *key) {
+int ui2340(int page_size, int *number, int *key)
+{
     int k = 0;
     NumberResult r = number_entry(page_size, nullptr, false, number, &k);
     if (key != nullptr) *key = k;
     return r == NUMBER_KEY ? k : 0;
 }
 
-int ui2390(const char *label, ui_menucall_value *call) {
+int ui2390(const char *label, ui_menucall_value *call)
+{
     if (call == nullptr || call->first_list == nullptr) return UI_K_REJ;
     int n = ui_list_count(call->first_list);
     if (n == 0) {
@@ -351,7 +375,8 @@ int ui2390(const char *label, ui_menucall_value *call) {
     }
 }
 
-int ui2120(char **help) {
+int ui2120(char **help)
+{
     int n = ui_list_count(help);
     int top = 0;
     const int page = 10;
@@ -363,133 +388,153 @@ int ui2120(char **help) {
             if (k == UI_K_MCMP || k == UI_K_FCMP || k == UI_K_REJ || k == UI_K_TERM) return k;
             int last = n > page ? n - page : 0;
             int was = top;
-            if (k == UI_K_NXTS) top = top + page <= last ? top + page : last;
-            else if (k == UI_K_PRVS) top = top - page > 0 ? top - page : 0;
-            else if (k == UI_K_SOF) top = 0;
-            else if (k == UI_K_EOF) top = last;
-            else if (k == UI_K_CDWN) top = top < last ? top + 1 : top;
-            else if (k == UI_K_CUP) top = top > 0 ? top - 1 : 0;
-            else continue;
+            if (k == UI_K_NXTS)
+                top = top + page <= last ? top + page : last;
+            else if (k == UI_K_PRVS)
+                top = top - page > 0 ? top - page : 0;
+            else if (k == UI_K_SOF)
+                top = 0;
+            else if (k == UI_K_EOF)
+                top = last;
+            else if (k == UI_K_CDWN)
+                top = top < last ? top + 1 : top;
+            else if (k == UI_K_CUP)
+                top = top > 0 ? top - 1 : 0;
+            else
+                continue;
             if (top != was) break;
         }
     }
 }
 
-int ui2320(ui_menu *menu, ui_field *field, int result, ui_kept_list *kept) {
+int ui2320(ui_menu *menu, ui_field *field, int result, ui_kept_list *kept)
+{
     int r = result;
     const char *label = label_of(field);
     switch (field->type) {
-    case UI_FIELD_LIST: {
-        auto *lv = static_cast<ui_list_value *>(field->value);
-        show_prompt(XLF_MSG_ENTER_VALUE, 0, 0);
-        std::vector<std::string> entries;
-        for (int i = 0; lv->entries != nullptr && lv->entries[i] != nullptr; ++i) entries.emplace_back(lv->entries[i]);
-        size_t line = 0;
-        bool store = false;
-        for (;;) {
-            if (line < entries.size())
-                UIPRINTF("\n %s line %d\nOLD> %s\nNEW> ", label, static_cast<int>(line + 1), entries[line].c_str());
-            else
-                UIPRINTF("\n %s line %d\nOLD>\nNEW> ", label, static_cast<int>(line + 1));
-            std::string t;
-            int key = read_value_line(menu, field, t);
-            if (key == UI_K_HLPF || key == UI_K_HLPM) continue;
-            if (!t.empty() && key != UI_K_REJ && key != UI_K_TERM) {
-                if (line < entries.size()) entries[line] = t; else entries.push_back(t);
-            }
-            if (key == UI_K_MCMP) {
-                store = true;
-                r = key;
-                break;
-            }
-            if (key == UI_K_REJ || key == UI_K_TERM) {
-                r = key;
-                break;
-            }
-            if (key == UI_K_CUP) {
-                if (line > 0) --line;
-                continue;
-            }
-            // An empty line past the last entry ends the list, as <MCmp> does.
-            if (t.empty() && line >= entries.size()) {
-                store = true;
-                r = UI_K_MCMP;
-                break;
-            }
-            ++line;
-        }
-        if (store) {
-            auto **list = static_cast<char **>(std::calloc(entries.size() + 1, sizeof(char *)));
-            if (list != nullptr) {
-                for (size_t i = 0; i < entries.size(); ++i) list[i] = ui_strdup(entries[i].c_str());
-                ui0455(&lv->entries);
-                lv->entries = list;
-            }
-        }
-        break;
-    }
-    case UI_FIELD_CHOOSE: {
-        auto *cv = static_cast<ui_choose_value *>(field->value);
-        show_prompt(XLF_MSG_ENTER_VALUE, 0, 0);
-        r = ui2220(label, cv->options, &cv->chosen);
-        break;
-    }
-    case UI_FIELD_SELECT: {
-        auto *sv = static_cast<ui_select_value *>(field->value);
-        show_prompt(XLF_MSG_CHOOSE_VALUES, 0, 0);
-        r = ui2310(label, sv->options, &sv->chosen, sv->max);
-        break;
-    }
-    case UI_FIELD_SUBMENU: {
-        auto *sv = static_cast<ui_submenu_value *>(field->value);
-        r = ui8230(sv->menu, &sv->text, kept);
-        break;
-    }
-    case UI_FIELD_ACTION: {
-        auto *av = static_cast<ui_action_value *>(field->value);
-        if (av->action != nullptr) r = av->action(result, &av->text);
-        break;
-    }
-    case UI_FIELD_MENUCALL:
-        r = ui2390(label, static_cast<ui_menucall_value *>(field->value));
-        break;
-    default:
-        for (;;) {
-            std::string v = frame::value_text(field);
-            UIPRINTF("\n %s  %s  :", label, v.c_str());
-            std::string t;
-            int key = read_value_line(menu, field, t);
-            if (key == UI_K_HLPF || key == UI_K_HLPM) continue;
-            r = key;
-            bool takes = key == UI_K_FCMP || key == UI_K_ALTA || key == UI_K_PRVS || key == UI_K_NXTS || key == UI_K_MCMP;
-            if (takes && !t.empty()) {
-                int position = 0;
-                int rc = ui9040(t.c_str(), field, &position);
-                if (rc >= 1 && rc <= 4) {
-                    xlfui_processMessage(XLF_MSG_CANNOT_MOVE + rc, 1);
+        case UI_FIELD_LIST: {
+            auto *lv = static_cast<ui_list_value *>(field->value);
+            show_prompt(XLF_MSG_ENTER_VALUE, 0, 0);
+            std::vector<std::string> entries;
+            for (int i = 0; lv->entries != nullptr && lv->entries[i] != nullptr; ++i)
+                entries.emplace_back(lv->entries[i]);
+            size_t line = 0;
+            bool store = false;
+            for (;;) {
+                if (line < entries.size())
+                    UIPRINTF("\n %s line %d\nOLD> %s\nNEW> ", label, static_cast<int>(line + 1),
+                             entries[line].c_str());
+                else
+                    UIPRINTF("\n %s line %d\nOLD>\nNEW> ", label, static_cast<int>(line + 1));
+                std::string t;
+                int key = read_value_line(menu, field, t);
+                if (key == UI_K_HLPF || key == UI_K_HLPM) continue;
+                if (!t.empty() && key != UI_K_REJ && key != UI_K_TERM) {
+                    if (line < entries.size())
+                        entries[line] = t;
+                    else
+                        entries.push_back(t);
+                }
+                if (key == UI_K_MCMP) {
+                    store = true;
+                    r = key;
+                    break;
+                }
+                if (key == UI_K_REJ || key == UI_K_TERM) {
+                    r = key;
+                    break;
+                }
+                if (key == UI_K_CUP) {
+                    if (line > 0) --line;
                     continue;
+                }
+                // An empty line past the last entry ends the list, as <MCmp> does.
+                if (t.empty() && line >= entries.size()) {
+                    store = true;
+                    r = UI_K_MCMP;
+                    break;
+                }
+                ++line;
+            }
+            if (store) {
+                auto **list = static_cast<char **>(std::calloc(entries.size() + 1, sizeof(char *)));
+                if (list != nullptr) {
+                    for (size_t i = 0; i < entries.size(); ++i)
+                        list[i] = ui_strdup(entries[i].c_str());
+                    ui0455(&lv->entries);
+                    lv->entries = list;
                 }
             }
             break;
         }
-        break;
+        case UI_FIELD_CHOOSE: {
+            auto *cv = static_cast<ui_choose_value *>(field->value);
+            show_prompt(XLF_MSG_ENTER_VALUE, 0, 0);
+            r = ui2220(label, cv->options, &cv->chosen);
+            break;
+        }
+        case UI_FIELD_SELECT: {
+            auto *sv = static_cast<ui_select_value *>(field->value);
+            show_prompt(XLF_MSG_CHOOSE_VALUES, 0, 0);
+            r = ui2310(label, sv->options, &sv->chosen, sv->max);
+            break;
+        }
+        case UI_FIELD_SUBMENU: {
+            auto *sv = static_cast<ui_submenu_value *>(field->value);
+            r = ui8230(sv->menu, &sv->text, kept);
+            break;
+        }
+        case UI_FIELD_ACTION: {
+            auto *av = static_cast<ui_action_value *>(field->value);
+            if (av->action != nullptr) r = av->action(result, &av->text);
+            break;
+        }
+        case UI_FIELD_MENUCALL:
+            r = ui2390(label, static_cast<ui_menucall_value *>(field->value));
+            break;
+        default:
+            for (;;) {
+                std::string v = frame::value_text(field);
+                UIPRINTF("\n %s  %s  :", label, v.c_str());
+                std::string t;
+                int key = read_value_line(menu, field, t);
+                if (key == UI_K_HLPF || key == UI_K_HLPM) continue;
+                r = key;
+                bool takes = key == UI_K_FCMP || key == UI_K_ALTA || key == UI_K_PRVS ||
+                             key == UI_K_NXTS || key == UI_K_MCMP;
+                if (takes && !t.empty()) {
+                    int position = 0;
+                    int rc = ui9040(t.c_str(), field, &position);
+                    if (rc >= 1 && rc <= 4) {
+                        xlfui_processMessage(XLF_MSG_CANNOT_MOVE + rc, 1);
+                        continue;
+                    }
+                }
+                break;
+            }
+            break;
     }
-    if (r == UI_K_TERM) r = UI_K_STERM;
-    else if (r == UI_K_REJ || r == UI_K_MCMP) r = UI_K_SFLD;
+    if (r == UI_K_TERM)
+        r = UI_K_STERM;
+    else if (r == UI_K_REJ || r == UI_K_MCMP)
+        r = UI_K_SFLD;
     if (field->item != nullptr) {
         void *holder = nullptr;
-        if (field->type == UI_FIELD_SUBMENU) holder = &static_cast<ui_submenu_value *>(field->value)->text;
-        if (field->type == UI_FIELD_ACTION) holder = &static_cast<ui_action_value *>(field->value)->text;
+        if (field->type == UI_FIELD_SUBMENU)
+            holder = &static_cast<ui_submenu_value *>(field->value)->text;
+        if (field->type == UI_FIELD_ACTION)
+            holder = &static_cast<ui_action_value *>(field->value)->text;
         r = field->item(r, holder);
     }
     return r;
 }
 
-int ui2230(ui_menu *menu, ui_kept_list *kept) {
+int ui2230(ui_menu *menu, ui_kept_list *kept)
+{
     int shown = frame::shown_count(menu);
     if (shown == 0) {
         UIPRINTF("\n");
-        return UI_K_MCMP;  // nothing to edit: leave the menu rather than show it again
+        return UI_K_MCMP; // nothing to edit: leave the menu rather than show it again
     }
     int next = shown == 1 ? 0 : -1;
     int current = 0;
@@ -510,24 +555,25 @@ int ui2230(ui_menu *menu, ui_kept_list *kept) {
         }
         next = shown == 1 ? 0 : -1;
         switch (r) {
-        case UI_K_LEAVE_ALL: case UI_K_STERM: case UI_K_SFLD: case UI_K_REF:
-        case UI_K_TERM: case UI_K_REJ: case UI_K_MCMP:
-            UIPRINTF("\n");
-            return r;
-        case UI_K_CDWN: case UI_K_NXTF:
-            next = (current + 1) % shown;
-            break;
-        case UI_K_CUP: case UI_K_PRVF:
-            next = (current + shown - 1) % shown;
-            break;
-        case UI_K_FCMP:
-            if (menu->fields[current]->type == UI_FIELD_SUBMENU) return r;
-            if (current == shown - 1 && menu->fields[current]->type != UI_FIELD_ACTION) return UI_K_MCMP;
-            break;
-        default:
-            break;
+            case UI_K_LEAVE_ALL:
+            case UI_K_STERM:
+            case UI_K_SFLD:
+            case UI_K_REF:
+            case UI_K_TERM:
+            case UI_K_REJ:
+            case UI_K_MCMP: UIPRINTF("\n"); return r;
+            case UI_K_CDWN:
+            case UI_K_NXTF: next = (current + 1) % shown; break;
+            case UI_K_CUP:
+            case UI_K_PRVF: next = (current + shown - 1) % shown; break;
+            case UI_K_FCMP:
+                if (menu->fields[current]->type == UI_FIELD_SUBMENU) return r;
+                if (current == shown - 1 && menu->fields[current]->type != UI_FIELD_ACTION)
+                    return UI_K_MCMP;
+                break;
+            default: break;
         }
     }
 }
 
-}  // extern "C"
+} // extern "C"

@@ -25,16 +25,19 @@ std::vector<unsigned char> buffered;
 // The byte that waits behind the Ctrl byte 17 of the event console.
 int queued = -1;
 
-const char *const kNames[] = {
-    "<HlpM>", "<HlpF>", "<NxtF>", "<PrvF>", "<MCmp>", "<FCmp>", "<Rej>",   "<Term>", "<AltA>", "<Ins>",
-    "<Ref>",  "<SFunc>", "<DelC>", "<Clr>", "<Res>",  "<CLeft>", "<CRight>", "<CUp>", "<CDwn>", "<EOL>",
-    "<SOL>",  "<EOF>",  "<SOF>",  "<NxtS>", "<PrvS>", "<SFld>", "<STerm>", "<Init>", "<Inter>"};
-const char *const kFieldNames[] = {"<FLD01>", "<FLD02>", "<FLD03>", "<FLD04>", "<FLD05>", "<FLD06>", "<FLD07>",
-                                   "<FLD08>", "<FLD09>", "<FLD10>", "<FLD11>", "<FLD12>", "<FLD13>", "<FLD14>"};
+const char *const kNames[] = {"<HlpM>", "<HlpF>", "<NxtF>",  "<PrvF>",  "<MCmp>",   "<FCmp>",
+                              "<Rej>",  "<Term>", "<AltA>",  "<Ins>",   "<Ref>",    "<SFunc>",
+                              "<DelC>", "<Clr>",  "<Res>",   "<CLeft>", "<CRight>", "<CUp>",
+                              "<CDwn>", "<EOL>",  "<SOL>",   "<EOF>",   "<SOF>",    "<NxtS>",
+                              "<PrvS>", "<SFld>", "<STerm>", "<Init>",  "<Inter>"};
+const char *const kFieldNames[] = {"<FLD01>", "<FLD02>", "<FLD03>", "<FLD04>", "<FLD05>",
+                                   "<FLD06>", "<FLD07>", "<FLD08>", "<FLD09>", "<FLD10>",
+                                   "<FLD11>", "<FLD12>", "<FLD13>", "<FLD14>"};
 
 const int kCtrlG = 7;
 
-void add(KeyTable &t, std::initializer_list<int> bytes, int code) {
+void add(KeyTable &t, std::initializer_list<int> bytes, int code)
+{
     KeySeq s;
     for (int b : bytes) s.bytes.push_back(static_cast<unsigned char>(b));
     s.code = code;
@@ -42,7 +45,8 @@ void add(KeyTable &t, std::initializer_list<int> bytes, int code) {
 }
 
 // Plain console: characters one at a time; a byte that starts no sequence is itself.
-const KeyTable &plain_table() {
+const KeyTable &plain_table()
+{
     static KeyTable t = [] {
         KeyTable k;
         add(k, {1}, UI_K_ALTA);
@@ -69,7 +73,8 @@ const KeyTable &plain_table() {
 
 // VT terminals: control characters, Ctrl-G prefixes, escape sequences of the cursor, editing,
 // function and keypad keys, and every printable character.
-const KeyTable &vt_table() {
+const KeyTable &vt_table()
+{
     static KeyTable t = [] {
         KeyTable k;
         add(k, {1}, UI_K_ALTA);
@@ -120,7 +125,8 @@ const KeyTable &vt_table() {
 }
 
 // Windows console: one byte per key-down event (see event_byte).
-const KeyTable &event_table() {
+const KeyTable &event_table()
+{
     static KeyTable t = [] {
         KeyTable k;
         const int ctrl = 17;
@@ -147,8 +153,9 @@ const KeyTable &event_table() {
         }
         const char *shifted_digits = ")!@#$%^&*(";
         for (int i = 0; i < 10; ++i) add(k, {146 + i}, shifted_digits[i]);
-        const int punct_vk[] = {VK_OEM_1, VK_OEM_PLUS, VK_OEM_COMMA, VK_OEM_MINUS,
-                                VK_OEM_PERIOD, VK_OEM_2, VK_OEM_3, VK_OEM_4, VK_OEM_5, VK_OEM_6, VK_OEM_7};
+        const int punct_vk[] = {VK_OEM_1,      VK_OEM_PLUS, VK_OEM_COMMA, VK_OEM_MINUS,
+                                VK_OEM_PERIOD, VK_OEM_2,    VK_OEM_3,     VK_OEM_4,
+                                VK_OEM_5,      VK_OEM_6,    VK_OEM_7};
         const char *plain = ";=,-./`[\\]'";
         const char *shifted = ":+<_>?~{|}\"";
         for (int i = 0; i < 11; ++i) {
@@ -191,7 +198,8 @@ const int kEndOfInput = -1000;
 // Narrows the table byte by byte over the buffered bytes, reading more as needed. A full match
 // is the key; when no entry is left the first byte leaves the buffer and is either returned as
 // itself or as "no key".
-int match_sequence(const KeyTable &table, int (*next_byte)(void), bool byte_is_key) {
+int match_sequence(const KeyTable &table, int (*next_byte)(void), bool byte_is_key)
+{
     std::vector<const KeySeq *> candidates;
     for (const KeySeq &s : table) candidates.push_back(&s);
     for (size_t pos = 0;; ++pos) {
@@ -199,7 +207,7 @@ int match_sequence(const KeyTable &table, int (*next_byte)(void), bool byte_is_k
             int b = next_byte();
             if (b < 0) {
                 if (buffered.empty()) return kEndOfInput;
-                break;  // input ended inside a sequence: treat as a dead end
+                break; // input ended inside a sequence: treat as a dead end
             }
             buffered.push_back(static_cast<unsigned char>(b));
         }
@@ -223,7 +231,8 @@ int match_sequence(const KeyTable &table, int (*next_byte)(void), bool byte_is_k
 int raw_byte(void) { return ui9520(); }
 
 // One byte from the next key-down event of the event console (Ctrl puts byte 17 in front once).
-int event_byte(void) {
+int event_byte(void)
+{
     if (queued >= 0) {
         int b = queued;
         queued = -1;
@@ -254,8 +263,9 @@ int event_byte(void) {
         } else if (vk >= '0' && vk <= '9') {
             if (shift) b = 146 + (vk - '0');
         } else if (shift) {
-            static const int punct_vk[] = {VK_OEM_1, VK_OEM_PLUS, VK_OEM_COMMA, VK_OEM_MINUS, VK_OEM_PERIOD, VK_OEM_2,
-                                           VK_OEM_3, VK_OEM_4,    VK_OEM_5,     VK_OEM_6,     VK_OEM_7};
+            static const int punct_vk[] = {VK_OEM_1,      VK_OEM_PLUS, VK_OEM_COMMA, VK_OEM_MINUS,
+                                           VK_OEM_PERIOD, VK_OEM_2,    VK_OEM_3,     VK_OEM_4,
+                                           VK_OEM_5,      VK_OEM_6,    VK_OEM_7};
             for (int i = 0; i < 11; ++i)
                 if (vk == punct_vk[i]) b = 156 + i;
         }
@@ -269,18 +279,20 @@ int event_byte(void) {
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
-int ui_ask_terminal_type(void) {
+int ui_ask_terminal_type(void)
+{
     struct Entry {
         const char *prefix;
         int type;
     };
-    static const Entry table[] = {{"hpterm", 6}, {"hp", 6},     {"vt100", 1}, {"vt102", 1},  {"vt220", 1},
-                                  {"vt300", 1},  {"vt320", 1},  {"vt400", 1}, {"vt420", 1},  {"xterm", 1},
-                                  {"dtterm", 1}, {"ntconsole", 5}, {"sun", 6}};
+    static const Entry table[] = {{"hpterm", 6}, {"hp", 6},    {"vt100", 1},  {"vt102", 1},
+                                  {"vt220", 1},  {"vt300", 1}, {"vt320", 1},  {"vt400", 1},
+                                  {"vt420", 1},  {"xterm", 1}, {"dtterm", 1}, {"ntconsole", 5},
+                                  {"sun", 6}};
     const char *term = std::getenv("TERM");
     if (term == nullptr) return 6;
     for (const Entry &e : table)
@@ -292,13 +304,15 @@ void ui0002(void) { terminal_type = ui_ask_terminal_type(); }
 int XLF_ask_terminal_type(void) { return terminal_type; }
 void XLF_set_terminal_type(int type) { terminal_type = type; }
 
-const char *ui_key_name(int key) {
+const char *ui_key_name(int key)
+{
     if (key <= -1 && key >= -29) return kNames[-key - 1];
     if (key <= UI_K_FLD01 && key >= UI_K_FLD14) return kFieldNames[UI_K_FLD01 - key];
     return nullptr;
 }
 
-void ui4700(int key) {
+void ui4700(int key)
+{
     const char *name = ui_key_name(key);
     if (name != nullptr) {
         ui0400(UI_RESPONSE, name);
@@ -308,7 +322,8 @@ void ui4700(int key) {
     }
 }
 
-int ui9520(void) {
+int ui9520(void)
+{
     HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
     BOOL had_mode = GetConsoleMode(in, &mode);
@@ -327,7 +342,8 @@ int uin001(void) { return match_sequence(event_table(), event_byte, false); }
 // The next key. When the console has no input left (no terminal, or its input ended) the key is
 // <Rej>, which leaves every menu, and the run is asked to exit: an on-line run without input
 // ends instead of waiting.
-int ui8370(void) {
+int ui8370(void)
+{
     std::fflush(stdout);
     int key;
     if (input_ended) {
@@ -348,7 +364,8 @@ int ui8370(void) {
     return key;
 }
 
-void ui_key_reset(void) {
+void ui_key_reset(void)
+{
     buffered.clear();
     queued = -1;
     input_ended = false;
@@ -356,4 +373,4 @@ void ui_key_reset(void) {
 
 int ui_key_input_ended(void) { return input_ended ? 1 : 0; }
 
-}  // extern "C"
+} // extern "C"

@@ -18,14 +18,21 @@ namespace {
 int called(const char *name) { return std::fprintf(stderr, "Called %s.\n", name); }
 
 bool insert_mode = false;
-ui_channel message_channel{};  // message sub-window of the screen kind
-ui_channel error_channel{};    // one-line error sub-window
+ui_channel message_channel{}; // message sub-window of the screen kind
+ui_channel error_channel{};   // one-line error sub-window
 bool error_open = false;
 
-int kind_of(const ui_channel *c) { return (c != nullptr && c->window != nullptr) ? c->window->kind : 0; }
-bool console_kind(int k) { return k == UI_KIND_CONSOLE || k == UI_KIND_LOG || k == UI_KIND_CONSOLE2; }
+int kind_of(const ui_channel *c)
+{
+    return (c != nullptr && c->window != nullptr) ? c->window->kind : 0;
+}
+bool console_kind(int k)
+{
+    return k == UI_KIND_CONSOLE || k == UI_KIND_LOG || k == UI_KIND_CONSOLE2;
+}
 
-void open_sub(ui_channel *c, int rows, int columns, int row0, int column0) {
+void open_sub(ui_channel *c, int rows, int columns, int row0, int column0)
+{
     if (c->window == nullptr) return;
     int r = rows != 0 ? rows : ui_ask_screen_rows() - row0 - 2;
     int k = columns != 0 ? columns : ui_ask_screen_columns() - column0 - 1;
@@ -38,9 +45,12 @@ void open_sub(ui_channel *c, int rows, int columns, int row0, int column0) {
 // sub-window of a channel.
 void hook_message(int flags, char **scroll) { ui1140(flags, scroll); }
 void hook_error(const char *line) { ui1110(line); }
-void hook_open(ui_channel *c, int rows, int columns, int row0, int column0) { open_sub(c, rows, columns, row0, column0); }
+void hook_open(ui_channel *c, int rows, int columns, int row0, int column0)
+{
+    open_sub(c, rows, columns, row0, column0);
+}
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -68,14 +78,16 @@ int mvwaddstr(void) { return called("mvwaddscr"); }
 
 int ui_ask_insert_mode(void) { return insert_mode ? 1 : 0; }
 
-void ui_screen_start(void) {
+void ui_screen_start(void)
+{
     initscr();
     static const ui_screen_hooks hooks = {hook_message, hook_error, hook_open};
     XLF_set_screen_hooks(&hooks);
     insert_mode = false;
 }
 
-void ui_screen_close_subwindows(void) {
+void ui_screen_close_subwindows(void)
+{
     if (message_channel.sub.handle != 0) ui8010(&message_channel);
     if (error_open) ui8010(&error_channel);
     error_open = false;
@@ -83,7 +95,8 @@ void ui_screen_close_subwindows(void) {
 
 /* ---- Window primitives ---- */
 
-int ui8010(ui_channel *c) {
+int ui8010(ui_channel *c)
+{
     int k = kind_of(c);
     if (k == UI_KIND_SCREEN) {
         if (c->sub.handle != 0) delwin();
@@ -93,7 +106,8 @@ int ui8010(ui_channel *c) {
     return console_kind(k) ? 0 : k - 1;
 }
 
-int ui8020(ui_channel *c, int row, int column, const char *text) {
+int ui8020(ui_channel *c, int row, int column, const char *text)
+{
     int k = kind_of(c);
     if (k == UI_KIND_SCREEN) {
         (void)row;
@@ -104,7 +118,8 @@ int ui8020(ui_channel *c, int row, int column, const char *text) {
     return console_kind(k) ? 0 : k - 1;
 }
 
-int ui8040(ui_channel *c, const char *text) {
+int ui8040(ui_channel *c, const char *text)
+{
     int k = kind_of(c);
     if (k == UI_KIND_SCREEN) {
         if (text != nullptr && *text != '\0') waddstr();
@@ -113,7 +128,8 @@ int ui8040(ui_channel *c, const char *text) {
     return console_kind(k) ? 0 : k - 1;
 }
 
-int ui8050(ui_channel *c) {
+int ui8050(ui_channel *c)
+{
     int k = kind_of(c);
     if (k == UI_KIND_SCREEN) {
         werase();
@@ -122,7 +138,8 @@ int ui8050(ui_channel *c) {
     return console_kind(k) ? 0 : k - 1;
 }
 
-int ui8060(ui_channel *c, int row, int column) {
+int ui8060(ui_channel *c, int row, int column)
+{
     int k = kind_of(c);
     if (k == UI_KIND_SCREEN) {
         wmove();
@@ -135,7 +152,8 @@ int ui8060(ui_channel *c, int row, int column) {
     return k - 1;
 }
 
-int ui8070(ui_channel *c, const char *format, ...) {
+int ui8070(ui_channel *c, const char *format, ...)
+{
     char text[300];
     va_list args;
     va_start(args, format);
@@ -144,7 +162,8 @@ int ui8070(ui_channel *c, const char *format, ...) {
     return ui8040(c, text);
 }
 
-int ui8080(ui_channel *c) {
+int ui8080(ui_channel *c)
+{
     int k = kind_of(c);
     if (k == UI_KIND_SCREEN) {
         wrefresh();
@@ -153,7 +172,8 @@ int ui8080(ui_channel *c) {
     return console_kind(k) ? 0 : k - 1;
 }
 
-int ui8090(ui_channel *c) {
+int ui8090(ui_channel *c)
+{
     int k = kind_of(c);
     if (k == UI_KIND_SCREEN) {
         wstandout();
@@ -162,7 +182,8 @@ int ui8090(ui_channel *c) {
     return console_kind(k) ? 0 : k - 1;
 }
 
-int ui8095(ui_channel *c) {
+int ui8095(ui_channel *c)
+{
     int k = kind_of(c);
     if (k == UI_KIND_SCREEN) {
         wstandend();
@@ -171,7 +192,8 @@ int ui8095(ui_channel *c) {
     return console_kind(k) ? 0 : k - 1;
 }
 
-int ui8096(ui_channel *c, int) {
+int ui8096(ui_channel *c, int)
+{
     int k = kind_of(c);
     if (k == UI_KIND_SCREEN) {
         wattron();
@@ -180,7 +202,8 @@ int ui8096(ui_channel *c, int) {
     return console_kind(k) ? 0 : k - 1;
 }
 
-int ui8097(ui_channel *c, int) {
+int ui8097(ui_channel *c, int)
+{
     int k = kind_of(c);
     if (k == UI_KIND_SCREEN) {
         wattroff();
@@ -189,7 +212,8 @@ int ui8097(ui_channel *c, int) {
     return console_kind(k) ? 0 : k - 1;
 }
 
-int ui8210(ui_channel *c, int rows, int columns, int row0, int column0) {
+int ui8210(ui_channel *c, int rows, int columns, int row0, int column0)
+{
     int k = kind_of(c);
     if (k == UI_KIND_SCREEN) {
         open_sub(c, rows, columns, row0, column0);
@@ -198,10 +222,14 @@ int ui8210(ui_channel *c, int rows, int columns, int row0, int column0) {
     return console_kind(k) ? 0 : k - 1;
 }
 
-int ui1010(ui_channel *c, int row, int column, const char *text) { return ui8020(c, row, column, text); }
+int ui1010(ui_channel *c, int row, int column, const char *text)
+{
+    return ui8020(c, row, column, text);
+}
 int ui1020(ui_channel *c, const char *text) { return ui8040(c, text); }
 
-int ui9070(ui_channel *c, ui_menu *menu) {
+int ui9070(ui_channel *c, ui_menu *menu)
+{
     ui8050(c);
     ui1160(c, menu);
     ui1130(c, menu);
@@ -211,12 +239,14 @@ int ui9070(ui_channel *c, ui_menu *menu) {
 
 /* ---- Forms ---- */
 
-void ui1160(ui_channel *c, ui_menu *menu) {
+void ui1160(ui_channel *c, ui_menu *menu)
+{
     ui8020(c, 1, 1, menu->title);
     ui8020(c, 2, 1, menu->subtitle);
 }
 
-void ui1130(ui_channel *c, ui_menu *menu) {
+void ui1130(ui_channel *c, ui_menu *menu)
+{
     int n = frame::shown_count(menu);
     for (int i = 0; i < n; ++i) {
         ui_field *f = menu->fields[i];
@@ -227,11 +257,14 @@ void ui1130(ui_channel *c, ui_menu *menu) {
         int label = static_cast<int>(std::strlen(f->label));
         int offset = 0;
         std::string v = frame::value_text(f);
-        ui1150(c, 4 + i, 5 + label + 1, ui_ask_screen_columns() - label - 3 - 5, v.c_str(), 0, &offset, 1);
+        ui1150(c, 4 + i, 5 + label + 1, ui_ask_screen_columns() - label - 3 - 5, v.c_str(), 0,
+               &offset, 1);
     }
 }
 
-void ui1150(ui_channel *c, int row, int column, int width, const char *text, int cursor, int *offset, int redraw) {
+void ui1150(ui_channel *c, int row, int column, int width, const char *text, int cursor,
+            int *offset, int redraw)
+{
     std::string s = text != nullptr ? text : "";
     for (char &ch : s)
         if (ch == UI_PROTECTED_COMMA) ch = ',';
@@ -244,7 +277,9 @@ void ui1150(ui_channel *c, int row, int column, int width, const char *text, int
     if (off < 0) off = 0;
     if (offset != nullptr) *offset = off;
     if (!redraw) return;
-    std::string visible = off < static_cast<int>(s.size()) ? s.substr(static_cast<size_t>(off), static_cast<size_t>(width)) : "";
+    std::string visible = off < static_cast<int>(s.size())
+                              ? s.substr(static_cast<size_t>(off), static_cast<size_t>(width))
+                              : "";
     ui8020(c, row, column, visible.c_str());
     bool left = off > 0;
     bool right = static_cast<int>(s.size()) > off + width;
@@ -257,7 +292,8 @@ void ui1150(ui_channel *c, int row, int column, int width, const char *text, int
     ui8060(c, row, column + cursor - off);
 }
 
-int ui1210(ui_channel *c, ui_menu *menu, ui_field *field, int *key) {
+int ui1210(ui_channel *c, ui_menu *menu, ui_field *field, int *key)
+{
     for (;;) {
         ui8080(c);
         int k = ui8370();
@@ -294,8 +330,10 @@ int ui1210(ui_channel *c, ui_menu *menu, ui_field *field, int *key) {
                 ui8320(menu->help);
             continue;
         }
-        if (frame::field_key_number(k) > 0 || k == UI_K_PRVF || k == UI_K_NXTF) return UI_CLASS_FIELD;
-        if (k == UI_K_PRVS || k == UI_K_NXTS || k == UI_K_ALTA || k == UI_K_FCMP) return UI_CLASS_MOVE;
+        if (frame::field_key_number(k) > 0 || k == UI_K_PRVF || k == UI_K_NXTF)
+            return UI_CLASS_FIELD;
+        if (k == UI_K_PRVS || k == UI_K_NXTS || k == UI_K_ALTA || k == UI_K_FCMP)
+            return UI_CLASS_MOVE;
         if (k <= UI_K_CLEFT && k >= UI_K_SOF) return UI_CLASS_CURSOR;
         if (k == UI_K_RES || k == UI_K_CLR || k == UI_K_DELC) return UI_CLASS_EDIT;
         if (k == UI_K_TERM || k == UI_K_REJ || k == UI_K_MCMP) return UI_CLASS_END;
@@ -303,8 +341,9 @@ int ui1210(ui_channel *c, ui_menu *menu, ui_field *field, int *key) {
     }
 }
 
-int ui1340(ui_channel *c, ui_menu *menu, ui_field *field, int row, int column, int width, char **text, int max_length,
-           int *key) {
+int ui1340(ui_channel *c, ui_menu *menu, ui_field *field, int row, int column, int width,
+           char **text, int max_length, int *key)
+{
     std::string s = (text != nullptr && *text != nullptr) ? *text : "";
     std::string original = s;
     // Editing starts behind the value, so that typing extends it.
@@ -341,11 +380,17 @@ int ui1340(ui_channel *c, ui_menu *menu, ui_field *field, int row, int column, i
             continue;
         }
         if (k == UI_K_CLEFT) {
-            if (cursor == 0) xlfui_processMessage(XLF_MSG_AT_START, 1); else --cursor;
+            if (cursor == 0)
+                xlfui_processMessage(XLF_MSG_AT_START, 1);
+            else
+                --cursor;
             continue;
         }
         if (k == UI_K_CRIGHT) {
-            if (cursor >= static_cast<int>(s.size())) xlfui_processMessage(XLF_MSG_CANNOT_MOVE, 1); else ++cursor;
+            if (cursor >= static_cast<int>(s.size()))
+                xlfui_processMessage(XLF_MSG_CANNOT_MOVE, 1);
+            else
+                ++cursor;
             continue;
         }
         if (k == UI_K_SOL || k == UI_K_SOF) {
@@ -365,8 +410,10 @@ int ui1340(ui_channel *c, ui_menu *menu, ui_field *field, int row, int column, i
     }
 }
 
-int ui1310(ui_channel *c, const char *label, char **options, int32_t **chosen, int max) {
-    frame::Picker pick(options, chosen != nullptr ? *chosen : nullptr, max, ui_ask_screen_rows() - 6);
+int ui1310(ui_channel *c, const char *label, char **options, int32_t **chosen, int max)
+{
+    frame::Picker pick(options, chosen != nullptr ? *chosen : nullptr, max,
+                       ui_ask_screen_rows() - 6);
     if (pick.n == 0) {
         xlfui_processMessage(XLF_MSG_NOTHING_TO_CHOOSE, 1);
         return UI_K_REJ;
@@ -407,11 +454,13 @@ int ui1310(ui_channel *c, const char *label, char **options, int32_t **chosen, i
         }
     }
     ui8010(&win);
-    if (chosen != nullptr && !(pick.single && pick.picked.empty())) frame::store_chosen(chosen, pick.picked);
+    if (chosen != nullptr && !(pick.single && pick.picked.empty()))
+        frame::store_chosen(chosen, pick.picked);
     return result;
 }
 
-int ui1220(ui_channel *c, const char *label, char **options, int32_t *chosen) {
+int ui1220(ui_channel *c, const char *label, char **options, int32_t *chosen)
+{
     int32_t *work = nullptr;
     frame::store_chosen(&work, {chosen != nullptr ? *chosen : 0});
     int r = ui1310(c, label, options, &work, -1);
@@ -420,7 +469,8 @@ int ui1220(ui_channel *c, const char *label, char **options, int32_t *chosen) {
     return r;
 }
 
-int ui1330(ui_channel *c, char **options, int count, int32_t **chosen, int max) {
+int ui1330(ui_channel *c, char **options, int count, int32_t **chosen, int max)
+{
     (void)c;
     (void)options;
     // The built-in ranges menu: one string field of at most 50 characters.
@@ -431,13 +481,15 @@ int ui1330(ui_channel *c, char **options, int count, int32_t **chosen, int max) 
     std::free(title);
     int r = UI_K_REJ;
     if (ranges != nullptr) {
-        ui_field *f = ui_menu_add_field(ranges, UI_FIELD_STRING, label != nullptr ? label : "", nullptr);
+        ui_field *f =
+            ui_menu_add_field(ranges, UI_FIELD_STRING, label != nullptr ? label : "", nullptr);
         if (f != nullptr) static_cast<ui_string_value *>(f->value)->max_length = 50;
         ui0000(UI_K_INIT, ranges, nullptr);
         r = ui0000(UI_K_INTER, ranges, nullptr);
         if (r != UI_K_REJ && f != nullptr) {
             std::vector<int> picked = frame::chosen_list(chosen != nullptr ? *chosen : nullptr);
-            frame::apply_ranges(static_cast<ui_string_value *>(f->value)->text, count, picked, max, ui1110);
+            frame::apply_ranges(static_cast<ui_string_value *>(f->value)->text, count, picked, max,
+                                ui1110);
             if (chosen != nullptr) frame::store_chosen(chosen, picked);
         }
         ui9999(&ranges);
@@ -446,9 +498,11 @@ int ui1330(ui_channel *c, char **options, int count, int32_t **chosen, int max) 
     return r;
 }
 
-int ui1390(ui_channel *c, const char *label, ui_menucall_value *call) {
+int ui1390(ui_channel *c, const char *label, ui_menucall_value *call)
+{
     if (call == nullptr || call->first_list == nullptr || call->first_list[0] == nullptr) {
-        if (call != nullptr && call->first_list != nullptr) xlfui_processMessage(XLF_MSG_NOTHING_TO_CHOOSE, 1);
+        if (call != nullptr && call->first_list != nullptr)
+            xlfui_processMessage(XLF_MSG_NOTHING_TO_CHOOSE, 1);
         return UI_K_REJ;
     }
     int n = ui_list_count(call->first_list);
@@ -484,7 +538,8 @@ int ui1390(ui_channel *c, const char *label, ui_menucall_value *call) {
     }
 }
 
-int ui1320(ui_channel *c, ui_menu *menu, ui_field *field, int row, int result, ui_kept_list *kept) {
+int ui1320(ui_channel *c, ui_menu *menu, ui_field *field, int row, int result, ui_kept_list *kept)
+{
     static const int hints[] = {0,
                                 XLF_MSG_STRING_FIELD_HINT,
                                 XLF_MSG_LIST_FIELD_HINT,
@@ -508,101 +563,112 @@ int ui1320(ui_channel *c, ui_menu *menu, ui_field *field, int row, int result, u
     int r = result;
     int key = 0;
     switch (type) {
-    case UI_FIELD_STRING:
-    case UI_FIELD_INTEGER:
-    case UI_FIELD_REAL: {
-        int max_length = type == UI_FIELD_STRING ? static_cast<ui_string_value *>(field->value)->max_length : 0;
-        char *text = ui9010(field);
-        for (;;) {
-            key = ui1340(c, menu, field, row, column, width, &text, max_length, &key);
-            int position = 0;
-            int rc = ui9040(text != nullptr ? text : "", field, &position);
-            if (rc >= 1 && rc <= 4 && key != UI_K_REJ && key != UI_K_TERM) {
-                xlfui_processMessage(XLF_MSG_CANNOT_MOVE + rc, 1);
-                continue;
-            }
-            break;
-        }
-        std::free(text);
-        r = key;
-        break;
-    }
-    case UI_FIELD_LIST: {
-        auto *lv = static_cast<ui_list_value *>(field->value);
-        std::vector<std::string> entries;
-        for (int line = 1;; ++line) {
-            if (lv->max_entries > 0 && static_cast<int>(entries.size()) >= lv->max_entries) {
-                xlfui_processMessage(XLF_MSG_MAXIMUM_REACHED, 1);
+        case UI_FIELD_STRING:
+        case UI_FIELD_INTEGER:
+        case UI_FIELD_REAL: {
+            int max_length = type == UI_FIELD_STRING
+                                 ? static_cast<ui_string_value *>(field->value)->max_length
+                                 : 0;
+            char *text = ui9010(field);
+            for (;;) {
+                key = ui1340(c, menu, field, row, column, width, &text, max_length, &key);
+                int position = 0;
+                int rc = ui9040(text != nullptr ? text : "", field, &position);
+                if (rc >= 1 && rc <= 4 && key != UI_K_REJ && key != UI_K_TERM) {
+                    xlfui_processMessage(XLF_MSG_CANNOT_MOVE + rc, 1);
+                    continue;
+                }
                 break;
             }
-            char prompt[64];
-            std::snprintf(prompt, sizeof prompt, "%s %d", "Enter Line", line);
-            ui0400(UI_INTERACTIVE, prompt);
-            char *text = nullptr;
-            int width72 = width < 72 ? width : 72;
-            key = ui1340(c, menu, field, row, column, width72, &text, lv->max_entry_length, &key);
-            std::string t = text != nullptr ? text : "";
             std::free(text);
-            if (key == UI_K_FCMP && !t.empty()) {
-                entries.push_back(t);
-                continue;
+            r = key;
+            break;
+        }
+        case UI_FIELD_LIST: {
+            auto *lv = static_cast<ui_list_value *>(field->value);
+            std::vector<std::string> entries;
+            for (int line = 1;; ++line) {
+                if (lv->max_entries > 0 && static_cast<int>(entries.size()) >= lv->max_entries) {
+                    xlfui_processMessage(XLF_MSG_MAXIMUM_REACHED, 1);
+                    break;
+                }
+                char prompt[64];
+                std::snprintf(prompt, sizeof prompt, "%s %d", "Enter Line", line);
+                ui0400(UI_INTERACTIVE, prompt);
+                char *text = nullptr;
+                int width72 = width < 72 ? width : 72;
+                key =
+                    ui1340(c, menu, field, row, column, width72, &text, lv->max_entry_length, &key);
+                std::string t = text != nullptr ? text : "";
+                std::free(text);
+                if (key == UI_K_FCMP && !t.empty()) {
+                    entries.push_back(t);
+                    continue;
+                }
+                break;
+            }
+            if (key != UI_K_REJ && key != UI_K_TERM) {
+                auto **list = static_cast<char **>(std::calloc(entries.size() + 1, sizeof(char *)));
+                if (list != nullptr) {
+                    for (size_t i = 0; i < entries.size(); ++i)
+                        list[i] = ui_strdup(entries[i].c_str());
+                    ui0455(&lv->entries);
+                    lv->entries = list;
+                }
+            }
+            r = key;
+            break;
+        }
+        case UI_FIELD_CHOOSE: {
+            auto *cv = static_cast<ui_choose_value *>(field->value);
+            int n = ui_list_count(cv->options);
+            for (;;) {
+                int offset = 0;
+                ui1150(c, row, column, width, n > 0 ? cv->options[cv->chosen] : "", 0, &offset, 1);
+                int cls = ui1210(c, menu, field, &key);
+                if (key == UI_K_CLEFT && n > 0)
+                    cv->chosen = (cv->chosen + n - 1) % n;
+                else if (key == UI_K_CRIGHT && n > 0)
+                    cv->chosen = (cv->chosen + 1) % n;
+                else if (key == UI_K_ALTA)
+                    ui1220(c, field->label, cv->options, &cv->chosen);
+                else if (cls == UI_CLASS_CHAR || key == UI_K_DELC)
+                    xlfui_processMessage(XLF_MSG_NOT_TYPED_INTO, 1);
+                else
+                    break;
+            }
+            r = key;
+            break;
+        }
+        default: {
+            int cls = result == UI_K_FCMP ? UI_CLASS_MOVE : ui1210(c, menu, field, &key);
+            if (result == UI_K_FCMP) key = UI_K_FCMP;
+            while (cls == UI_CLASS_CHAR || key == UI_K_DELC) {
+                xlfui_processMessage(XLF_MSG_NOT_TYPED_INTO, 1);
+                cls = ui1210(c, menu, field, &key);
+            }
+            r = key;
+            if (key == UI_K_FCMP) {
+                if (type == UI_FIELD_SUBMENU) {
+                    auto *sv = static_cast<ui_submenu_value *>(field->value);
+                    r = ui8230(sv->menu, &sv->text, kept);
+                } else if (type == UI_FIELD_ACTION) {
+                    auto *av = static_cast<ui_action_value *>(field->value);
+                    if (av->action != nullptr) r = av->action(key, &av->text);
+                } else if (type == UI_FIELD_MENUCALL) {
+                    r = ui1390(c, field->label, static_cast<ui_menucall_value *>(field->value));
+                } else if (type == UI_FIELD_SELECT) {
+                    auto *sv = static_cast<ui_select_value *>(field->value);
+                    r = ui1310(c, field->label, sv->options, &sv->chosen, sv->max);
+                }
             }
             break;
         }
-        if (key != UI_K_REJ && key != UI_K_TERM) {
-            auto **list = static_cast<char **>(std::calloc(entries.size() + 1, sizeof(char *)));
-            if (list != nullptr) {
-                for (size_t i = 0; i < entries.size(); ++i) list[i] = ui_strdup(entries[i].c_str());
-                ui0455(&lv->entries);
-                lv->entries = list;
-            }
-        }
-        r = key;
-        break;
     }
-    case UI_FIELD_CHOOSE: {
-        auto *cv = static_cast<ui_choose_value *>(field->value);
-        int n = ui_list_count(cv->options);
-        for (;;) {
-            int offset = 0;
-            ui1150(c, row, column, width, n > 0 ? cv->options[cv->chosen] : "", 0, &offset, 1);
-            int cls = ui1210(c, menu, field, &key);
-            if (key == UI_K_CLEFT && n > 0) cv->chosen = (cv->chosen + n - 1) % n;
-            else if (key == UI_K_CRIGHT && n > 0) cv->chosen = (cv->chosen + 1) % n;
-            else if (key == UI_K_ALTA) ui1220(c, field->label, cv->options, &cv->chosen);
-            else if (cls == UI_CLASS_CHAR || key == UI_K_DELC) xlfui_processMessage(XLF_MSG_NOT_TYPED_INTO, 1);
-            else break;
-        }
-        r = key;
-        break;
-    }
-    default: {
-        int cls = result == UI_K_FCMP ? UI_CLASS_MOVE : ui1210(c, menu, field, &key);
-        if (result == UI_K_FCMP) key = UI_K_FCMP;
-        while (cls == UI_CLASS_CHAR || key == UI_K_DELC) {
-            xlfui_processMessage(XLF_MSG_NOT_TYPED_INTO, 1);
-            cls = ui1210(c, menu, field, &key);
-        }
-        r = key;
-        if (key == UI_K_FCMP) {
-            if (type == UI_FIELD_SUBMENU) {
-                auto *sv = static_cast<ui_submenu_value *>(field->value);
-                r = ui8230(sv->menu, &sv->text, kept);
-            } else if (type == UI_FIELD_ACTION) {
-                auto *av = static_cast<ui_action_value *>(field->value);
-                if (av->action != nullptr) r = av->action(key, &av->text);
-            } else if (type == UI_FIELD_MENUCALL) {
-                r = ui1390(c, field->label, static_cast<ui_menucall_value *>(field->value));
-            } else if (type == UI_FIELD_SELECT) {
-                auto *sv = static_cast<ui_select_value *>(field->value);
-                r = ui1310(c, field->label, sv->options, &sv->chosen, sv->max);
-            }
-        }
-        break;
-    }
-    }
-    if (r == UI_K_TERM) r = UI_K_STERM;
-    else if (r == UI_K_REJ || r == UI_K_MCMP) r = UI_K_SFLD;
+    if (r == UI_K_TERM)
+        r = UI_K_STERM;
+    else if (r == UI_K_REJ || r == UI_K_MCMP)
+        r = UI_K_SFLD;
     if (field->item != nullptr) {
         void *holder = nullptr;
         if (type == UI_FIELD_SUBMENU) holder = &static_cast<ui_submenu_value *>(field->value)->text;
@@ -613,7 +679,8 @@ int ui1320(ui_channel *c, ui_menu *menu, ui_field *field, int row, int result, u
     return r;
 }
 
-int ui1230(ui_channel *c, ui_menu *menu, ui_kept_list *kept) {
+int ui1230(ui_channel *c, ui_menu *menu, ui_kept_list *kept)
+{
     int shown = frame::shown_count(menu);
     if (shown == 0) return UI_K_MCMP;
     int current = 0;
@@ -636,25 +703,29 @@ int ui1230(ui_channel *c, ui_menu *menu, ui_kept_list *kept) {
             continue;
         }
         switch (r) {
-        case UI_K_NXTF: case UI_K_CDWN:
-            current = (current + 1) % shown;
-            break;
-        case UI_K_PRVF: case UI_K_CUP:
-            current = (current + shown - 1) % shown;
-            break;
-        case UI_K_FCMP:
-            if (current == shown - 1 && f->type != UI_FIELD_SUBMENU && f->type != UI_FIELD_ACTION) return UI_K_MCMP;
-            current = (current + 1) % shown;
-            break;
-        case UI_K_LEAVE_ALL: case UI_K_STERM: case UI_K_SFUNC: case UI_K_TERM: case UI_K_REJ: case UI_K_MCMP:
-            return r;
-        default:
-            break;
+            case UI_K_NXTF:
+            case UI_K_CDWN: current = (current + 1) % shown; break;
+            case UI_K_PRVF:
+            case UI_K_CUP: current = (current + shown - 1) % shown; break;
+            case UI_K_FCMP:
+                if (current == shown - 1 && f->type != UI_FIELD_SUBMENU &&
+                    f->type != UI_FIELD_ACTION)
+                    return UI_K_MCMP;
+                current = (current + 1) % shown;
+                break;
+            case UI_K_LEAVE_ALL:
+            case UI_K_STERM:
+            case UI_K_SFUNC:
+            case UI_K_TERM:
+            case UI_K_REJ:
+            case UI_K_MCMP: return r;
+            default: break;
         }
     }
 }
 
-int ui1120(char **help) {
+int ui1120(char **help)
+{
     ui_channel h{};
     h.window = XLF_ask_ui_window(UI_WIN_HELP);
     ui8210(&h, ui_ask_screen_rows() - 2, 80, 0, 0);
@@ -670,18 +741,25 @@ int ui1120(char **help) {
         k = ui8370();
         if (k == UI_K_MCMP || k == UI_K_FCMP || k == UI_K_REJ || k == UI_K_TERM) break;
         int last = n > page ? n - page : 0;
-        if (k == UI_K_NXTS) top = top + page <= last ? top + page : last;
-        else if (k == UI_K_PRVS) top = top - page > 0 ? top - page : 0;
-        else if (k == UI_K_SOF) top = 0;
-        else if (k == UI_K_EOF) top = last;
-        else if (k == UI_K_CDWN) top = top < last ? top + 1 : top;
-        else if (k == UI_K_CUP) top = top > 0 ? top - 1 : 0;
+        if (k == UI_K_NXTS)
+            top = top + page <= last ? top + page : last;
+        else if (k == UI_K_PRVS)
+            top = top - page > 0 ? top - page : 0;
+        else if (k == UI_K_SOF)
+            top = 0;
+        else if (k == UI_K_EOF)
+            top = last;
+        else if (k == UI_K_CDWN)
+            top = top < last ? top + 1 : top;
+        else if (k == UI_K_CUP)
+            top = top > 0 ? top - 1 : 0;
     }
     ui8010(&h);
     return k;
 }
 
-void ui1110(const char *line) {
+void ui1110(const char *line)
+{
     error_channel.window = XLF_ask_ui_window(UI_WIN_ERROR);
     if (!error_open) {
         ui8210(&error_channel, 1, 80, ui_ask_screen_rows() - 2, 0);
@@ -694,7 +772,8 @@ void ui1110(const char *line) {
     ui8080(&error_channel);
 }
 
-void ui1140(int flags, char **scroll) {
+void ui1140(int flags, char **scroll)
+{
     message_channel.window = XLF_ask_ui_window(UI_WIN_MESSAGE);
     int rows = ui_ask_screen_rows() - 3;
     if (message_channel.sub.handle == 0) {
@@ -708,7 +787,8 @@ void ui1140(int flags, char **scroll) {
     int top = n > rows ? n - rows : 0;
     auto draw = [&]() {
         ui8050(&message_channel);
-        for (int i = top; i < n && i < top + rows; ++i) ui8020(&message_channel, i - top, 0, scroll[i]);
+        for (int i = top; i < n && i < top + rows; ++i)
+            ui8020(&message_channel, i - top, 0, scroll[i]);
         ui8080(&message_channel);
     };
     draw();
@@ -718,16 +798,23 @@ void ui1140(int flags, char **scroll) {
         int k = ui8370();
         int last = n > rows ? n - rows : 0;
         if (k == UI_K_MCMP || k == UI_K_FCMP || k == UI_K_REJ || k == UI_K_TERM) break;
-        if (k == UI_K_PRVS) top = top - (rows - 1) > 0 ? top - (rows - 1) : 0;
-        else if (k == UI_K_NXTS) top = top + (rows - 1) < last ? top + (rows - 1) : last;
-        else if (k == UI_K_SOF) top = 0;
-        else if (k == UI_K_EOF) top = last;
-        else if (k == UI_K_CUP) top = top > 0 ? top - 1 : 0;
-        else if (k == UI_K_CDWN) top = top < last ? top + 1 : last;
-        else continue;
+        if (k == UI_K_PRVS)
+            top = top - (rows - 1) > 0 ? top - (rows - 1) : 0;
+        else if (k == UI_K_NXTS)
+            top = top + (rows - 1) < last ? top + (rows - 1) : last;
+        else if (k == UI_K_SOF)
+            top = 0;
+        else if (k == UI_K_EOF)
+            top = last;
+        else if (k == UI_K_CUP)
+            top = top > 0 ? top - 1 : 0;
+        else if (k == UI_K_CDWN)
+            top = top < last ? top + 1 : last;
+        else
+            continue;
         draw();
     }
     if (XLF_ask_in_ui()) ui8010(&message_channel);
 }
 
-}  // extern "C"
+} // extern "C"

@@ -14,22 +14,35 @@
 
 namespace {
 
-TRANS_setting *store = nullptr;   // head of the store
-TRANS_setting *cursor = nullptr;  // last record given by getnextitem
+TRANS_setting *store = nullptr;  // head of the store
+TRANS_setting *cursor = nullptr; // last record given by getnextitem
 ui_def_pair **frame_list = nullptr;
 
-const char *const kFreeTextKeys[] = {
-    "ENTER_START_SECTION", "AUTHOR",          "COMPANY",         "ID_FOR_REC",
-    "Author",              "Organization",    "Authorization",   "Description",
-    "ZQI_SEARCH_DIRS",     "COMMENTS",        "ZQI_LAYERE_MASK", "ZQI_LAYERD_MASK",
-    "ZQI_LAYER_MASK",      "IG2ZQ_ENABLE_LAYER", "IG2ZQ_DISABLE_LAYER", "IG2ZQ_LAYER_MASK",
-    nullptr};
-const char *const kMultiLineKeys[] = {"ENTER_START_SECTION", "ZQI_SEARCH_DIRS", "COMMENTS", nullptr};
+const char *const kFreeTextKeys[] = {"ENTER_START_SECTION",
+                                     "AUTHOR",
+                                     "COMPANY",
+                                     "ID_FOR_REC",
+                                     "Author",
+                                     "Organization",
+                                     "Authorization",
+                                     "Description",
+                                     "ZQI_SEARCH_DIRS",
+                                     "COMMENTS",
+                                     "ZQI_LAYERE_MASK",
+                                     "ZQI_LAYERD_MASK",
+                                     "ZQI_LAYER_MASK",
+                                     "IG2ZQ_ENABLE_LAYER",
+                                     "IG2ZQ_DISABLE_LAYER",
+                                     "IG2ZQ_LAYER_MASK",
+                                     nullptr};
+const char *const kMultiLineKeys[] = {"ENTER_START_SECTION", "ZQI_SEARCH_DIRS", "COMMENTS",
+                                      nullptr};
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // A text copy of the n first characters of s (platform memory).
-char *copy_n(const char *s, size_t n) {
+char *copy_n(const char *s, size_t n)
+{
     char *t = static_cast<char *>(SM_alloc(n + 1));
     if (t == nullptr) return nullptr;
     std::memcpy(t, s, n);
@@ -39,7 +52,8 @@ char *copy_n(const char *s, size_t n) {
 
 char *dup_text(const char *s) { return s == nullptr ? nullptr : TEXT_init_string(s); }
 
-void free_record_texts(TRANS_setting *r) {
+void free_record_texts(TRANS_setting *r)
+{
     TEXT_free(r->key);
     TEXT_free(r->value);
     TEXT_free(r->comment);
@@ -48,7 +62,8 @@ void free_record_texts(TRANS_setting *r) {
 
 // The key of a record compared as a whole keyword: blanks around either side do not count, and
 // a key is never found inside a longer one.
-bool key_equals(const char *stored, const char *key) {
+bool key_equals(const char *stored, const char *key)
+{
     if (stored == nullptr || key == nullptr) return false;
     const char *a = TRANS_setting_skipblanks(stored);
     const char *b = TRANS_setting_skipblanks(key);
@@ -58,7 +73,8 @@ bool key_equals(const char *stored, const char *key) {
     return la == lb && la > 0 && std::memcmp(a, b, la) == 0;
 }
 
-bool holds_multiline_word(const char *key) {
+bool holds_multiline_word(const char *key)
+{
     for (const char *const *k = kMultiLineKeys; *k != nullptr; ++k)
         if (TEXT_find_string(key, *k) != nullptr) return true;
     return false;
@@ -66,7 +82,8 @@ bool holds_multiline_word(const char *key) {
 
 // The value of a record joined with its continuation records; each line of a multi-line key
 // becomes one list entry. NULL when the record has no value.
-char *join_value(const TRANS_setting *r, const char *key) {
+char *join_value(const TRANS_setting *r, const char *key)
+{
     if (r->value == nullptr) return nullptr;
     size_t cap = std::strlen(r->value) + 1;
     for (const TRANS_setting *c = r; c->continues && c->next != nullptr; c = c->next)
@@ -90,28 +107,31 @@ char *join_value(const TRANS_setting *r, const char *key) {
 }
 
 // Path check of the text-file services: a name that is empty or names a directory is no file.
-bool valid_file_spec(const char *path) {
+bool valid_file_spec(const char *path)
+{
     if (path == nullptr || *path == '\0') return false;
     struct stat st {};
     if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) return false;
     return true;
 }
 
-void free_pair(ui_def_pair *p) {
+void free_pair(ui_def_pair *p)
+{
     if (p == nullptr) return;
     std::free(p->keyword);
     std::free(p->value);
     std::free(p);
 }
 
-char *heap_copy(const char *s) {
+char *heap_copy(const char *s)
+{
     size_t n = std::strlen(s) + 1;
     char *t = static_cast<char *>(std::malloc(n));
     if (t != nullptr) std::memcpy(t, s, n);
     return t;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -119,33 +139,39 @@ extern "C" {
 
 TRANS_setting *TRANS_setting_ask_store(void) { return store; }
 
-TRANS_setting *TRANS_setting_newrecord(void) {
+TRANS_setting *TRANS_setting_newrecord(void)
+{
     return static_cast<TRANS_setting *>(SM_alloc(sizeof(TRANS_setting)));
 }
 
-void TRANS_setting_trimright(char *text) {
+void TRANS_setting_trimright(char *text)
+{
     if (text == nullptr) return;
     size_t n = std::strlen(text);
     while (n > 0 && is_blank(text[n - 1])) text[--n] = '\0';
 }
 
-const char *TRANS_setting_skipblanks(const char *text) {
+const char *TRANS_setting_skipblanks(const char *text)
+{
     if (text == nullptr) return nullptr;
     while (is_blank(*text)) ++text;
     return text;
 }
 
-void TRANS_setting_restorecommas(char *text) {
+void TRANS_setting_restorecommas(char *text)
+{
     for (; text != nullptr && *text != '\0'; ++text)
         if (*text == UI_PROTECTED_COMMA) *text = ',';
 }
 
-void TRANS_setting_protectcommas(char *text) {
+void TRANS_setting_protectcommas(char *text)
+{
     for (; text != nullptr && *text != '\0'; ++text)
         if (*text == ',') *text = UI_PROTECTED_COMMA;
 }
 
-int TRANS_setting_continues(char *value) {
+int TRANS_setting_continues(char *value)
+{
     if (value == nullptr) return 0;
     size_t n = std::strlen(value);
     while (n > 0 && is_blank(value[n - 1])) --n;
@@ -161,7 +187,8 @@ int TRANS_setting_continues(char *value) {
     return 0;
 }
 
-void TRANS_setting_splitline(const char *line, int continuing, TRANS_setting *record) {
+void TRANS_setting_splitline(const char *line, int continuing, TRANS_setting *record)
+{
     free_record_texts(record);
     const char *bang = std::strchr(line, '!');
     if (continuing) {
@@ -192,7 +219,8 @@ void TRANS_setting_splitline(const char *line, int continuing, TRANS_setting *re
     }
 }
 
-void TRANS_setting_cleanupsetting(void) {
+void TRANS_setting_cleanupsetting(void)
+{
     while (store != nullptr) {
         TRANS_setting *next = store->next;
         free_record_texts(store);
@@ -202,7 +230,8 @@ void TRANS_setting_cleanupsetting(void) {
     cursor = nullptr;
 }
 
-int TRANS_setting_readsettingfile(const char *path) {
+int TRANS_setting_readsettingfile(const char *path)
+{
     if (!valid_file_spec(path)) return -3;
     FILE *f = std::fopen(path, "r");
     if (f == nullptr) return -1;
@@ -228,7 +257,8 @@ int TRANS_setting_readsettingfile(const char *path) {
     return std::fclose(f) != 0 ? -2 : 0;
 }
 
-int TRANS_setting_writesettingfile(const char *path) {
+int TRANS_setting_writesettingfile(const char *path)
+{
     if (!valid_file_spec(path)) return -3;
     FILE *f = std::fopen(path, "w");
     if (f == nullptr) return -1;
@@ -242,7 +272,8 @@ int TRANS_setting_writesettingfile(const char *path) {
     return std::fclose(f) != 0 ? -2 : 0;
 }
 
-int TRANS_setting_findsetting(const char *key, TRANS_setting **record) {
+int TRANS_setting_findsetting(const char *key, TRANS_setting **record)
+{
     TRANS_setting *last = nullptr;
     for (TRANS_setting *r = store; r != nullptr; r = r->next) {
         if (key_equals(r->key, key)) {
@@ -255,7 +286,8 @@ int TRANS_setting_findsetting(const char *key, TRANS_setting **record) {
     return 1;
 }
 
-int TRANS_setting_getsetting(const char *key, char **value) {
+int TRANS_setting_getsetting(const char *key, char **value)
+{
     TRANS_setting *r = nullptr;
     if (TRANS_setting_findsetting(key, &r) != 0) return 1;
     char *joined = join_value(r, key);
@@ -263,7 +295,8 @@ int TRANS_setting_getsetting(const char *key, char **value) {
     return 0;
 }
 
-int TRANS_setting_updatesetting(const char *key, const char *value) {
+int TRANS_setting_updatesetting(const char *key, const char *value)
+{
     TRANS_setting *r = nullptr;
     if (TRANS_setting_findsetting(key, &r) == 0) {
         TEXT_free(r->value);
@@ -284,7 +317,8 @@ int TRANS_setting_updatesetting(const char *key, const char *value) {
     return 1;
 }
 
-int TRANS_setting_deletesetting(const char *key) {
+int TRANS_setting_deletesetting(const char *key)
+{
     TRANS_setting *r = nullptr;
     if (TRANS_setting_findsetting(key, &r) != 0) return 1;
     for (;;) {
@@ -297,10 +331,12 @@ int TRANS_setting_deletesetting(const char *key) {
     return 0;
 }
 
-int TRANS_setting_getnextitem(int cont, char **key, char **value) {
+int TRANS_setting_getnextitem(int cont, char **key, char **value)
+{
     TRANS_setting *r = (cont == 0 || cursor == nullptr) ? store : cursor->next;
     if (cont != 0 && cursor == nullptr) r = nullptr;
-    while (r != nullptr && (r->key == nullptr || *TRANS_setting_skipblanks(r->key) == '\0')) r = r->next;
+    while (r != nullptr && (r->key == nullptr || *TRANS_setting_skipblanks(r->key) == '\0'))
+        r = r->next;
     if (r == nullptr) {
         cursor = nullptr;
         return -1;
@@ -315,21 +351,29 @@ int TRANS_setting_getnextitem(int cont, char **key, char **value) {
     const char *start = TRANS_setting_skipblanks(v);
     if (start != v) std::memmove(v, start, std::strlen(start) + 1);
     cursor = r;
-    if (key != nullptr) *key = k; else SM_free(k);
-    if (value != nullptr) *value = v; else SM_free(v);
+    if (key != nullptr)
+        *key = k;
+    else
+        SM_free(k);
+    if (value != nullptr)
+        *value = v;
+    else
+        SM_free(v);
     return 0;
 }
 
 /* ---- Definition files ---- */
 
-int ui_def_is_free_text_key(const char *key) {
+int ui_def_is_free_text_key(const char *key)
+{
     if (key == nullptr) return 0;
     for (const char *const *k = kFreeTextKeys; *k != nullptr; ++k)
         if (std::strcmp(key, *k) == 0) return 1;
     return 0;
 }
 
-int ui_def_is_multiline_key(const char *key) {
+int ui_def_is_multiline_key(const char *key)
+{
     if (key == nullptr) return 0;
     for (const char *const *k = kMultiLineKeys; *k != nullptr; ++k)
         if (std::strcmp(key, *k) == 0) return 1;
@@ -338,14 +382,16 @@ int ui_def_is_multiline_key(const char *key) {
 
 ui_def_pair ***ui_def_list_holder(void) { return &frame_list; }
 
-void ui_def_list_free(ui_def_pair ***holder) {
+void ui_def_list_free(ui_def_pair ***holder)
+{
     if (holder == nullptr || *holder == nullptr) return;
     for (ui_def_pair **p = *holder; *p != nullptr; ++p) free_pair(*p);
     std::free(*holder);
     *holder = nullptr;
 }
 
-int ui5020(ui_def_pair **pair, const char *keyword, const char *value) {
+int ui5020(ui_def_pair **pair, const char *keyword, const char *value)
+{
     if (pair == nullptr) return 1;
     *pair = nullptr;
     if (keyword == nullptr || value == nullptr) return 1;
@@ -361,7 +407,8 @@ int ui5020(ui_def_pair **pair, const char *keyword, const char *value) {
     return 0;
 }
 
-int ui5000(ui_def_pair ***holder, ui_def_pair *pair) {
+int ui5000(ui_def_pair ***holder, ui_def_pair *pair)
+{
     if (holder == nullptr || pair == nullptr) return 0;
     size_t n = 0;
     if (*holder != nullptr) {
@@ -373,7 +420,8 @@ int ui5000(ui_def_pair ***holder, ui_def_pair *pair) {
             }
         }
     }
-    auto **grown = static_cast<ui_def_pair **>(std::realloc(*holder, (n + 2) * sizeof(ui_def_pair *)));
+    auto **grown =
+        static_cast<ui_def_pair **>(std::realloc(*holder, (n + 2) * sizeof(ui_def_pair *)));
     if (grown == nullptr) {
         free_pair(pair);
         return 0;
@@ -384,7 +432,8 @@ int ui5000(ui_def_pair ***holder, ui_def_pair *pair) {
     return 0;
 }
 
-int ui5025(const char *keyword, char **value) {
+int ui5025(const char *keyword, char **value)
+{
     if (value != nullptr) *value = nullptr;
     if (keyword == nullptr || frame_list == nullptr) return 0;
     for (ui_def_pair **p = frame_list; *p != nullptr; ++p) {
@@ -396,7 +445,8 @@ int ui5025(const char *keyword, char **value) {
     return 0;
 }
 
-int *ui5010(const int *array, int value) {
+int *ui5010(const int *array, int value)
+{
     size_t n = 0;
     while (array != nullptr && array[n] != 0) ++n;
     int *out = static_cast<int *>(std::malloc((n + 2) * sizeof(int)));
@@ -407,7 +457,8 @@ int *ui5010(const int *array, int value) {
     return out;
 }
 
-int ui5040(ui_def_pair ***holder, const char *path, int report) {
+int ui5040(ui_def_pair ***holder, const char *path, int report)
+{
     if (holder == nullptr) return 1;
     if (path != nullptr && *path != '\0') {
         if (FILE *f = std::fopen(path, "rb")) {
@@ -425,7 +476,8 @@ int ui5040(ui_def_pair ***holder, const char *path, int report) {
     }
     if (TRANS_setting_readsettingfile(path) != 0) {
         ui_def_list_free(holder);
-        if (report) xlfui_processMessage(XLF_MSG_OPTION_FILE_UNREADABLE, 0, path != nullptr ? path : "");
+        if (report)
+            xlfui_processMessage(XLF_MSG_OPTION_FILE_UNREADABLE, 0, path != nullptr ? path : "");
         return 1;
     }
     char *key = nullptr;
@@ -442,14 +494,16 @@ int ui5040(ui_def_pair ***holder, const char *path, int report) {
 }
 
 // The text holder that an item function or callback of a field is given.
-static void *field_text_holder(ui_field *f) {
+static void *field_text_holder(ui_field *f)
+{
     if (f->value == nullptr) return nullptr;
     if (f->type == UI_FIELD_SUBMENU) return &static_cast<ui_submenu_value *>(f->value)->text;
     if (f->type == UI_FIELD_ACTION) return &static_cast<ui_action_value *>(f->value)->text;
     return nullptr;
 }
 
-static void apply_list(ui_def_pair **list, ui_menu *menu) {
+static void apply_list(ui_def_pair **list, ui_menu *menu)
+{
     if (menu == nullptr || menu->fields == nullptr) return;
     for (ui_field **fp = menu->fields; *fp != nullptr; ++fp) {
         ui_field *f = *fp;
@@ -458,7 +512,8 @@ static void apply_list(ui_def_pair **list, ui_menu *menu) {
             if (sv == nullptr) continue;
             apply_list(list, sv->menu);
             if (f->item != nullptr) f->item(UI_KEY_SETUP, &sv->text);
-            if (sv->menu != nullptr && sv->menu->callback != nullptr) sv->menu->callback(UI_KEY_SETUP, &sv->text);
+            if (sv->menu != nullptr && sv->menu->callback != nullptr)
+                sv->menu->callback(UI_KEY_SETUP, &sv->text);
             continue;
         }
         if (f->type == UI_FIELD_ACTION || f->keyword == nullptr) continue;
@@ -476,7 +531,8 @@ static void apply_list(ui_def_pair **list, ui_menu *menu) {
     }
 }
 
-int ui5050(ui_def_pair ***holder, ui_menu *menu) {
+int ui5050(ui_def_pair ***holder, ui_menu *menu)
+{
     if (holder == nullptr || *holder == nullptr || (*holder)[0] == nullptr) {
         xlfui_processMessage(XLF_MSG_NO_OPTIONS_TO_APPLY, 0);
         return 1;
@@ -492,11 +548,12 @@ int ui5050(ui_def_pair ***holder, ui_menu *menu) {
 // The text a field's value is saved as. A real keeps the text its precision gives whenever that
 // text reads back to the same number; a value the precision would lose (a tolerance far below
 // the precision's last decimal, say) is saved in the shortest text that reads back exactly.
-static char *saved_text(ui_field *f) {
+static char *saved_text(ui_field *f)
+{
     char *text = ui9010(f);
     if (f->type != UI_FIELD_REAL || f->value == nullptr || text == nullptr) return text;
     double v = static_cast<ui_real_value *>(f->value)->value;
-    if (!(v == v) || v - v != 0.0) return text;  // NaN and infinities keep their text
+    if (!(v == v) || v - v != 0.0) return text; // NaN and infinities keep their text
     if (ui_strtod_c(text, nullptr) == v) return text;
     char buf[64];
     for (int digits = 1; digits <= 17; ++digits) {
@@ -507,7 +564,8 @@ static char *saved_text(ui_field *f) {
     return heap_copy(buf);
 }
 
-static void collect(ui_def_pair ***holder, ui_menu *menu) {
+static void collect(ui_def_pair ***holder, ui_menu *menu)
+{
     if (menu->fields == nullptr) return;
     for (ui_field **fp = menu->fields; *fp != nullptr; ++fp) {
         ui_field *f = *fp;
@@ -524,7 +582,8 @@ static void collect(ui_def_pair ***holder, ui_menu *menu) {
     }
 }
 
-void ui5030(ui_def_pair ***holder, ui_menu *menu) {
+void ui5030(ui_def_pair ***holder, ui_menu *menu)
+{
     if (menu == nullptr) {
         xlfui_processMessage(XLF_MSG_NO_MENU, 0);
         return;
@@ -535,7 +594,8 @@ void ui5030(ui_def_pair ***holder, ui_menu *menu) {
 // Writes one value: protected commas become commas (and line ends for multi-line keys). A comma
 // at the very end would make the reader join the next line into this value, so that one is
 // written as the protected comma, which the reader turns back into a comma.
-static void write_value(FILE *f, const char *value, bool multiline) {
+static void write_value(FILE *f, const char *value, bool multiline)
+{
     size_t n = std::strlen(value);
     size_t last = n;
     while (last > 0 && is_blank(value[last - 1])) --last;
@@ -552,7 +612,8 @@ static void write_value(FILE *f, const char *value, bool multiline) {
     }
 }
 
-void ui5100(ui_def_pair **list, const char *path) {
+void ui5100(ui_def_pair **list, const char *path)
+{
     if (list == nullptr) {
         xlfui_processMessage(XLF_MSG_NO_OPTIONS_TO_SAVE, 0);
         return;
@@ -568,10 +629,11 @@ void ui5100(ui_def_pair **list, const char *path) {
     }
     for (ui_def_pair **p = list; *p != nullptr; ++p) {
         std::fprintf(f, "%s = ", (*p)->keyword);
-        write_value(f, (*p)->value != nullptr ? (*p)->value : "", ui_def_is_multiline_key((*p)->keyword) != 0);
+        write_value(f, (*p)->value != nullptr ? (*p)->value : "",
+                    ui_def_is_multiline_key((*p)->keyword) != 0);
         std::fputc('\n', f);
     }
     std::fclose(f);
 }
 
-}  // extern "C"
+} // extern "C"

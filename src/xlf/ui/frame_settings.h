@@ -10,11 +10,11 @@ extern "C" {
 
 /* One line of a settings file, in file order, in the process-wide store. */
 typedef struct TRANS_setting {
-  char *key;      /* NULL for a line without key */
-  char *value;
-  char *comment;
-  int continues;  /* 1 when the value goes on in the next record */
-  struct TRANS_setting *next;
+    char *key; /* NULL for a line without key */
+    char *value;
+    char *comment;
+    int continues; /* 1 when the value goes on in the next record */
+    struct TRANS_setting *next;
 } TRANS_setting;
 
 /* Settings store: 0 done; -3 path not a valid file name; -1 not opened; -2 close failed. */
@@ -43,8 +43,8 @@ TRANS_setting *TRANS_setting_ask_store(void);
 
 /* A definition value: keyword and value text. A value list is a NULL-ended array of pairs. */
 typedef struct ui_def_pair {
-  char *keyword;
-  char *value;
+    char *keyword;
+    char *value;
 } ui_def_pair;
 
 /* Reads a definition file into the value list: 0 read, 1 not (message 32620 when report is set). */

@@ -10,7 +10,7 @@ namespace {
 jmp_buf stack_frame;
 int armed = 0;
 int frames_at_arming = 0;
-}  // namespace
+} // namespace
 
 extern "C" const char *XLF_failure_text(int code, char *buffer, size_t size)
 {
@@ -20,10 +20,7 @@ extern "C" const char *XLF_failure_text(int code, char *buffer, size_t size)
     return buffer;
 }
 
-extern "C" jmp_buf *GetStackFrame(void)
-{
-    return &stack_frame;
-}
+extern "C" jmp_buf *GetStackFrame(void) { return &stack_frame; }
 
 extern "C" void XLF_set_stack_frame_armed(int on)
 {
@@ -31,10 +28,7 @@ extern "C" void XLF_set_stack_frame_armed(int on)
     if (armed) frames_at_arming = ERROR_ask_frame_count();
 }
 
-extern "C" int XLF_ask_stack_frame_armed(void)
-{
-    return armed;
-}
+extern "C" int XLF_ask_stack_frame_armed(void) { return armed; }
 
 extern "C" void XLF_jump_to_stack_frame(int value, const char *why)
 {

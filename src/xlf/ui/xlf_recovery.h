@@ -38,4 +38,4 @@ int XLF_ask_stack_frame_armed(void);
 // else "failure code <code>" written into buffer.
 const char *XLF_failure_text(int code, char *buffer, size_t size);
 
-}  // extern "C"
+} // extern "C"

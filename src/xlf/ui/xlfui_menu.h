@@ -31,11 +31,11 @@ extern "C" {
 #define UI_PROTECTED_COMMA '\003'
 
 /* Keys the dialogue and the actions pass around. */
-#define UI_KEY_SETUP    (-28)
-#define UI_KEY_DIALOGUE (-29)
-#define UI_KEY_LEAVE_ALL (-30)
+#define UI_KEY_SETUP      (-28)
+#define UI_KEY_DIALOGUE   (-29)
+#define UI_KEY_LEAVE_ALL  (-30)
 #define UI_KEY_LEAVE_MENU (-5)
-#define UI_KEY_REJECT   (-7)
+#define UI_KEY_REJECT     (-7)
 
 /* An action, item function or menu callback: (key, value) -> the dialogue's next result. The
  * value is the field's text holder (char **) or, for the rename actions, an output-name slot. */
@@ -45,79 +45,79 @@ typedef struct ui_field ui_field;
 
 /* A menu block. */
 typedef struct ui_menu {
-  char *title;
-  char *subtitle;
-  char **help;        /* NULL-ended, or NULL */
-  ui_field **fields;  /* NULL-ended */
-  int32_t terminal;   /* 0 or 1; -1 on the root before reading */
-  ui_action_fn callback;
+    char *title;
+    char *subtitle;
+    char **help;       /* NULL-ended, or NULL */
+    ui_field **fields; /* NULL-ended */
+    int32_t terminal;  /* 0 or 1; -1 on the root before reading */
+    ui_action_fn callback;
 } ui_menu;
 
 /* One field. value points to the value record of its type (NULL for type 9). */
 struct ui_field {
-  char *label;        /* "" for fields not shown in menus */
-  char **help;        /* NULL-ended, or NULL */
-  int32_t type;
-  char *keyword;      /* or NULL */
-  void *value;
-  ui_action_fn item;  /* called after the field is edited, or NULL */
+    char *label; /* "" for fields not shown in menus */
+    char **help; /* NULL-ended, or NULL */
+    int32_t type;
+    char *keyword; /* or NULL */
+    void *value;
+    ui_action_fn item; /* called after the field is edited, or NULL */
 };
 
 /* Value records by field type. */
-typedef struct ui_string_value {   /* 1 */
-  char *text;        /* may be NULL */
-  int32_t max_length;/* below 1: no limit */
+typedef struct ui_string_value { /* 1 */
+    char *text;                  /* may be NULL */
+    int32_t max_length;          /* below 1: no limit */
 } ui_string_value;
 
-typedef struct ui_list_value {     /* 2 */
-  char **entries;    /* NULL-ended, NULL = empty */
-  int32_t max_entry_length;
-  int32_t max_entries;
+typedef struct ui_list_value { /* 2 */
+    char **entries;            /* NULL-ended, NULL = empty */
+    int32_t max_entry_length;
+    int32_t max_entries;
 } ui_list_value;
 
-typedef struct ui_integer_value {  /* 3 */
-  int32_t value;
-  int32_t min;
-  int32_t max;
+typedef struct ui_integer_value { /* 3 */
+    int32_t value;
+    int32_t min;
+    int32_t max;
 } ui_integer_value;
 
-typedef struct ui_real_value {     /* 4 */
-  double value;
-  double min;
-  double max;
-  double precision;
+typedef struct ui_real_value { /* 4 */
+    double value;
+    double min;
+    double max;
+    double precision;
 } ui_real_value;
 
-typedef struct ui_choose_value {   /* 5 */
-  int32_t chosen;    /* 0-based */
-  char **options;    /* NULL-ended */
+typedef struct ui_choose_value { /* 5 */
+    int32_t chosen;              /* 0-based */
+    char **options;              /* NULL-ended */
 } ui_choose_value;
 
-typedef struct ui_select_value {   /* 6 */
-  int32_t *chosen;   /* chosen option indices, ended by -1 */
-  char **options;    /* NULL-ended */
-  int32_t max;       /* 0 = no limit */
+typedef struct ui_select_value { /* 6 */
+    int32_t *chosen;             /* chosen option indices, ended by -1 */
+    char **options;              /* NULL-ended */
+    int32_t max;                 /* 0 = no limit */
 } ui_select_value;
 
-typedef struct ui_submenu_value {  /* 7 */
-  ui_menu *menu;
-  char *text;        /* text holder, empty at load */
+typedef struct ui_submenu_value { /* 7 */
+    ui_menu *menu;
+    char *text; /* text holder, empty at load */
 } ui_submenu_value;
 
-typedef struct ui_action_value {   /* 8 */
-  ui_action_fn action;
-  char *text;        /* text holder, empty at load */
+typedef struct ui_action_value { /* 8 */
+    ui_action_fn action;
+    char *text; /* text holder, empty at load */
 } ui_action_value;
 
 typedef struct ui_menucall_value { /* 10 */
-  char *first_text;
-  char *second_text;
-  char **first_list;     /* NULL-ended or NULL */
-  char ***second;        /* holder of the second list (the current values); points to own_second
+    char *first_text;
+    char *second_text;
+    char **first_list; /* NULL-ended or NULL */
+    char ***second;    /* holder of the second list (the current values); points to own_second
                             unless an action hands the field another holder */
-  char **own_second;
-  ui_menu *menu;
-  ui_action_fn action;
+    char **own_second;
+    ui_menu *menu;
+    ui_action_fn action;
 } ui_menucall_value;
 
 /* ---- Compiled menu file ---- */
@@ -133,8 +133,8 @@ ui_action_fn ui9310(const char *name, ui_action_fn *function);
 
 /* The three action tables: {name, function}, ended by a NULL name. */
 typedef struct ui_action_entry {
-  const char *name;
-  ui_action_fn function;
+    const char *name;
+    ui_action_fn function;
 } ui_action_entry;
 /* The main-menu action of that name (also in *function), or none. */
 ui_action_fn mm8100(const char *name, ui_action_fn *function);

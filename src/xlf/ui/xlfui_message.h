@@ -48,31 +48,31 @@ extern "C" {
 
 /* One message of the table: code, severity flags, NULL-ended text lines (printf fragments). */
 typedef struct ui_message {
-  int32_t code;
-  int32_t flags;
-  char **lines;
+    int32_t code;
+    int32_t flags;
+    char **lines;
 } ui_message;
 
 /* An output window record. */
 typedef struct ui_window {
-  int32_t id;
-  int32_t kind;  /* 1 screen, 4 console lines, 8 log file, 16 like 4 */
-  int32_t state; /* 0 closed, 1 open */
-  int32_t mask;  /* severity mask */
+    int32_t id;
+    int32_t kind;  /* 1 screen, 4 console lines, 8 log file, 16 like 4 */
+    int32_t state; /* 0 closed, 1 open */
+    int32_t mask;  /* severity mask */
 } ui_window;
 
 /* A screen sub-window opened for a channel of kind 1. */
 typedef struct ui_subwindow {
-  int32_t rows;
-  int32_t columns;
-  intptr_t handle; /* handle of the screen layer, 0 when none */
+    int32_t rows;
+    int32_t columns;
+    intptr_t handle; /* handle of the screen layer, 0 when none */
 } ui_subwindow;
 
 /* What output goes through: the window, a console position word and the screen sub-window. */
 typedef struct ui_channel {
-  ui_window *window;
-  intptr_t position;
-  ui_subwindow sub;
+    ui_window *window;
+    intptr_t position;
+    ui_subwindow sub;
 } ui_channel;
 
 /* Format the message of that code with the values that follow and route its lines. A non-zero
@@ -143,9 +143,9 @@ void ui8340(int flags, char **scroll);
  * it when flags hold SCROLL), writes a line into the error window, and opens a sub-window for a
  * channel. Unset hooks show nothing, as the placeholder layer does. */
 typedef struct ui_screen_hooks {
-  void (*message)(int flags, char **scroll);
-  void (*error)(const char *line);
-  void (*open)(ui_channel *channel, int rows, int columns, int row0, int column0);
+    void (*message)(int flags, char **scroll);
+    void (*error)(const char *line);
+    void (*open)(ui_channel *channel, int rows, int columns, int row0, int column0);
 } ui_screen_hooks;
 void XLF_set_screen_hooks(const ui_screen_hooks *hooks);
 

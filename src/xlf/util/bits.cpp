@@ -16,18 +16,12 @@ void xlfbit_Set(uint16_t *words, int n)
 
 void xlfbit_Clear(uint16_t *words, int n)
 {
-    if (words && n >= 0) words[n / 16] &= (uint16_t)~(1u << (n % 16));
+    if (words && n >= 0) words[n / 16] &= (uint16_t) ~(1u << (n % 16));
 }
 
-int xlfbit_Mask(int n)
-{
-    return 1 << (((n % 16) + 16) % 16);
-}
+int xlfbit_Mask(int n) { return 1 << (((n % 16) + 16) % 16); }
 
-int cvu_rev_bits(uint32_t a, uint32_t *out)
-{
-    return cvu_rev_count_bits(a, 32, out);
-}
+int cvu_rev_bits(uint32_t a, uint32_t *out) { return cvu_rev_count_bits(a, 32, out); }
 
 int cvu_rev_count_bits(uint32_t a, int n, uint32_t *out)
 {
@@ -38,4 +32,4 @@ int cvu_rev_count_bits(uint32_t a, int n, uint32_t *out)
     return 0;
 }
 
-}  // extern "C"
+} // extern "C"

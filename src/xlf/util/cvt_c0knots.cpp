@@ -19,13 +19,15 @@ bool points_differ(const double *a, const double *b)
 }
 
 // Pole indices (in one direction) at which a run of `mult` equal interior knots ends.
-void find_runs(const double *knots, int n, int degree, int mult, std::vector<int> &found, double *values,
-               int *removed)
+void find_runs(const double *knots, int n, int degree, int mult, std::vector<int> &found,
+               double *values, int *removed)
 {
     int run = 1;
     for (int l = degree + 1; l <= n - 1; ++l) {
-        if (fabs(knots[l + 1] - knots[l]) < kKnotTol) ++run;
-        else run = 1;
+        if (fabs(knots[l + 1] - knots[l]) < kKnotTol)
+            ++run;
+        else
+            run = 1;
         if (run == mult) {
             found.push_back(l - degree + 1);
             values[(*removed)++] = knots[l];
@@ -44,11 +46,11 @@ void remove_knots(double *knots, int count, int degree, const std::vector<int> &
         if (!drop[i]) knots[w++] = knots[i];
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int removec0knots_(double *poles, int *nu, int *nv, int *u_degree, int *v_degree, int *u_mult,
-                              int *v_mult, double *u_knots, double *v_knots, int *flag, int *u_removed,
-                              double *u_values, int *v_removed, double *v_values)
+extern "C" int removec0knots_(double *poles, int *nu, int *nv, int *u_degree, int *v_degree,
+                              int *u_mult, int *v_mult, double *u_knots, double *v_knots, int *flag,
+                              int *u_removed, double *u_values, int *v_removed, double *v_values)
 {
     *flag = 0;
     *u_removed = 0;
@@ -60,7 +62,8 @@ extern "C" int removec0knots_(double *poles, int *nu, int *nv, int *u_degree, in
     for (int i = 0; i < n_u * n_v; ++i) mean += poles[4 * i + 3];
     mean /= n_u * n_v;
     bool rational = false;
-    for (int i = 0; i < n_u * n_v && !rational; ++i) rational = fabs(poles[4 * i + 3] - mean) > kWeightTol;
+    for (int i = 0; i < n_u * n_v && !rational; ++i)
+        rational = fabs(poles[4 * i + 3] - mean) > kWeightTol;
 
     auto pole = [&](int i, int j) { return poles + 4 * (j * n_u + i); };
 

@@ -38,7 +38,7 @@ XlfEntlistItem *find_index(Entlist *l, int index)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int XlfEntlistCreate(const char *name, int capacity)
 {
@@ -53,7 +53,8 @@ extern "C" int XlfEntlistCreate(const char *name, int capacity)
         registry_room += kGrowth;
     }
     char *copy = strdup(name);
-    XlfEntlistItem *items = static_cast<XlfEntlistItem *>(malloc(sizeof(XlfEntlistItem) * (size_t)capacity));
+    XlfEntlistItem *items =
+        static_cast<XlfEntlistItem *>(malloc(sizeof(XlfEntlistItem) * (size_t)capacity));
     if (!copy || !items) {
         free(copy);
         free(items);

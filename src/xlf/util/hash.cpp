@@ -8,11 +8,7 @@ namespace {
 
 typedef cvu_hash_entry HashEntry;
 
-
-bool table_ok(const cvu_hash_word *table)
-{
-    return table && table[0].n >= 2;
-}
+bool table_ok(const cvu_hash_word *table) { return table && table[0].n >= 2; }
 
 HashEntry **bucket(cvu_hash_word *table, int key)
 {
@@ -28,7 +24,7 @@ HashEntry **seek(cvu_hash_word *table, int key)
     return link;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -110,4 +106,4 @@ int cvu_hash_destroy(cvu_hash_word *table)
     return status;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -34,14 +34,11 @@ LinkListItem *last_item(LinkList *list)
     return list->tail;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
-LinkList *LL_CreateLinkList(void)
-{
-    return static_cast<LinkList *>(calloc(1, sizeof(LinkList)));
-}
+LinkList *LL_CreateLinkList(void) { return static_cast<LinkList *>(calloc(1, sizeof(LinkList))); }
 
 void LL_ClearList(LinkList *list)
 {
@@ -61,15 +58,9 @@ LinkListItem *LL_CreateListItem(int size, const void *data)
     return item;
 }
 
-void *LL_GetListItemData(LinkListItem *item)
-{
-    return item ? item->data : nullptr;
-}
+void *LL_GetListItemData(LinkListItem *item) { return item ? item->data : nullptr; }
 
-int LL_GetListItemSize(LinkListItem *item)
-{
-    return item ? item->size : 0;
-}
+int LL_GetListItemSize(LinkListItem *item) { return item ? item->size : 0; }
 
 int LL_SetListItemData(LinkListItem *item, int size, const void *data)
 {
@@ -95,8 +86,10 @@ LinkListItem *LL_AddToHead(LinkList *list, LinkListItem *item)
     if (!list || !item) return nullptr;
     item->previous = nullptr;
     item->next = list->head;
-    if (list->head) list->head->previous = item;
-    else list->tail = item;
+    if (list->head)
+        list->head->previous = item;
+    else
+        list->tail = item;
     list->head = item;
     ++list->count;
     list->current = item;
@@ -111,8 +104,10 @@ LinkListItem *LL_AddToTail(LinkList *list, LinkListItem *item)
     if (!list || !item) return nullptr;
     item->next = nullptr;
     item->previous = list->tail;
-    if (list->tail) list->tail->next = item;
-    else list->head = item;
+    if (list->tail)
+        list->tail->next = item;
+    else
+        list->head = item;
     list->tail = item;
     ++list->count;
     list->current = item;
@@ -154,17 +149,21 @@ LinkListItem *LL_InsertListItem(LinkList *list, LinkListItem *item)
     if (!list || !item) return nullptr;
     LinkListItem *cur = list->current;
     if (!list->head || !cur) return LL_AddToHead(list, item);
-    if (list->direction == 2) {  // just after the current item
+    if (list->direction == 2) { // just after the current item
         item->previous = cur;
         item->next = cur->next;
-        if (cur->next) cur->next->previous = item;
-        else list->tail = item;
+        if (cur->next)
+            cur->next->previous = item;
+        else
+            list->tail = item;
         cur->next = item;
-    } else {  // just before it
+    } else { // just before it
         item->next = cur;
         item->previous = cur->previous;
-        if (cur->previous) cur->previous->next = item;
-        else list->head = item;
+        if (cur->previous)
+            cur->previous->next = item;
+        else
+            list->head = item;
         cur->previous = item;
     }
     ++list->count;
@@ -179,8 +178,10 @@ LinkListItem *LL_RemoveCurrent(LinkList *list)
     --list->count;
     if (item == list->head) {
         list->head = item->next;
-        if (list->head) list->head->previous = nullptr;
-        else list->tail = nullptr;
+        if (list->head)
+            list->head->previous = nullptr;
+        else
+            list->tail = nullptr;
         list->current = list->head;
     } else if (item == list->tail) {
         list->tail = item->previous;
@@ -235,4 +236,4 @@ void LL_FreeLinkList(LinkList *list)
     free(list);
 }
 
-}  // extern "C"
+} // extern "C"

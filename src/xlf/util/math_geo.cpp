@@ -17,9 +17,23 @@ double cvu_atan2(double y, double x)
 }
 
 // 0! .. 16!, exact in a double.
-static const double kFactorials[17] = {
-    1.0, 1.0, 2.0, 6.0, 24.0, 120.0, 720.0, 5040.0, 40320.0, 362880.0, 3628800.0,
-    39916800.0, 479001600.0, 6227020800.0, 87178291200.0, 1307674368000.0, 20922789888000.0};
+static const double kFactorials[17] = {1.0,
+                                       1.0,
+                                       2.0,
+                                       6.0,
+                                       24.0,
+                                       120.0,
+                                       720.0,
+                                       5040.0,
+                                       40320.0,
+                                       362880.0,
+                                       3628800.0,
+                                       39916800.0,
+                                       479001600.0,
+                                       6227020800.0,
+                                       87178291200.0,
+                                       1307674368000.0,
+                                       20922789888000.0};
 
 double cvu_factoral(int n)
 {
@@ -75,24 +89,23 @@ int XlfUtilGeoDetGenCoeffs(int kind, double a, double b, double *coef)
 {
     double a2 = a * a, b2 = b * b;
     switch (kind) {
-    case 2: {
-        const double c[6] = {b2, 0.0, a2, 0.0, 0.0, -a2 * b2};
-        for (int i = 0; i < 6; i++) coef[i] = c[i];
-        XlfUtilGeoScaleCoeffs(6, coef);
-        return 0;
-    }
-    case 3: {
-        const double c[6] = {0.0, 0.0, 1.0, -a, 0.0, 0.0};
-        for (int i = 0; i < 6; i++) coef[i] = c[i];
-        return 0;
-    }
-    case 4: {
-        const double c[6] = {b2, 0.0, -a2, 0.0, 0.0, -a2 * b2};
-        for (int i = 0; i < 6; i++) coef[i] = c[i];
-        return 0;
-    }
-    default:
-        return -21;
+        case 2: {
+            const double c[6] = {b2, 0.0, a2, 0.0, 0.0, -a2 * b2};
+            for (int i = 0; i < 6; i++) coef[i] = c[i];
+            XlfUtilGeoScaleCoeffs(6, coef);
+            return 0;
+        }
+        case 3: {
+            const double c[6] = {0.0, 0.0, 1.0, -a, 0.0, 0.0};
+            for (int i = 0; i < 6; i++) coef[i] = c[i];
+            return 0;
+        }
+        case 4: {
+            const double c[6] = {b2, 0.0, -a2, 0.0, 0.0, -a2 * b2};
+            for (int i = 0; i < 6; i++) coef[i] = c[i];
+            return 0;
+        }
+        default: return -21;
     }
 }
 
@@ -144,4 +157,4 @@ double XlfUtilGeoVec3dAngle(const double *u, const double *v, double tol)
     return atan2(VEC_MAG_VALUE(x), VEC_DOT_VALUE(u, v));
 }
 
-}  // extern "C"
+} // extern "C"

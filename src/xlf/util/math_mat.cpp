@@ -107,7 +107,8 @@ void MAT_UNITIZE(double *A)
 // The identity tests look at the three diagonal elements and, for transforms, the three
 // translation elements (trans NULL for a plain matrix). Exactly the identity values: 1, nothing
 // changes. Each within 1e-20 of them: the whole of x (count doubles) becomes `identity`, 1.
-static int is_unit(double *x, int count, const double *identity, const int diag[3], const int *trans)
+static int is_unit(double *x, int count, const double *identity, const int diag[3],
+                   const int *trans)
 {
     bool exact = true, near = true;
     for (int k = 0; k < 3; k++) {
@@ -150,7 +151,8 @@ int TRF_IS_UNIT(double *T)
 // s = length of row r, snapped to 1 near 1; the row is divided by s unless s is 1 or ~0.
 static void factor_row(const double *A, int r, double s, double *B)
 {
-    for (int c = 0; c < 3; c++) B[3 * r + c] = (fabs(s) > 1e-20 && s != 1.0) ? A[3 * r + c] / s : A[3 * r + c];
+    for (int c = 0; c < 3; c++)
+        B[3 * r + c] = (fabs(s) > 1e-20 && s != 1.0) ? A[3 * r + c] / s : A[3 * r + c];
 }
 
 static double row_scale(const double *A, int r)
@@ -236,4 +238,4 @@ void MAT_MIRROR_THRU_LINE_2D(const double *p, const double *d, double *M, double
     VEC_COPY(tt, t);
 }
 
-}  // extern "C"
+} // extern "C"

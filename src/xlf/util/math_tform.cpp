@@ -140,7 +140,8 @@ void CVU_4X4_CROSS_CORHOM(const double *M, double *v)
 void CVU_4X4_CROSS_1X4(const double *M, double *v)
 {
     double r[4];
-    for (int j = 0; j < 4; j++) r[j] = v[0] * M[j] + v[1] * M[4 + j] + v[2] * M[8 + j] + v[3] * M[12 + j];
+    for (int j = 0; j < 4; j++)
+        r[j] = v[0] * M[j] + v[1] * M[4 + j] + v[2] * M[8 + j] + v[3] * M[12 + j];
     VEC_COPY_4D(r, v);
 }
 
@@ -159,4 +160,4 @@ void get_xlation(const double *A, const double *B, double *Q)
 
 int CVU_WITHIN_TOL(double a, double b, double tol) { return fabs(a - b) < fabs(tol) ? 1 : 0; }
 
-}  // extern "C"
+} // extern "C"

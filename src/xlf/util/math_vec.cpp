@@ -182,4 +182,4 @@ int CvuMathVec3dEqual(const double *a, const double *b)
     return 1;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -66,4 +66,4 @@ int copyRow(XlfMatrixView *view, int from, int to)
 
 void desMatrix(XlfMatrixView *view) { free(view); }
 
-}  // extern "C"
+} // extern "C"

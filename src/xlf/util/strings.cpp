@@ -8,10 +8,7 @@
 
 namespace {
 
-int lower(char c)
-{
-    return tolower((unsigned char)c);
-}
+int lower(char c) { return tolower((unsigned char)c); }
 
 // The same letter in either case counts as one character.
 bool same_letter(char a, char b)
@@ -25,7 +22,7 @@ bool unix_file_char(unsigned char c)
            (c && strchr(" $%+,-.[]_~", c));
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -77,7 +74,7 @@ int xlfstrStrCmpIgnoreCase(const char *s1, const char *s2)
 {
     bool ok = XLF_REQUIRE(s1 != 0, "s1 != 0");
     ok = XLF_REQUIRE(s2 != 0, "s2 != 0") && ok;
-    if (!ok) {  // a missing text compares as an empty one
+    if (!ok) { // a missing text compares as an empty one
         if (!s1) s1 = "";
         if (!s2) s2 = "";
     }
@@ -92,10 +89,7 @@ int xlfstrStrCmpLib(const char **a, const char **b)
     return d < 0 ? -1 : d > 0 ? 1 : 0;
 }
 
-int xlfstrStrCmpLibIgnoreCase(char **a, char **b)
-{
-    return xlfstrStrCmpIgnoreCase(*a, *b);
-}
+int xlfstrStrCmpLibIgnoreCase(char **a, char **b) { return xlfstrStrCmpIgnoreCase(*a, *b); }
 
 int cvu_strcmp(const char *a, const char *b)
 {
@@ -144,4 +138,4 @@ int regexpr(const char *pattern, const char *text)
     return *p ? 0 : -1;
 }
 
-}  // extern "C"
+} // extern "C"

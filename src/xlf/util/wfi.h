@@ -56,21 +56,21 @@ struct WFI_RECORD_CHUNK;
 struct WFI_RECORD_SEGMENT;
 
 struct WFI_PART {
-    int32_t kind;                 // 0
-    WFI_PART *newer;              // none for the newest part
-    WFI_PART *older;              // none for part 0
-    WFI_ENTITY *first_entity;     // the entity chain, in joining order
+    int32_t kind;             // 0
+    WFI_PART *newer;          // none for the newest part
+    WFI_PART *older;          // none for part 0
+    WFI_ENTITY *first_entity; // the entity chain, in joining order
     WFI_ENTITY *last_entity;
-    WFI_LIST *oldest_list;        // the list chain; a joining list becomes the newest
+    WFI_LIST *oldest_list; // the list chain; a joining list becomes the newest
     WFI_LIST *newest_list;
-    int32_t level;                // 0; read by wfi145
-    int32_t entity_count;         // -1 marks a free slot
+    int32_t level;        // 0; read by wfi145
+    int32_t entity_count; // -1 marks a free slot
     int32_t list_count;
     char text_area[WFI_PART_TEXT_AREA];
     char name[WFI_PART_NAME_MAX + 1];
-    int32_t user_word1;           // the part's kind as the CAD part reader sets it
+    int32_t user_word1; // the part's kind as the CAD part reader sets it
     int32_t user_word2;
-    int32_t index;                // its place in creation order
+    int32_t index; // its place in creation order
 };
 
 struct WFI_PART_HEADER {
@@ -79,24 +79,24 @@ struct WFI_PART_HEADER {
 };
 
 struct WFI_ENTITY_HEADER {
-    int32_t type;                 // type number (wfi_types.h)
-    WFI_RECORD_CHUNK *chunks;     // attached record arrays, newest first
+    int32_t type;             // type number (wfi_types.h)
+    WFI_RECORD_CHUNK *chunks; // attached record arrays, newest first
     int16_t placement_count;
     int16_t chunk_count;
 };
 
 struct WFI_ENTITY {
-    int32_t kind;                 // 1
-    WFI_ENTITY *previous;         // neighbours in the owning part's chain
+    int32_t kind;         // 1
+    WFI_ENTITY *previous; // neighbours in the owning part's chain
     WFI_ENTITY *next;
     WFI_ENTITY_HEADER *header;
-    int16_t owner;                // owning part index
-    uint16_t flags;               // status bits, user flags, selector (wfi_types.h)
-    int32_t display;              // display word, or another value when the selector is set
-    int32_t source_object;        // the CAD object or kernel entity read (wfi250/wfi251)
-    intptr_t tag;                 // created CAD object on import, top STEP instance on export
-    void *source_info;            // WFI_SOURCE_INFO or a plain word (wfi264 to wfi266)
-    int8_t detached;              // 1 once wfi201 took it out of its part
+    int16_t owner;         // owning part index
+    uint16_t flags;        // status bits, user flags, selector (wfi_types.h)
+    int32_t display;       // display word, or another value when the selector is set
+    int32_t source_object; // the CAD object or kernel entity read (wfi250/wfi251)
+    intptr_t tag;          // created CAD object on import, top STEP instance on export
+    void *source_info;     // WFI_SOURCE_INFO or a plain word (wfi264 to wfi266)
+    int8_t detached;       // 1 once wfi201 took it out of its part
 };
 
 struct WFI_LIST_CELL {
@@ -105,17 +105,17 @@ struct WFI_LIST_CELL {
 };
 
 struct WFI_LIST {
-    int32_t kind;                 // 2
-    WFI_LIST *older;              // neighbours in the owning part's list chain
+    int32_t kind;    // 2
+    WFI_LIST *older; // neighbours in the owning part's list chain
     WFI_LIST *newer;
     WFI_LIST_CELL *first;
     WFI_LIST_CELL *last;
-    int32_t current;              // 1-based position last used, 0 when empty
+    int32_t current; // 1-based position last used, 0 when empty
     int32_t count;
     int16_t placement_count;
     int16_t owner;
-    int8_t detached;              // 1 once wfi801 took it out of its part
-    WFI_LIST_CELL *current_cell;  // the cell at position current (none when unknown)
+    int8_t detached;             // 1 once wfi801 took it out of its part
+    WFI_LIST_CELL *current_cell; // the cell at position current (none when unknown)
 };
 
 // Source information: {source id, 0, source type, source subtype}.
@@ -134,12 +134,12 @@ struct WFI_RECORD_SEGMENT {
 };
 
 struct WFI_RECORD_CHUNK {
-    int32_t id;                   // descriptor id
-    WFI_RECORD_CHUNK *next;       // next chunk of the same entity
-    WFI_RECORD_SEGMENT *first;    // the first segment, allocated with the chunk
-    WFI_RECORD_SEGMENT *last;     // where wfi300 appends
-    int32_t total;                // elements over all segments
-    int32_t seek_base;            // elements before seek_segment: the last segment wfi310 used
+    int32_t id;                // descriptor id
+    WFI_RECORD_CHUNK *next;    // next chunk of the same entity
+    WFI_RECORD_SEGMENT *first; // the first segment, allocated with the chunk
+    WFI_RECORD_SEGMENT *last;  // where wfi300 appends
+    int32_t total;             // elements over all segments
+    int32_t seek_base;         // elements before seek_segment: the last segment wfi310 used
     WFI_RECORD_SEGMENT *seek_segment;
 };
 
@@ -294,12 +294,13 @@ void WFI_SetWFIBlockList(LinkList *list);
 void WFI_SetPoolLimit(size_t bytes);
 size_t WFI_AskPoolBytes(void);
 
-}  // extern "C"
+} // extern "C"
 
 // One block of the pool, as its block-list item holds it.
 struct WFIBlock {
-    int32_t size;       // bytes
-    int32_t left_over;  // bytes left at its end when the next block was opened (0 for the block in use)
+    int32_t size; // bytes
+    int32_t
+        left_over; // bytes left at its end when the next block was opened (0 for the block in use)
     void *memory;
 };
 

@@ -14,10 +14,7 @@ namespace {
 const size_t kSegmentHeader = (sizeof(WFI_RECORD_SEGMENT) + 7) & ~(size_t)7;
 const size_t kChunkHeader = (sizeof(WFI_RECORD_CHUNK) + 7) & ~(size_t)7;
 
-char *elements(WFI_RECORD_SEGMENT *s)
-{
-    return reinterpret_cast<char *>(s) + kSegmentHeader;
-}
+char *elements(WFI_RECORD_SEGMENT *s) { return reinterpret_cast<char *>(s) + kSegmentHeader; }
 
 WFI_RECORD_CHUNK *find_chunk(WFI_ENTITY *e, int32_t id)
 {
@@ -43,7 +40,8 @@ char *add_elements(WFI_ENTITY *e, const WFI_RECORD_DESC *d, int n)
     if (!c) {
         if (!bytes_for(kChunkHeader + kSegmentHeader, n, d->size, &bytes)) return nullptr;
         c = static_cast<WFI_RECORD_CHUNK *>(alloc(bytes));
-        WFI_RECORD_SEGMENT *s = reinterpret_cast<WFI_RECORD_SEGMENT *>(reinterpret_cast<char *>(c) + kChunkHeader);
+        WFI_RECORD_SEGMENT *s =
+            reinterpret_cast<WFI_RECORD_SEGMENT *>(reinterpret_cast<char *>(c) + kChunkHeader);
         s->count = n;
         c->id = d->id;
         c->first = c->last = s;
@@ -87,12 +85,9 @@ void detach(WFI_ENTITY *e, WFI_RECORD_CHUNK *c)
     *link = c->next;
 }
 
-bool args_ok(WFI_ENTITY *e, const WFI_RECORD_DESC *d)
-{
-    return is_entity(e) && d;
-}
+bool args_ok(WFI_ENTITY *e, const WFI_RECORD_DESC *d) { return is_entity(e) && d; }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -141,7 +136,7 @@ int wfi_cycle_record_of_type(WFI_ENTITY *e, const WFI_RECORD_DESC *d, WFI_RECORD
     if (!args_ok(e, d)) return WFI_BAD_OBJECT;
     if (!cursor || !k || !elem) return WFI_NO_MEMORY;
     WFI_RECORD_SEGMENT *s = *cursor;
-    if (!s && !*elem) {  // first call
+    if (!s && !*elem) { // first call
         WFI_RECORD_CHUNK *c = find_chunk(e, d->id);
         if (!c) {
             *k = 0;
@@ -176,7 +171,7 @@ int wfi301(WFI_ENTITY *e, const WFI_RECORD_DESC *d)
 int wfi302(WFI_ENTITY *e, const WFI_RECORD_DESC *d, int k)
 {
     if (!args_ok(e, d)) return WFI_BAD_OBJECT;
-    if (k < 1) return WFI_BELOW_RANGE;  // nothing to delete, and nothing is touched
+    if (k < 1) return WFI_BELOW_RANGE; // nothing to delete, and nothing is touched
     WFI_RECORD_CHUNK *c = find_chunk(e, d->id);
     int n = c ? c->total : 0;
     if (k > n) return 0;
@@ -199,7 +194,7 @@ int wfi302(WFI_ENTITY *e, const WFI_RECORD_DESC *d, int k)
         }
     }
     detach(e, c);
-    char *fresh = add_elements(e, d, n - 1);  // one segment: the survivors go back in one copy
+    char *fresh = add_elements(e, d, n - 1); // one segment: the survivors go back in one copy
     memcpy(fresh, keep, (size_t)(n - 1) * size);
     free(keep);
     return 0;
@@ -220,4 +215,4 @@ int wfi315(WFI_ENTITY *src, WFI_ENTITY *dst, const WFI_RECORD_DESC *d)
     return 0;
 }
 
-}  // extern "C"
+} // extern "C"

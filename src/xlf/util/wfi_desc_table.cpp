@@ -29,9 +29,9 @@ constexpr DescIndex desc_index = make_index();
 constexpr bool ascending()
 {
     int last = 0, n = 0;
-#define WFI_ORDER_ROW(id, size32, kind, type) \
-    if (id <= last) return false;             \
-    last = id;                                \
+#define WFI_ORDER_ROW(id, size32, kind, type)                                                      \
+    if (id <= last) return false;                                                                  \
+    last = id;                                                                                     \
     ++n;
     WFI_RECORD_LAYOUTS(WFI_ORDER_ROW)
 #undef WFI_ORDER_ROW
@@ -39,7 +39,7 @@ constexpr bool ascending()
 }
 static_assert(ascending(), "the descriptor table holds 293 ids in ascending order");
 
-}  // namespace
+} // namespace
 
 extern "C" const WFI_RECORD_DESC *wfi_record_desc(int id)
 {

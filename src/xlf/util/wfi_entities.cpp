@@ -8,10 +8,14 @@ namespace {
 
 void unlink_entity(WFI_PART *p, WFI_ENTITY *e)
 {
-    if (e->previous) e->previous->next = e->next;
-    else p->first_entity = e->next;
-    if (e->next) e->next->previous = e->previous;
-    else p->last_entity = e->previous;
+    if (e->previous)
+        e->previous->next = e->next;
+    else
+        p->first_entity = e->next;
+    if (e->next)
+        e->next->previous = e->previous;
+    else
+        p->last_entity = e->previous;
     e->previous = e->next = nullptr;
     --p->entity_count;
 }
@@ -20,8 +24,10 @@ void append_entity(WFI_PART *p, WFI_ENTITY *e)
 {
     e->previous = p->last_entity;
     e->next = nullptr;
-    if (p->last_entity) p->last_entity->next = e;
-    else p->first_entity = e;
+    if (p->last_entity)
+        p->last_entity->next = e;
+    else
+        p->first_entity = e;
     p->last_entity = e;
     ++p->entity_count;
 }
@@ -48,7 +54,7 @@ WFI_ENTITY *next_of_type(WFI_ENTITY *e, int type)
     return e;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -58,7 +64,7 @@ int wfi200(int type, WFI_ENTITY **e)
     *e = nullptr;
     WFI_PART *p0 = state.fixed[0];
     if (!p0) {
-        alloc(0);  // no store: the pool's road out
+        alloc(0); // no store: the pool's road out
         return WFI_NO_MEMORY;
     }
     WFI_ENTITY *ent = static_cast<WFI_ENTITY *>(alloc(sizeof(WFI_ENTITY)));
@@ -138,7 +144,8 @@ int wfi140(int part, int type, int *count)
     WFI_PART *p = walk_part(part);
     if (!p) return WFI_BAD_OBJECT;
     int n = 0;
-    for (WFI_ENTITY *e = next_of_type(p->first_entity, type); e; e = next_of_type(e->next, type)) ++n;
+    for (WFI_ENTITY *e = next_of_type(p->first_entity, type); e; e = next_of_type(e->next, type))
+        ++n;
     if (count) *count = n;
     return 0;
 }
@@ -205,4 +212,4 @@ int wfi256(WFI_ENTITY *e, intptr_t tag)
     return 0;
 }
 
-}  // extern "C"
+} // extern "C"

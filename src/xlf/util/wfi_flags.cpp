@@ -11,12 +11,9 @@ bool flag_ok(const WFI_ENTITY *e, int n)
     return is_entity(e) && n >= 1 && n <= WFI_USER_FLAG_COUNT;
 }
 
-uint16_t flag_bit(int n)
-{
-    return (uint16_t)(1u << (n + WFI_USER_FLAG_SHIFT));
-}
+uint16_t flag_bit(int n) { return (uint16_t)(1u << (n + WFI_USER_FLAG_SHIFT)); }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -58,10 +55,7 @@ int WFI_GetEntityFlag(WFI_ENTITY *e, int n)
     return (e->flags & flag_bit(n)) != 0;
 }
 
-bool WFI_IsEntityRecord(const void *p)
-{
-    return is_entity(static_cast<const WFI_ENTITY *>(p));
-}
+bool WFI_IsEntityRecord(const void *p) { return is_entity(static_cast<const WFI_ENTITY *>(p)); }
 
 int wfi245(WFI_ENTITY *e, int *selector, int *value, int *display)
 {
@@ -120,4 +114,4 @@ int wfi266(WFI_ENTITY *e, void *info)
     return 0;
 }
 
-}  // extern "C"
+} // extern "C"

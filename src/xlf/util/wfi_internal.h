@@ -5,10 +5,10 @@
 namespace wfi_store {
 
 struct State {
-    WFI_PART *newest;       // the part chain runs from here through the older links
-    int32_t count;          // number of parts
-    WFI_PART *fixed[3];     // parts 0, 1 and 2
-    WFI_PART **by_index;    // parts by index (pool memory, regrown by doubling)
+    WFI_PART *newest;    // the part chain runs from here through the older links
+    int32_t count;       // number of parts
+    WFI_PART *fixed[3];  // parts 0, 1 and 2
+    WFI_PART **by_index; // parts by index (pool memory, regrown by doubling)
     int32_t by_index_room;
 };
 
@@ -23,17 +23,11 @@ inline WFI_PART *part_at(int index)
     return index >= 0 && index < state.count ? state.by_index[index] : nullptr;
 }
 
-inline bool is_entity(const WFI_ENTITY *e)
-{
-    return e && e->kind == WFI_KIND_ENTITY;
-}
+inline bool is_entity(const WFI_ENTITY *e) { return e && e->kind == WFI_KIND_ENTITY; }
 
-inline bool is_list(const WFI_LIST *l)
-{
-    return l && l->kind == WFI_KIND_LIST;
-}
+inline bool is_list(const WFI_LIST *l) { return l && l->kind == WFI_KIND_LIST; }
 
 // Makes a new part at the newest end (all words zero); returns it.
 WFI_PART *make_part(void);
 
-}  // namespace wfi_store
+} // namespace wfi_store

@@ -9,10 +9,14 @@ namespace {
 
 void unlink_list(WFI_PART *p, WFI_LIST *l)
 {
-    if (l->older) l->older->newer = l->newer;
-    else p->oldest_list = l->newer;
-    if (l->newer) l->newer->older = l->older;
-    else p->newest_list = l->older;
+    if (l->older)
+        l->older->newer = l->newer;
+    else
+        p->oldest_list = l->newer;
+    if (l->newer)
+        l->newer->older = l->older;
+    else
+        p->newest_list = l->older;
     l->older = l->newer = nullptr;
     --p->list_count;
 }
@@ -21,8 +25,10 @@ void join_list(WFI_PART *p, WFI_LIST *l)
 {
     l->older = p->newest_list;
     l->newer = nullptr;
-    if (p->newest_list) p->newest_list->newer = l;
-    else p->oldest_list = l;
+    if (p->newest_list)
+        p->newest_list->newer = l;
+    else
+        p->oldest_list = l;
     p->newest_list = l;
     ++p->list_count;
 }
@@ -60,7 +66,7 @@ WFI_LIST_CELL *new_cell(WFI_VALUE v)
     return c;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -95,7 +101,7 @@ int wfi815(int target, WFI_LIST *l)
 int wfi801(WFI_LIST *l)
 {
     if (!is_list(l)) return WFI_BAD_OBJECT;
-    if (l->detached) return WFI_PART_RULE;  // a second unlink would follow stale links
+    if (l->detached) return WFI_PART_RULE; // a second unlink would follow stale links
     WFI_PART *p = part_at(l->owner);
     if (!p) return WFI_BAD_OBJECT;
     unlink_list(p, l);
@@ -182,9 +188,11 @@ int wfi819(WFI_LIST *l, int pos)
     }
     --l->count;
     // The successor now stands at pos (none when the last cell went).
-    if (l->count == 0) set_current(l, 0, nullptr);
-    else set_current(l, pos, gone->next);
+    if (l->count == 0)
+        set_current(l, 0, nullptr);
+    else
+        set_current(l, pos, gone->next);
     return 0;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -27,7 +27,7 @@ void renew_slot(WFI_PART *p)
     p->entity_count = 0;
 }
 
-}  // namespace
+} // namespace
 
 WFI_PART *wfi_store::make_part(void)
 {
@@ -58,7 +58,7 @@ int wfi100(int what, int *index)
             if (index) *index = what;
             return WFI_EXISTS;
         }
-        if (state.count != what) return WFI_NO_ARRAY;  // fixed parts are made in order, first
+        if (state.count != what) return WFI_NO_ARRAY; // fixed parts are made in order, first
         state.fixed[what] = make_part();
         if (index) *index = what;
         return 0;
@@ -166,7 +166,7 @@ int wfi125(int part, char *text)
     WFI_PART *p = part_at(part);
     if (!p) return WFI_BAD_OBJECT;
     if (!text) return WFI_NO_MEMORY;
-    memcpy(text, p->name, WFI_PART_NAME_MAX + 1);  // the name padded with NULs, and a NUL
+    memcpy(text, p->name, WFI_PART_NAME_MAX + 1); // the name padded with NULs, and a NUL
     return 0;
 }
 
@@ -214,4 +214,4 @@ int wfi172(int part, int value)
     return 0;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -19,15 +19,12 @@ using namespace wfi_store;
 namespace {
 
 LinkList *block_list = nullptr;
-char *next_free = nullptr;     // next free byte of the block in use
-long long bytes_left = 0;      // bytes left in it
-size_t pool_bytes = 0;         // bytes of all blocks
-size_t pool_limit = 0;         // 0: none
+char *next_free = nullptr; // next free byte of the block in use
+long long bytes_left = 0;  // bytes left in it
+size_t pool_bytes = 0;     // bytes of all blocks
+size_t pool_limit = 0;     // 0: none
 
-[[noreturn]] void exhausted(void)
-{
-    XLF_jump_to_stack_frame(1, "Neutral store memory exhausted");
-}
+[[noreturn]] void exhausted(void) { XLF_jump_to_stack_frame(1, "Neutral store memory exhausted"); }
 
 // Opens a block for a request of size bytes and makes it the block in use.
 void open_block(int size)
@@ -50,7 +47,7 @@ void open_block(int size)
     bytes_left = block_size;
 }
 
-}  // namespace
+} // namespace
 
 void *wfi_store::alloc(size_t size)
 {
@@ -80,7 +77,7 @@ int wfi005(int size, void **out)
 
 int wfi000(void)
 {
-    if (block_list) wfi001();  // a store left open is released, not leaked
+    if (block_list) wfi001(); // a store left open is released, not leaked
     memset(&state, 0, sizeof state);
     block_list = LL_CreateLinkList();
     if (!block_list) return WFI_NO_MEMORY;
@@ -140,10 +137,7 @@ int wfi901(const char *src, char **out)
     return wfi900(src, out, n > 0x7ffffffe ? 0x7ffffffe : (int)n);
 }
 
-LinkList *WFI_GetWFIBlockList(void)
-{
-    return block_list;
-}
+LinkList *WFI_GetWFIBlockList(void) { return block_list; }
 
 void WFI_SetWFIBlockList(LinkList *list)
 {
@@ -157,14 +151,8 @@ void WFI_SetWFIBlockList(LinkList *list)
             pool_bytes += (size_t) static_cast<WFIBlock *>(LL_GetListItemData(it))->size;
 }
 
-void WFI_SetPoolLimit(size_t bytes)
-{
-    pool_limit = bytes;
-}
+void WFI_SetPoolLimit(size_t bytes) { pool_limit = bytes; }
 
-size_t WFI_AskPoolBytes(void)
-{
-    return pool_bytes;
-}
+size_t WFI_AskPoolBytes(void) { return pool_bytes; }
 
-}  // extern "C"
+} // extern "C"

@@ -4,11 +4,11 @@
 
 // Type numbers (stored in the entity header, read with wfi230).
 enum WFI_TYPE {
-    WFI_TYPE_PLACEHOLDER = -1,   // reference to a record not yet made
-    WFI_TYPE_PART_UNITS = 1,     // descriptor 23: 1 millimetre, 2 inch
+    WFI_TYPE_PLACEHOLDER = -1, // reference to a record not yet made
+    WFI_TYPE_PART_UNITS = 1,   // descriptor 23: 1 millimetre, 2 inch
     WFI_TYPE_MODEL_BOUNDS = 2,
     WFI_TYPE_DRAFTING_PARAMETERS = 3,
-    WFI_TYPE_PART_HEADER = 4,    // layer mask (descriptor 22) and header texts
+    WFI_TYPE_PART_HEADER = 4, // layer mask (descriptor 22) and header texts
     WFI_TYPE_CONTAINER = 8,
     WFI_TYPE_CAD_POINT = 20,
     WFI_TYPE_CAD_LINE = 30,
@@ -47,7 +47,7 @@ enum WFI_TYPE {
     WFI_TYPE_CAD_BSURFACE = 430,
     WFI_TYPE_CSYS = 450,
     WFI_TYPE_CAD_PLANE = 460,
-    WFI_TYPE_MATRIX = 550,       // descriptor 16, referred to through descriptor 102
+    WFI_TYPE_MATRIX = 550, // descriptor 16, referred to through descriptor 102
     WFI_TYPE_VIEW = 600,
     WFI_TYPE_LAYOUT = 610,
     WFI_TYPE_DRAWING = 620,
@@ -56,7 +56,7 @@ enum WFI_TYPE {
     WFI_TYPE_REFERENCE_SET = 640,
     WFI_TYPE_FACE_OFFSET_SURFACE = 650,
     WFI_TYPE_FOREIGN_SURFACE = 660,
-    WFI_TYPE_SOLID = 700,        // refers to its body record through descriptor 150
+    WFI_TYPE_SOLID = 700, // refers to its body record through descriptor 150
     WFI_TYPE_SOLID_EDGE = 703,
     WFI_TYPE_TRIMMED_FACE = 710,
     WFI_TYPE_FACE_LOOPS = 720,
@@ -73,7 +73,7 @@ enum WFI_TYPE {
     WFI_TYPE_KV_ELLIPSE = 2660,
     WFI_TYPE_KV_CURVE_ON_SURFACE = 2670,
     WFI_TYPE_KV_BCURVE = 2690,
-    WFI_TYPE_KV_CONIC = 2691,    // hyperbola or parabola
+    WFI_TYPE_KV_CONIC = 2691, // hyperbola or parabola
     WFI_TYPE_KV_CYLINDER = 2760,
     WFI_TYPE_KV_CONE = 2770,
     WFI_TYPE_KV_SPHERE = 2780,
@@ -92,10 +92,10 @@ enum { WFI_TAG_FAILED = -99999 };
 // The flags word: bits 0-1 build status, bits 5-14 user flags 1 to 10, bit 15 display selector.
 enum {
     WFI_STATUS_MASK = 0x3,
-    WFI_STATUS_ALONE = 0,         // stands alone
-    WFI_STATUS_MEMBER = 1,        // made as a member of a group or solid
-    WFI_STATUS_USED_BY_OTHERS = 2,  // built only as part of the records that use it
-    WFI_USER_FLAG_SHIFT = 4,      // user flag n is bit n + 4
+    WFI_STATUS_ALONE = 0,          // stands alone
+    WFI_STATUS_MEMBER = 1,         // made as a member of a group or solid
+    WFI_STATUS_USED_BY_OTHERS = 2, // built only as part of the records that use it
+    WFI_USER_FLAG_SHIFT = 4,       // user flag n is bit n + 4
     WFI_USER_FLAG_COUNT = 10,
     WFI_DISPLAY_SELECTOR = 0x8000,
 };
@@ -103,7 +103,7 @@ enum {
 // The display word (while the selector is clear): bits 0-7 layer - 1, 8-15 colour, 16-17 width,
 // 18-20 font, 21 blanked. A zero colour, width, font or blank field means "not given".
 struct WFI_DISPLAY_WORD {
-    int layer;    // 1 to 256
+    int layer; // 1 to 256
     int colour;
     int width;
     int font;

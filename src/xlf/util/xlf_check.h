@@ -6,8 +6,8 @@
 #include "platsys/sm.h"
 
 // True when ok; otherwise reports "Assertion failed: <text>" (checking level on) and gives false.
-#define XLF_REQUIRE(ok, text) \
-    ((ok) ? true \
-          : (MACH__checking_level \
-                 ? (ERROR_internal(__FILE_NAME__, __LINE__, "Assertion failed: %s", text), false) \
+#define XLF_REQUIRE(ok, text)                                                                      \
+    ((ok) ? true                                                                                   \
+          : (MACH__checking_level                                                                  \
+                 ? (ERROR_internal(__FILE_NAME__, __LINE__, "Assertion failed: %s", text), false)  \
                  : false))

@@ -16,8 +16,8 @@ int *get_olab_pos(void);
 // nv + v order doubles). A net whose weights differ from their mean by more than 1e-4 is
 // rational and keeps its knots of multiplicity equal to the degree. Result: the new nv, or 0
 // when nothing was removed (the net unchanged).
-int removec0knots_(double *poles, int *nu, int *nv, int *u_degree, int *v_degree, int *u_mult, int *v_mult,
-                   double *u_knots, double *v_knots, int *flag, int *u_removed, double *u_values,
-                   int *v_removed, double *v_values);
+int removec0knots_(double *poles, int *nu, int *nv, int *u_degree, int *v_degree, int *u_mult,
+                   int *v_mult, double *u_knots, double *v_knots, int *flag, int *u_removed,
+                   double *u_values, int *v_removed, double *v_values);
 
-}  // extern "C"
+} // extern "C"

@@ -36,10 +36,10 @@ int XlfEntlistGetEntity(const char *name, int index, int *key);
 // ---- Linked lists: a doubly linked list of copied data items with a current position ----------
 
 struct LinkListItem {
-    LinkListItem *previous;  // toward the head; none for the head
-    LinkListItem *next;      // toward the tail; none for the tail
-    int32_t size;            // bytes of data
-    void *data;              // private copy, owned by the item
+    LinkListItem *previous; // toward the head; none for the head
+    LinkListItem *next;     // toward the tail; none for the tail
+    int32_t size;           // bytes of data
+    void *data;             // private copy, owned by the item
 };
 
 // direction: 0 empty list; 1 stepping toward the tail; 2 stepping toward the head.
@@ -70,9 +70,9 @@ LinkListItem *LL_EnQueue(LinkList *list, LinkListItem *item);
 LinkListItem *LL_AddToTail(LinkList *list, LinkListItem *item);
 LinkListItem *LL_Push(LinkList *list, LinkListItem *item);
 
-LinkListItem *LL_GetFirstItem(LinkList *list);      // head; current = head, direction 1
+LinkListItem *LL_GetFirstItem(LinkList *list); // head; current = head, direction 1
 LinkListItem *LL_SetCurrentToHead(LinkList *list);
-LinkListItem *LL_GetLastItem(LinkList *list);       // tail; current = tail, direction 2
+LinkListItem *LL_GetLastItem(LinkList *list); // tail; current = tail, direction 2
 LinkListItem *LL_SetCurrentToTail(LinkList *list);
 // The neighbour of the current item in the list direction, which becomes current; none at the end.
 LinkListItem *LL_GetNextItem(LinkList *list);
@@ -103,19 +103,19 @@ void LL_FreeLinkList(LinkList *list);
 struct cvu_hash_entry {
     cvu_hash_entry *next;
     int32_t key;
-    void *data;  // the entry's data word
+    void *data; // the entry's data word
 };
 union cvu_hash_word {
-    intptr_t n;             // word 0: the number of words
-    cvu_hash_entry *head;   // words 1 to n - 1: chain heads
+    intptr_t n;           // word 0: the number of words
+    cvu_hash_entry *head; // words 1 to n - 1: chain heads
 };
 
-int cvu_hash_create(int n, cvu_hash_word **table);  // 0; -41 no memory; 43 for n below 2 or NULL out
-int cvu_hash_init(int *word, int value);            // 0, 43 for NULL
+int cvu_hash_create(int n, cvu_hash_word **table); // 0; -41 no memory; 43 for n below 2 or NULL out
+int cvu_hash_init(int *word, int value);           // 0, 43 for NULL
 int cvu_hash_new(cvu_hash_word *table, int key, void **slot);
 int cvu_hash_get(cvu_hash_word *table, int key, void **slot);
 int cvu_hash_remove(cvu_hash_word *table, int key);
 int cvu_hash_remove_all(cvu_hash_word *table);
 int cvu_hash_destroy(cvu_hash_word *table);
 
-}  // extern "C"
+} // extern "C"

@@ -41,28 +41,28 @@ void VEC_COPY_4D(const double *src, double *dst);
 // Copies n doubles (nothing for n <= 0); the two arrays may overlap.
 void VEC_N_COPY(const double *src, double *dst, int n);
 
-void VEC_ADD(const double *a, const double *b, double *out);      // out = a + b
+void VEC_ADD(const double *a, const double *b, double *out); // out = a + b
 void VEC_ADD_2D(const double *a, const double *b, double *out);
-void VEC_ADD_INTO(const double *a, double *b);                    // b = a + b
+void VEC_ADD_INTO(const double *a, double *b); // b = a + b
 void VEC_ADD_INTO_2D(const double *a, double *b);
-void VEC_SUB(const double *a, const double *b, double *out);      // out = b - a
+void VEC_SUB(const double *a, const double *b, double *out); // out = b - a
 void VEC_SUB_2D(const double *a, const double *b, double *out);
-void VEC_SUB_FROM(const double *a, double *b);                    // b = b - a
+void VEC_SUB_FROM(const double *a, double *b); // b = b - a
 void VEC_SUB_FROM_2D(const double *a, double *b);
-void VEC_MUL(const double *a, const double *b, double *out);      // component products
+void VEC_MUL(const double *a, const double *b, double *out); // component products
 void VEC_MUL_2D(const double *a, const double *b, double *out);
 void VEC_MUL_INTO(const double *a, double *b);
 void VEC_MUL_INTO_2D(const double *a, double *b);
-void VEC_MUL_SCALAR(const double *v, double s, double *out);      // out = s v
+void VEC_MUL_SCALAR(const double *v, double s, double *out); // out = s v
 void VEC_MUL_SCALAR_2D(const double *v, double s, double *out);
 void CvuMathVecScale(const double *v, double s, double *out);
 void CvuMathVec2dScale(const double *v, double s, double *out);
 
 double VEC_DOT_VALUE(const double *a, const double *b);
 double VEC_DOT_2D_VALUE(const double *a, const double *b);
-void VEC_CROSS(const double *a, const double *b, double *out);    // out = a x b
-void VEC_CROSS_INTO(const double *a, double *b);                  // b = a x b
-double VEC_CROSS_2D_VALUE(const double *a, const double *b);      // a.x b.y - a.y b.x
+void VEC_CROSS(const double *a, const double *b, double *out); // out = a x b
+void VEC_CROSS_INTO(const double *a, double *b);               // b = a x b
+double VEC_CROSS_2D_VALUE(const double *a, const double *b);   // a.x b.y - a.y b.x
 double VEC_MAG_VALUE(const double *v);
 double VEC_MAG_2D_VALUE(const double *v);
 double VEC_3D_DIST(const double *a, const double *b);
@@ -95,18 +95,18 @@ int CvuMathVec3dEqual(const double *a, const double *b);
 // ---- 3x3 matrices -------------------------------------------------------------------------
 
 void MAT_COPY(const double *src, double *dst);
-void MAT_ADD(const double *A, const double *B, double *Q);        // Q = A + B
-void MAT_ADD_INTO(const double *A, double *B);                    // B = A + B
-void MAT_SUB(const double *A, const double *B, double *Q);        // Q = B - A
-void MAT_SUB_FROM(const double *A, double *B);                    // B = B - A
-void MAT_MUL(const double *A, const double *B, double *Q);        // Q = B A
-void MAT_MUL_INTO(const double *A, double *B);                    // B = B A
-void MAT_TRANS_MUL(const double *A, const double *B, double *Q);  // Q = B A^T
-void MAT_MUL_TRANS(const double *A, const double *B, double *Q);  // Q = B^T A
-void MAT_MUL_TRANS_INTO(const double *A, double *B);              // B = B^T A
+void MAT_ADD(const double *A, const double *B, double *Q);             // Q = A + B
+void MAT_ADD_INTO(const double *A, double *B);                         // B = A + B
+void MAT_SUB(const double *A, const double *B, double *Q);             // Q = B - A
+void MAT_SUB_FROM(const double *A, double *B);                         // B = B - A
+void MAT_MUL(const double *A, const double *B, double *Q);             // Q = B A
+void MAT_MUL_INTO(const double *A, double *B);                         // B = B A
+void MAT_TRANS_MUL(const double *A, const double *B, double *Q);       // Q = B A^T
+void MAT_MUL_TRANS(const double *A, const double *B, double *Q);       // Q = B^T A
+void MAT_MUL_TRANS_INTO(const double *A, double *B);                   // B = B^T A
 void MAT_TRANS_MUL_TRANS(const double *A, const double *B, double *Q); // Q = A B
-void MAT_MUL_SCALAR(double *A, double s);                         // A = s A
-void MAT_GET_TPOSE(const double *A, double *T);                   // T = A^T
+void MAT_MUL_SCALAR(double *A, double s);                              // A = s A
+void MAT_GET_TPOSE(const double *A, double *T);                        // T = A^T
 double MAT_DETERMINANT(const double *A);
 // 1 when the determinant is within 0.00001 of 1 or of -1. This is a test for matrices already
 // known to have rows of unit length (a rotation, or a reflection): it does not test the rows.
@@ -115,7 +115,7 @@ int MAT_IS_ORTHOGONAL(const double *A);
 void MAT_ROT_ABOUT_X(double *A, double deg);
 void MAT_ROT_ABOUT_Y(double *A, double deg);
 void MAT_ROT_ABOUT_Z(double *A, double deg);
-void MAT_UNITIZE(double *A);                                      // VEC_UNITIZE of each row
+void MAT_UNITIZE(double *A); // VEC_UNITIZE of each row
 // Identity test meant for rotations: looks at the diagonal only. Diagonal exactly 1: answer 1,
 // nothing changes. Each diagonal element within 1e-20 of 1: A becomes the exact identity, answer
 // 1. Otherwise 0. (For a matrix with orthonormal rows a unit diagonal means the identity.)
@@ -128,11 +128,11 @@ int MAT_FACTOR_OUT_3SCALES(const double *A, double *s, double *B);
 // 1 when every element differs by at most 1e-6.
 int CvuMathMatrixEqual(const double *A, const double *B);
 
-void CVU_MAT_MUL(const double *A, const double *B, double *Q);    // Q = A B
-void CVU_MAT_MUL_INTO(const double *A, double *B);                // B = A B
-void CVU_MAT_MUL_CC_INTO(const double *A, double *B);             // B = A^T B
-void CVU_MAT_MUL_RR_INTO(const double *A, double *B);             // B = A B^T
-void CVU_MAT_MUL_TPOSE_INTO(const double *A, double *B);          // B = (A B)^T
+void CVU_MAT_MUL(const double *A, const double *B, double *Q); // Q = A B
+void CVU_MAT_MUL_INTO(const double *A, double *B);             // B = A B
+void CVU_MAT_MUL_CC_INTO(const double *A, double *B);          // B = A^T B
+void CVU_MAT_MUL_RR_INTO(const double *A, double *B);          // B = A B^T
+void CVU_MAT_MUL_TPOSE_INTO(const double *A, double *B);       // B = (A B)^T
 // M rows: n = b x a, a x n, a (not normalised).
 void CVU_NORMAL_TO_PLANE(const double *a, const double *b, double *M);
 // Mirror across the 2D line through p along d (z of d ignored, d itself unchanged): a point x
@@ -141,16 +141,16 @@ void MAT_MIRROR_THRU_LINE_2D(const double *p, const double *d, double *M, double
 
 // ---- transforms ---------------------------------------------------------------------------
 
-void CvuMathInitTform4x3Matrix(double *T, double s);              // rotation s I, translation 0
-void CvuMathUnitizeXformMatrix(double *T);                        // identity, translation 0
-void CvuMathTformCopy(const double *src, double *dst);            // twelve doubles
+void CvuMathInitTform4x3Matrix(double *T, double s);   // rotation s I, translation 0
+void CvuMathUnitizeXformMatrix(double *T);             // identity, translation 0
+void CvuMathTformCopy(const double *src, double *dst); // twelve doubles
 void TRF_COPY(const double *src, double *dst);
 void TRF_COPY43(const double *src, double *dst);
 // 1 when all twelve doubles are exactly equal.
 int CvuMathIsMatrixEqual(const double *T, const double *U);
 // As MAT_IS_UNIT, the translation also tested (exactly 0, or within 1e-20 of 0).
-int CvuMathTformIsUnit(double *T);                                // Tform4x3Matrix
-int TRF_IS_UNIT(double *T);                                       // 3x4 transform
+int CvuMathTformIsUnit(double *T); // Tform4x3Matrix
+int TRF_IS_UNIT(double *T);        // 3x4 transform
 // U gets T's translation and T's rotation with the scale (or the three row scales) factored
 // out as by MAT_FACTOR_OUT_SCALE (MAT_FACTOR_OUT_3SCALES); returns the orthogonality answer.
 int CvuMathTformFactor(const double *T, double *s, double *U);
@@ -161,13 +161,13 @@ int CvuMathTform3Factors(const double *T, double *s, double *U);
 // computed all the same). U may be T1 or T2.
 int CvuMathTformCombine(const double *T1, double s1, const double *T2, double s2, double *U);
 
-void CVU_POINT_ROTATE(const double *p, const double *R, double *q);           // q = p R
-void CVU_ROTATE_POINT(const double *R, double *p);                            // p = p R
-void CVU_POINT_TRANSFORM(const double *p, const double *T, double *q);        // q = p R + t
+void CVU_POINT_ROTATE(const double *p, const double *R, double *q);    // q = p R
+void CVU_ROTATE_POINT(const double *R, double *p);                     // p = p R
+void CVU_POINT_TRANSFORM(const double *p, const double *T, double *q); // q = p R + t
 void CVU_TRANSFORM_POINT(const double *T, double *p);
-void CVU_POINT_ROTATE_TPOSE(const double *p, const double *R, double *q);     // q = R p
+void CVU_POINT_ROTATE_TPOSE(const double *p, const double *R, double *q); // q = R p
 void CVU_ROTATE_POINT_TPOSE(const double *R, double *p);
-void CVU_POINT_TRANSFORM_TPOSE(const double *p, const double *T, double *q);  // q = R p + t
+void CVU_POINT_TRANSFORM_TPOSE(const double *p, const double *T, double *q); // q = R p + t
 void CVU_TRANSFORM_POINT_TPOSE(const double *T, double *p);
 
 // Element-wise over twelve doubles; subtraction second minus first; TRF_MUL multiplies elements.
@@ -183,8 +183,8 @@ void TRF_MUL_SCALAR(double *T, double s);
 // s when s > 1e-20, else copied. Returns MAT_IS_ORTHOGONAL (R).
 int TRF_FACTOR_UNUSED(const double *T, double *s, double *R, double *t);
 
-void CVU_4X4_CROSS_CORHOM(const double *M, double *v);            // v = M v
-void CVU_4X4_CROSS_1X4(const double *M, double *v);               // v = v M
+void CVU_4X4_CROSS_CORHOM(const double *M, double *v); // v = M v
+void CVU_4X4_CROSS_1X4(const double *M, double *v);    // v = v M
 // For i, j in 0..2: Q[4i + j] = A[4j + i] B[4i + j]; Q[12] = A[12] B[12];
 // Q[16 + i] = -(A[16 + i] B[16 + i]). Nothing else of Q is written.
 void get_xlation(const double *A, const double *B, double *Q);
@@ -232,11 +232,11 @@ double XlfUtilGeoVec3dAngle(const double *u, const double *v, double tol);
 // base + (i b + j) step. The first index i is the column, the second j the row. Columns and
 // rows can be dropped from the view without moving the data.
 typedef struct XlfMatrixView {
-    int32_t ncols;        // a: columns in the view
-    int32_t nrows;        // b: rows in the view
-    double **cols;        // ncols + 1 entries, the last NULL: start of each column
-    ptrdiff_t *rows;      // nrows + 1 entries, the last -1: offset in doubles of each row
-    double *base;         // the data
+    int32_t ncols;   // a: columns in the view
+    int32_t nrows;   // b: rows in the view
+    double **cols;   // ncols + 1 entries, the last NULL: start of each column
+    ptrdiff_t *rows; // nrows + 1 entries, the last -1: offset in doubles of each row
+    double *base;    // the data
 } XlfMatrixView;
 
 // Makes a view; returns b, or -1 (and *view = NULL) for a negative size or step or when memory

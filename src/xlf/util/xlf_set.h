@@ -40,7 +40,7 @@ int XlfSetCompare(XlfSet *a, XlfSet *b);          // 1 when the same members, wh
 
 int XlfSetExprDefaultSize(int n); // highest member expressions address (1024 at start); 1
 int XlfGetExprDefaultSize(void);
-int XlfSetFirstLayer(int n);      // lowest member expressions and full sets use (1 at start); n
+int XlfSetFirstLayer(int n); // lowest member expressions and full sets use (1 at start); n
 int XlfGetFirstLayer(void);
 int XlfSetExprMakeFull(XlfSet *set); // full, less member 0 when the first member is not 0; 1
 // A new set of domain expression size + 1 from the expression; NULL when invalid or NULL.
