@@ -5,9 +5,10 @@ namespace {
 int32_t pre_good = 0;
 int32_t pre_bad = 0;
 int32_t pre_to_sheets = 0;
-}  // namespace
+} // namespace
 
-extern "C" int initialize_pre_numsolids(void) {
+extern "C" int initialize_pre_numsolids(void)
+{
     pre_good = pre_bad = pre_to_sheets = 0;
     return 0;
 }

@@ -19,4 +19,4 @@ void count_presolid_good(void);
 void count_presolid_bad(void);
 void count_presolid_to_sheets(void);
 
-}  // extern "C"
+} // extern "C"

@@ -14,8 +14,8 @@ int scribe_solid_faces(void);
 void enable_solid_face_scribe(void);
 void disable_solid_face_scribe(void);
 int scribe_instead_of_seam_realize(void);
-void enable_sheet_face_scribing(void);        // 1
-void enable_sheet_face_seam_realizing(void);  // 0
+void enable_sheet_face_scribing(void);       // 1
+void enable_sheet_face_seam_realizing(void); // 0
 int scribe_before_facetization(void);
 void enable_facetted_scribe(void);
 void disable_facetted_scribe(void);
@@ -152,4 +152,4 @@ int read_solid_mask(void);
 int read_draw_edge_mask(void);
 int read_edge_mask(void);
 
-}  // extern "C"
+} // extern "C"

@@ -81,4 +81,4 @@ int zqo0600(WFI_ENTITY *record, int *tag) BLD_WEAK;
 int zqo0610(WFI_ENTITY *record, int *tag) BLD_WEAK;
 int zqo0620(WFI_ENTITY *record, int *tag) BLD_WEAK;
 
-}  // extern "C"
+} // extern "C"

@@ -30,4 +30,4 @@ int bld_missing_creator_count(int type);
 // Message 37304 for each type with a count (ascending type); returns the number of records.
 int bld_report_missing_creators(void);
 
-}  // extern "C"
+} // extern "C"

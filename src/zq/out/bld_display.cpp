@@ -11,7 +11,6 @@
 
 namespace {
 
-
 AttributeValue attribute(int kind, const char *title)
 {
     AttributeValue v{};
@@ -34,44 +33,48 @@ void colour_faces(tag_t body, int body_colour)
         if (QF_MODL_ask_list_item(faces, i, &face) != 0 || face == 0) continue;
         VK_tag_t kv_face = QF_KV_ask_kv_tag_of_object(face);
         VK_tag_t attrib = 0;
-        if (kv_face == 0 || VK_ENTITY_ask_first_attrib(kv_face, attdef, &attrib) != 0 || attrib == 0) continue;
+        if (kv_face == 0 || VK_ENTITY_ask_first_attrib(kv_face, attdef, &attrib) != 0 ||
+            attrib == 0)
+            continue;
         int n = 0;
         double *values = nullptr;
         if (VK_ATTRIB_ask_doubles(attrib, 0, &n, &values) == 0 && values && n >= 3) {
             int c = 0;
-            if (QF_DISP_ask_closest_color(0, values, 1, &c) == 0 && c != body_colour) QF_OBJ_set_color(face, c);
+            if (QF_DISP_ask_closest_color(0, values, 1, &c) == 0 && c != body_colour)
+                QF_OBJ_set_color(face, c);
         }
         if (values) VK_MEMORY_free(values);
     }
     QF_MODL_delete_list(&faces);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int AssignAttribute(int *tag, AttributeValue value)
 {
     if (!tag || value.kind < 0 || value.kind > 4) return 0;
-    if (!value.title) return 0;  // an attribute without a title cannot be assigned
+    if (!value.title) return 0; // an attribute without a title cannot be assigned
     QF_ATTR_value_t a{};
     a.title = value.title;
     switch (value.kind) {
-    case 0: a.type = QF_ATTR_null; break;
-    case 1:
-        a.type = QF_ATTR_integer;
-        a.value.integer = value.integer;
-        break;
-    case 2:
-        a.type = QF_ATTR_real;
-        a.value.real = value.real;
-        break;
-    case 3:
-        a.type = QF_ATTR_string;
-        a.value.string = value.string ? value.string : "";
-        break;
-    case 4:
-        a.type = QF_ATTR_time;
-        if (!value.date || !value.time || uc4583(value.date, value.time, a.value.time) != 0) return 0;
-        break;
+        case 0: a.type = QF_ATTR_null; break;
+        case 1:
+            a.type = QF_ATTR_integer;
+            a.value.integer = value.integer;
+            break;
+        case 2:
+            a.type = QF_ATTR_real;
+            a.value.real = value.real;
+            break;
+        case 3:
+            a.type = QF_ATTR_string;
+            a.value.string = value.string ? value.string : "";
+            break;
+        case 4:
+            a.type = QF_ATTR_time;
+            if (!value.date || !value.time || uc4583(value.date, value.time, a.value.time) != 0)
+                return 0;
+            break;
     }
     return QF_ATTR_assign((tag_t)*tag, a);
 }
@@ -104,7 +107,8 @@ extern "C" int om3000(WFI_ENTITY *entity, int *tag)
     if (wfi_element<1002>(entity, 1, &rgb) == 0 && rgb) {
         double c3[3] = {rgb->red, rgb->green, rgb->blue};
         int c = 0;
-        if (QF_DISP_ask_closest_color(0, c3, 1, &c) == 0) word = (word & ~0xff00) | ((c & 0xff) << 8);
+        if (QF_DISP_ask_closest_color(0, c3, 1, &c) == 0)
+            word = (word & ~0xff00) | ((c & 0xff) << 8);
     }
     int colour = (word >> 8) & 0xff;
     if (colour != 0) QF_OBJ_set_color(object, colour);
@@ -115,7 +119,8 @@ extern "C" int om3000(WFI_ENTITY *entity, int *tag)
     if (font != 0) QF_OBJ_set_font(object, font);
 
     WFI_TEXT_REF *name = nullptr;
-    if (wfi_element<30>(entity, 1, &name) == 0 && name && name->text) QF_OBJ_set_name(object, name->text);
+    if (wfi_element<30>(entity, 1, &name) == 0 && name && name->text)
+        QF_OBJ_set_name(object, name->text);
 
     bool solid_body = type == QF_solid_type && subtype == QF_solid_body_subtype;
     if (solid_body) {
@@ -124,7 +129,8 @@ extern "C" int om3000(WFI_ENTITY *entity, int *tag)
             QF_MODL_edit_face_grid_count(object, grid->u, grid->v);
         } else {
             int u = 0, v = 0;
-            if (PX_ask_default_face_grid_counts(&u, &v) == 0) QF_MODL_edit_face_grid_count(object, u, v);
+            if (PX_ask_default_face_grid_counts(&u, &v) == 0)
+                QF_MODL_edit_face_grid_count(object, u, v);
         }
     }
 

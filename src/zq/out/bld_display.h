@@ -29,4 +29,4 @@ int zqof5029(int *tag, const char *name);
 // The palette colour nearest to an RGB value (components 0..1), 0 when there is none.
 int ask_closest_rgb_color(const double rgb[3]);
 
-}  // extern "C"
+} // extern "C"

@@ -23,7 +23,7 @@ void cut_trailing(char *text)
 
 bool is_cad_tag(int tag) { return tag != 0 && tag != WFI_TAG_FAILED; }
 
-}  // namespace
+} // namespace
 
 extern "C" int zqof5030(const double matrix[9], int *out)
 {
@@ -55,11 +55,14 @@ extern "C" int zqof5034(const int *object, int matrix)
 {
     if (!object) return 0;
     int type = 0, subtype = 0;
-    if (QF_OBJ_ask_type_and_subtype((tag_t)*object, &type, &subtype) != 0 || !mtxchk(type)) return 0;
+    if (QF_OBJ_ask_type_and_subtype((tag_t)*object, &type, &subtype) != 0 || !mtxchk(type))
+        return 0;
     int mtype = 0, msub = 0;
-    if (QF_OBJ_ask_type_and_subtype((tag_t)matrix, &mtype, &msub) != 0 || mtype != QF_matrix_type) return 1;
+    if (QF_OBJ_ask_type_and_subtype((tag_t)matrix, &mtype, &msub) != 0 || mtype != QF_matrix_type)
+        return 1;
     tag_t current = 0;
-    if (QF_CSYS_ask_matrix_of_object((tag_t)*object, &current) == 0 && current == (tag_t)matrix) return 0;
+    if (QF_CSYS_ask_matrix_of_object((tag_t)*object, &current) == 0 && current == (tag_t)matrix)
+        return 0;
     QF_CSYS_edit_matrix_of_object((tag_t)*object, (tag_t)matrix);
     return 0;
 }
@@ -78,8 +81,10 @@ extern "C" int zqo0550a(WFI_ENTITY *record, int *object)
             WFI_VIEW_MEMBER *link = nullptr;
             status = wfi_element<109>(record, 1, &link);
             m = nullptr;
-            if (status == 0 && link && link->record) status = wfi_element<16>(link->record, 1, &m);
-            else if (status == 0) status = WFI_NO_ARRAY;
+            if (status == 0 && link && link->record)
+                status = wfi_element<16>(link->record, 1, &m);
+            else if (status == 0)
+                status = WFI_NO_ARRAY;
         }
         if (status != 0 || !m) return status != 0 ? status : WFI_NO_ARRAY;
         status = zqof5030(m->m, &matrix);
@@ -116,7 +121,8 @@ extern "C" double getzq2kv(void)
 {
     tag_t part = QF_ASSEM_ask_work_part();
     int units = 0;
-    if (part != 0 && QF_PART_ask_units(part, &units) == 0 && units == QF_PART_ENGLISH) return 0.0254;
+    if (part != 0 && QF_PART_ask_units(part, &units) == 0 && units == QF_PART_ENGLISH)
+        return 0.0254;
     return 0.001;
 }
 

@@ -28,4 +28,4 @@ int zqo0002(WFI_ENTITY *record, int *tag);
 // Adds member to *group, creating the group with it when *group is 0.
 int zqof5510(int *group, int member);
 
-}  // extern "C"
+} // extern "C"

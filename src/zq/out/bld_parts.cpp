@@ -109,7 +109,7 @@ int open_part(const std::string &path)
 
 bool is_cad_tag(intptr_t tag) { return tag != 0 && tag != WFI_TAG_FAILED; }
 
-}  // namespace
+} // namespace
 
 extern "C" int om8300(int part)
 {
@@ -209,8 +209,8 @@ extern "C" int zqofcreate_comp(const char *name, const char *refset_name, const 
     int units = QF_PART_METRIC;
     QF_PART_ask_units(work, &units);
     tag_t instance = 0;
-    int status = QF_ASSEM_create_component_part(work, name, refset_name, instance_name, units, -1, origin,
-                                                orientation, 0, nullptr, &instance);
+    int status = QF_ASSEM_create_component_part(work, name, refset_name, instance_name, units, -1,
+                                                origin, orientation, 0, nullptr, &instance);
     if (status != 0) return status;
     tag_t occ = 0;
     QF_ASSEM_ask_part_occ_of_inst(0, instance, &occ);
@@ -220,8 +220,8 @@ extern "C" int zqofcreate_comp(const char *name, const char *refset_name, const 
     return 0;
 }
 
-extern "C" int zqofimport_part(const char *path, const double orientation[9], const double origin[3],
-                               double scale, int *group)
+extern "C" int zqofimport_part(const char *path, const double orientation[9],
+                               const double origin[3], double scale, int *group)
 {
     if (group) *group = 0;
     char cwd[4096];
@@ -273,7 +273,8 @@ extern "C" int om1300(void)
     if (wfi135(WFI_PART_MAIN, WFI_TYPE_LAYOUT, &layout) == 0) return 0;
     std::vector<WFI_ENTITY *> views;
     WFI_ENTITY *v = nullptr;
-    for (int s = wfi135(WFI_PART_MAIN, WFI_TYPE_VIEW, &v); s == 0 && v; s = wfi136(WFI_PART_MAIN, WFI_TYPE_VIEW, &v)) {
+    for (int s = wfi135(WFI_PART_MAIN, WFI_TYPE_VIEW, &v); s == 0 && v;
+         s = wfi136(WFI_PART_MAIN, WFI_TYPE_VIEW, &v)) {
         int32_t *kind = nullptr;
         if (wfi_element<8>(v, 1, &kind) == 0 && kind && *kind == 911) continue;
         views.push_back(v);
@@ -292,8 +293,8 @@ extern "C" int om1300(void)
         if (!chosen) chosen = views.front();
         intptr_t tag = 0;
         WFI_TEXT_REF *name = nullptr;
-        if (wfi255(chosen, &tag) == 0 && is_cad_tag(tag) && wfi_element<30>(chosen, 1, &name) == 0 && name &&
-            name->text) {
+        if (wfi255(chosen, &tag) == 0 && is_cad_tag(tag) &&
+            wfi_element<30>(chosen, 1, &name) == 0 && name && name->text) {
             char slot[31] = "";
             snprintf(slot, sizeof slot, "%s", name->text);
             uc6460("ZQUSER", 1, slot, 1, 0, 0);

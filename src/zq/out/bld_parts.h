@@ -29,8 +29,8 @@ int isExistingComp(const char *name);
 int zqofcreate_comp(const char *name, const char *refset_name, const char *instance_name,
                     const double origin[3], const double orientation[6], int *occurrence);
 // Imports a part file into the work part as a group.
-int zqofimport_part(const char *path, const double orientation[9], const double origin[3], double scale,
-                    int *group);
+int zqofimport_part(const char *path, const double orientation[9], const double origin[3],
+                    double scale, int *group);
 // After the main part's entities: instances of the top-level parts and the default layout.
 int om1300(void);
 
@@ -41,4 +41,4 @@ void om8000a(void);
 // The work part and its name: the status of the name enquiry.
 int ask_current_part_and_name(int *part, char *name);
 
-}  // extern "C"
+} // extern "C"

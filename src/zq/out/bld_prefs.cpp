@@ -20,7 +20,6 @@ double base_reals2[5];
 
 int text_length(const char *s) { return (int)strnlen(s, 7); }
 
-
 // The leading characters of symbol (an 8-byte buffer) replaced by at most 6 of text.
 void override_symbol(char *symbol, const char *text)
 {
@@ -33,7 +32,7 @@ void override_symbol(char *symbol, const char *text)
     symbol[6] = '\0';
 }
 
-}  // namespace
+} // namespace
 
 extern "C" char *XLF_ask_irsym(void) { return base_radius; }
 extern "C" char *XLF_ask_idsym(void) { return base_diameter; }
@@ -52,8 +51,9 @@ extern "C" int has_property_records(WFI_ENTITY *entity)
     return result;
 }
 
-extern "C" int om2005(WFI_ENTITY *entity, int saved_ints[100], double saved_reals[70], char *saved_radius,
-                      char *saved_diameter, int saved_ints2[10], double saved_reals2[5])
+extern "C" int om2005(WFI_ENTITY *entity, int saved_ints[100], double saved_reals[70],
+                      char *saved_radius, char *saved_diameter, int saved_ints2[10],
+                      double saved_reals2[5])
 {
     if (has_property_records(entity) == 0) return 0;
     int rlen = text_length(saved_radius), dlen = text_length(saved_diameter);
@@ -79,8 +79,10 @@ extern "C" int om2005(WFI_ENTITY *entity, int saved_ints[100], double saved_real
         if (p.number >= 1 && p.number <= 70) reals[p.number - 1] = p.value;
     });
     bld_each_element<215>(entity, [&](const WFI_TEXT_PREFERENCE &p) {
-        if (p.number == 1) override_symbol(radius, p.text);
-        else if (p.number == 2) override_symbol(diameter, p.text);
+        if (p.number == 1)
+            override_symbol(radius, p.text);
+        else if (p.number == 2)
+            override_symbol(diameter, p.text);
     });
     bld_each_element<216>(entity, [&](const WFI_INT_PREFERENCE &p) {
         if (p.number >= 1 && p.number <= 10) ints2[p.number - 1] = p.value;
@@ -96,8 +98,9 @@ extern "C" int om2005(WFI_ENTITY *entity, int saved_ints[100], double saved_real
     return 1;
 }
 
-extern "C" int om2006(const int saved_ints[100], const double saved_reals[70], const char *saved_radius,
-                      const char *saved_diameter, const int saved_ints2[10], const double saved_reals2[5])
+extern "C" int om2006(const int saved_ints[100], const double saved_reals[70],
+                      const char *saved_radius, const char *saved_diameter,
+                      const int saved_ints2[10], const double saved_reals2[5])
 {
     int rlen = text_length(saved_radius), dlen = text_length(saved_diameter);
     qf5521_(saved_ints, saved_reals, saved_radius, saved_diameter, &rlen, &dlen);

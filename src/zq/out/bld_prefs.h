@@ -27,4 +27,4 @@ int om2005(WFI_ENTITY *entity, int saved_ints[100], double saved_reals[70], char
 int om2006(const int saved_ints[100], const double saved_reals[70], const char *saved_radius,
            const char *saved_diameter, const int saved_ints2[10], const double saved_reals2[5]);
 
-}  // extern "C"
+} // extern "C"

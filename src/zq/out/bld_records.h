@@ -4,8 +4,7 @@
 #include "wfi.h"
 
 // Calls f with every element of descriptor ID on e, in array order (nothing when there is none).
-template <int ID, typename F>
-void bld_each_element(WFI_ENTITY *e, F f)
+template <int ID, typename F> void bld_each_element(WFI_ENTITY *e, F f)
 {
     int count = 0;
     if (wfi305(e, WFI_DESC(ID), &count) != 0) return;

@@ -14,4 +14,4 @@ int zqo0710(WFI_ENTITY *record, int *tag);
 // 1 for the base surface types a trimmed surface may have.
 int is_trim_base_type(int type);
 
-}  // extern "C"
+} // extern "C"

@@ -67,13 +67,14 @@ extern "C" void attach_edge_geometry(int count, const deferred_edge *edges, int 
                     if (VKX_ask_geometry(le[i], &curve, &sense) != 0 || !curve) continue;
                     VK_tag_t other[2] = {0, 0};
                     VK_EDGE_ask_vertices(le[i], other);
-                    VK_tag_t mine = dir == 0 ? ends[1] : ends[0], theirs = dir == 0 ? other[0] : other[1];
+                    VK_tag_t mine = dir == 0 ? ends[1] : ends[0],
+                             theirs = dir == 0 ? other[0] : other[1];
                     if (vertex_valence(mine, body) == 2 && vertex_valence(theirs, body) == 2) {
                         chosen = le[i];
                         chosen_curve = curve;
                         chosen_sense = sense;
                     }
-                    break;  // the first edge with a curve decides
+                    break; // the first edge with a curve decides
                 }
             }
             free(le);
@@ -94,7 +95,8 @@ extern "C" void attach_edge_geometry(int count, const deferred_edge *edges, int 
 // Side of the apex a point lies on, along the axis.
 static double side(const double p[3], const VK_AXIS2_sf_t &b)
 {
-    return (p[0] - b.location[0]) * b.axis[0] + (p[1] - b.location[1]) * b.axis[1] + (p[2] - b.location[2]) * b.axis[2];
+    return (p[0] - b.location[0]) * b.axis[0] + (p[1] - b.location[1]) * b.axis[1] +
+           (p[2] - b.location[2]) * b.axis[2];
 }
 
 extern "C" void fix_cone_orientation(int32_t body)
@@ -135,8 +137,10 @@ extern "C" void fix_cone_orientation(int32_t body)
                 double p[3];
                 if (VK_VERTEX_ask_point(verts[i], &pt) != 0 || VK_POINT_ask(pt, p) != 0) continue;
                 double s = side(p, b);
-                if (s < 0) wrong = decided = true;
-                else if (s > 0) decided = true;
+                if (s < 0)
+                    wrong = decided = true;
+                else if (s > 0)
+                    decided = true;
             }
         } else {
             for (int i = 0; i < ne && !decided; i++) {
@@ -144,11 +148,14 @@ extern "C" void fix_cone_orientation(int32_t body)
                 int sense = 1;
                 double iv[2], p[3];
                 if (VKX_ask_geometry(edges[i], &curve, &sense) != 0 || !curve) continue;
-                if (VK_CURVE_ask_interval(curve, iv) != 0 || VK_CURVE_eval(curve, 0.5 * (iv[0] + iv[1]), 0, p) != 0)
+                if (VK_CURVE_ask_interval(curve, iv) != 0 ||
+                    VK_CURVE_eval(curve, 0.5 * (iv[0] + iv[1]), 0, p) != 0)
                     continue;
                 double s = side(p, b);
-                if (s < 0) wrong = decided = true;
-                else if (s > 0) decided = true;
+                if (s < 0)
+                    wrong = decided = true;
+                else if (s > 0)
+                    decided = true;
             }
         }
         VK_MEMORY_free(edges);

@@ -15,4 +15,4 @@ extern "C" {
 void attach_edge_geometry(int count, const deferred_edge *edges, int *attach_failures);
 void fix_cone_orientation(int32_t body);
 
-}  // extern "C"
+} // extern "C"

@@ -90,8 +90,8 @@ void normalize_knots(double *k, int count)
     for (int i = 0; i < count; i++) k[i] = (k[i] - a) / (b - a);
 }
 
-void chord_lengths(const double *P, int next_stride, int prev_stride, ZQ_KNOT_SEGMENT *seg, int row_stride,
-                   int rows)
+void chord_lengths(const double *P, int next_stride, int prev_stride, ZQ_KNOT_SEGMENT *seg,
+                   int row_stride, int rows)
 {
     double sum_ab = 0, sum_ba = 0, w1 = 0, w2 = 0;
     int n_ab = 0, n_ba = 0, deg_before = 0, deg_after = 0;
@@ -104,10 +104,18 @@ void chord_lengths(const double *P, int next_stride, int prev_stride, ZQ_KNOT_SE
         cart(pp, cp);
         cart(pn, cn);
         double d1 = dist3(c, cp), d2 = dist3(cn, c);
-        if (d1 <= TINY) deg_before++;
-        else { sum_ab += d2 / d1; n_ab++; }
-        if (d2 <= TINY) deg_after++;
-        else { sum_ba += d1 / d2; n_ba++; }
+        if (d1 <= TINY)
+            deg_before++;
+        else {
+            sum_ab += d2 / d1;
+            n_ab++;
+        }
+        if (d2 <= TINY)
+            deg_after++;
+        else {
+            sum_ba += d1 / d2;
+            n_ba++;
+        }
         double ratio = (p[3] / pp[3]) / (pn[3] / p[3]);
         w1 += ratio;
         w2 += 1.0 / ratio;
@@ -119,24 +127,30 @@ void chord_lengths(const double *P, int next_stride, int prev_stride, ZQ_KNOT_SE
     seg->weight1 = rows ? w1 / rows : 1;
     seg->weight2 = rows ? w2 / rows : 1;
     double blend;
-    if (seg->degenerate_before && seg->degenerate_after) blend = 0.5;
-    else if (seg->degenerate_before) blend = 0.0;
-    else if (seg->degenerate_after) blend = 1.0;
-    else if (seg->ratio_ab <= seg->ratio_ba) blend = 1 - seg->ratio_ab / (seg->ratio_ab + 1);
-    else blend = seg->ratio_ba / (seg->ratio_ba + 1);
+    if (seg->degenerate_before && seg->degenerate_after)
+        blend = 0.5;
+    else if (seg->degenerate_before)
+        blend = 0.0;
+    else if (seg->degenerate_after)
+        blend = 1.0;
+    else if (seg->ratio_ab <= seg->ratio_ba)
+        blend = 1 - seg->ratio_ab / (seg->ratio_ab + 1);
+    else
+        blend = seg->ratio_ba / (seg->ratio_ba + 1);
     seg->factor = blend;
 }
 
 void map_knots_linear(int start, double *new_knots, const double *old_knots, int end, double factor)
 {
-    for (int j = start + 1; j <= end; j++) new_knots[j] = factor * (old_knots[j] - old_knots[start]) + new_knots[start];
+    for (int j = start + 1; j <= end; j++)
+        new_knots[j] = factor * (old_knots[j] - old_knots[start]) + new_knots[start];
 }
 
 // New knots for one direction: each C0 joint scales the knot spans after it by the ratio of the
 // chord lengths around it, and for a closed direction the product of the factors is brought
 // back to 1; *out is allocated with malloc and holds n + order values.
-void make_arcwise_knots(int stride, int order, int n, int row_stride, int rows, int closure, const double *knots,
-                        const double *poles, double **out)
+void make_arcwise_knots(int stride, int order, int n, int row_stride, int rows, int closure,
+                        const double *knots, const double *poles, double **out)
 {
     const int total = n + order;
     double *nk = (double *)malloc(sizeof(double) * (size_t)total);
@@ -145,8 +159,10 @@ void make_arcwise_knots(int stride, int order, int n, int row_stride, int rows, 
     if (order < 2) return;
     int max_segments = (order + n) / (order - 1) + 3;
     ZQ_KNOT_SEGMENT local[40];
-    ZQ_KNOT_SEGMENT *segs = max_segments > 40 ? (ZQ_KNOT_SEGMENT *)malloc(sizeof(ZQ_KNOT_SEGMENT) * (size_t)max_segments)
-                                              : local;
+    ZQ_KNOT_SEGMENT *segs =
+        max_segments > 40
+            ? (ZQ_KNOT_SEGMENT *)malloc(sizeof(ZQ_KNOT_SEGMENT) * (size_t)max_segments)
+            : local;
     int count = 0;
     set_up_knot_stat(order, n, knots, segs, stride, &count);
     const int m = order - 1;
@@ -169,7 +185,8 @@ void make_arcwise_knots(int stride, int order, int n, int row_stride, int rows, 
     if (closure == 2 && n >= 3) {
         ZQ_KNOT_SEGMENT first{}, last{};
         chord_lengths(poles, stride, -(n - 2) * stride, &first, row_stride, rows);
-        chord_lengths(poles + 4 * (n - 1) * stride, -(n - 2) * stride, stride, &last, row_stride, rows);
+        chord_lengths(poles + 4 * (n - 1) * stride, -(n - 2) * stride, stride, &last, row_stride,
+                      rows);
         double dk0 = knots[order] - knots[order - 1], dk1 = knots[n] - knots[n - 1];
         if (first.degenerate_before || last.degenerate_after || !(dk0 > 0) || first.factor == 0) {
             g = 1.0;
@@ -218,10 +235,10 @@ int closure_type(int c)
     return 1;
 }
 
-}  // namespace
+} // namespace
 
-extern "C" void set_up_knot_stat(int order, int n, const double *knots, ZQ_KNOT_SEGMENT *segments, int stride,
-                                 int *count)
+extern "C" void set_up_knot_stat(int order, int n, const double *knots, ZQ_KNOT_SEGMENT *segments,
+                                 int stride, int *count)
 {
     int c = 0;
     auto init = [&](int k, int off) {
@@ -235,8 +252,10 @@ extern "C" void set_up_knot_stat(int order, int n, const double *knots, ZQ_KNOT_
     init(order - 1, 0);
     int run = 1;
     for (int i = order; i <= n - 1; i++) {
-        if (knots[i] > knots[i - 1]) run = 1;
-        else run++;
+        if (knots[i] > knots[i - 1])
+            run = 1;
+        else
+            run++;
         if (run == order - 1 && order > 2) {
             init(i, (i - order + 1) * stride);
             run = 1;
@@ -259,9 +278,13 @@ extern "C" int bsurface_make_arcwise(ZQ_BSURF_DATA *b)
         int n = dir == 0 ? b->nu : b->nv;
         double *k = dir == 0 ? b->u_knots : b->v_knots;
         if (order < 2 || n < order) continue;
-        int stride = dir == 0 ? 1 : b->nu, row_stride = dir == 0 ? b->nu : 1, rows = dir == 0 ? b->nv : b->nu;
+        int stride = dir == 0 ? 1 : b->nu, row_stride = dir == 0 ? b->nu : 1,
+            rows = dir == 0 ? b->nv : b->nu;
         // Ends that are not clamped keep their spacing: the reparameterisation assumes clamped ends.
-        int type = clamped(n, order, k) ? closure_type(closure_continuity(b->poles, n, stride, row_stride, rows, tol)) : 0;
+        int type =
+            clamped(n, order, k)
+                ? closure_type(closure_continuity(b->poles, n, stride, row_stride, rows, tol))
+                : 0;
         double *nk = nullptr;
         make_arcwise_knots(stride, order, n, row_stride, rows, type, k, b->poles, &nk);
         memcpy(k, nk, sizeof(double) * (size_t)(n + order));
@@ -292,8 +315,8 @@ static bool poles_coincide(const double *a, const double *b)
     return sqrt(d2 + dw * dw) < 1e-8;
 }
 
-static int periodic_direction(int n, int order, const double *knots, const double *poles, int stride,
-                              int row_stride, int rows)
+static int periodic_direction(int n, int order, const double *knots, const double *poles,
+                              int stride, int row_stride, int rows)
 {
     const int m = order - 1;
     int c = 0;
@@ -317,13 +340,15 @@ static int periodic_direction(int n, int order, const double *knots, const doubl
     return k <= order ? 1 : 2;
 }
 
-extern "C" void periodicCheckCurve(int n, int order, const double *knots, const double *poles, int *result)
+extern "C" void periodicCheckCurve(int n, int order, const double *knots, const double *poles,
+                                   int *result)
 {
     *result = periodic_direction(n, order, knots, poles, 1, 0, 1);
 }
 
 extern "C" void periodicCheckSurf(int nu, int nv, int u_order, int v_order, const double *u_knots,
-                                  const double *v_knots, const double *poles, int *u_result, int *v_result)
+                                  const double *v_knots, const double *poles, int *u_result,
+                                  int *v_result)
 {
     *u_result = periodic_direction(nu, u_order, u_knots, poles, 1, nu, nv);
     *v_result = periodic_direction(nv, v_order, v_knots, poles, nu, 1, nu);
@@ -339,7 +364,8 @@ extern "C" int em0928_(const int *n, const int *order, const double *knots)
 
 // ---- The chains ------------------------------------------------------------------------------
 
-static void to_homogeneous(const std::vector<double> &poles, int dim, int count, std::vector<double> &h)
+static void to_homogeneous(const std::vector<double> &poles, int dim, int count,
+                           std::vector<double> &h)
 {
     h.assign((size_t)count * 4, 0.0);
     for (int i = 0; i < count; i++) {
@@ -351,10 +377,13 @@ static void to_homogeneous(const std::vector<double> &poles, int dim, int count,
     }
 }
 
-static void from_homogeneous(const std::vector<double> &h, int count, int rational, int &dim, std::vector<double> &poles)
+static void from_homogeneous(const std::vector<double> &h, int count, int rational, int &dim,
+                             std::vector<double> &poles)
 {
-    if (rational == 1) dim = 4;
-    else if (rational == 0) dim = 3;
+    if (rational == 1)
+        dim = 4;
+    else if (rational == 0)
+        dim = 3;
     poles.assign((size_t)count * dim, 0.0);
     for (int i = 0; i < count; i++) {
         double w = h[(size_t)i * 4 + 3];
@@ -370,8 +399,8 @@ static int decide_rational(const std::vector<double> &h, int count)
     return 0;
 }
 
-int fix_bcurve_data(double *tolerance, WFI_ENTITY *entity, ZQ_BCURVE_WORK &d, double scale, double map[12],
-                    int *closed)
+int fix_bcurve_data(double *tolerance, WFI_ENTITY *entity, ZQ_BCURVE_WORK &d, double scale,
+                    double map[12], int *closed)
 {
     (void)entity;
     double dist_tol = *tolerance;
@@ -380,7 +409,8 @@ int fix_bcurve_data(double *tolerance, WFI_ENTITY *entity, ZQ_BCURVE_WORK &d, do
     map[0] = map[4] = map[8] = 1.0;
     *closed = 0;
     if (d.dimension != 3 && d.dimension != 4) return ZQ_SPLINE_NO_CURVE;
-    if ((int)d.knots.size() < d.n + d.order || (int)d.poles.size() < d.n * d.dimension) return ZQ_SPLINE_NO_CURVE;
+    if ((int)d.knots.size() < d.n + d.order || (int)d.poles.size() < d.n * d.dimension)
+        return ZQ_SPLINE_NO_CURVE;
     std::vector<double> h;
     to_homogeneous(d.poles, d.dimension, d.n, h);
     int status = 0;
@@ -391,7 +421,12 @@ int fix_bcurve_data(double *tolerance, WFI_ENTITY *entity, ZQ_BCURVE_WORK &d, do
     }
     if (status != ZQ_SPLINE_NO_CURVE && ask_reparam_bsplines() &&
         check_spline(d.n, d.order, d.knots.data(), h.data()) == 0) {
-        ZQ_SPLINE_DATA block{d.n, d.order, rational, d.knots.data(), h.data(), d.knots[(size_t)d.order - 1],
+        ZQ_SPLINE_DATA block{d.n,
+                             d.order,
+                             rational,
+                             d.knots.data(),
+                             h.data(),
+                             d.knots[(size_t)d.order - 1],
                              d.knots[(size_t)d.n]};
         status = spline_make_arcwise(&block);
     }
@@ -407,8 +442,8 @@ int fix_bcurve_data(double *tolerance, WFI_ENTITY *entity, ZQ_BCURVE_WORK &d, do
     return 0;
 }
 
-void fix_bsurface_data(WFI_ENTITY *entity, ZQ_BSURF_WORK &d, double scale, double *tolerance, int *u_closed,
-                       int *v_closed)
+void fix_bsurface_data(WFI_ENTITY *entity, ZQ_BSURF_WORK &d, double scale, double *tolerance,
+                       int *u_closed, int *v_closed)
 {
     (void)entity;
     double dist_tol = *tolerance;
@@ -428,7 +463,9 @@ void fix_bsurface_data(WFI_ENTITY *entity, ZQ_BSURF_WORK &d, double scale, doubl
         if (ok) rational = decide_rational(h, count);
     }
     if (status == 0 && ask_reparam_bsplines()) {
-        ZQ_BSURF_DATA block{d.nu, d.nv, d.u_order, d.v_order, rational, d.u_knots.data(), d.v_knots.data(), h.data()};
+        ZQ_BSURF_DATA block{
+            d.nu,    d.nv, d.u_order, d.v_order, rational, d.u_knots.data(), d.v_knots.data(),
+            h.data()};
         bsurface_make_arcwise(&block);
     }
     if (d.nu >= 2 && d.nv >= 1) {

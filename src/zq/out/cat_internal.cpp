@@ -21,7 +21,8 @@ extern "C" WFI_ENTITY *find_ngroup(const char *name)
 {
     if (!name) return nullptr;
     WFI_ENTITY *e = nullptr;
-    for (int st = wfi135(WFI_PART_MAIN, WFI_TYPE_GROUP, &e); st == 0 && e; st = wfi136(WFI_PART_MAIN, WFI_TYPE_GROUP, &e)) {
+    for (int st = wfi135(WFI_PART_MAIN, WFI_TYPE_GROUP, &e); st == 0 && e;
+         st = wfi136(WFI_PART_MAIN, WFI_TYPE_GROUP, &e)) {
         WFI_TEXT_REF *n = nullptr;
         if (wfi_element<30>(e, 1, &n) == 0 && n && n->text && strcmp(n->text, name) == 0) return e;
     }
@@ -63,8 +64,8 @@ extern "C" int read_internal(WFI_ENTITY *group, intptr_t **ids, int *count)
     return 0;
 }
 
-extern "C" int check_internal(WFI_ENTITY *record, int32_t edge, int32_t *tags, int *found, const intptr_t *ids,
-                              int count)
+extern "C" int check_internal(WFI_ENTITY *record, int32_t edge, int32_t *tags, int *found,
+                              const intptr_t *ids, int count)
 {
     const uintptr_t value = (uintptr_t)record;
     int low = 0, high = count - 1;
@@ -76,8 +77,10 @@ extern "C" int check_internal(WFI_ENTITY *record, int32_t edge, int32_t *tags, i
             (*found)++;
             break;
         }
-        if (value > m) high = middle - 1;
-        else low = middle + 1;
+        if (value > m)
+            high = middle - 1;
+        else
+            low = middle + 1;
     }
     return 0;
 }

@@ -9,4 +9,4 @@ extern "C" {
 // back); 0 without a group, else the store's status of the count.
 int count_internal(WFI_ENTITY **group, int *count);
 
-}  // extern "C"
+} // extern "C"

@@ -23,7 +23,10 @@ namespace {
 
 constexpr double TWO_PI = 6.283185307179586;
 
-double dot3(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double dot3(const double a[3], const double b[3])
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 
 // Local coordinates (in the frame of the rows) of an absolute point.
 void to_local(const double rows[9], const double p[3], double out[3])
@@ -75,7 +78,8 @@ int kernel_curve_of_conic(tag_t conic, double scale, int32_t *tag, int *type)
         e.R1 = sqrt(dot3(x, x));
         e.R2 = sqrt(dot3(y, y));
         if (!(e.R1 > 0) || !(e.R2 > 0)) return 999;
-        double z[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+        double z[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2],
+                       x[0] * y[1] - x[1] * y[0]};
         kvg_unit(x);
         kvg_unit(z);
         memcpy(e.basis_set.ref_direction, x, sizeof x);
@@ -89,9 +93,12 @@ int kernel_curve_of_conic(tag_t conic, double scale, int32_t *tag, int *type)
     // point of its end tangents, and the middle weight 1 (parabola) or cosh of half the
     // hyperbolic parameter span (hyperbola: its u has sinh u = tan t of the conic's t).
     double p0[3], t0[3], p2[3], t2[3];
-    if (!cad_eval(conic, c.start_param, scale, p0, t0) || !cad_eval(conic, c.end_param, scale, p2, t2)) return 999;
+    if (!cad_eval(conic, c.start_param, scale, p0, t0) ||
+        !cad_eval(conic, c.end_param, scale, p2, t2))
+        return 999;
     double w[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
-    double a11 = dot3(t0, t0), a12 = -dot3(t0, t2), a22 = dot3(t2, t2), b1 = dot3(t0, w), b2 = -dot3(t2, w);
+    double a11 = dot3(t0, t0), a12 = -dot3(t0, t2), a22 = dot3(t2, t2), b1 = dot3(t0, w),
+           b2 = -dot3(t2, w);
     double det = a11 * a22 - a12 * a12;
     if (!(fabs(det) > 1e-20 * a11 * a22)) return 999;
     double s = (b1 * a22 - a12 * b2) / det;
@@ -104,22 +111,20 @@ int kernel_curve_of_conic(tag_t conic, double scale, int32_t *tag, int *type)
     return ccv_bezier(2, poles, 1, tag);
 }
 
-template <int ID>
-typename wfi_layout<ID>::element *record_of(WFI_ENTITY *e, int i)
+template <int ID> typename wfi_layout<ID>::element *record_of(WFI_ENTITY *e, int i)
 {
     typename wfi_layout<ID>::element *p = nullptr;
     return wfi_element<ID>(e, i, &p) == 0 ? p : nullptr;
 }
 
-template <int ID>
-typename wfi_layout<ID>::element *record_or_new(WFI_ENTITY *e)
+template <int ID> typename wfi_layout<ID>::element *record_or_new(WFI_ENTITY *e)
 {
     typename wfi_layout<ID>::element *p = record_of<ID>(e, 1);
     if (!p && wfi_create_record_of_type(e, WFI_DESC(ID), (void **)&p) != 0) p = nullptr;
     return p;
 }
 
-}  // namespace
+} // namespace
 
 void scale_kernel_geometry(int32_t *geometry, double factor)
 {
@@ -157,8 +162,8 @@ int ccv_bezier(int degree, const double *poles, int rational, int32_t *tag)
 }
 
 extern "C" void create_kaveltrin_piecewise_bcurve(WFI_ENTITY *e, double factor1, double factor2,
-                                                  WFI_ENTITY *start_vertex, WFI_ENTITY *end_vertex, int *tag,
-                                                  double map[12], int *ifail)
+                                                  WFI_ENTITY *start_vertex, WFI_ENTITY *end_vertex,
+                                                  int *tag, double map[12], int *ifail)
 {
     *tag = 0;
     kvg_map_identity(map, 1.0);
@@ -211,7 +216,8 @@ extern "C" void create_kaveltrin_piecewise_bcurve(WFI_ENTITY *e, double factor1,
         double *rot = record_of<4>(e, 1), *t0 = record_of<4>(e, 2), *t1 = record_of<4>(e, 3);
         WFI_XYZ *centre = record_of<1>(e, 1);
         double *k1 = record_of<9>(e, 1), *k2 = record_of<9>(e, 2);
-        if (kind && rot && t0 && t1 && centre && record_of<1>(e, 2) && record_of<1>(e, 3) && k1 && k2) {
+        if (kind && rot && t0 && t1 && centre && record_of<1>(e, 2) && record_of<1>(e, 3) && k1 &&
+            k2) {
             if (*kind == QF_CONIC_ELLIPSE) {
                 if (*t0 < 0) {
                     *t0 += TWO_PI;
@@ -285,8 +291,10 @@ extern "C" void create_kaveltrin_piecewise_bcurve(WFI_ENTITY *e, double factor1,
         if (r) *r = WFI_RANGE{start, end};
         if (*ifail == 0 && kvg_sense(e) == 0) {
             // A reversal that fails leaves its code: the curve is not used as if reversed.
-            if (type == VK_TYPE_ELLIPSE) negate_circular(e, tag, map, ifail);
-            else negate_bcurve(e, tag, map, ifail);
+            if (type == VK_TYPE_ELLIPSE)
+                negate_circular(e, tag, map, ifail);
+            else
+                negate_bcurve(e, tag, map, ifail);
         }
         if (*ifail && *tag) {
             if (VK_ENTITY_delete(1, tag) != 0) clear_last_VK_failure();

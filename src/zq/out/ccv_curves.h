@@ -17,10 +17,11 @@ extern "C" {
 // Kernel curve of a composite (150, 154) or offset (1131) curve record through the CAD curve
 // that the CAD object builder makes: 999 when it makes none. A record without a range gets
 // {0, 1}. The map is the record's, else the identity marked as carrying nothing.
-void create_kaveltrin_from_group(WFI_ENTITY *e, double factor1, double factor2, int *tag, double map[12], int *ifail);
+void create_kaveltrin_from_group(WFI_ENTITY *e, double factor1, double factor2, int *tag,
+                                 double map[12], int *ifail);
 // The same for a fitted-spline record (96); other records, or no CAD spline, leave *tag and
 // *ifail as they were.
-void create_kaveltrin_from_fit_points(WFI_ENTITY *e, double factor1, double factor2, int *tag, double map[12],
-                                      int *ifail);
+void create_kaveltrin_from_fit_points(WFI_ENTITY *e, double factor1, double factor2, int *tag,
+                                      double map[12], int *ifail);
 
-}  // extern "C"
+} // extern "C"

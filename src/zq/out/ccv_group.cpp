@@ -30,7 +30,9 @@ int kernel_curve_of_cad(tag_t curve, double scale, int32_t *tag)
         // An arc becomes the kernel circle of its frame: the angle stays the parameter.
         QF_CURVE_arc_t a{};
         double m[9];
-        if (QF_CURVE_ask_arc_data(curve, &a) != 0 || QF_CSYS_ask_matrix_values(a.matrix_tag, m) != 0) return 999;
+        if (QF_CURVE_ask_arc_data(curve, &a) != 0 ||
+            QF_CSYS_ask_matrix_values(a.matrix_tag, m) != 0)
+            return 999;
         VK_CIRCLE_sf_t c{};
         QF_MTX3_vec_multiply(a.arc_center, m, c.basis_set.location);
         for (int k = 0; k < 3; k++) {
@@ -63,7 +65,8 @@ int kernel_curve_of_cad(tag_t curve, double scale, int32_t *tag)
     std::vector<double> knots, poles;
     std::vector<int> mult;
     for (int i = 0; i < s.num_poles + s.order; i++) {
-        if (!knots.empty() && s.knots[i] == knots.back()) mult.back()++;
+        if (!knots.empty() && s.knots[i] == knots.back())
+            mult.back()++;
         else {
             knots.push_back(s.knots[i]);
             mult.push_back(1);
@@ -71,7 +74,8 @@ int kernel_curve_of_cad(tag_t curve, double scale, int32_t *tag)
     }
     for (int i = 0; i < s.num_poles; i++) {
         double w = s.poles[i][3];
-        for (int k = 0; k < 3; k++) poles.push_back(s.poles[i][k] * scale / (s.is_rational ? 1.0 : w));
+        for (int k = 0; k < 3; k++)
+            poles.push_back(s.poles[i][k] * scale / (s.is_rational ? 1.0 : w));
         if (s.is_rational) poles.push_back(w);
     }
     VK_BCURVE_sf_t b{};
@@ -111,18 +115,21 @@ void reversed_by_sense(WFI_ENTITY *e, int *tag, double map[12], int *ifail)
     }
 }
 
-}  // namespace
+} // namespace
 
-extern "C" void create_kaveltrin_from_group(WFI_ENTITY *e, double factor1, double factor2, int *tag, double map[12],
-                                            int *ifail)
+extern "C" void create_kaveltrin_from_group(WFI_ENTITY *e, double factor1, double factor2, int *tag,
+                                            double map[12], int *ifail)
 {
     *tag = 0;
     int type = 0, cad = 0, status = 999;
     if (e) wfi230(e, &type);
-    if ((type == WFI_TYPE_GROUP || type == WFI_TYPE_COMPOSITE_CURVE)) status = zqo0154(e, &cad);
-    else if (type == WFI_TYPE_OFFSET_CURVE) status = zqocreateoffsetcurve(e, &cad);
+    if ((type == WFI_TYPE_GROUP || type == WFI_TYPE_COMPOSITE_CURVE))
+        status = zqo0154(e, &cad);
+    else if (type == WFI_TYPE_OFFSET_CURVE)
+        status = zqocreateoffsetcurve(e, &cad);
     WFI_RANGE *r = nullptr;
-    if (e && wfi_element<2>(e, 1, &r) != 0 && wfi_create_record_of_type(e, WFI_DESC(2), (void **)&r) == 0 && r)
+    if (e && wfi_element<2>(e, 1, &r) != 0 &&
+        wfi_create_record_of_type(e, WFI_DESC(2), (void **)&r) == 0 && r)
         *r = WFI_RANGE{0.0, 1.0};
     if (!kvg_map_from_record(e, map)) kvg_map_identity(map, 0.0);
     if (status != 0 || !cad) {
@@ -133,8 +140,8 @@ extern "C" void create_kaveltrin_from_group(WFI_ENTITY *e, double factor1, doubl
     reversed_by_sense(e, tag, map, ifail);
 }
 
-extern "C" void create_kaveltrin_from_fit_points(WFI_ENTITY *e, double factor1, double factor2, int *tag,
-                                                 double map[12], int *ifail)
+extern "C" void create_kaveltrin_from_fit_points(WFI_ENTITY *e, double factor1, double factor2,
+                                                 int *tag, double map[12], int *ifail)
 {
     int type = 0, cad = 0;
     if (!e || wfi230(e, &type) != 0 || type != WFI_TYPE_FITTED_SPLINE) return;

@@ -8,4 +8,4 @@ extern "C" {
 // concerned (2003 surface, 5004 face). Unknown codes have the text of 13811.
 const char *zqof_check_fault_text(int code, int entity_class);
 
-}  // extern "C"
+} // extern "C"

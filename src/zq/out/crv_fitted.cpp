@@ -20,8 +20,8 @@ extern "C" int zqo0096(WFI_ENTITY *record, int *tag)
     int n = 0;
     wfi305(record, WFI_DESC(19), &n);
     if (n < 3) {
-        xlfui_processMessage(ZQ_MSG_ENTITY_STEP_FAILED, 0, kvg_source_id(record), "", "fitted spline",
-                             "a fitted spline needs at least three points");
+        xlfui_processMessage(ZQ_MSG_ENTITY_STEP_FAILED, 0, kvg_source_id(record), "",
+                             "fitted spline", "a fitted spline needs at least three points");
         return WFI_NONE;
     }
     std::vector<double> points(3 * (size_t)n), weights((size_t)n);

@@ -48,7 +48,8 @@ extern "C" void report_states(int source_id, int count, QF_CURVE_state_t *states
                 break;
             case 1: notes[dir].one = true; break;
             case 5:
-                xlfui_processMessage(set ? ZQ_MSG_SPLINE_STATE_5A : ZQ_MSG_SPLINE_STATE_5, 0, source_id, letter);
+                xlfui_processMessage(set ? ZQ_MSG_SPLINE_STATE_5A : ZQ_MSG_SPLINE_STATE_5, 0,
+                                     source_id, letter);
                 values_line("%lf %lf %lf", s, 3);
                 break;
             case 8:
@@ -62,7 +63,8 @@ extern "C" void report_states(int source_id, int count, QF_CURVE_state_t *states
                 values_line("%lf %lf %lf", s, 3);
                 break;
             case 55:
-                xlfui_processMessage(set ? ZQ_MSG_SPLINE_STATE_55A : ZQ_MSG_SPLINE_STATE_55, 0, source_id);
+                xlfui_processMessage(set ? ZQ_MSG_SPLINE_STATE_55A : ZQ_MSG_SPLINE_STATE_55, 0,
+                                     source_id);
                 values_line("%lf %lf %lf", s, 3);
                 break;
             case 58:

@@ -4,7 +4,8 @@
 
 #include "cadapi/qf.h"
 
-extern "C" int dspchk(int type) {
+extern "C" int dspchk(int type)
+{
     logical displayable = 0;
     if (QF_OBJ_is_type_displayable(type, &displayable) != 0) return 0;
     return (unsigned char)displayable ? 1 : 0;

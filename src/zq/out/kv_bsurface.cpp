@@ -37,10 +37,10 @@ static void vertex_at(const double *v, int index, int vd, int rational, double p
     p[3] = w;
 }
 
-extern "C" void find_g1_breaks(int count, const double *params, double tolerance, int degree, const int *mult,
-                               const double *knots, int n_knots, int periodic, int n_vertices, int rows, int stride,
-                               int row_stride, int vertex_dim, int rational, const double *vertices,
-                               double **candidates)
+extern "C" void find_g1_breaks(int count, const double *params, double tolerance, int degree,
+                               const int *mult, const double *knots, int n_knots, int periodic,
+                               int n_vertices, int rows, int stride, int row_stride, int vertex_dim,
+                               int rational, const double *vertices, double **candidates)
 {
     double *out = (double *)malloc(sizeof(double) * (size_t)(2 * (count > 0 ? count : 1)));
     *candidates = out;
@@ -102,10 +102,18 @@ extern "C" void find_g1_breaks(int count, const double *params, double tolerance
                 double a = acos(cs);
                 if (a > max_angle) max_angle = a;
             }
-            if (l1 <= 1e-10) deg_before++;
-            else { r1 += l2 / l1; n1++; }
-            if (l2 <= 1e-10) deg_after++;
-            else { r2 += l1 / l2; n2++; }
+            if (l1 <= 1e-10)
+                deg_before++;
+            else {
+                r1 += l2 / l1;
+                n1++;
+            }
+            if (l2 <= 1e-10)
+                deg_after++;
+            else {
+                r2 += l1 / l2;
+                n2++;
+            }
         }
         if (max_angle >= 0.1) continue;
         double a;
@@ -123,7 +131,8 @@ extern "C" void find_g1_breaks(int count, const double *params, double tolerance
         double D = 0;
         for (int r = 0; r < rows; r++) {
             double Q[4];
-            for (int q = 0; q < 4; q++) Q[q] = a * prevs[(size_t)r * 4 + q] + (1 - a) * nexts[(size_t)r * 4 + q];
+            for (int q = 0; q < 4; q++)
+                Q[q] = a * prevs[(size_t)r * 4 + q] + (1 - a) * nexts[(size_t)r * 4 + q];
             const double *Pj = &cur[(size_t)r * 4];
             double m = 0, d2 = 0;
             for (int q = 0; q < 3; q++) {
@@ -136,10 +145,14 @@ extern "C" void find_g1_breaks(int count, const double *params, double tolerance
         if (D <= 0.99 * tolerance) continue;
         double f = (0.99 * tolerance / D) / degree;
         double before = k + f * (k_prev - k), after = p + f * (k_next - p);
-        if (fabs(before - k) <= 1e-11) before = k - 1.1e-11;
-        else if (fabs(before - k_prev) <= 1e-11) before = k_prev + 1.1e-11;
-        if (fabs(after - p) <= 1e-11) after = p + 1.1e-11;
-        else if (fabs(after - k_next) <= 1e-11) after = k_next - 1.1e-11;
+        if (fabs(before - k) <= 1e-11)
+            before = k - 1.1e-11;
+        else if (fabs(before - k_prev) <= 1e-11)
+            before = k_prev + 1.1e-11;
+        if (fabs(after - p) <= 1e-11)
+            after = p + 1.1e-11;
+        else if (fabs(after - k_next) <= 1e-11)
+            after = k_next - 1.1e-11;
         out[2 * c] = before;
         out[2 * c + 1] = after;
     }
@@ -147,17 +160,22 @@ extern "C" void find_g1_breaks(int count, const double *params, double tolerance
 
 static void report_add(int rc, bool v)
 {
-    if (rc == 34) printf(" ERROR :  bsurf is attached to geometry\n");
-    else if (rc == 120) printf(v ? " ERROR :  bad V parameter given\n" : " ERROR :  bad U parameter given\n");
-    else if (rc == 978) printf(" ERROR :  invalid knot multiplicity\n");
+    if (rc == 34)
+        printf(" ERROR :  bsurf is attached to geometry\n");
+    else if (rc == 120)
+        printf(v ? " ERROR :  bad V parameter given\n" : " ERROR :  bad U parameter given\n");
+    else if (rc == 978)
+        printf(" ERROR :  invalid knot multiplicity\n");
 }
 
 static double wrap(double t, const double iv[2], bool periodic)
 {
     if (!periodic) return t;
     double len = iv[1] - iv[0];
-    if (t > iv[1]) t -= len;
-    else if (t < iv[0]) t += len;
+    if (t > iv[1])
+        t -= len;
+    else if (t < iv[0])
+        t += len;
     return t;
 }
 
@@ -175,12 +193,14 @@ extern "C" void insert_curve_knots(int curve, double tolerance, int *inserted)
     double *params = nullptr;
     if (sf.degree > 1 && VK_BCURVE_find_g1_discontinuity(curve, 0, &n, &params) == 0 && n > 0) {
         double *cand = nullptr;
-        find_g1_breaks(n, params, tolerance, sf.degree, sf.knot_mult, sf.knot, sf.n_knots, sf.is_periodic,
-                       sf.n_vertices, 1, 1, 1, sf.vertex_dim, sf.is_rational, sf.vertex, &cand);
+        find_g1_breaks(n, params, tolerance, sf.degree, sf.knot_mult, sf.knot, sf.n_knots,
+                       sf.is_periodic, sf.n_vertices, 1, 1, 1, sf.vertex_dim, sf.is_rational,
+                       sf.vertex, &cand);
         for (int i = 0; i < 2 * n; i++) {
             if (cand[i] <= -100000) continue;
             int rc = VK_BCURVE_add_knot(curve, wrap(cand[i], par.interval, sf.is_periodic));
-            if (rc == 0) (*inserted)++;
+            if (rc == 0)
+                (*inserted)++;
             else {
                 clear_last_VK_failure();
                 report_add(rc, false);
@@ -210,13 +230,14 @@ extern "C" void insert_surface_knots(int surface, double tolerance, int *inserte
         // Kernel vertices run with v fastest: along u the stride is n_v, across it 1.
         if (nu > 0 && sf.u_degree > 1) {
             double *cand = nullptr;
-            find_g1_breaks(nu, up, tolerance, sf.u_degree, sf.u_knot_mult, sf.u_knot, sf.n_u_knots, sf.is_u_periodic,
-                           sf.n_u_vertices, sf.n_v_vertices, sf.n_v_vertices, 1, sf.vertex_dim, sf.is_rational,
-                           sf.vertex, &cand);
+            find_g1_breaks(nu, up, tolerance, sf.u_degree, sf.u_knot_mult, sf.u_knot, sf.n_u_knots,
+                           sf.is_u_periodic, sf.n_u_vertices, sf.n_v_vertices, sf.n_v_vertices, 1,
+                           sf.vertex_dim, sf.is_rational, sf.vertex, &cand);
             for (int i = 0; i < 2 * nu; i++) {
                 if (cand[i] <= -100000) continue;
                 int rc = VK_BSURF_add_u_knot(surface, wrap(cand[i], pu.interval, sf.is_u_periodic));
-                if (rc == 0) (*inserted)++;
+                if (rc == 0)
+                    (*inserted)++;
                 else {
                     clear_last_VK_failure();
                     report_add(rc, false);
@@ -226,13 +247,14 @@ extern "C" void insert_surface_knots(int surface, double tolerance, int *inserte
         }
         if (nv > 0 && sf.v_degree > 1) {
             double *cand = nullptr;
-            find_g1_breaks(nv, vp, tolerance, sf.v_degree, sf.v_knot_mult, sf.v_knot, sf.n_v_knots, sf.is_v_periodic,
-                           sf.n_v_vertices, sf.n_u_vertices, 1, sf.n_v_vertices, sf.vertex_dim, sf.is_rational,
-                           sf.vertex, &cand);
+            find_g1_breaks(nv, vp, tolerance, sf.v_degree, sf.v_knot_mult, sf.v_knot, sf.n_v_knots,
+                           sf.is_v_periodic, sf.n_v_vertices, sf.n_u_vertices, 1, sf.n_v_vertices,
+                           sf.vertex_dim, sf.is_rational, sf.vertex, &cand);
             for (int i = 0; i < 2 * nv; i++) {
                 if (cand[i] <= -100000) continue;
                 int rc = VK_BSURF_add_v_knot(surface, wrap(cand[i], pv.interval, sf.is_v_periodic));
-                if (rc == 0) (*inserted)++;
+                if (rc == 0)
+                    (*inserted)++;
                 else {
                     clear_last_VK_failure();
                     report_add(rc, true);
@@ -258,7 +280,8 @@ static int make_bsurface(const ZQ_BSURF_WORK &w, bool u_periodic, bool v_periodi
     int nu = w.nu, nv = w.nv, uoff = 0, voff = 0;
     if (u_periodic) {
         int r = em0928_(&w.nu, &w.u_order, w.u_knots.data());
-        if (r == 0) u_periodic = false;
+        if (r == 0)
+            u_periodic = false;
         else {
             nu -= r;
             uoff = w.u_order - 1;
@@ -266,7 +289,8 @@ static int make_bsurface(const ZQ_BSURF_WORK &w, bool u_periodic, bool v_periodi
     }
     if (v_periodic) {
         int r = em0928_(&w.nv, &w.v_order, w.v_knots.data());
-        if (r == 0) v_periodic = false;
+        if (r == 0)
+            v_periodic = false;
         else {
             nv -= r;
             voff = w.v_order - 1;
@@ -348,15 +372,16 @@ static void write_back(WFI_BSURFACE *b, const ZQ_BSURF_WORK &d)
     b->dimension = d.dimension;
 }
 
-extern "C" int create_kaveltrin_bsurface(WFI_ENTITY *e, double scale, int *tag, double *tolerance, double map[12],
-                                         int *ifail)
+extern "C" int create_kaveltrin_bsurface(WFI_ENTITY *e, double scale, int *tag, double *tolerance,
+                                         double map[12], int *ifail)
 {
     const double t0 = *tolerance;
     *tag = 0;
     if (!kvg_map_from_record(e, map)) kvg_map_identity(map, 1.0);
     WFI_BSURFACE *b = kvg_main<WFI_TYPE_KV_BSURFACE>(e);
     if (!b) return 0;
-    if (b->nu < 1 || b->nv < 1 || !b->net || !b->u_knots || !b->v_knots || (b->dimension != 3 && b->dimension != 4)) {
+    if (b->nu < 1 || b->nv < 1 || !b->net || !b->u_knots || !b->v_knots ||
+        (b->dimension != 3 && b->dimension != 4)) {
         *ifail = 1057;
         return failure_occurred(*ifail);
     }

@@ -30,7 +30,7 @@ extern "C" void app_parm_trans(const double map[12], int k, double a, double b, 
 extern "C" void app_inv_parm_trans(const double map[12], int k, double a, double b, double out[2])
 {
     double s = map[4 * k], o = map[9 + k];
-    if (s == 0) {  // a map without scale has no inverse: the interval stays
+    if (s == 0) { // a map without scale has no inverse: the interval stays
         out[0] = a;
         out[1] = b;
         return;
@@ -44,7 +44,8 @@ extern "C" void app_inv_parm_trans(const double map[12], int k, double a, double
     }
 }
 
-extern "C" void create_kaveltrin_point(WFI_ENTITY *e, double scale, int *tag, double map[12], int *ifail)
+extern "C" void create_kaveltrin_point(WFI_ENTITY *e, double scale, int *tag, double map[12],
+                                       int *ifail)
 {
     *tag = 0;
     WFI_POINT *p = kvg_main<WFI_TYPE_KV_POINT>(e);
@@ -60,7 +61,8 @@ extern "C" void create_kaveltrin_point(WFI_ENTITY *e, double scale, int *tag, do
     kvg_map_identity(map, 0.0);
 }
 
-extern "C" void create_kaveltrin_line(WFI_ENTITY *e, double scale, int *tag, double map[12], int *ifail)
+extern "C" void create_kaveltrin_line(WFI_ENTITY *e, double scale, int *tag, double map[12],
+                                      int *ifail)
 {
     *tag = 0;
     if (kvg_map_from_record(e, map))
@@ -80,7 +82,8 @@ extern "C" void create_kaveltrin_line(WFI_ENTITY *e, double scale, int *tag, dou
     if (*ifail == 0 && kvg_sense(e) == 0) negate_linear(e, tag, map, ifail);
 }
 
-extern "C" void create_kaveltrin_circle(WFI_ENTITY *e, double scale, int *tag, double map[12], int *ifail)
+extern "C" void create_kaveltrin_circle(WFI_ENTITY *e, double scale, int *tag, double map[12],
+                                        int *ifail)
 {
     *tag = 0;
     kvg_map_identity(map, 1.0);
@@ -140,7 +143,8 @@ extern "C" void create_kaveltrin_circle(WFI_ENTITY *e, double scale, int *tag, d
     }
 }
 
-extern "C" void create_kaveltrin_ellipse(WFI_ENTITY *e, double scale, int *tag, double map[12], int *ifail)
+extern "C" void create_kaveltrin_ellipse(WFI_ENTITY *e, double scale, int *tag, double map[12],
+                                         int *ifail)
 {
     *tag = 0;
     if (!kvg_map_from_record(e, map)) kvg_map_identity(map, 1.0);
@@ -177,7 +181,8 @@ static int make_bcurve(const ZQ_BCURVE_WORK &d, bool periodic, int32_t *tag)
     int n = d.n, off = 0;
     if (periodic) {
         int r = em0928_(&d.n, &d.order, d.knots.data());
-        if (r == 0) periodic = false;  // clamped ends close without a periodic form
+        if (r == 0)
+            periodic = false; // clamped ends close without a periodic form
         else {
             n = d.n - r;
             off = d.order - 1;
@@ -188,7 +193,8 @@ static int make_bcurve(const ZQ_BCURVE_WORK &d, bool periodic, int32_t *tag)
     std::vector<double> v((size_t)n * vd);
     for (int i = 0; i < n; i++) {
         double w = rational ? d.poles[(size_t)i * 4 + 3] : 1.0;
-        for (int j = 0; j < 3; j++) v[(size_t)i * vd + j] = d.poles[(size_t)i * d.dimension + j] * w;
+        for (int j = 0; j < 3; j++)
+            v[(size_t)i * vd + j] = d.poles[(size_t)i * d.dimension + j] * w;
         if (rational) v[(size_t)i * vd + 3] = w;
     }
     std::vector<double> kn;
@@ -241,8 +247,8 @@ static void write_back(WFI_BCURVE *b, const ZQ_BCURVE_WORK &d)
     b->dimension = d.dimension;
 }
 
-extern "C" int create_kaveltrin_bcurve(WFI_ENTITY *e, double scale, int *tag, double *tolerance, double map[12],
-                                       int *ifail)
+extern "C" int create_kaveltrin_bcurve(WFI_ENTITY *e, double scale, int *tag, double *tolerance,
+                                       double map[12], int *ifail)
 {
     const bool knot_insertion = ask_smooth_knot_ins() != 0;
     const double t0 = *tolerance;
@@ -252,7 +258,8 @@ extern "C" int create_kaveltrin_bcurve(WFI_ENTITY *e, double scale, int *tag, do
     if (st != 0 || !b) return st == WFI_NO_ARRAY ? 0 : st;
     const bool has_map = kvg_map_from_record(e, map);
     if (!has_map) kvg_map_identity(map, 0.0);
-    if (b->poles_count < 1 || b->order < 1 || !b->poles || !b->knots || (b->dimension != 3 && b->dimension != 4)) {
+    if (b->poles_count < 1 || b->order < 1 || !b->poles || !b->knots ||
+        (b->dimension != 3 && b->dimension != 4)) {
         *ifail = 1057;
         return failure_occurred(*ifail);
     }
@@ -300,7 +307,8 @@ extern "C" int create_kaveltrin_bcurve(WFI_ENTITY *e, double scale, int *tag, do
                 r.n = sf.n_vertices;
                 for (int i = 0; i < sf.n_vertices; i++) {
                     double w = sf.is_rational ? sf.vertex[i * sf.vertex_dim + 3] : 1.0;
-                    for (int j = 0; j < 3; j++) r.poles.push_back(sf.vertex[i * sf.vertex_dim + j] / (scale * w));
+                    for (int j = 0; j < 3; j++)
+                        r.poles.push_back(sf.vertex[i * sf.vertex_dim + j] / (scale * w));
                     if (sf.is_rational) r.poles.push_back(w);
                 }
                 for (int i = 0; i < sf.n_knots; i++)

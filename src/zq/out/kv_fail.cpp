@@ -63,8 +63,8 @@ extern "C" int failure_occurred(int code)
     return 1;
 }
 
-static const char *const primitive_names[] = {"CUBOID", "SPHERE", "CYLINDER", "CONE", "TORUS",
-                                              "PRISM", "PYRAMID", "SOLID PIPE", "VASE"};
+static const char *const primitive_names[] = {"CUBOID", "SPHERE",  "CYLINDER",   "CONE", "TORUS",
+                                              "PRISM",  "PYRAMID", "SOLID PIPE", "VASE"};
 
 extern "C" int primitive_failure_occurred(int code, int kind, int object)
 {
@@ -75,7 +75,8 @@ extern "C" int primitive_failure_occurred(int code, int kind, int object)
     else
         oulerr_text(code, SEL_TEXT, text, sizeof text, nullptr);
     xlfui_processMessage(ZQ_MSG_KERNEL_FAILURE, 0, code, text);
-    if (kind >= 1 && kind <= 9) xlfui_processMessage(ZQ_MSG_KERNEL_FAILURE_MAKING, 0, primitive_names[kind - 1]);
+    if (kind >= 1 && kind <= 9)
+        xlfui_processMessage(ZQ_MSG_KERNEL_FAILURE_MAKING, 0, primitive_names[kind - 1]);
     if (object != 0) {
         char name[QF_MAX_NAME_LEN + 1] = "";
         if (QF_OBJ_ask_name(object, name) != 0) name[0] = '\0';
@@ -114,7 +115,8 @@ extern "C" int boolean_failure_occurred(int code, short operation, int first, in
         xlfui_processMessage(ZQ_MSG_KERNEL_FAILURE_OPERATION, 0, operation_text);
         return 1;
     }
-    xlfui_processMessage(ZQ_MSG_KERNEL_FAILURE_OPERATION, 0, operation >= 0 && operation <= 4 ? boolean_names[operation] : "UNKNOWN");
+    xlfui_processMessage(ZQ_MSG_KERNEL_FAILURE_OPERATION, 0,
+                         operation >= 0 && operation <= 4 ? boolean_names[operation] : "UNKNOWN");
     xlfui_processMessage(ZQ_MSG_KERNEL_FAILURE_OPERANDS, 0, first, second);
     return 1;
 }

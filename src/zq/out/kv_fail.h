@@ -11,7 +11,8 @@ int failure_occurred(int code);
 // tag non-zero); 1.
 int primitive_failure_occurred(int code, int primitive_kind, int object);
 // 0 for code 0; else messages 37100 and 37103, and 37104 when no operation text is given; 1.
-int boolean_failure_occurred(int code, short operation, int first, int second, const char *operation_text);
+int boolean_failure_occurred(int code, short operation, int first, int second,
+                             const char *operation_text);
 // The kernel error code of the recorded last error, 0 when none is recorded.
 int get_VK_failure_code(void);
 // Message 37108 with the recorded last error; nothing when none is recorded.
@@ -38,12 +39,11 @@ int crdkvd(const double source[3], double destination[3]);
 // their length, and in *found the code the text belongs to.
 int oulerr_text(int code, int selector, char *text, int size, int *found);
 
-}  // extern "C"
+} // extern "C"
 
 // kv_in_failure_frame for any callable that returns an int status; the callable keeps nothing
 // with a destructor of its own while the kernel call runs.
-template <class F>
-int kv_framed(F &&call)
+template <class F> int kv_framed(F &&call)
 {
     return kv_in_failure_frame([](void *f) { return (*static_cast<decltype(&call)>(f))(); }, &call);
 }

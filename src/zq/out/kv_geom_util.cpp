@@ -72,7 +72,8 @@ void kvg_set_iparam(int number, int value)
     seintp_(&number, &value, &r, &ifail);
 }
 
-void kvg_compress_knots(const double *k, int count, std::vector<double> &distinct, std::vector<int> &mult)
+void kvg_compress_knots(const double *k, int count, std::vector<double> &distinct,
+                        std::vector<int> &mult)
 {
     distinct.clear();
     mult.clear();

@@ -23,8 +23,7 @@ int kvg_placement_rows(WFI_ENTITY *e, double rows[9]);
 // The first source id of the entity, 0 when it has none.
 int kvg_source_id(WFI_ENTITY *e);
 // The main record (descriptor = type) or null.
-template <int ID>
-inline typename wfi_layout<ID>::element *kvg_main(WFI_ENTITY *e)
+template <int ID> inline typename wfi_layout<ID>::element *kvg_main(WFI_ENTITY *e)
 {
     typename wfi_layout<ID>::element *p = nullptr;
     if (!e || wfi_element<ID>(e, 1, &p) != 0) return nullptr;
@@ -36,8 +35,7 @@ void kvg_set_iparam(int number, int value);
 
 // Calls make; after failure 911 calls it once more with interface parameter 1 set to 0, and
 // sets the parameter back.
-template <class F>
-inline int kvg_retry_911(F make)
+template <class F> inline int kvg_retry_911(F make)
 {
     int rc = make();
     if (rc == 911) {
@@ -50,4 +48,5 @@ inline int kvg_retry_911(F make)
 }
 
 // Distinct knots (within 1e-11) and their multiplicities of a full knot vector.
-void kvg_compress_knots(const double *knots, int count, std::vector<double> &distinct, std::vector<int> &mult);
+void kvg_compress_knots(const double *knots, int count, std::vector<double> &distinct,
+                        std::vector<int> &mult);

@@ -24,10 +24,7 @@ extern "C" int open_kid_journal(void)
     return 1;
 }
 
-static void line_end(void)
-{
-    fflush(journal);
-}
+static void line_end(void) { fflush(journal); }
 
 extern "C" void kid_attgeo_(const int32_t *topol, const int32_t *geom, const int *sense, int *ifail)
 {
@@ -38,8 +35,9 @@ extern "C" void kid_attgeo_(const int32_t *topol, const int32_t *geom, const int
     attgeo_(topol, geom, sense, ifail);
 }
 
-extern "C" void kid_chcken_(const int32_t *entity, const int *value, const int *n, const int *selectors,
-                            int *n_faults, int32_t *codes, int32_t *entities, int32_t *details, int *ifail)
+extern "C" void kid_chcken_(const int32_t *entity, const int *value, const int *n,
+                            const int *selectors, int *n_faults, int32_t *codes, int32_t *entities,
+                            int32_t *details, int *ifail)
 {
     if (open_kid_journal()) {
         fprintf(journal, "(chcken '%d '%d ", *entity, *value);
@@ -54,37 +52,43 @@ extern "C" void kid_chcken_(const int32_t *entity, const int *value, const int *
     chcken_(entity, value, n, selectors, n_faults, codes, entities, details, ifail);
 }
 
-extern "C" void kid_journal_clenen(int entity1, int entity2, int n, const int32_t *ints, const double *reals)
+extern "C" void kid_journal_clenen(int entity1, int entity2, int n, const int32_t *ints,
+                                   const double *reals)
 {
     if (!open_kid_journal()) return;
     fprintf(journal, "(clenen '%d '%d ", entity1, entity2);
     if (n > 0) {
         fputc('\'', journal);
-        for (int i = 0; i < n; i++) fprintf(journal, "%c(%d %.17g)", i == 0 ? '(' : ' ', ints[i], reals[i]);
+        for (int i = 0; i < n; i++)
+            fprintf(journal, "%c(%d %.17g)", i == 0 ? '(' : ' ', ints[i], reals[i]);
         fputc(')', journal);
     }
     fputs(")\n", journal);
     line_end();
 }
 
-extern "C" void kid_journal_clpten(const double point[3], int curve, int n, const int32_t *ints, const double *reals)
+extern "C" void kid_journal_clpten(const double point[3], int curve, int n, const int32_t *ints,
+                                   const double *reals)
 {
     if (!open_kid_journal()) return;
     fprintf(journal, "(clpten '(%.17g %.17g %.17g) '%d", point[0], point[1], point[2], curve);
     if (n > 0) {
-        for (int i = 0; i < n; i++) fprintf(journal, "%c%d (%.17g)", i == 0 ? '(' : ' ', ints[i], reals[i]);
+        for (int i = 0; i < n; i++)
+            fprintf(journal, "%c%d (%.17g)", i == 0 ? '(' : ' ', ints[i], reals[i]);
         fputs(") ", journal);
     }
     fputs(")\n", journal);
     line_end();
 }
 
-extern "C" void kid_clpten_(const double point[3], const int32_t *entity, const int *n, const int32_t *hint_ints,
-                            const double *hint_reals, const int *option, double closest[3], double *distance,
-                            double *parameter, double *parameter2, int *found, int *ifail)
+extern "C" void kid_clpten_(const double point[3], const int32_t *entity, const int *n,
+                            const int32_t *hint_ints, const double *hint_reals, const int *option,
+                            double closest[3], double *distance, double *parameter,
+                            double *parameter2, int *found, int *ifail)
 {
     kid_journal_clpten(point, *entity, n ? *n : 0, hint_ints, hint_reals);
-    clpten_(point, entity, n, hint_ints, hint_reals, option, closest, distance, parameter, parameter2, found, ifail);
+    clpten_(point, entity, n, hint_ints, hint_reals, option, closest, distance, parameter,
+            parameter2, found, ifail);
 }
 
 extern "C" void kid_detgeo_(const int32_t *topol, int *ifail)
@@ -105,7 +109,8 @@ extern "C" void kid_dlorph_(const int *cls, int *ifail)
     dlorph_(cls, ifail);
 }
 
-extern "C" void kid_enenty_(const int32_t *entity, const int *n_wanted, int *count, int32_t *words, int *ifail)
+extern "C" void kid_enenty_(const int32_t *entity, const int *n_wanted, int *count, int32_t *words,
+                            int *ifail)
 {
     if (open_kid_journal()) {
         fprintf(journal, "(enenty '%d)\n", *entity);
@@ -114,7 +119,8 @@ extern "C" void kid_enenty_(const int32_t *entity, const int *n_wanted, int *cou
     enenty_(entity, n_wanted, count, words, ifail);
 }
 
-extern "C" void kid_enpopc_(const int32_t *curve, const double *t, const int *n_derivs, double *values, int *ifail)
+extern "C" void kid_enpopc_(const int32_t *curve, const double *t, const int *n_derivs,
+                            double *values, int *ifail)
 {
     if (open_kid_journal()) {
         fprintf(journal, "(enpopc '%d '%.17g '%d)\n", *curve, *t, *n_derivs);
@@ -123,7 +129,8 @@ extern "C" void kid_enpopc_(const int32_t *curve, const double *t, const int *n_
     enpopc_(curve, t, n_derivs, values, ifail);
 }
 
-extern "C" void kid_gtinli_(const int32_t *list, const int *pos, const int *n, int32_t *values, int *ifail)
+extern "C" void kid_gtinli_(const int32_t *list, const int *pos, const int *n, int32_t *values,
+                            int *ifail)
 {
     if (open_kid_journal()) {
         fprintf(journal, "(gtinli '%d '%d '%d)\n", *list, *pos, *n);
@@ -132,7 +139,8 @@ extern "C" void kid_gtinli_(const int32_t *list, const int *pos, const int *n, i
     gtinli_(list, pos, n, values, ifail);
 }
 
-extern "C" void kid_gttgli_(const int32_t *list, const int *pos, const int *n, int32_t *values, int *ifail)
+extern "C" void kid_gttgli_(const int32_t *list, const int *pos, const int *n, int32_t *values,
+                            int *ifail)
 {
     if (open_kid_journal()) {
         fprintf(journal, "(gttgli '%d '%d '%d)\n", *list, *pos, *n);
@@ -141,7 +149,8 @@ extern "C" void kid_gttgli_(const int32_t *list, const int *pos, const int *n, i
     gttgli_(list, pos, n, values, ifail);
 }
 
-extern "C" void kid_idcoen_(const int32_t *entity, const int *cls, int *count, int32_t *list, int *ifail)
+extern "C" void kid_idcoen_(const int32_t *entity, const int *cls, int *count, int32_t *list,
+                            int *ifail)
 {
     if (open_kid_journal()) {
         fprintf(journal, "(idcoen '%d '%d)\n", *entity, *cls);
@@ -195,7 +204,8 @@ extern "C" void kid_seintp_(const int *number, const int *ivalue, const double *
     seintp_(number, ivalue, rvalue, ifail);
 }
 
-extern "C" void kid_setlen_(const int32_t *entity, const double *tolerance, double *needed, int *applied, int *ifail)
+extern "C" void kid_setlen_(const int32_t *entity, const double *tolerance, double *needed,
+                            int *applied, int *ifail)
 {
     if (open_kid_journal()) {
         fprintf(journal, "(setlen '%d '%.17g)\n", *entity, *tolerance);

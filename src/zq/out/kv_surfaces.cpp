@@ -23,7 +23,8 @@
 
 namespace {
 
-void basis_of(const WFI_XYZ &origin, const WFI_XYZ &axis, const WFI_XYZ &ref, double scale, VK_AXIS2_sf_t *b)
+void basis_of(const WFI_XYZ &origin, const WFI_XYZ &axis, const WFI_XYZ &ref, double scale,
+              VK_AXIS2_sf_t *b)
 {
     b->location[0] = origin.x * scale;
     b->location[1] = origin.y * scale;
@@ -36,8 +37,7 @@ void basis_of(const WFI_XYZ &origin, const WFI_XYZ &axis, const WFI_XYZ &ref, do
     kvg_perpendicular(b->axis, hint, b->ref_direction);
 }
 
-template <class F>
-void create(int *tag, int *ifail, F make)
+template <class F> void create(int *tag, int *ifail, F make)
 {
     *ifail = kvg_retry_911(make);
     if (*ifail != 0) {
@@ -47,9 +47,10 @@ void create(int *tag, int *ifail, F make)
     failure_occurred(*ifail);
 }
 
-}  // namespace
+} // namespace
 
-extern "C" void create_kaveltrin_plane(WFI_ENTITY *e, double scale, int *tag, double map[12], int *ifail)
+extern "C" void create_kaveltrin_plane(WFI_ENTITY *e, double scale, int *tag, double map[12],
+                                       int *ifail)
 {
     *tag = 0;
     WFI_PLANE *p = kvg_main<WFI_TYPE_KV_PLANE>(e);
@@ -66,7 +67,8 @@ extern "C" void create_kaveltrin_plane(WFI_ENTITY *e, double scale, int *tag, do
     }
 }
 
-extern "C" void create_kaveltrin_cylindrical_surface(WFI_ENTITY *e, double scale, int *tag, double map[12], int *ifail)
+extern "C" void create_kaveltrin_cylindrical_surface(WFI_ENTITY *e, double scale, int *tag,
+                                                     double map[12], int *ifail)
 {
     *tag = 0;
     WFI_CYLINDER *c = kvg_main<WFI_TYPE_KV_CYLINDER>(e);
@@ -80,7 +82,8 @@ extern "C" void create_kaveltrin_cylindrical_surface(WFI_ENTITY *e, double scale
     map[4] = scale;
 }
 
-extern "C" void create_kaveltrin_conical_surface(WFI_ENTITY *e, double scale, int *tag, double map[12], int *ifail)
+extern "C" void create_kaveltrin_conical_surface(WFI_ENTITY *e, double scale, int *tag,
+                                                 double map[12], int *ifail)
 {
     *tag = 0;
     WFI_CONE *c = kvg_main<WFI_TYPE_KV_CONE>(e);
@@ -94,7 +97,8 @@ extern "C" void create_kaveltrin_conical_surface(WFI_ENTITY *e, double scale, in
     map[4] = scale;
 }
 
-extern "C" void create_kaveltrin_spherical_surface(WFI_ENTITY *e, double scale, int *tag, double map[12], int *ifail)
+extern "C" void create_kaveltrin_spherical_surface(WFI_ENTITY *e, double scale, int *tag,
+                                                   double map[12], int *ifail)
 {
     *tag = 0;
     WFI_SPHERE *s = kvg_main<WFI_TYPE_KV_SPHERE>(e);
@@ -107,7 +111,8 @@ extern "C" void create_kaveltrin_spherical_surface(WFI_ENTITY *e, double scale, 
     kvg_map_identity(map, 1.0);
 }
 
-extern "C" void create_kaveltrin_toroidal_surface(WFI_ENTITY *e, double scale, int *tag, double map[12], int *ifail)
+extern "C" void create_kaveltrin_toroidal_surface(WFI_ENTITY *e, double scale, int *tag,
+                                                  double map[12], int *ifail)
 {
     *tag = 0;
     WFI_TORUS *t = kvg_main<WFI_TYPE_KV_TORUS>(e);
@@ -134,10 +139,10 @@ static bool member_start(WFI_ENTITY *curve, double p[3])
     return ok;
 }
 
-extern "C" void create_kaveltrin_extruded_surface(WFI_ENTITY *e, double scale, int limit, int *tag, double *tolerance,
-                                                  double map[12], int *ifail)
+extern "C" void create_kaveltrin_extruded_surface(WFI_ENTITY *e, double scale, int limit, int *tag,
+                                                  double *tolerance, double map[12], int *ifail)
 {
-    (void)limit;  // the kernel's extrusions are unbounded along their direction
+    (void)limit; // the kernel's extrusions are unbounded along their direction
     *tag = 0;
     kvg_map_identity(map, 0.0);
     WFI_EXTRUSION *x = kvg_main<WFI_TYPE_KV_EXTRUSION>(e);
@@ -151,29 +156,28 @@ extern "C" void create_kaveltrin_extruded_surface(WFI_ENTITY *e, double scale, i
     double range[2];
     const bool has_range = kvg_range(dir, 1, range);
     switch (type) {
-    case WFI_TYPE_KV_LINE:
-        create_kaveltrin_line(dir, scale, &curve, local, &fail);
-        break;
-    case WFI_TYPE_KV_CIRCLE:
-    case WFI_TYPE_KV_ELLIPSE:
-        if (type == WFI_TYPE_KV_CIRCLE) create_kaveltrin_circle(dir, scale, &curve, local, &fail);
-        else create_kaveltrin_ellipse(dir, scale, &curve, local, &fail);
-        map[9] = has_range ? range[0] : 0.0;
-        map[0] = has_range ? range[1] - range[0] : 2 * M_PI;
-        map[8] = 1.0;
-        break;
-    case WFI_TYPE_KV_BCURVE:
-        create_kaveltrin_bcurve(dir, scale, &curve, tolerance, local, &fail);
-        map[8] = 1.0;
-        break;
-    case WFI_TYPE_GROUP:
-    case WFI_TYPE_COMPOSITE_CURVE:
-    case WFI_TYPE_OFFSET_CURVE:
-        create_kaveltrin_from_group(dir, scale, scale, &curve, local, &fail);
-        memcpy(map, local, sizeof(double) * 12);
-        break;
-    default:
-        return;
+        case WFI_TYPE_KV_LINE: create_kaveltrin_line(dir, scale, &curve, local, &fail); break;
+        case WFI_TYPE_KV_CIRCLE:
+        case WFI_TYPE_KV_ELLIPSE:
+            if (type == WFI_TYPE_KV_CIRCLE)
+                create_kaveltrin_circle(dir, scale, &curve, local, &fail);
+            else
+                create_kaveltrin_ellipse(dir, scale, &curve, local, &fail);
+            map[9] = has_range ? range[0] : 0.0;
+            map[0] = has_range ? range[1] - range[0] : 2 * M_PI;
+            map[8] = 1.0;
+            break;
+        case WFI_TYPE_KV_BCURVE:
+            create_kaveltrin_bcurve(dir, scale, &curve, tolerance, local, &fail);
+            map[8] = 1.0;
+            break;
+        case WFI_TYPE_GROUP:
+        case WFI_TYPE_COMPOSITE_CURVE:
+        case WFI_TYPE_OFFSET_CURVE:
+            create_kaveltrin_from_group(dir, scale, scale, &curve, local, &fail);
+            memcpy(map, local, sizeof(double) * 12);
+            break;
+        default: return;
     }
     if (fail != 0 || curve == 0) {
         if (curve) {
@@ -194,7 +198,8 @@ extern "C" void create_kaveltrin_extruded_surface(WFI_ENTITY *e, double scale, i
         double p[3] = {0, 0, 0};
         WFI_ENTITY_REF *member = nullptr;
         bool start = false;
-        if (type == WFI_TYPE_GROUP && wfi_element<111>(dir, 1, &member) == 0 && member && member->entity) {
+        if (type == WFI_TYPE_GROUP && wfi_element<111>(dir, 1, &member) == 0 && member &&
+            member->entity) {
             start = member_start(member->entity, p);
         } else {
             double t = has_range ? range[0] : 0.0;
@@ -244,9 +249,10 @@ extern "C" void create_kaveltrin_extruded_surface(WFI_ENTITY *e, double scale, i
 }
 
 // The base surface of an offset surface, with the offset distances of nested offsets added.
-static void create_kaveltrin_offset_base(WFI_ENTITY *e, double scale, int limit, int *tag, double *distance,
-                                         double *tolerance, double map[12], double ranges[4], double base_map[12],
-                                         int *sense, int *ifail)
+static void create_kaveltrin_offset_base(WFI_ENTITY *e, double scale, int limit, int *tag,
+                                         double *distance, double *tolerance, double map[12],
+                                         double ranges[4], double base_map[12], int *sense,
+                                         int *ifail)
 {
     WFI_OFFSET_SURFACE *o = kvg_main<WFI_TYPE_KV_OFFSET_SURFACE>(e);
     if (!o || !o->basis) return;
@@ -254,36 +260,54 @@ static void create_kaveltrin_offset_base(WFI_ENTITY *e, double scale, int limit,
     int type = 0;
     wfi230(base, &type);
     switch (type) {
-    case WFI_TYPE_KV_REVOLUTION: {
-        kvg_set_iparam(10, 1);
-        create_kaveltrin_surface_of_revolution(base, scale, limit && GetSurOfRevLimitFlag(), tag, tolerance, map,
-                                               sense, ifail);
-        if (*ifail == 141) {
-            xlfui_processMessage(ZQ_MSG_KERNEL_PROBLEM_GOING_ON, 0, "SURFACE", 141);
+        case WFI_TYPE_KV_REVOLUTION: {
+            kvg_set_iparam(10, 1);
+            create_kaveltrin_surface_of_revolution(base, scale, limit && GetSurOfRevLimitFlag(),
+                                                   tag, tolerance, map, sense, ifail);
+            if (*ifail == 141) {
+                xlfui_processMessage(ZQ_MSG_KERNEL_PROBLEM_GOING_ON, 0, "SURFACE", 141);
+                kvg_set_iparam(10, 0);
+                create_kaveltrin_surface_of_revolution(base, scale, limit && GetSurOfRevLimitFlag(),
+                                                       tag, tolerance, map, sense, ifail);
+                int id = kvg_source_id(base);
+                if (*ifail != 0 && id) xlfui_processMessage(ZQ_MSG_GEOMETRY_PROBLEM_REMAINS, 0, id);
+            }
+            // The creation's own failure stays what the caller sees.
             kvg_set_iparam(10, 0);
-            create_kaveltrin_surface_of_revolution(base, scale, limit && GetSurOfRevLimitFlag(), tag, tolerance, map,
-                                                   sense, ifail);
-            int id = kvg_source_id(base);
-            if (*ifail != 0 && id) xlfui_processMessage(ZQ_MSG_GEOMETRY_PROBLEM_REMAINS, 0, id);
+            break;
         }
-        // The creation's own failure stays what the caller sees.
-        kvg_set_iparam(10, 0);
-        break;
-    }
-    case WFI_TYPE_KV_EXTRUSION: create_kaveltrin_extruded_surface(base, scale, limit && GetSurOfExtLimitFlag(), tag, tolerance, map, ifail); break;
-    case WFI_TYPE_KV_OFFSET_SURFACE:
-        create_kaveltrin_offset_base(base, scale, limit, tag, distance, tolerance, map, ranges, base_map, sense, ifail);
-        *distance += scale * o->distance;
-        return;
-    case WFI_TYPE_KV_BSURFACE: create_kaveltrin_bsurface(base, scale, tag, tolerance, map, ifail); break;
-    case WFI_TYPE_KV_CYLINDER: create_kaveltrin_cylindrical_surface(base, scale, tag, map, ifail); break;
-    case WFI_TYPE_KV_CONE: create_kaveltrin_conical_surface(base, scale, tag, map, ifail); break;
-    case WFI_TYPE_KV_SPHERE: create_kaveltrin_spherical_surface(base, scale, tag, map, ifail); break;
-    case WFI_TYPE_KV_TORUS: create_kaveltrin_toroidal_surface(base, scale, tag, map, ifail); break;
-    case WFI_TYPE_KV_PLANE: create_kaveltrin_plane(base, scale, tag, map, ifail); break;
-    case WFI_TYPE_RULED_SURFACE: create_kaveltrin_from_ruled_surface(base, tag, map, ifail); break;
-    case WFI_TYPE_FOREIGN_SURFACE: create_kaveltrin_from_foreign_surface(base, tag, map, ifail); break;
-    default: return;
+        case WFI_TYPE_KV_EXTRUSION:
+            create_kaveltrin_extruded_surface(base, scale, limit && GetSurOfExtLimitFlag(), tag,
+                                              tolerance, map, ifail);
+            break;
+        case WFI_TYPE_KV_OFFSET_SURFACE:
+            create_kaveltrin_offset_base(base, scale, limit, tag, distance, tolerance, map, ranges,
+                                         base_map, sense, ifail);
+            *distance += scale * o->distance;
+            return;
+        case WFI_TYPE_KV_BSURFACE:
+            create_kaveltrin_bsurface(base, scale, tag, tolerance, map, ifail);
+            break;
+        case WFI_TYPE_KV_CYLINDER:
+            create_kaveltrin_cylindrical_surface(base, scale, tag, map, ifail);
+            break;
+        case WFI_TYPE_KV_CONE:
+            create_kaveltrin_conical_surface(base, scale, tag, map, ifail);
+            break;
+        case WFI_TYPE_KV_SPHERE:
+            create_kaveltrin_spherical_surface(base, scale, tag, map, ifail);
+            break;
+        case WFI_TYPE_KV_TORUS:
+            create_kaveltrin_toroidal_surface(base, scale, tag, map, ifail);
+            break;
+        case WFI_TYPE_KV_PLANE: create_kaveltrin_plane(base, scale, tag, map, ifail); break;
+        case WFI_TYPE_RULED_SURFACE:
+            create_kaveltrin_from_ruled_surface(base, tag, map, ifail);
+            break;
+        case WFI_TYPE_FOREIGN_SURFACE:
+            create_kaveltrin_from_foreign_surface(base, tag, map, ifail);
+            break;
+        default: return;
     }
     *distance += scale * o->distance;
     double r1[2], r2[2];
@@ -299,8 +323,9 @@ static void create_kaveltrin_offset_base(WFI_ENTITY *e, double scale, int limit,
     if (!kvg_map_from_record(base, base_map)) kvg_map_identity(base_map, 0.0);
 }
 
-extern "C" void create_kaveltrin_offset_surface(WFI_ENTITY *e, double scale, int limit, int *tag, double *tolerance,
-                                                double map[12], int *sense, int *ifail)
+extern "C" void create_kaveltrin_offset_surface(WFI_ENTITY *e, double scale, int limit, int *tag,
+                                                double *tolerance, double map[12], int *sense,
+                                                int *ifail)
 {
     *tag = 0;
     double distance = 0, ranges[4] = {0, 1, 0, 1}, base_map[12];
@@ -308,14 +333,17 @@ extern "C" void create_kaveltrin_offset_surface(WFI_ENTITY *e, double scale, int
     int base = 0;
     *ifail = 0;
     kvg_map_identity(map, 0.0);
-    create_kaveltrin_offset_base(e, scale, limit, &base, &distance, tolerance, map, ranges, base_map, sense, ifail);
+    create_kaveltrin_offset_base(e, scale, limit, &base, &distance, tolerance, map, ranges,
+                                 base_map, sense, ifail);
     for (int k = 1; k <= 2; k++) {
         WFI_RANGE *r = nullptr;
-        if (wfi_element<2>(e, k, &r) != 0 || !r) wfi_create_record_of_type(e, WFI_DESC(2), (void **)&r);
+        if (wfi_element<2>(e, k, &r) != 0 || !r)
+            wfi_create_record_of_type(e, WFI_DESC(2), (void **)&r);
         if (r) *r = WFI_RANGE{ranges[2 * (k - 1)], ranges[2 * (k - 1) + 1]};
     }
     WFI_TFORM *mr = nullptr;
-    if (wfi_element<85>(e, 1, &mr) != 0 || !mr) wfi_create_record_of_type(e, WFI_DESC(85), (void **)&mr);
+    if (wfi_element<85>(e, 1, &mr) != 0 || !mr)
+        wfi_create_record_of_type(e, WFI_DESC(85), (void **)&mr);
     if (mr) memcpy(mr->t, base_map, sizeof(double) * 12);
     if (*ifail == 0 && base) {
         create(tag, ifail, [&] { return VK_OFFSET_create(base, distance, tag); });
@@ -376,7 +404,8 @@ static void create_kaveltrin_through_cad_face(WFI_ENTITY *e, int *tag, double ma
     int object = 0;
     int status = om2000(e, &object);
     const bool made = object != 0 && object != -99999;
-    if (status == 0) status = kv_copy_single_face_surface(object, tag);
+    if (status == 0)
+        status = kv_copy_single_face_surface(object, tag);
     else if (made) {
         QF_MODL_update();
         QF_OBJ_delete_object((tag_t)object);
@@ -387,12 +416,14 @@ static void create_kaveltrin_through_cad_face(WFI_ENTITY *e, int *tag, double ma
     *ifail = status;
 }
 
-extern "C" void create_kaveltrin_from_ruled_surface(WFI_ENTITY *e, int *tag, double map[12], int *ifail)
+extern "C" void create_kaveltrin_from_ruled_surface(WFI_ENTITY *e, int *tag, double map[12],
+                                                    int *ifail)
 {
     create_kaveltrin_through_cad_face(e, tag, map, ifail);
 }
 
-extern "C" void create_kaveltrin_from_foreign_surface(WFI_ENTITY *e, int *tag, double map[12], int *ifail)
+extern "C" void create_kaveltrin_from_foreign_surface(WFI_ENTITY *e, int *tag, double map[12],
+                                                      int *ifail)
 {
     create_kaveltrin_through_cad_face(e, tag, map, ifail);
 }

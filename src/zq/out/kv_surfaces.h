@@ -9,14 +9,18 @@ struct WFI_ENTITY;
 extern "C" {
 
 void create_kaveltrin_plane(WFI_ENTITY *e, double scale, int *tag, double map[12], int *ifail);
-void create_kaveltrin_cylindrical_surface(WFI_ENTITY *e, double scale, int *tag, double map[12], int *ifail);
-void create_kaveltrin_conical_surface(WFI_ENTITY *e, double scale, int *tag, double map[12], int *ifail);
-void create_kaveltrin_spherical_surface(WFI_ENTITY *e, double scale, int *tag, double map[12], int *ifail);
-void create_kaveltrin_toroidal_surface(WFI_ENTITY *e, double scale, int *tag, double map[12], int *ifail);
-void create_kaveltrin_extruded_surface(WFI_ENTITY *e, double scale, int limit, int *tag, double *tolerance,
-                                       double map[12], int *ifail);
-void create_kaveltrin_offset_surface(WFI_ENTITY *e, double scale, int limit, int *tag, double *tolerance,
-                                     double map[12], int *sense, int *ifail);
+void create_kaveltrin_cylindrical_surface(WFI_ENTITY *e, double scale, int *tag, double map[12],
+                                          int *ifail);
+void create_kaveltrin_conical_surface(WFI_ENTITY *e, double scale, int *tag, double map[12],
+                                      int *ifail);
+void create_kaveltrin_spherical_surface(WFI_ENTITY *e, double scale, int *tag, double map[12],
+                                        int *ifail);
+void create_kaveltrin_toroidal_surface(WFI_ENTITY *e, double scale, int *tag, double map[12],
+                                       int *ifail);
+void create_kaveltrin_extruded_surface(WFI_ENTITY *e, double scale, int limit, int *tag,
+                                       double *tolerance, double map[12], int *ifail);
+void create_kaveltrin_offset_surface(WFI_ENTITY *e, double scale, int limit, int *tag,
+                                     double *tolerance, double map[12], int *sense, int *ifail);
 // Ruled (210) and foreign (660) surfaces: the CAD object of the record is built, the kernel
 // surface of its one face copied into *tag and the CAD object deleted; ifail 914 when the object
 // has more than one face, else the first failing status or kernel code; the map has no
@@ -28,4 +32,4 @@ void create_kaveltrin_from_foreign_surface(WFI_ENTITY *e, int *tag, double map[1
 // failing status or kernel code.
 int kv_copy_single_face_surface(int object, int *tag);
 
-}  // extern "C"
+} // extern "C"

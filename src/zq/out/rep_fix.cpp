@@ -31,15 +31,18 @@ constexpr double TOLERANT = 1e-8;
 constexpr double FLOOR = 1.01e-8;
 constexpr double FIRST_EDGE = 2.5e-7;
 constexpr double CAP = 0.001;
-constexpr int MENDED = 15501;  // menden_'s result when the entities were mended
+constexpr int MENDED = 15501; // menden_'s result when the entities were mended
 
 // Every check but the face-face one, and the same followed by the face-face check.
-const int ALL_BUT_FACE_FACE[8] = {VKX_CHECK_GEOMETRY_PRESENT, VKX_CHECK_GEOMETRY_VALID, VKX_CHECK_ON_CURVES,
-                                  VKX_CHECK_ON_SURFACES,      VKX_CHECK_SELF_INTERSECTION, VKX_CHECK_LOOPS,
-                                  VKX_CHECK_BODY_SENSE,       VKX_CHECK_IDS};
-const int ALL_WITH_FACE_FACE[9] = {VKX_CHECK_GEOMETRY_PRESENT, VKX_CHECK_GEOMETRY_VALID, VKX_CHECK_ON_CURVES,
-                                   VKX_CHECK_ON_SURFACES,      VKX_CHECK_SELF_INTERSECTION, VKX_CHECK_LOOPS,
-                                   VKX_CHECK_BODY_SENSE,       VKX_CHECK_IDS,               VKX_CHECK_FACE_FACE};
+const int ALL_BUT_FACE_FACE[8] = {VKX_CHECK_GEOMETRY_PRESENT,  VKX_CHECK_GEOMETRY_VALID,
+                                  VKX_CHECK_ON_CURVES,         VKX_CHECK_ON_SURFACES,
+                                  VKX_CHECK_SELF_INTERSECTION, VKX_CHECK_LOOPS,
+                                  VKX_CHECK_BODY_SENSE,        VKX_CHECK_IDS};
+const int ALL_WITH_FACE_FACE[9] = {VKX_CHECK_GEOMETRY_PRESENT,  VKX_CHECK_GEOMETRY_VALID,
+                                   VKX_CHECK_ON_CURVES,         VKX_CHECK_ON_SURFACES,
+                                   VKX_CHECK_SELF_INTERSECTION, VKX_CHECK_LOOPS,
+                                   VKX_CHECK_BODY_SENSE,        VKX_CHECK_IDS,
+                                   VKX_CHECK_FACE_FACE};
 
 // The option is missing (status 2) or chooses "On".
 bool unset_or_on(const char *keyword)
@@ -144,7 +147,8 @@ bool vertex_xyz(int32_t vertex, double p[3])
 double distance_to(int32_t geom, const double p[3])
 {
     double d = -1, closest[3], param[2];
-    if (!geom || kv_framed([&] { return VK_GEOM_range_vector(geom, p, &d, closest, param); }) != 0) {
+    if (!geom ||
+        kv_framed([&] { return VK_GEOM_range_vector(geom, p, &d, closest, param); }) != 0) {
         clear_last_VK_failure();
         return -1;
     }
@@ -251,8 +255,8 @@ struct Context {
     int source(int32_t tag) const
     {
         const topo_geom_entry *lo = map, *hi = map + (map ? map_count : 0);
-        const topo_geom_entry *it =
-            std::lower_bound(lo, hi, tag, [](const topo_geom_entry &e, int32_t k) { return e.topol < k; });
+        const topo_geom_entry *it = std::lower_bound(
+            lo, hi, tag, [](const topo_geom_entry &e, int32_t k) { return e.topol < k; });
         if (it != hi && it->topol == tag && it->source_id) return it->source_id;
         return tag;
     }
@@ -338,11 +342,12 @@ void raise_edge_from_vertices(int32_t edge)
     if (t > 0) raise_edge(edge, std::max(t, FIRST_EDGE));
 }
 
-void say_tolerance(const Context &cx, double value, const char *what, const char *onto, const char *item,
-                   int item_id, int onto_id)
+void say_tolerance(const Context &cx, double value, const char *what, const char *onto,
+                   const char *item, int item_id, int onto_id)
 {
     if (value > TOLERANT && value > cx.topology_tol && cx.topology_tol > 0)
-        xlfui_processMessage(ZQ_MSG_TOLERANCE_GIVEN, 0, value, what, what, onto, cx.kind, item, item_id, onto, onto_id);
+        xlfui_processMessage(ZQ_MSG_TOLERANCE_GIVEN, 0, value, what, what, onto, cx.kind, item,
+                             item_id, onto, onto_id);
 }
 
 // Vertex of the list nearest to p (start distance 99999999.0); 0 when none has a point.
@@ -353,7 +358,8 @@ int32_t nearest_vertex(const std::vector<int32_t> &vertices, const double p[3], 
     for (int32_t v : vertices) {
         double q[3];
         if (!vertex_xyz(v, q)) continue;
-        double d = sqrt((q[0] - p[0]) * (q[0] - p[0]) + (q[1] - p[1]) * (q[1] - p[1]) + (q[2] - p[2]) * (q[2] - p[2]));
+        double d = sqrt((q[0] - p[0]) * (q[0] - p[0]) + (q[1] - p[1]) * (q[1] - p[1]) +
+                        (q[2] - p[2]) * (q[2] - p[2]));
         if (d < *dist) {
             *dist = d;
             best = v;
@@ -395,7 +401,8 @@ void fix_self_intersection(const Context &cx, int32_t entity, int32_t detail)
         std::vector<int32_t> vertices = connected(entity, VK_CLASS_VERTEX);
         Check c;
         for (int round = 0; round < 64 && position_of(detail, p); round++) {
-            double moved = sqrt((p[0] - previous[0]) * (p[0] - previous[0]) + (p[1] - previous[1]) * (p[1] - previous[1]) +
+            double moved = sqrt((p[0] - previous[0]) * (p[0] - previous[0]) +
+                                (p[1] - previous[1]) * (p[1] - previous[1]) +
                                 (p[2] - previous[2]) * (p[2] - previous[2]));
             if (moved <= 1e-8) break;
             memcpy(previous, p, sizeof previous);
@@ -403,10 +410,14 @@ void fix_self_intersection(const Context &cx, int32_t entity, int32_t detail)
             int32_t v = nearest_vertex(vertices, p, &d);
             if (!v || v == previous_vertex) break;
             previous_vertex = v;
-            if (d <= tol_of(v)) mend_edges_of_vertex(v, cx.body);
-            else raise_vertex(v, d, false);
+            if (d <= tol_of(v))
+                mend_edges_of_vertex(v, cx.body);
+            else
+                raise_vertex(v, d, false);
             static const int sel = VKX_CHECK_SELF_INTERSECTION;
-            if (run_check(entity, 1, &sel, c) != 0 || c.n == 0 || c.code(1) != VKX_FAULT_SELF_INT_TOPOL) break;
+            if (run_check(entity, 1, &sel, c) != 0 || c.n == 0 ||
+                c.code(1) != VKX_FAULT_SELF_INT_TOPOL)
+                break;
             detail = c.item(c.details, 1);
         }
     }
@@ -421,7 +432,8 @@ void fix_edge_geometry(const Context &cx, int32_t edge)
         double tol = tol_of(edge);
         int nf = 0;
         VK_tag_t *fins = nullptr;
-        bool has_fins = kv_framed([&] { return VK_EDGE_ask_fins(edge, &nf, &fins); }) == 0 && nf > 0;
+        bool has_fins =
+            kv_framed([&] { return VK_EDGE_ask_fins(edge, &nf, &fins); }) == 0 && nf > 0;
         if (!has_fins) clear_last_VK_failure();
         VK_MEMORY_free(fins);
         bool faults_left = true;
@@ -443,7 +455,8 @@ void fix_face_pair(const Context &cx, int code, int32_t pair, int32_t detail)
 {
     std::vector<int32_t> faces = tags_of(pair);
     if (faces.size() != 2) return;
-    std::vector<int32_t> e1 = connected(faces[0], VK_CLASS_EDGE), e2 = connected(faces[1], VK_CLASS_EDGE);
+    std::vector<int32_t> e1 = connected(faces[0], VK_CLASS_EDGE),
+                         e2 = connected(faces[1], VK_CLASS_EDGE);
     bool shared = false;
     for (int32_t e : e1) {
         if (std::find(e2.begin(), e2.end(), e) == e2.end()) continue;
@@ -451,7 +464,8 @@ void fix_face_pair(const Context &cx, int code, int32_t pair, int32_t detail)
         if (mend({e}) != MENDED) raise_edge_from_vertices(e);
     }
     if (shared) return;
-    std::vector<int32_t> v1 = connected(faces[0], VK_CLASS_VERTEX), v2 = connected(faces[1], VK_CLASS_VERTEX), common;
+    std::vector<int32_t> v1 = connected(faces[0], VK_CLASS_VERTEX),
+                         v2 = connected(faces[1], VK_CLASS_VERTEX), common;
     for (int32_t v : v1)
         if (std::find(v2.begin(), v2.end(), v) != v2.end()) common.push_back(v);
     if (code == VKX_FAULT_FACE_FACE) {
@@ -486,7 +500,8 @@ void fix_vertices_off_curve(const Context &cx, int32_t edge, int32_t detail)
         double d = distance_to(curve, p);
         if (d <= 0) continue;
         double value = raise_vertex(v, d, true);
-        if (value > 0) say_tolerance(cx, value, "a vertex", "curve", "vertex", cx.source(v), cx.source(edge));
+        if (value > 0)
+            say_tolerance(cx, value, "a vertex", "curve", "vertex", cx.source(v), cx.source(edge));
     }
 }
 
@@ -533,7 +548,9 @@ void fix_vertices_off_surface(const Context &cx, int32_t face)
         double d = distance_to(surface, p);
         if (d <= 0) continue;
         double value = raise_vertex(v, d, true);
-        if (value > 0) say_tolerance(cx, value, "a vertex", "surface", "vertex", cx.source(v), cx.source(face));
+        if (value > 0)
+            say_tolerance(cx, value, "a vertex", "surface", "vertex", cx.source(v),
+                          cx.source(face));
     }
 }
 
@@ -609,7 +626,8 @@ void simplify_guarded(int32_t body, bool classic, bool after_share)
         KVB_BODY_simplify_geom_o_t o{3, 1, 1, 1, 1, 0, {1, 1, 1}, 9.5e-6, 0, 1e-6};
         int count = 0;
         KVB_simplify_result_t *results = nullptr;
-        if (kv_framed([&] { return KVB_BODY_simplify_geom(body, &o, &count, &results); }) != 0) clear_last_VK_failure();
+        if (kv_framed([&] { return KVB_BODY_simplify_geom(body, &o, &count, &results); }) != 0)
+            clear_last_VK_failure();
         VK_MEMORY_free(results);
         if (after_share && VKX_share_geometry(body, &shared) != 0) clear_last_VK_failure();
     }
@@ -642,7 +660,8 @@ void reduce_tolerant_edges(int32_t body)
 {
     std::vector<int32_t> edges = tolerant_edges(body);
     if (!edges.empty()) {
-        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "trying to reduce number of tolerant edges");
+        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0,
+                             "trying to reduce number of tolerant edges");
         int32_t m = kv_mark_create();
         mend(edges);
         orphans();
@@ -652,7 +671,8 @@ void reduce_tolerant_edges(int32_t body)
         kv_mark_delete(m);
         for (int32_t e : tolerant_edges(body)) reset_tol(e);
     }
-    if (set_to_other_than("DO_IMPORT_BSPLINE_SIMPLIFICATION_BEFORE_OR_AFTER_FAULT_FIXUP", "BeforeFixup"))
+    if (set_to_other_than("DO_IMPORT_BSPLINE_SIMPLIFICATION_BEFORE_OR_AFTER_FAULT_FIXUP",
+                          "BeforeFixup"))
         return;
     simplify_guarded(body, true, true);
     if (unset_or_on("DO_IMPORT_MERGING_REDUNDANT_TOPOLOGY")) merge_guarded(body);
@@ -688,64 +708,70 @@ void repair_fault(Passes &p, int32_t code, int32_t entity, int32_t detail)
 {
     int32_t w[3];
     words_of(entity, w);
-    if (code == VKX_FAULT_SELF_INT_GEOM && (w[2] == VK_TYPE_TRCURVE || w[1] == VK_CLASS_EDGE)) code = VKX_FAULT_INVALID_GEOM;
+    if (code == VKX_FAULT_SELF_INT_GEOM && (w[2] == VK_TYPE_TRCURVE || w[1] == VK_CLASS_EDGE))
+        code = VKX_FAULT_INVALID_GEOM;
     switch (code) {
-    case VKX_FAULT_INSIDE_OUT: {
-        int ifail = 0;
-        kid_negent_(&entity, &ifail);
-        if (ifail) failure_occurred(ifail);
-        break;
-    }
-    case VKX_FAULT_SELF_INT_TOPOL: fix_self_intersection(p.cx, entity, detail); break;
-    case VKX_FAULT_DEGENERATE:
-    case VKX_FAULT_INVALID_GEOM: fix_edge_geometry(p.cx, faulty_edge(entity, w)); break;
-    case VKX_FAULT_FACE_FACE:
-    case VKX_FAULT_FACE_FACE_CHECK: fix_face_pair(p.cx, code, entity, detail); break;
-    case VKX_FAULT_VERTEX_OFF_CURVE:
-        if (p.pass == 1) fix_vertices_off_curve(p.cx, entity, detail);
-        else mend({entity});
-        break;
-    case VKX_FAULT_EDGE_REVERSED: fix_reversed_edge(entity); break;
-    case VKX_FAULT_VERTEX_OFF_SURF:
-        if (p.pass >= 3) fix_vertices_off_surface(p.cx, entity);
-        break;
-    case VKX_FAULT_EDGE_OFF_SURF:
-        if (p.pass >= 4)
-            for (int32_t e : tags_of(detail)) add_work(p.work, e, entity);
-        break;
-    case VKX_FAULT_LOOPS: fix_loops(entity); break;
-    case VKX_FAULT_NOT_G1:
-        if (p.pass == 6 && p.g1_allowed) {
-            xlfui_processMessage(ZQ_MSG_INDENTED_TEXT, 0, "trying to fix any remaining non-G1 continuous Bspline faults");
-            int32_t m = kv_mark_create();
-            int n = 0;
-            if (VKX_split_at_g1(p.cx.body, &n) != 0) {
-                clear_last_VK_failure();
-                kv_mark_goto(m);
-            }
-            kv_mark_delete(m);
-            p.g1_allowed = false;
+        case VKX_FAULT_INSIDE_OUT: {
+            int ifail = 0;
+            kid_negent_(&entity, &ifail);
+            if (ifail) failure_occurred(ifail);
+            break;
         }
-        break;
-    case VKX_FAULT_DUPLICATE_IDS: {
-        int n = 0;
-        if (VKX_fix_ids(p.cx.body, &n) != 0) clear_last_VK_failure();
-        break;
-    }
-    default: break;
+        case VKX_FAULT_SELF_INT_TOPOL: fix_self_intersection(p.cx, entity, detail); break;
+        case VKX_FAULT_DEGENERATE:
+        case VKX_FAULT_INVALID_GEOM: fix_edge_geometry(p.cx, faulty_edge(entity, w)); break;
+        case VKX_FAULT_FACE_FACE:
+        case VKX_FAULT_FACE_FACE_CHECK: fix_face_pair(p.cx, code, entity, detail); break;
+        case VKX_FAULT_VERTEX_OFF_CURVE:
+            if (p.pass == 1)
+                fix_vertices_off_curve(p.cx, entity, detail);
+            else
+                mend({entity});
+            break;
+        case VKX_FAULT_EDGE_REVERSED: fix_reversed_edge(entity); break;
+        case VKX_FAULT_VERTEX_OFF_SURF:
+            if (p.pass >= 3) fix_vertices_off_surface(p.cx, entity);
+            break;
+        case VKX_FAULT_EDGE_OFF_SURF:
+            if (p.pass >= 4)
+                for (int32_t e : tags_of(detail)) add_work(p.work, e, entity);
+            break;
+        case VKX_FAULT_LOOPS: fix_loops(entity); break;
+        case VKX_FAULT_NOT_G1:
+            if (p.pass == 6 && p.g1_allowed) {
+                xlfui_processMessage(
+                    ZQ_MSG_INDENTED_TEXT, 0,
+                    "trying to fix any remaining non-G1 continuous Bspline faults");
+                int32_t m = kv_mark_create();
+                int n = 0;
+                if (VKX_split_at_g1(p.cx.body, &n) != 0) {
+                    clear_last_VK_failure();
+                    kv_mark_goto(m);
+                }
+                kv_mark_delete(m);
+                p.g1_allowed = false;
+            }
+            break;
+        case VKX_FAULT_DUPLICATE_IDS: {
+            int n = 0;
+            if (VKX_fix_ids(p.cx.body, &n) != 0) clear_last_VK_failure();
+            break;
+        }
+        default: break;
     }
 }
 
 // Every fault of the latest check (the caller's lists) repaired in turn.
 void repair_faults(Passes &p)
 {
-    Check current;  // a view on the caller's lists for reading
+    Check current; // a view on the caller's lists for reading
     current.n = *p.f.count;
     current.codes = *p.f.codes;
     current.entities = *p.f.entities;
     current.details = *p.f.details;
     for (int i = 1; i <= current.n; i++)
-        repair_fault(p, current.code(i), current.item(current.entities, i), current.item(current.details, i));
+        repair_fault(p, current.code(i), current.item(current.entities, i),
+                     current.item(current.details, i));
     current.codes = current.entities = current.details = 0;
 }
 
@@ -765,7 +791,8 @@ void add_reduce_sweep(Passes &p)
                 clear_last_VK_failure();
                 continue;
             }
-            if (words_of(curve, cw) == 0 && cw[2] == VK_TYPE_BCURVE && tol_of(e) == DEFAULT_TOL) add_work(p.work, e, face);
+            if (words_of(curve, cw) == 0 && cw[2] == VK_TYPE_BCURVE && tol_of(e) == DEFAULT_TOL)
+                add_work(p.work, e, face);
         }
     }
 }
@@ -802,7 +829,8 @@ void repair_work_list(Passes &p)
             }
         }
         kv_mark_delete(m);
-        if (!p.reduce) say_tolerance(p.cx, tol_of(item.edge), "an edge", "surface", "edge", edge_id, face_id);
+        if (!p.reduce)
+            say_tolerance(p.cx, tol_of(item.edge), "an edge", "surface", "edge", edge_id, face_id);
     }
     p.work.clear();
 }
@@ -829,7 +857,8 @@ void stage_after_pass_3(Passes &p)
     static const int sel = VKX_CHECK_ON_SURFACES;
     xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "checking for any edge off surface faults");
     orphans();
-    if (*p.f.count > 0) check_stage(p.cx.body, 1, &sel, p.f, "trying to fix any edge off surface faults");
+    if (*p.f.count > 0)
+        check_stage(p.cx.body, 1, &sel, p.f, "trying to fix any edge off surface faults");
     set_iparams(0, 1);
 }
 
@@ -852,7 +881,8 @@ void stage_after_pass_4(Passes &p)
                     if (std::find(edges.begin(), edges.end(), e) == edges.end()) edges.push_back(e);
         view.codes = view.details = 0;
         if (!edges.empty()) {
-            xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "trying to fix remaining edge off surface faults via menden");
+            xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0,
+                                 "trying to fix remaining edge off surface faults via menden");
             mend(edges);
         }
     }
@@ -868,11 +898,14 @@ void stage_after_pass_5(Passes &p)
 {
     orphans();
     if (set_to_other_than("CALL_VK_FACE_MAKE_VALID_FACES", "On")) {
-        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "skipped trying to fix any remaining non-G1 continuous Bspline faults");
+        xlfui_processMessage(
+            ZQ_MSG_CORRECTION_STAGE, 0,
+            "skipped trying to fix any remaining non-G1 continuous Bspline faults");
         *p.f.count = 0;
     } else {
         static const int sel = VKX_CHECK_ON_SURFACES;
-        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "checking for any remaining non-G1 continuous Bspline faults");
+        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0,
+                             "checking for any remaining non-G1 continuous Bspline faults");
         body_check(p.cx.body, 1, &sel, p.f);
     }
 }
@@ -880,14 +913,17 @@ void stage_after_pass_5(Passes &p)
 void stage_after_pass_6(Passes &p)
 {
     static const int sel = VKX_CHECK_GEOMETRY_VALID;
-    xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "checking for any self-intersecting, invalid and/or degenerate edges");
-    check_stage(p.cx.body, 1, &sel, p.f, "trying to fix any self-intersecting, invalid and/or degenerate edges");
+    xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0,
+                         "checking for any self-intersecting, invalid and/or degenerate edges");
+    check_stage(p.cx.body, 1, &sel, p.f,
+                "trying to fix any self-intersecting, invalid and/or degenerate edges");
 }
 
 void stage_after_pass_7(Passes &p)
 {
     static const int sel = VKX_CHECK_SELF_INTERSECTION;
-    xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "checking for any self-intersecting topology faults");
+    xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0,
+                         "checking for any self-intersecting topology faults");
     check_stage(p.cx.body, 1, &sel, p.f, "trying to fix any self-intersecting topology faults");
 }
 
@@ -903,15 +939,18 @@ void stage_after_pass_9(Passes &p)
 {
     set_iparams(0, 1);
     if (chosen("DO_IMPORT_BSPLINE_SIMPLIFICATION_BEFORE_OR_AFTER_FAULT_FIXUP", "AfterFixup")) {
-        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "trying to simplify Bsplines to analytics");
+        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0,
+                             "trying to simplify Bsplines to analytics");
         simplify_guarded(p.cx.body, true, true);
     }
     if (unset_or_on("DO_IMPORT_MERGING_REDUNDANT_TOPOLOGY")) {
         xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "removing any unnecessary topology");
         merge_guarded(p.cx.body);
     }
-    xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "checking for any remaining faults at this point");
-    check_stage(p.cx.body, 8, ALL_BUT_FACE_FACE, p.f, "trying to fix any remaining faults at this point");
+    xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0,
+                         "checking for any remaining faults at this point");
+    check_stage(p.cx.body, 8, ALL_BUT_FACE_FACE, p.f,
+                "trying to fix any remaining faults at this point");
 }
 
 void stage_after_pass_10(Passes &p)
@@ -924,13 +963,16 @@ void stage_after_pass_10(Passes &p)
         xlfui_processMessage(ZQ_MSG_FACE_FACE_CHECK_OFF, 0);
     } else if (*p.f.count == 0) {
         static const int sel = VKX_CHECK_FACE_FACE;
-        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "checking for any face-face inconsistency faults");
+        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0,
+                             "checking for any face-face inconsistency faults");
         check_stage(p.cx.body, 1, &sel, p.f, "trying to fix any face-face inconsistency faults");
         p.face_face = *p.f.count;
     } else {
         p.saved = *p.f.count;
         *p.f.count = 0;
-        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "skipped face-face inconsistency check/fix-up because of other faults");
+        xlfui_processMessage(
+            ZQ_MSG_CORRECTION_STAGE, 0,
+            "skipped face-face inconsistency check/fix-up because of other faults");
     }
 }
 
@@ -938,17 +980,20 @@ void stage_after_pass_11(Passes &p)
 {
     *p.f.count = p.saved;
     if (p.saved == 0 && p.face_face > 0) {
-        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "making one last pass to check for any remaining faults");
-        check_stage(p.cx.body, 8, ALL_BUT_FACE_FACE, p.f, "making one last pass at fixing any remaining faults");
+        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0,
+                             "making one last pass to check for any remaining faults");
+        check_stage(p.cx.body, 8, ALL_BUT_FACE_FACE, p.f,
+                    "making one last pass at fixing any remaining faults");
     } else if (p.saved != 0) {
         p.pass++;
     }
 }
 
 typedef void (*stage_fn)(Passes &p);
-const stage_fn STAGES[] = {stage_after_pass_1, stage_after_pass_2, stage_after_pass_3,  stage_after_pass_4,
-                           stage_after_pass_5, stage_after_pass_6, stage_after_pass_7,  stage_after_pass_8,
-                           stage_after_pass_9, stage_after_pass_10, stage_after_pass_11};
+const stage_fn STAGES[] = {stage_after_pass_1,  stage_after_pass_2, stage_after_pass_3,
+                           stage_after_pass_4,  stage_after_pass_5, stage_after_pass_6,
+                           stage_after_pass_7,  stage_after_pass_8, stage_after_pass_9,
+                           stage_after_pass_10, stage_after_pass_11};
 
 // After the last pass: the body is simplified once more when that is asked for after the fix-up,
 // and undone when that leaves faults.
@@ -956,7 +1001,8 @@ void simplify_after_fixup(Passes &p)
 {
     const int32_t body = p.cx.body;
     int32_t outer = kv_mark_create();
-    xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "trying to simplify additional Bsplines to analytics");
+    xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0,
+                         "trying to simplify additional Bsplines to analytics");
     int32_t m = kv_mark_create();
     KVB_BODY_simplify_geom_o_t o{3, 1, 1, 1, 1, 0, {1, 1, 1}, 9.5e-6, 0, 1e-6};
     int count = 0;
@@ -978,8 +1024,10 @@ void simplify_after_fixup(Passes &p)
         orphans();
         const bool ff = unset_or_on("FIX_FACE_TO_FACE_INCONSISTENCIES");
         Check c;
-        if (run_check(body, ff ? 9 : 8, ff ? ALL_WITH_FACE_FACE : ALL_BUT_FACE_FACE, c) != 0 || c.n > 0) {
-            xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "simplification undone: it left faults in the body");
+        if (run_check(body, ff ? 9 : 8, ff ? ALL_WITH_FACE_FACE : ALL_BUT_FACE_FACE, c) != 0 ||
+            c.n > 0) {
+            xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0,
+                                 "simplification undone: it left faults in the body");
             kv_mark_goto(outer);
         }
     }
@@ -996,11 +1044,12 @@ void report_tolerances(const Context &cx)
             if (v > TOLERANT) last = v;
         }
         if (last > 0)
-            xlfui_processMessage(ZQ_MSG_LARGEST_TOLERANCE, 0, last, cls == VK_CLASS_VERTEX ? "vertex" : "edge", cx.kind, cx.kind);
+            xlfui_processMessage(ZQ_MSG_LARGEST_TOLERANCE, 0, last,
+                                 cls == VK_CLASS_VERTEX ? "vertex" : "edge", cx.kind, cx.kind);
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" double get_edge(double *low, double *high, int entity, int mode)
 {
@@ -1020,8 +1069,10 @@ extern "C" double get_edge(double *low, double *high, int entity, int mode)
         kv_mark_goto(mark);
         if (rc == 0) {
             result = trial;
-            if (mode == 1) *high = trial;
-            else *low = trial;
+            if (mode == 1)
+                *high = trial;
+            else
+                *low = trial;
         } else if (rc == VK_ERR_TOL_TOO_LARGE) {
             *high = trial;
         } else if (rc == VK_ERR_NOT_ON || rc == VK_ERR_TOL_TOO_SMALL) {
@@ -1035,12 +1086,16 @@ extern "C" double get_edge(double *low, double *high, int entity, int mode)
     return result;
 }
 
-extern "C" int zqof_fix_ferr(double tolerance, int32_t body, int solid_kind, topo_geom_entry *map, int map_count,
-                             int *fault_count, int32_t *codes, int32_t *entities, int32_t *positions)
+extern "C" int zqof_fix_ferr(double tolerance, int32_t body, int solid_kind, topo_geom_entry *map,
+                             int map_count, int *fault_count, int32_t *codes, int32_t *entities,
+                             int32_t *positions)
 {
-    if (kv_framed([] { return VK_SESSION_comment("start of zqof_fix_ferr"); }) != 0) clear_last_VK_failure();
+    if (kv_framed([] { return VK_SESSION_comment("start of zqof_fix_ferr"); }) != 0)
+        clear_last_VK_failure();
     if (map && map_count > 1)
-        std::sort(map, map + map_count, [](const topo_geom_entry &a, const topo_geom_entry &b) { return a.topol < b.topol; });
+        std::sort(map, map + map_count, [](const topo_geom_entry &a, const topo_geom_entry &b) {
+            return a.topol < b.topol;
+        });
     Passes p;
     p.cx = Context{tolerance, body, solid_kind >= 3 ? "solid" : "sheet", map, map_count};
     p.f = Faults{fault_count, codes, entities, positions};
@@ -1055,13 +1110,15 @@ extern "C" int zqof_fix_ferr(double tolerance, int32_t body, int solid_kind, top
         if (p.pass <= (int)(sizeof STAGES / sizeof STAGES[0])) STAGES[p.pass - 1](p);
     }
 
-    xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "doing final check of body to report any remaining faults");
+    xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0,
+                         "doing final check of body to report any remaining faults");
     orphans_of_geometry();
     if (p.face_face > 0) {
         orphans();
         body_check(body, 9, ALL_WITH_FACE_FACE, p.f);
     }
-    if (*p.f.count == 0 && chosen("DO_IMPORT_BSPLINE_SIMPLIFICATION_BEFORE_OR_AFTER_FAULT_FIXUP", "AfterFixup"))
+    if (*p.f.count == 0 &&
+        chosen("DO_IMPORT_BSPLINE_SIMPLIFICATION_BEFORE_OR_AFTER_FAULT_FIXUP", "AfterFixup"))
         simplify_after_fixup(p);
     report_tolerances(p.cx);
     return 0;

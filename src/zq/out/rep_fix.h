@@ -11,4 +11,4 @@ extern "C" {
 // accepted. The search narrows down to a width relative to the tolerances searched.
 double get_edge(double *low, double *high, int entity, int mode);
 
-}  // extern "C"
+} // extern "C"

@@ -46,25 +46,30 @@ bool match_parameters(int32_t surface, int32_t curve, const double local[12], co
     if (!(fabs(t1 - t0) > 1e-12)) return false;
     const double tm = 0.5 * (t0 + t1);
     double p0[3], p1[3], pm[3], q[3];
-    if (VK_CURVE_eval(curve, local[0] * t0 + local[9], 0, p0) || VK_CURVE_eval(curve, local[0] * t1 + local[9], 0, p1) ||
+    if (VK_CURVE_eval(curve, local[0] * t0 + local[9], 0, p0) ||
+        VK_CURVE_eval(curve, local[0] * t1 + local[9], 0, p1) ||
         VK_CURVE_eval(curve, local[0] * tm + local[9], 0, pm))
         return false;
     const double turn = 0.25;
     rotate(pm, c, d, turn, q);
     double uv0[2], uv1[2], uvm[2], uvq[2];
-    if (VK_SURF_parameterise_vector(surface, p0, uv0) || VK_SURF_parameterise_vector(surface, p1, uv1) ||
-        VK_SURF_parameterise_vector(surface, pm, uvm) || VK_SURF_parameterise_vector(surface, q, uvq))
+    if (VK_SURF_parameterise_vector(surface, p0, uv0) ||
+        VK_SURF_parameterise_vector(surface, p1, uv1) ||
+        VK_SURF_parameterise_vector(surface, pm, uvm) ||
+        VK_SURF_parameterise_vector(surface, q, uvq))
         return false;
     VK_PARAM_sf_t pu{}, pv{};
     VK_SURF_ask_params(surface, &pu, &pv);
     // The generatrix's own points lie at one angle: the kernel parameter that changes between
     // its ends follows the generatrix, the other the rotation.
     // (The middle point tells them apart when the generatrix is closed.)
-    const double change0 = fabs(uv1[0] - uv0[0]) + fabs(uvm[0] - uv0[0]), change1 = fabs(uv1[1] - uv0[1]) + fabs(uvm[1] - uv0[1]);
+    const double change0 = fabs(uv1[0] - uv0[0]) + fabs(uvm[0] - uv0[0]),
+                 change1 = fabs(uv1[1] - uv0[1]) + fabs(uvm[1] - uv0[1]);
     const int p = change0 >= change1 ? 0 : 1, r = 1 - p;
     const VK_PARAM_sf_t &rp = r == 0 ? pu : pv, &pp = p == 0 ? pu : pv;
     // A closed generatrix over a periodic kernel parameter runs a whole period.
-    if (pp.period > 0 && fabs(uv1[p] - uv0[p]) < 1e-11) uv1[p] = uv0[p] + (uvm[p] >= uv0[p] ? pp.period : -pp.period);
+    if (pp.period > 0 && fabs(uv1[p] - uv0[p]) < 1e-11)
+        uv1[p] = uv0[p] + (uvm[p] >= uv0[p] ? pp.period : -pp.period);
     double dr = uvq[r] - uvm[r];
     if (rp.period > 0) {
         while (dr > rp.period / 2) dr -= rp.period;
@@ -88,10 +93,11 @@ bool match_parameters(int32_t surface, int32_t curve, const double local[12], co
     return true;
 }
 
-}  // namespace
+} // namespace
 
-extern "C" void create_kaveltrin_surface_of_revolution(WFI_ENTITY *e, double scale, int limit, int *tag,
-                                                       double *tolerance, double map[12], int *sense, int *ifail)
+extern "C" void create_kaveltrin_surface_of_revolution(WFI_ENTITY *e, double scale, int limit,
+                                                       int *tag, double *tolerance, double map[12],
+                                                       int *sense, int *ifail)
 {
     *tag = 0;
     *sense = 1;
@@ -112,52 +118,59 @@ extern "C" void create_kaveltrin_surface_of_revolution(WFI_ENTITY *e, double sca
     double local[12];
     kvg_map_identity(local, 1.0);
     switch (type) {
-    case WFI_TYPE_KV_LINE: {
-        WFI_LINE *l = kvg_main<WFI_TYPE_KV_LINE>(g);
-        if (l && l->bounded == 1) {
-            fail = two_point_spline(l, scale, &curve);
-            if (fail) clear_last_VK_failure();
+        case WFI_TYPE_KV_LINE: {
+            WFI_LINE *l = kvg_main<WFI_TYPE_KV_LINE>(g);
+            if (l && l->bounded == 1) {
+                fail = two_point_spline(l, scale, &curve);
+                if (fail) clear_last_VK_failure();
+                if (!has_range) {
+                    range[0] = 0;
+                    range[1] = 1;
+                    has_range = true;
+                }
+            } else {
+                create_kaveltrin_line(g, scale, &curve, local, &fail);
+            }
+            break;
+        }
+        case WFI_TYPE_KV_CIRCLE:
+        case WFI_TYPE_KV_ELLIPSE: {
+            if (type == WFI_TYPE_KV_CIRCLE)
+                create_kaveltrin_circle(g, scale, &curve, local, &fail);
+            else
+                create_kaveltrin_ellipse(g, scale, &curve, local, &fail);
             if (!has_range) {
-                range[0] = 0;
-                range[1] = 1;
-                has_range = true;
+                WFI_CIRCLE *ci =
+                    type == WFI_TYPE_KV_CIRCLE ? kvg_main<WFI_TYPE_KV_CIRCLE>(g) : nullptr;
+                WFI_ELLIPSE *el =
+                    type == WFI_TYPE_KV_ELLIPSE ? kvg_main<WFI_TYPE_KV_ELLIPSE>(g) : nullptr;
+                if (ci) {
+                    range[0] = ci->start_angle;
+                    range[1] = ci->end_angle;
+                } else if (el) {
+                    range[0] = el->start;
+                    range[1] = el->end;
+                }
+                has_range = range[1] != range[0];
             }
-        } else {
-            create_kaveltrin_line(g, scale, &curve, local, &fail);
+            break;
         }
-        break;
-    }
-    case WFI_TYPE_KV_CIRCLE:
-    case WFI_TYPE_KV_ELLIPSE: {
-        if (type == WFI_TYPE_KV_CIRCLE) create_kaveltrin_circle(g, scale, &curve, local, &fail);
-        else create_kaveltrin_ellipse(g, scale, &curve, local, &fail);
-        if (!has_range) {
-            WFI_CIRCLE *ci = type == WFI_TYPE_KV_CIRCLE ? kvg_main<WFI_TYPE_KV_CIRCLE>(g) : nullptr;
-            WFI_ELLIPSE *el = type == WFI_TYPE_KV_ELLIPSE ? kvg_main<WFI_TYPE_KV_ELLIPSE>(g) : nullptr;
-            if (ci) {
-                range[0] = ci->start_angle;
-                range[1] = ci->end_angle;
-            } else if (el) {
-                range[0] = el->start;
-                range[1] = el->end;
-            }
-            has_range = range[1] != range[0];
-        }
-        break;
-    }
-    case WFI_TYPE_KV_BCURVE: create_kaveltrin_bcurve(g, scale, &curve, tolerance, local, &fail); break;
-    case WFI_TYPE_GROUP:
-    case WFI_TYPE_COMPOSITE_CURVE:
-    case WFI_TYPE_OFFSET_CURVE:
-        create_kaveltrin_from_group(g, scale, scale, &curve, local, &fail);
-        has_range = kvg_range(g, 1, range);
-        break;
-    case WFI_TYPE_CAD_CONIC:
-    case WFI_TYPE_KV_CONIC:
-        create_kaveltrin_piecewise_bcurve(g, scale, scale, nullptr, nullptr, &curve, local, &fail);
-        has_range = kvg_range(g, 1, range);
-        break;
-    default: break;
+        case WFI_TYPE_KV_BCURVE:
+            create_kaveltrin_bcurve(g, scale, &curve, tolerance, local, &fail);
+            break;
+        case WFI_TYPE_GROUP:
+        case WFI_TYPE_COMPOSITE_CURVE:
+        case WFI_TYPE_OFFSET_CURVE:
+            create_kaveltrin_from_group(g, scale, scale, &curve, local, &fail);
+            has_range = kvg_range(g, 1, range);
+            break;
+        case WFI_TYPE_CAD_CONIC:
+        case WFI_TYPE_KV_CONIC:
+            create_kaveltrin_piecewise_bcurve(g, scale, scale, nullptr, nullptr, &curve, local,
+                                              &fail);
+            has_range = kvg_range(g, 1, range);
+            break;
+        default: break;
     }
     if (partition) VK_PARTITION_set_current(partition);
 
@@ -201,8 +214,10 @@ extern "C" void create_kaveltrin_surface_of_revolution(WFI_ENTITY *e, double sca
     if (has_range) app_parm_trans(local, 0, range[0], range[1], k);
     if (limit && has_range && k[0] != k[1]) {
         int32_t trimmed = 0;
-        if (VK_TRCURVE_create(curve, fmin(k[0], k[1]), fmax(k[0], k[1]), &trimmed) == 0 && trimmed) profile = trimmed;
-        else clear_last_VK_failure();
+        if (VK_TRCURVE_create(curve, fmin(k[0], k[1]), fmax(k[0], k[1]), &trimmed) == 0 && trimmed)
+            profile = trimmed;
+        else
+            clear_last_VK_failure();
     }
     if (VK_ENTITY_copy(curve, &copy) != 0) {
         clear_last_VK_failure();
@@ -225,7 +240,8 @@ extern "C" void create_kaveltrin_surface_of_revolution(WFI_ENTITY *e, double sca
     }
 
     WFI_RANGE *first = nullptr;
-    if (wfi_element<2>(e, 1, &first) == 0 && first && first->end - first->start <= 0 && kvg_range(g, 1, range)) {
+    if (wfi_element<2>(e, 1, &first) == 0 && first && first->end - first->start <= 0 &&
+        kvg_range(g, 1, range)) {
         first->start = range[0];
         first->end = range[1];
     }

@@ -128,8 +128,14 @@ VK_tag_t attribute_definition(const char *name, bool colour)
 
 // Surface records (the CAD plane and the kernel surfaces) and curve records (the CAD line and
 // the kernel curves) by type number.
-bool is_surface_type(int t) { return t == WFI_TYPE_CAD_PLANE || (t > WFI_TYPE_KV_CONIC && t <= WFI_TYPE_KV_BSURFACE); }
-bool is_curve_type(int t) { return t == WFI_TYPE_CAD_LINE || (t > WFI_TYPE_KV_POINT && t <= WFI_TYPE_KV_CONIC); }
+bool is_surface_type(int t)
+{
+    return t == WFI_TYPE_CAD_PLANE || (t > WFI_TYPE_KV_CONIC && t <= WFI_TYPE_KV_BSURFACE);
+}
+bool is_curve_type(int t)
+{
+    return t == WFI_TYPE_CAD_LINE || (t > WFI_TYPE_KV_POINT && t <= WFI_TYPE_KV_CONIC);
+}
 
 // Faces of the body whose surface is a B-surface, with their check for self-intersection.
 struct BsurfFace {
@@ -141,7 +147,8 @@ struct BsurfFace {
 int source_of(const std::vector<topo_geom_entry> &map, VK_tag_t topol)
 {
     const topo_geom_entry *lo = map.data(), *hi = map.data() + map.size();
-    const topo_geom_entry *it = std::lower_bound(lo, hi, topol, [](const topo_geom_entry &e, int32_t k) { return e.topol < k; });
+    const topo_geom_entry *it = std::lower_bound(
+        lo, hi, topol, [](const topo_geom_entry &e, int32_t k) { return e.topol < k; });
     if (it != hi && it->topol == topol && it->source_id) return it->source_id;
     return topol;
 }
@@ -156,8 +163,7 @@ std::vector<BsurfFace> bsurface_faces(VK_tag_t body, const std::vector<topo_geom
         VK_tag_t surf = 0;
         int32_t cls = 0;
         if (kv_framed([&] { return VK_FACE_ask_surf(faces[i], &surf); }) != 0 || !surf ||
-            kv_framed([&] { return VK_ENTITY_ask_class(surf, &cls); }) != 0 ||
-            cls != VK_TYPE_BSURF)
+            kv_framed([&] { return VK_ENTITY_ask_class(surf, &cls); }) != 0 || cls != VK_TYPE_BSURF)
             continue;
         int nf = 0, value = 0, one = 1, sel = VKX_CHECK_SINGLE_GEOMETRY, ifail = 0;
         int32_t codes = 0, ents = 0, dets = 0;
@@ -190,7 +196,8 @@ void simplify(VK_tag_t body)
         KVB_BODY_simplify_geom_o_t o{3, 1, 1, 0, 1, 0, {1, 1, 1}, 9.5e-6, 0, 1e-6};
         int count = 0;
         KVB_simplify_result_t *results = nullptr;
-        if (kv_framed([&] { return KVB_BODY_simplify_geom(body, &o, &count, &results); }) != 0) clear_last_VK_failure();
+        if (kv_framed([&] { return KVB_BODY_simplify_geom(body, &o, &count, &results); }) != 0)
+            clear_last_VK_failure();
         VK_MEMORY_free(results);
         int shared = 0;
         if (VKX_share_geometry(body, &shared) != 0) clear_last_VK_failure();
@@ -243,10 +250,10 @@ struct SolidBuild {
 int build_lists(SolidBuild &b)
 {
     if (b.solid_kind >= 3)
-        return build_solid_topo_lists(b.types, b.labels, b.children, &b.ktypes, &b.kids, &b.kchildren, &b.count,
-                                      &b.added);
-    return build_sheet_topo_lists(b.solid_kind, b.types, b.labels, b.children, &b.ktypes, &b.kids, &b.kchildren,
-                                  &b.count, &b.added);
+        return build_solid_topo_lists(b.types, b.labels, b.children, &b.ktypes, &b.kids,
+                                      &b.kchildren, &b.count, &b.added);
+    return build_sheet_topo_lists(b.solid_kind, b.types, b.labels, b.children, &b.ktypes, &b.kids,
+                                  &b.kchildren, &b.count, &b.added);
 }
 
 // A requested solid is counted as not built as soon as it reaches the builder, and moved to its
@@ -293,7 +300,8 @@ int build_topology(SolidBuild &b)
         b.body_type = BODY_SOLID;
         count_provisionally(b);
         retry = true;
-    } else if (state == VKX_TOPOL_INVALID_LOOP && invalid_loop_fixup(b.types, b.labels, b.children)) {
+    } else if (state == VKX_TOPOL_INVALID_LOOP &&
+               invalid_loop_fixup(b.types, b.labels, b.children)) {
         retry = true;
     }
     if (!retry) {
@@ -309,7 +317,8 @@ int build_topology(SolidBuild &b)
     }
     int state2 = 0;
     ifail = 0;
-    crtoby_(&b.body_type, &b.ktypes, &b.kids, &b.kchildren, &b.created, &state2, &offending, &ifail);
+    crtoby_(&b.body_type, &b.ktypes, &b.kids, &b.kchildren, &b.created, &state2, &offending,
+            &ifail);
     if (ifail || state2 != TOPOL_OK) {
         xlfui_processMessage(ZQ_MSG_TOPOLOGY_NOT_ACCEPTED, 0, state, b.text);
         delete_orphans();
@@ -317,11 +326,13 @@ int build_topology(SolidBuild &b)
         return state;
     }
     if (state == VKX_TOPOL_DISJOINT_SHELL) {
-        xlfui_processMessage(ZQ_MSG_BODY_FAULT, 0, b.title, "processing open_shell as solid", b.source_id);
+        xlfui_processMessage(ZQ_MSG_BODY_FAULT, 0, b.title, "processing open_shell as solid",
+                             b.source_id);
         b.kind_word = "solid";
         b.title = "SOLID_BODY";
     } else {
-        xlfui_processMessage(ZQ_MSG_BODY_FAULT, 0, b.title, "invalid loop topology failure fixed", b.source_id);
+        xlfui_processMessage(ZQ_MSG_BODY_FAULT, 0, b.title, "invalid loop topology failure fixed",
+                             b.source_id);
     }
     return 0;
 }
@@ -377,7 +388,8 @@ void make_cad_line(Creation &c)
 
 void make_cad_conic(Creation &c)
 {
-    create_kaveltrin_piecewise_bcurve(c.g, c.b.scale, c.b.scale, nullptr, nullptr, c.geom, c.m, c.code);
+    create_kaveltrin_piecewise_bcurve(c.g, c.b.scale, c.b.scale, nullptr, nullptr, c.geom, c.m,
+                                      c.code);
 }
 
 void make_cad_plane(Creation &c)
@@ -406,10 +418,12 @@ void make_open_conic(Creation &c)
         wfi813(ch, nch >= k ? k : 1, &lab);
         int pos = 0;
         WFI_VALUE ent = 0;
-        if (wfi817(c.b.labels, lab, &pos) == 0 && pos > 0 && pos <= (int)c.b.ev.size()) ent = c.b.ev[(size_t)pos - 1];
+        if (wfi817(c.b.labels, lab, &pos) == 0 && pos > 0 && pos <= (int)c.b.ev.size())
+            ent = c.b.ev[(size_t)pos - 1];
         ends[k - 1] = (WFI_ENTITY *)ent;
     }
-    create_kaveltrin_piecewise_bcurve(c.g, c.b.scale, c.b.scale, ends[0], ends[1], c.geom, c.m, c.code);
+    create_kaveltrin_piecewise_bcurve(c.g, c.b.scale, c.b.scale, ends[0], ends[1], c.geom, c.m,
+                                      c.code);
 }
 
 // A surface of revolution, made again limited when it self-intersects (failure 141).
@@ -419,7 +433,8 @@ void make_revolution(Creation &c)
     kvg_set_iparam(10, 1);
     int limit = GetSurOfRevLimitFlag() ? 1 : 0, sense = 1;
     if (limit && !b.said_revolution) {
-        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "simplifying surfaces_of_revolution to analytics");
+        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0,
+                             "simplifying surfaces_of_revolution to analytics");
         b.said_revolution = true;
     }
     create_kaveltrin_surface_of_revolution(c.g, b.scale, limit, c.geom, c.tol, c.m, &sense, c.code);
@@ -428,7 +443,8 @@ void make_revolution(Creation &c)
         create_kaveltrin_surface_of_revolution(c.g, b.scale, 1, c.geom, c.tol, c.m, &sense, c.code);
     }
     if (*c.code == 141) {
-        xlfui_processMessage(ZQ_MSG_BODY_FAULT, 0, b.title, "self-intersecting surface of revolution", b.source_id);
+        xlfui_processMessage(ZQ_MSG_BODY_FAULT, 0, b.title,
+                             "self-intersecting surface of revolution", b.source_id);
         int sid = kvg_source_id(c.g);
         if (sid) xlfui_processMessage(ZQ_MSG_GEOMETRY_PROBLEM_REMAINS, 0, sid);
     }
@@ -439,7 +455,8 @@ void make_extrusion(Creation &c)
 {
     SolidBuild &b = c.b;
     if (b.extrusion_flag && !b.said_extrusion) {
-        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "simplifying surfaces_of_linear_extrusion to analytics");
+        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0,
+                             "simplifying surfaces_of_linear_extrusion to analytics");
         b.said_extrusion = true;
     }
     create_kaveltrin_extruded_surface(c.g, b.scale, b.extrusion_flag, c.geom, c.tol, c.m, c.code);
@@ -452,14 +469,19 @@ void make_offset(Creation &c)
 }
 
 // Creators of the exported family that take (record, scale, tag, map, ifail).
-template <void (*F)(WFI_ENTITY *, double, int *, double *, int *)>
-void make_simple(Creation &c)
+template <void (*F)(WFI_ENTITY *, double, int *, double *, int *)> void make_simple(Creation &c)
 {
     F(c.g, c.b.scale, c.geom, c.m, c.code);
 }
 
-void make_bcurve(Creation &c) { create_kaveltrin_bcurve(c.g, c.b.scale, c.geom, c.tol, c.m, c.code); }
-void make_bsurface(Creation &c) { create_kaveltrin_bsurface(c.g, c.b.scale, c.geom, c.tol, c.m, c.code); }
+void make_bcurve(Creation &c)
+{
+    create_kaveltrin_bcurve(c.g, c.b.scale, c.geom, c.tol, c.m, c.code);
+}
+void make_bsurface(Creation &c)
+{
+    create_kaveltrin_bsurface(c.g, c.b.scale, c.geom, c.tol, c.m, c.code);
+}
 
 // The geometry creator and kind name of each neutral record type a face, edge or vertex uses.
 struct CreatorRow {
@@ -507,11 +529,14 @@ int check_new_bspline(const SolidBuild &b, int geom, int gtype, int sid)
         int first = 1;
         gtinli_(&codes, &first, &one, &first_code, &f);
         if (first_code == VKX_FAULT_SELF_INT_GEOM && gtype == WFI_TYPE_KV_BCURVE)
-            xlfui_processMessage(ZQ_MSG_BODY_FAULT, 0, b.title, "self-intersecting B-spline curve", b.source_id);
+            xlfui_processMessage(ZQ_MSG_BODY_FAULT, 0, b.title, "self-intersecting B-spline curve",
+                                 b.source_id);
         else if (first_code == VKX_FAULT_DEGENERATE)
-            xlfui_processMessage(ZQ_MSG_BODY_FAULT, 0, b.title, "degenerate B-spline geometry", b.source_id);
+            xlfui_processMessage(ZQ_MSG_BODY_FAULT, 0, b.title, "degenerate B-spline geometry",
+                                 b.source_id);
         else if (first_code == VKX_FAULT_INVALID_GEOM)
-            xlfui_processMessage(ZQ_MSG_BODY_FAULT, 0, b.title, "invalid B-spline geometry", b.source_id);
+            xlfui_processMessage(ZQ_MSG_BODY_FAULT, 0, b.title, "invalid B-spline geometry",
+                                 b.source_id);
         if (sid) xlfui_processMessage(ZQ_MSG_GEOMETRY_PROBLEM_REMAINS, 0, sid);
     }
     if (codes) delist_(&codes, &f);
@@ -528,7 +553,8 @@ void attach_name_and_colour(SolidBuild &b, int kind, WFI_ENTITY *g, VK_tag_t top
         if (wfi_element<30>(g, 1, &name) == 0 && name && name->text) {
             if (!b.name_def) b.name_def = attribute_definition(NAME_ATTRIBUTE, false);
             VK_tag_t a = 0;
-            if (b.name_def && kv_framed([&] { return VK_ATTRIB_create_empty(topol, b.name_def, &a); }) == 0)
+            if (b.name_def &&
+                kv_framed([&] { return VK_ATTRIB_create_empty(topol, b.name_def, &a); }) == 0)
                 kv_framed([&] { return VK_ATTRIB_set_string(a, 0, name->text); });
             else
                 clear_last_VK_failure();
@@ -540,7 +566,8 @@ void attach_name_and_colour(SolidBuild &b, int kind, WFI_ENTITY *g, VK_tag_t top
             if (!b.colour_def) b.colour_def = attribute_definition(COLOUR_ATTRIBUTE, true);
             VK_tag_t a = 0;
             double rgb[3] = {c->red, c->green, c->blue};
-            if (b.colour_def && kv_framed([&] { return VK_ATTRIB_create_empty(topol, b.colour_def, &a); }) == 0)
+            if (b.colour_def &&
+                kv_framed([&] { return VK_ATTRIB_create_empty(topol, b.colour_def, &a); }) == 0)
                 kv_framed([&] { return VK_ATTRIB_set_doubles(a, 0, 3, rgb); });
             else
                 clear_last_VK_failure();
@@ -576,7 +603,8 @@ void item_geometry(SolidBuild &b, int i)
     if (code == 0 && geom == 0) code = 19;
     const int sid = g ? kvg_source_id(g) : 0;
     if (code != 0) {
-        xlfui_processMessage(ZQ_MSG_STEP_FAILED, 0, b.solid_kind >= 3 ? "SOLID" : "SHEET", b.text, code);
+        xlfui_processMessage(ZQ_MSG_STEP_FAILED, 0, b.solid_kind >= 3 ? "SOLID" : "SHEET", b.text,
+                             code);
         b.creation_failures++;
         if (sid) xlfui_processMessage(ZQ_MSG_NO_OBJECT_CREATED, 0, sid);
         return;
@@ -584,11 +612,14 @@ void item_geometry(SolidBuild &b, int i)
     const VK_tag_t topol = item_of(b.created, i);
     b.map[(size_t)i - 1] = topo_geom_entry{topol, geom, sid};
     if (sid) {
-        if (is_surface_type(gtype)) xlfui_processMessage(ZQ_MSG_BECAME_OBJECT, 0, sid, 70, 2);
-        else if (is_curve_type(gtype)) xlfui_processMessage(ZQ_MSG_BECAME_OBJECT, 0, sid, 70, 3);
+        if (is_surface_type(gtype))
+            xlfui_processMessage(ZQ_MSG_BECAME_OBJECT, 0, sid, 70, 2);
+        else if (is_curve_type(gtype))
+            xlfui_processMessage(ZQ_MSG_BECAME_OBJECT, 0, sid, 70, 3);
     }
     int check_first = 0;
-    if (gtype == WFI_TYPE_KV_BCURVE || gtype == WFI_TYPE_KV_BSURFACE) check_first = check_new_bspline(b, geom, gtype, sid);
+    if (gtype == WFI_TYPE_KV_BCURVE || gtype == WFI_TYPE_KV_BSURFACE)
+        check_first = check_new_bspline(b, geom, gtype, sid);
     if (tol > b.geometry_tol && tol * b.scale > 1e-8) {
         if (sid) xlfui_processMessage(ZQ_MSG_ENTITY_TOLERANCE_ABOVE_MODEL, 0, sid, b.kind_word);
         b.overruns++;
@@ -611,7 +642,8 @@ void item_geometry(SolidBuild &b, int i)
         }
     }
     if (gtype == WFI_TYPE_CAD_LINE && b.internal && b.group)
-        check_internal(g, topol, b.internal_tags.data(), &b.internal_found, b.internal_ids, b.internal_count);
+        check_internal(g, topol, b.internal_tags.data(), &b.internal_found, b.internal_ids,
+                       b.internal_count);
     attach_name_and_colour(b, kind, g, topol);
 }
 
@@ -642,8 +674,10 @@ void build_geometry(SolidBuild &b)
     kvg_set_iparam(1, 0);
     if (!b.deferred.empty() && b.creation_failures == 0)
         attach_edge_geometry((int)b.deferred.size(), b.deferred.data(), &b.attach_failures);
-    if (b.overruns == 1) xlfui_processMessage(ZQ_MSG_TOLERANCES_ABOVE_MODEL, 0, 1, "entity", b.kind_word);
-    else if (b.overruns > 1) xlfui_processMessage(ZQ_MSG_TOLERANCES_ABOVE_MODEL, 0, b.overruns, "entities", b.kind_word);
+    if (b.overruns == 1)
+        xlfui_processMessage(ZQ_MSG_TOLERANCES_ABOVE_MODEL, 0, 1, "entity", b.kind_word);
+    else if (b.overruns > 1)
+        xlfui_processMessage(ZQ_MSG_TOLERANCES_ABOVE_MODEL, 0, b.overruns, "entities", b.kind_word);
     delete_orphans();
     std::sort(b.map.begin(), b.map.end(),
               [](const topo_geom_entry &x, const topo_geom_entry &y) { return x.topol < y.topol; });
@@ -661,15 +695,18 @@ void repair_bsurface_faces(const SolidBuild &b)
         VK_EDGE_repair_o_t eo{2, 1, 0.001, 0};
         int nr = 0;
         VK_tag_t *rep = nullptr;
-        bool edge_failed = kv_framed([&] { return VK_EDGE_repair(ne, edges, &eo, &nr, &rep); }) != 0;
+        bool edge_failed =
+            kv_framed([&] { return VK_EDGE_repair(ne, edges, &eo, &nr, &rep); }) != 0;
         VK_MEMORY_free(rep);
         VK_MEMORY_free(edges);
         if (edge_failed) {
             clear_last_VK_failure();
             kv_mark_goto(mark);
             if (bf.self_intersecting) {
-                xlfui_processMessage(ZQ_MSG_BODY_FAULT, 0, b.title, "self-intersecting B-spline surface", bf.source_id);
-                xlfui_processMessage(ZQ_MSG_FACE_REPAIR_FAILED, 0, bf.source_id, "edge repair", b.kind_word, b.kind_word);
+                xlfui_processMessage(ZQ_MSG_BODY_FAULT, 0, b.title,
+                                     "self-intersecting B-spline surface", bf.source_id);
+                xlfui_processMessage(ZQ_MSG_FACE_REPAIR_FAILED, 0, bf.source_id, "edge repair",
+                                     b.kind_word, b.kind_word);
             }
         } else {
             VK_FACE_repair_o_t fo{1, 1, 1};
@@ -678,8 +715,10 @@ void repair_bsurface_faces(const SolidBuild &b)
             if (kv_framed([&] { return VK_FACE_repair(bf.face, &fo, &nr, &rep); }) != 0) {
                 clear_last_VK_failure();
                 if (bf.self_intersecting) {
-                    xlfui_processMessage(ZQ_MSG_BODY_FAULT, 0, b.title, "self-intersecting B-spline surface", bf.source_id);
-                    xlfui_processMessage(ZQ_MSG_FACE_REPAIR_FAILED, 0, bf.source_id, "face repair", b.kind_word, b.kind_word);
+                    xlfui_processMessage(ZQ_MSG_BODY_FAULT, 0, b.title,
+                                         "self-intersecting B-spline surface", bf.source_id);
+                    xlfui_processMessage(ZQ_MSG_FACE_REPAIR_FAILED, 0, bf.source_id, "face repair",
+                                         b.kind_word, b.kind_word);
                 }
                 kv_mark_goto(mark);
             }
@@ -694,7 +733,8 @@ void say_self_intersecting_bsurfaces(const SolidBuild &b)
 {
     for (const BsurfFace &bf : bsurface_faces(b.kbody, b.map))
         if (bf.self_intersecting)
-            xlfui_processMessage(ZQ_MSG_BODY_FAULT, 0, b.title, "self-intersecting B-spline surface", bf.source_id);
+            xlfui_processMessage(ZQ_MSG_BODY_FAULT, 0, b.title,
+                                 "self-intersecting B-spline surface", bf.source_id);
 }
 
 void merge_redundant_topology(VK_tag_t body)
@@ -714,19 +754,21 @@ void merge_redundant_topology(VK_tag_t body)
 // made valid, redundant topology merged, then the first check and the check-fault repair.
 void correct_body(SolidBuild &b)
 {
-    const bool simplify_before =
-        option_unset_or("DO_IMPORT_BSPLINE_SIMPLIFICATION_BEFORE_OR_AFTER_FAULT_FIXUP", "BeforeFixup");
+    const bool simplify_before = option_unset_or(
+        "DO_IMPORT_BSPLINE_SIMPLIFICATION_BEFORE_OR_AFTER_FAULT_FIXUP", "BeforeFixup");
     xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "removing any duplicate geometry");
     int shared = 0;
     if (VKX_share_geometry(b.kbody, &shared) != 0) clear_last_VK_failure();
     fix_cone_orientation(b.kbody);
     if (simplify_before) {
-        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "trying to simplify Bsplines to analytics");
+        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0,
+                             "trying to simplify Bsplines to analytics");
         simplify(b.kbody);
     }
     delete_orphans();
     if (option_unset_or("CALL_VK_FACE_MAKE_VALID_FACES", "On")) {
-        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "trying to fix self-intersecting and/or non-G1 continuous Bsurfaces");
+        xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0,
+                             "trying to fix self-intersecting and/or non-G1 continuous Bsurfaces");
         repair_bsurface_faces(b);
         delete_orphans();
         if (VKX_share_geometry(b.kbody, &shared) != 0) clear_last_VK_failure();
@@ -743,14 +785,16 @@ void correct_body(SolidBuild &b)
     kvg_set_iparam(12, 1);
     kvg_set_iparam(10, 0);
     xlfui_processMessage(ZQ_MSG_CORRECTING, 0, b.kind_word, b.kind_word, b.kind_word);
-    xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0, "checking for any vertex off curve and/or edge reversed faults");
+    xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0,
+                         "checking for any vertex off curve and/or edge reversed faults");
     int value = 0, one = 1, sel = VKX_CHECK_ON_CURVES, f = 0;
-    kid_chcken_(&b.kbody, &value, &one, &sel, &b.fault_count, &b.fault_codes, &b.fault_entities, &b.fault_positions,
-                &f);
+    kid_chcken_(&b.kbody, &value, &one, &sel, &b.fault_count, &b.fault_codes, &b.fault_entities,
+                &b.fault_positions, &f);
     if (!f && b.fault_count > 0)
-        xlfui_processMessage(ZQ_MSG_INDENTED_TEXT, 0, "trying to fix any vertex off curve and/or edge reversed faults");
-    zqof_fix_ferr(GetTopologyFixupTol(), b.kbody, b.solid_kind, b.map.data(), (int)b.map.size(), &b.fault_count,
-                  &b.fault_codes, &b.fault_entities, &b.fault_positions);
+        xlfui_processMessage(ZQ_MSG_INDENTED_TEXT, 0,
+                             "trying to fix any vertex off curve and/or edge reversed faults");
+    zqof_fix_ferr(GetTopologyFixupTol(), b.kbody, b.solid_kind, b.map.data(), (int)b.map.size(),
+                  &b.fault_count, &b.fault_codes, &b.fault_entities, &b.fault_positions);
 }
 
 // Without correction the body is only checked.
@@ -773,13 +817,17 @@ void copy_names(VK_tag_t name_def, tag_t object)
     for (int pass = 0; pass < 2; pass++) {
         QF_list_p_t list = nullptr;
         int n = 0;
-        if ((pass == 0 ? QF_MODL_ask_body_faces(object, &list) : QF_MODL_ask_body_edges(object, &list)) != 0) continue;
+        if ((pass == 0 ? QF_MODL_ask_body_faces(object, &list)
+                       : QF_MODL_ask_body_edges(object, &list)) != 0)
+            continue;
         QF_MODL_ask_list_count(list, &n);
         for (int k = 0; k < n; k++) {
             tag_t item = 0;
             QF_MODL_ask_list_item(list, k, &item);
             VK_tag_t kv = QF_KV_ask_kv_tag_of_object(item), a = 0;
-            if (!kv || kv_framed([&] { return VK_ENTITY_ask_first_attrib(kv, name_def, &a); }) != 0 || !a) continue;
+            if (!kv ||
+                kv_framed([&] { return VK_ENTITY_ask_first_attrib(kv, name_def, &a); }) != 0 || !a)
+                continue;
             char *s = nullptr;
             if (kv_framed([&] { return VK_ATTRIB_ask_string(a, 0, &s); }) == 0 && s) {
                 char cut[31];
@@ -822,20 +870,24 @@ void count_outcome(SolidBuild &b, int tag)
 {
     settle_provisional(b);
     if (b.solid_kind < 3) return;
-    if (tag == 0) count_postsolid_to_sheets();
-    else if (b.fault_count == 0) count_postsolid_good();
-    else count_postsolid_bad();
+    if (tag == 0)
+        count_postsolid_to_sheets();
+    else if (b.fault_count == 0)
+        count_postsolid_good();
+    else
+        count_postsolid_bad();
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int get_solid_correction(void)
 {
     return option_unset_or("SOLID_CORRECTION", "Tolerant Modelling");
 }
 
-extern "C" int zqofsolidbody(WFI_ENTITY *record, int solid_kind, int status, WFI_LIST *types, WFI_LIST *labels,
-                             WFI_LIST *children, WFI_LIST *entities, int *tag, int *faults)
+extern "C" int zqofsolidbody(WFI_ENTITY *record, int solid_kind, int status, WFI_LIST *types,
+                             WFI_LIST *labels, WFI_LIST *children, WFI_LIST *entities, int *tag,
+                             int *faults)
 {
     *tag = 0;
     int result = 0;
@@ -853,7 +905,8 @@ extern "C" int zqofsolidbody(WFI_ENTITY *record, int solid_kind, int status, WFI
     b.internal_tags.assign((size_t)members + 1, 0);
 
     // Set-up.
-    SavedSettings saved{GetGeometryFixupTol(), GetTopologyFixupTol(), ask_smooth_ang_tol(), 0, 0, 0};
+    SavedSettings saved{
+        GetGeometryFixupTol(), GetTopologyFixupTol(), ask_smooth_ang_tol(), 0, 0, 0};
     pxsesf_();
     b.scale = pxsfac_()[0];
     WFI_SOLID_INFO *info = nullptr;
@@ -908,8 +961,10 @@ extern "C" int zqofsolidbody(WFI_ENTITY *record, int solid_kind, int status, WFI
     if (b.attach_failures == 0 && b.creation_failures == 0) {
         kvg_set_iparam(12, 0);
         kvg_set_iparam(10, 1);
-        if (get_solid_correction() == 1) correct_body(b);
-        else check_only(b);
+        if (get_solid_correction() == 1)
+            correct_body(b);
+        else
+            check_only(b);
         result = make_cad_body(b, tag, faults);
     }
     int ifail = 0;
@@ -930,6 +985,7 @@ extern "C" int zqofsolidbody(WFI_ENTITY *record, int solid_kind, int status, WFI
     free(b.internal_ids);
 
     WFI_SOLID_VALIDATION *val = nullptr;
-    if (wfi_element<161>(record, 1, &val) == 0 && val) zqof_validation_values(record, *tag, b.scale);
+    if (wfi_element<161>(record, 1, &val) == 0 && val)
+        zqof_validation_values(record, *tag, b.scale);
     return leave(result);
 }

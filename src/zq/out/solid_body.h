@@ -19,4 +19,4 @@ int zqofsolidbody(WFI_ENTITY *record, int solid_kind, int status, WFI_LIST *type
 // 1 when SOLID_CORRECTION is missing or chooses "Tolerant Modelling", else 0.
 int get_solid_correction(void);
 
-}  // extern "C"
+} // extern "C"

@@ -12,8 +12,10 @@
 #include "xlfui_message.h"
 #include "zq_msg_codes.h"
 
-extern "C" __attribute__((weak)) int zqof_fix_ferr(double tolerance, int32_t body, int solid_kind, topo_geom_entry *map, int map_count,
-                             int *fault_count, int32_t *codes, int32_t *entities, int32_t *positions)
+extern "C" __attribute__((weak)) int zqof_fix_ferr(double tolerance, int32_t body, int solid_kind,
+                                                   topo_geom_entry *map, int map_count,
+                                                   int *fault_count, int32_t *codes,
+                                                   int32_t *entities, int32_t *positions)
 {
     (void)tolerance;
     (void)solid_kind;
@@ -34,7 +36,8 @@ extern "C" __attribute__((weak)) int zqof_fix_ferr(double tolerance, int32_t bod
     return ifail;
 }
 
-extern "C" __attribute__((weak)) int zqof_analyze_ferr(int fault_count, int32_t codes, int32_t entities, int *no_body, int solid_kind)
+extern "C" __attribute__((weak)) int
+zqof_analyze_ferr(int fault_count, int32_t codes, int32_t entities, int *no_body, int solid_kind)
 {
     (void)entities;
     const char *kind = solid_kind >= 3 ? "solid" : "sheet";
@@ -43,7 +46,8 @@ extern "C" __attribute__((weak)) int zqof_analyze_ferr(int fault_count, int32_t 
         int one = 1, ifail = 0;
         gtinli_(&codes, &i, &one, &code, &ifail);
         if (ifail) break;
-        xlfui_processMessage(solid_kind == 4 ? ZQ_MSG_SOLID_CHECK_FAULT : ZQ_MSG_SHEET_CHECK_FAULT, 0, kind, code, "body check fault");
+        xlfui_processMessage(solid_kind == 4 ? ZQ_MSG_SOLID_CHECK_FAULT : ZQ_MSG_SHEET_CHECK_FAULT,
+                             0, kind, code, "body check fault");
         if (code == 13803) *no_body = 1;
     }
     return 0;
@@ -63,8 +67,8 @@ extern "C" __attribute__((weak)) int read_internal(WFI_ENTITY *group, intptr_t *
     return 0;
 }
 
-extern "C" __attribute__((weak)) int check_internal(WFI_ENTITY *record, int32_t edge, int32_t *tags, int *found, const intptr_t *ids,
-                              int count)
+extern "C" __attribute__((weak)) int check_internal(WFI_ENTITY *record, int32_t edge, int32_t *tags,
+                                                    int *found, const intptr_t *ids, int count)
 {
     (void)record;
     (void)edge;
@@ -83,7 +87,8 @@ extern "C" __attribute__((weak)) int create_internal(int found, const int32_t *t
     return 0;
 }
 
-extern "C" __attribute__((weak)) int zqof_validation_values(WFI_ENTITY *record, int body, double scale)
+extern "C" __attribute__((weak)) int zqof_validation_values(WFI_ENTITY *record, int body,
+                                                            double scale)
 {
     (void)record;
     (void)body;
@@ -91,8 +96,9 @@ extern "C" __attribute__((weak)) int zqof_validation_values(WFI_ENTITY *record, 
     return 0;
 }
 
-extern "C" __attribute__((weak)) void create_kaveltrin_surface_of_revolution(WFI_ENTITY *e, double scale, int limit, int *tag,
-                                                       double *tolerance, double map[12], int *sense, int *ifail)
+extern "C" __attribute__((weak)) void
+create_kaveltrin_surface_of_revolution(WFI_ENTITY *e, double scale, int limit, int *tag,
+                                       double *tolerance, double map[12], int *sense, int *ifail)
 {
     (void)limit;
     *tag = 0;
@@ -104,11 +110,19 @@ extern "C" __attribute__((weak)) void create_kaveltrin_surface_of_revolution(WFI
     double local[12];
     wfi230(r->profile, &type);
     switch (type) {
-    case WFI_TYPE_KV_LINE: create_kaveltrin_line(r->profile, scale, &curve, local, &fail); break;
-    case WFI_TYPE_KV_CIRCLE: create_kaveltrin_circle(r->profile, scale, &curve, local, &fail); break;
-    case WFI_TYPE_KV_ELLIPSE: create_kaveltrin_ellipse(r->profile, scale, &curve, local, &fail); break;
-    case WFI_TYPE_KV_BCURVE: create_kaveltrin_bcurve(r->profile, scale, &curve, tolerance, local, &fail); break;
-    default: *ifail = 999; return;
+        case WFI_TYPE_KV_LINE:
+            create_kaveltrin_line(r->profile, scale, &curve, local, &fail);
+            break;
+        case WFI_TYPE_KV_CIRCLE:
+            create_kaveltrin_circle(r->profile, scale, &curve, local, &fail);
+            break;
+        case WFI_TYPE_KV_ELLIPSE:
+            create_kaveltrin_ellipse(r->profile, scale, &curve, local, &fail);
+            break;
+        case WFI_TYPE_KV_BCURVE:
+            create_kaveltrin_bcurve(r->profile, scale, &curve, tolerance, local, &fail);
+            break;
+        default: *ifail = 999; return;
     }
     if (fail || !curve) {
         *ifail = fail ? fail : 999;
@@ -125,9 +139,10 @@ extern "C" __attribute__((weak)) void create_kaveltrin_surface_of_revolution(WFI
     failure_occurred(*ifail);
 }
 
-extern "C" __attribute__((weak)) void create_kaveltrin_piecewise_bcurve(WFI_ENTITY *e, double factor1, double factor2,
-                                                  WFI_ENTITY *start_vertex, WFI_ENTITY *end_vertex, int *tag,
-                                                  double map[12], int *ifail)
+extern "C" __attribute__((weak)) void
+create_kaveltrin_piecewise_bcurve(WFI_ENTITY *e, double factor1, double factor2,
+                                  WFI_ENTITY *start_vertex, WFI_ENTITY *end_vertex, int *tag,
+                                  double map[12], int *ifail)
 {
     (void)e;
     (void)factor1;
@@ -139,8 +154,8 @@ extern "C" __attribute__((weak)) void create_kaveltrin_piecewise_bcurve(WFI_ENTI
     *ifail = 999;
 }
 
-extern "C" int zqofsheetbody(WFI_ENTITY *record, int status, WFI_LIST *types, WFI_LIST *labels, WFI_LIST *children,
-                             WFI_LIST *entities, int *tag, int *flag)
+extern "C" int zqofsheetbody(WFI_ENTITY *record, int status, WFI_LIST *types, WFI_LIST *labels,
+                             WFI_LIST *children, WFI_LIST *entities, int *tag, int *flag)
 {
     (void)record;
     (void)status;

@@ -20,27 +20,32 @@ extern "C" {
 // Check-fault repair: here it repairs nothing; it checks the body with every stage but the
 // face-face one (selectors 16601-16607, 16609) and hands back the faults left (count and new
 // kernel lists of codes, entities and positions; the lists given are deleted).
-int zqof_fix_ferr(double tolerance, int32_t body, int solid_kind, topo_geom_entry *map, int map_count,
-                  int *fault_count, int32_t *codes, int32_t *entities, int32_t *positions);
+int zqof_fix_ferr(double tolerance, int32_t body, int solid_kind, topo_geom_entry *map,
+                  int map_count, int *fault_count, int32_t *codes, int32_t *entities,
+                  int32_t *positions);
 // Check-fault report: one message per fault (37150 for solid kind 4, else 37134) with its code;
 // *no_body := 1 when a fault is missing geometry (13803).
-int zqof_analyze_ferr(int fault_count, int32_t codes, int32_t entities, int *no_body, int solid_kind);
+int zqof_analyze_ferr(int fault_count, int32_t codes, int32_t entities, int *no_body,
+                      int solid_kind);
 // Internal category: no group is found here, so the internal steps find nothing to link.
 WFI_ENTITY *find_ngroup(const char *name);
 int read_internal(WFI_ENTITY *group, intptr_t **ids, int *count);
-int check_internal(WFI_ENTITY *record, int32_t edge, int32_t *tags, int *found, const intptr_t *ids, int count);
+int check_internal(WFI_ENTITY *record, int32_t edge, int32_t *tags, int *found, const intptr_t *ids,
+                   int count);
 int create_internal(int found, const int32_t *tags, int *object);
 // Validation properties of the file: nothing is written or compared here.
 int zqof_validation_values(WFI_ENTITY *record, int body, double scale);
 // Surface of revolution: the generatrix (line, circle, ellipse or B-curve record) swept about
 // the axis; the map carries no information (element 8 = 0) and *sense is 1.
-void create_kaveltrin_surface_of_revolution(WFI_ENTITY *e, double scale, int limit, int *tag, double *tolerance,
-                                            double map[12], int *sense, int *ifail);
+void create_kaveltrin_surface_of_revolution(WFI_ENTITY *e, double scale, int limit, int *tag,
+                                            double *tolerance, double map[12], int *sense,
+                                            int *ifail);
 // Conics through CAD conics: not made here (*ifail 999, no curve).
-void create_kaveltrin_piecewise_bcurve(WFI_ENTITY *e, double factor1, double factor2, WFI_ENTITY *start_vertex,
-                                       WFI_ENTITY *end_vertex, int *tag, double map[12], int *ifail);
+void create_kaveltrin_piecewise_bcurve(WFI_ENTITY *e, double factor1, double factor2,
+                                       WFI_ENTITY *start_vertex, WFI_ENTITY *end_vertex, int *tag,
+                                       double map[12], int *ifail);
 // Sheet bodies: not made here (*tag 0, *flag 0); returns 1.
-int zqofsheetbody(WFI_ENTITY *record, int status, WFI_LIST *types, WFI_LIST *labels, WFI_LIST *children,
-                  WFI_LIST *entities, int *tag, int *flag);
+int zqofsheetbody(WFI_ENTITY *record, int status, WFI_LIST *types, WFI_LIST *labels,
+                  WFI_LIST *children, WFI_LIST *entities, int *tag, int *flag);
 
-}  // extern "C"
+} // extern "C"

@@ -5,9 +5,10 @@ namespace {
 int32_t post_good = 0;
 int32_t post_bad = 0;
 int32_t post_to_sheets = 0;
-}  // namespace
+} // namespace
 
-extern "C" int initialize_post_numsolids(void) {
+extern "C" int initialize_post_numsolids(void)
+{
     post_good = post_bad = post_to_sheets = 0;
     return 0;
 }

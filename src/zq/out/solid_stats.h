@@ -23,4 +23,4 @@ void count_postsolid_to_sheets(void);
 // an outcome of its own after all.
 void uncount_postsolid_to_sheets(void);
 
-}  // extern "C"
+} // extern "C"

@@ -109,7 +109,7 @@ void create_lists(int32_t *ktypes, int32_t *kids, int32_t *kchildren)
     crlist_(&tk, kchildren, &ifail);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" void init_id_allocator(int smallest, int largest, int even_count, int odd_count)
 {
@@ -156,8 +156,9 @@ extern "C" int next_free_id(const int32_t *labels, int count)
     }
 }
 
-extern "C" int build_solid_topo_lists(WFI_LIST *types, WFI_LIST *labels, WFI_LIST *children, int32_t *ktypes,
-                                      int32_t *kids, int32_t *kchildren, int *count, int *added)
+extern "C" int build_solid_topo_lists(WFI_LIST *types, WFI_LIST *labels, WFI_LIST *children,
+                                      int32_t *ktypes, int32_t *kids, int32_t *kchildren,
+                                      int *count, int *added)
 {
     create_lists(ktypes, kids, kchildren);
     *added = 0;
@@ -172,8 +173,9 @@ extern "C" int build_solid_topo_lists(WFI_LIST *types, WFI_LIST *labels, WFI_LIS
     return 0;
 }
 
-extern "C" int build_sheet_topo_lists(int solid_kind, WFI_LIST *types, WFI_LIST *labels, WFI_LIST *children,
-                                      int32_t *ktypes, int32_t *kids, int32_t *kchildren, int *count, int *added)
+extern "C" int build_sheet_topo_lists(int solid_kind, WFI_LIST *types, WFI_LIST *labels,
+                                      WFI_LIST *children, int32_t *ktypes, int32_t *kids,
+                                      int32_t *kchildren, int *count, int *added)
 {
     create_lists(ktypes, kids, kchildren);
     *added = 0;
@@ -187,10 +189,13 @@ extern "C" int build_sheet_topo_lists(int solid_kind, WFI_LIST *types, WFI_LIST 
     std::vector<int32_t> wtypes = n.types;
     int even = 0, odd = 0;
     int smallest = 0, largest = 0;
-    std::unordered_map<long long, int> by_label;  // first item of each absolute label
+    std::unordered_map<long long, int> by_label; // first item of each absolute label
     for (int i = 0; i < items; i++) {
         int32_t l = n.labels[i];
-        if (l % 2 == 0) even++; else odd++;
+        if (l % 2 == 0)
+            even++;
+        else
+            odd++;
         if (i == 0 || l < smallest) smallest = l;
         if (i == 0 || l > largest) largest = l;
         by_label.emplace(llabs(l), i);
@@ -223,7 +228,7 @@ extern "C" int build_sheet_topo_lists(int solid_kind, WFI_LIST *types, WFI_LIST 
                         value = -c;
                         break;
                     }
-                wtypes[cur] = -wtypes[cur];  // visited
+                wtypes[cur] = -wtypes[cur]; // visited
                 loop.push_back(value);
                 const std::vector<int32_t> &verts = n.kids[cur];
                 if (verts.size() < 2) break;

@@ -16,7 +16,8 @@ int build_solid_topo_lists(WFI_LIST *types, WFI_LIST *labels, WFI_LIST *children
 // As build_solid_topo_lists; for solid kind 1 also a cap loop per chain of free edges and one
 // cap face bounded by them, added to the first shell. *added = loops and faces added.
 int build_sheet_topo_lists(int solid_kind, WFI_LIST *types, WFI_LIST *labels, WFI_LIST *children,
-                           int32_t *ktypes, int32_t *kids, int32_t *kchildren, int *count, int *added);
+                           int32_t *ktypes, int32_t *kids, int32_t *kchildren, int *count,
+                           int *added);
 // The id allocator: set up from the labels' extent and parity; the next id no label carries.
 void init_id_allocator(int smallest, int largest, int even_count, int odd_count);
 int next_free_id(const int32_t *labels, int count);
@@ -26,4 +27,4 @@ int find_abs_id(int value, const int32_t *array, int count);
 // when a list was changed.
 int invalid_loop_fixup(WFI_LIST *types, WFI_LIST *labels, WFI_LIST *children);
 
-}  // extern "C"
+} // extern "C"

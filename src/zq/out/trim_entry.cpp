@@ -28,7 +28,8 @@ extern "C" int zqo0710(WFI_ENTITY *record, int *tag)
     // Names are held to 31 characters, as the CAD object's name slot takes them.
     char name[32] = "UNNAMED";
     WFI_TEXT_REF *text = nullptr;
-    if (wfi_element<30>(record, 1, &text) == 0 && text && text->text) snprintf(name, sizeof name, "%s", text->text);
+    if (wfi_element<30>(record, 1, &text) == 0 && text && text->text)
+        snprintf(name, sizeof name, "%s", text->text);
     const int single_faces = one_face_switch();
     int loops = 0;
     wfi305(record, WFI_DESC(124), &loops);
@@ -71,8 +72,10 @@ extern "C" int zqo0710(WFI_ENTITY *record, int *tag)
             xlfui_processMessage(ZQ_MSG_TRIM_BASE_CODE, 0, name, second);
         }
         if (loops > 0 && !single_faces) {
-            if (code == 1 && Trim_single_sheet) status = Trim_single_sheet(record, object, loops, first, name);
-            else if (code != 1 && Trim_multi_sheet) status = Trim_multi_sheet(record, object, loops, first, name);
+            if (code == 1 && Trim_single_sheet)
+                status = Trim_single_sheet(record, object, loops, first, name);
+            else if (code != 1 && Trim_multi_sheet)
+                status = Trim_multi_sheet(record, object, loops, first, name);
         }
     }
     *tag = base_tag != 0 ? (int)base_tag : -99999;

@@ -22,7 +22,10 @@ double field_or(const char *keyword, double fallback)
     return xlfui_getFloatField_num(keyword, &v) == 0 ? v : fallback;
 }
 
-bool compare_on() { return xlfui_isChooseField_str("COMPARE_SOLID_IMPORT_MASSPROP", "On", nullptr); }
+bool compare_on()
+{
+    return xlfui_isChooseField_str("COMPARE_SOLID_IMPORT_MASSPROP", "On", nullptr);
+}
 
 void line(const char *text) { xlfui_processMessage(XLF_MSG_TEXT_WARNING, 0, text); }
 
@@ -34,9 +37,10 @@ double percent(double difference, double reference)
     return difference == 0 ? 0.0 : HUGE_VAL;
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int zqof_validation_compare(const WFI_SOLID_VALIDATION *file, int units, const double body[5])
+extern "C" int zqof_validation_compare(const WFI_SOLID_VALIDATION *file, int units,
+                                       const double body[5])
 {
     // body: volume, area, centre x, y, z as the CAD interface gives them in the units asked.
     double v = body[0], a = body[1], x = body[2], y = body[3], z = body[4];
@@ -52,13 +56,14 @@ extern "C" int zqof_validation_compare(const WFI_SOLID_VALIDATION *file, int uni
                     : "    INCH**3      INCH**2      INCH         INCH         INCH");
     line("");
     line("Input file validation property values for this body:");
-    xlfui_processMessage(ZQ_MSG_MASS_PROPERTY_ROW, 0, " ", file->volume, file->area, file->cx, file->cy, file->cz);
+    xlfui_processMessage(ZQ_MSG_MASS_PROPERTY_ROW, 0, " ", file->volume, file->area, file->cx,
+                         file->cy, file->cz);
     line("");
     line("resulting ZQ mass property values for this body:");
     xlfui_processMessage(ZQ_MSG_MASS_PROPERTY_ROW, 0, " ", v, a, x, y, z);
     line("");
-    double dv = fabs(file->volume - v), da = fabs(file->area - a), dx = fabs(file->cx - x), dy = fabs(file->cy - y),
-           dz = fabs(file->cz - z);
+    double dv = fabs(file->volume - v), da = fabs(file->area - a), dx = fabs(file->cx - x),
+           dy = fabs(file->cy - y), dz = fabs(file->cz - z);
     xlfui_processMessage(ZQ_MSG_MASS_PROPERTY_ROW, 0, "Dif ", dv, da, dx, dy, dz);
     line("");
     double pv = percent(dv, file->volume), pa = percent(da, file->area);
@@ -66,25 +71,35 @@ extern "C" int zqof_validation_compare(const WFI_SOLID_VALIDATION *file, int uni
     line("");
     double distance = sqrt(dx * dx + dy * dy + dz * dz);
     if (units == 1) distance *= 25.4;
-    xlfui_processMessage(ZQ_MSG_CENTRE_DISTANCE, 0, "3D center of gravity (CofG) distance difference is ", distance, " mm");
+    xlfui_processMessage(ZQ_MSG_CENTRE_DISTANCE, 0,
+                         "3D center of gravity (CofG) distance difference is ", distance, " mm");
     line("");
     int verdict = 0;
     double vc = field_or("COMPARE_SOLID_IMPORT_MASSPROP_PERCENT_VOL_ACCEPT_CRITERIA", 0.1);
-    if (pv <= vc) xlfui_processMessage(ZQ_MSG_PERCENT_DIFFERENCE_VERDICT, 0, "% volume difference OK, less than ", vc, "%");
+    if (pv <= vc)
+        xlfui_processMessage(ZQ_MSG_PERCENT_DIFFERENCE_VERDICT, 0,
+                             "% volume difference OK, less than ", vc, "%");
     else {
-        xlfui_processMessage(ZQ_MSG_PERCENT_DIFFERENCE_VERDICT, 0, "% volume difference unacceptable, greater than ", vc, "%");
+        xlfui_processMessage(ZQ_MSG_PERCENT_DIFFERENCE_VERDICT, 0,
+                             "% volume difference unacceptable, greater than ", vc, "%");
         verdict |= 1;
     }
     double ac = field_or("COMPARE_SOLID_IMPORT_MASSPROP_PERCENT_AREA_ACCEPT_CRITERIA", 0.1);
-    if (pa <= ac) xlfui_processMessage(ZQ_MSG_PERCENT_DIFFERENCE_VERDICT, 0, "% area difference OK, less than ", ac, "%");
+    if (pa <= ac)
+        xlfui_processMessage(ZQ_MSG_PERCENT_DIFFERENCE_VERDICT, 0,
+                             "% area difference OK, less than ", ac, "%");
     else {
-        xlfui_processMessage(ZQ_MSG_PERCENT_DIFFERENCE_VERDICT, 0, "% area difference unacceptable, greater than ", ac, "%");
+        xlfui_processMessage(ZQ_MSG_PERCENT_DIFFERENCE_VERDICT, 0,
+                             "% area difference unacceptable, greater than ", ac, "%");
         verdict |= 2;
     }
     double cc = field_or("COMPARE_SOLID_IMPORT_MASSPROP_CG_DISTANCE_MM_ACCEPT_CRITERIA", 0.1);
-    if (distance <= cc) xlfui_processMessage(ZQ_MSG_CENTRE_DISTANCE_VERDICT, 0, "CofG distance difference OK, less than ", cc, " mm");
+    if (distance <= cc)
+        xlfui_processMessage(ZQ_MSG_CENTRE_DISTANCE_VERDICT, 0,
+                             "CofG distance difference OK, less than ", cc, " mm");
     else {
-        xlfui_processMessage(ZQ_MSG_CENTRE_DISTANCE_VERDICT, 0, "CofG distance difference unacceptable, greater than ", cc, " mm");
+        xlfui_processMessage(ZQ_MSG_CENTRE_DISTANCE_VERDICT, 0,
+                             "CofG distance difference unacceptable, greater than ", cc, " mm");
         verdict |= 4;
     }
     line("");
@@ -107,8 +122,11 @@ extern "C" int zqof_validation_values(WFI_ENTITY *record, int body, double scale
     const struct {
         const char *title;
         double value;
-    } attrs[] = {{"dea_area", val->area}, {"dea_volume", val->volume}, {"dea_cofgx", val->cx},
-                 {"dea_cofgy", val->cy}, {"dea_cofgz", val->cz}};
+    } attrs[] = {{"dea_area", val->area},
+                 {"dea_volume", val->volume},
+                 {"dea_cofgx", val->cx},
+                 {"dea_cofgy", val->cy},
+                 {"dea_cofgz", val->cz}};
     for (const auto &a : attrs) {
         QF_ATTR_value_t v{};
         v.type = QF_ATTR_real;

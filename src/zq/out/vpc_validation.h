@@ -10,4 +10,4 @@ extern "C" {
 // and the verdicts. Bits of the result: 1 volume, 2 area, 4 centre beyond their criteria.
 int zqof_validation_compare(const WFI_SOLID_VALIDATION *file, int units, const double body[5]);
 
-}  // extern "C"
+} // extern "C"

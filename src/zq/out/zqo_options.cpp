@@ -31,7 +31,8 @@ char *input_module = nullptr;
 
 // An "Off"/"On" choose field into *flag: 0 when set, the field-access status when the field
 // cannot be read, 3 when its text is neither (the switch then stays).
-int read_off_on(const char *keyword, int *flag) {
+int read_off_on(const char *keyword, int *flag)
+{
     char *text = nullptr;
     int status = xlfui_getChooseField_str(keyword, &text);
     if (status != 0) return status;
@@ -48,7 +49,8 @@ int read_off_on(const char *keyword, int *flag) {
 
 // A choose field compared with one text: the field-access status, 0 when the text is the
 // choice, 3 otherwise.
-int choice_status(const char *keyword, const char *wanted) {
+int choice_status(const char *keyword, const char *wanted)
+{
     int status = 0;
     int chosen = xlfui_isChooseField_str(keyword, wanted, &status);
     return status != 0 ? status : chosen ? 0 : 3;
@@ -56,24 +58,27 @@ int choice_status(const char *keyword, const char *wanted) {
 
 // A choose field whose first choice switches the behaviour on. A field that cannot be read
 // leaves the switch as it was.
-int read_first_choice_on(const char *keyword, int *flag) {
+int read_first_choice_on(const char *keyword, int *flag)
+{
     int index = 0;
     if (xlfui_getChooseField_num(keyword, &index) == 0) *flag = index == 0 ? 1 : 0;
     return *flag;
 }
 
-int read_inches(const char *keyword, double *tol) {
+int read_inches(const char *keyword, double *tol)
+{
     double value = 0.0;
     int status = xlfui_getFloatField_num(keyword, &value);
     if (status == 0) *tol = value * kInch;
     return status;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
-void zqo_set_default_behavior(void) {
+void zqo_set_default_behavior(void)
+{
     enable_snap_ends();
     enable_spline_breakup();
     set_smooth_ang_tol(1e-8);
@@ -95,7 +100,8 @@ void disable_smooth_ang_tol(void) { smooth_ang_tol = 1e-8; }
 
 double ang_tol_from_dist(double distance) { return distance < 0.001 ? 0.1 : kTwentyDegrees; }
 
-int read_smooth_ang_tol(void) {
+int read_smooth_ang_tol(void)
+{
     smooth_ang_tol = 1e-8;
     double degrees = 0.0;
     int status = xlfui_getFloatField_num("BSPLINE_SMOOTH_ANG_TOL", &degrees);
@@ -110,12 +116,14 @@ void SetTopologyFixupTol(double tol) { topology_fixup_tol = tol; }
 double GetTopologyFixupTol(void) { return topology_fixup_tol; }
 int ReadUITopologyFixupTol(void) { return read_inches("TRIM_SURF_TOL", &topology_fixup_tol); }
 
-void SetGeometryFixupTol(double tol) {
+void SetGeometryFixupTol(double tol)
+{
     geometry_fixup_tol = tol;
     read_smooth_ang_tol();
 }
 double GetGeometryFixupTol(void) { return geometry_fixup_tol; }
-int ReadUIGeometryFixupTol(void) {
+int ReadUIGeometryFixupTol(void)
+{
     int status = read_inches("FIXUP_TOL", &geometry_fixup_tol);
     if (status == 0) read_smooth_ang_tol();
     return status;
@@ -124,7 +132,8 @@ int ReadUIGeometryFixupTol(void) {
 void enable_bspline_degen_fixup(void) { bspline_degen_fixup = 1; }
 void disable_bspline_degen_fixup(void) { bspline_degen_fixup = 0; }
 int ask_bspline_degen_fixup(void) { return bspline_degen_fixup; }
-int read_bspline_degen_fixup(void) {
+int read_bspline_degen_fixup(void)
+{
     bspline_degen_fixup = 1;
     int status = choice_status("BSPLINE_IMPORT_DEGEN_FIXUP", "Off");
     if (status == 0) bspline_degen_fixup = 0;
@@ -134,7 +143,8 @@ int read_bspline_degen_fixup(void) {
 void enable_smooth_knot_ins(void) { smooth_knot_ins = 1; }
 void disable_smooth_knot_ins(void) { smooth_knot_ins = 0; }
 int ask_smooth_knot_ins(void) { return smooth_knot_ins; }
-int read_smooth_knot_ins(void) {
+int read_smooth_knot_ins(void)
+{
     smooth_knot_ins = 0;
     int status = choice_status("BSPLINE_SMOOTH_KNOT_INSERTION", "On");
     if (status == 0) smooth_knot_ins = 1;
@@ -144,7 +154,8 @@ int read_smooth_knot_ins(void) {
 void enable_reparam_bsplines(void) { reparam_bsplines = 1; }
 void disable_reparam_bsplines(void) { reparam_bsplines = 0; }
 int ask_reparam_bsplines(void) { return reparam_bsplines; }
-int read_reparam_bsplines(void) {
+int read_reparam_bsplines(void)
+{
     reparam_bsplines = 0;
     int status = choice_status("BSPLINE_IMPORT_REPARAMETERIZATION", "On");
     if (status == 0) reparam_bsplines = 1;
@@ -154,7 +165,8 @@ int read_reparam_bsplines(void) {
 void enable_simplify_geometry(void) { simplify_geometry = 1; }
 void disable_simplify_geometry(void) { simplify_geometry = 0; }
 int ask_simplify_geometry(void) { return simplify_geometry; }
-int read_simplify_geometry(void) {
+int read_simplify_geometry(void)
+{
     simplify_geometry = 0;
     return 0;
 }
@@ -165,7 +177,8 @@ int ReadUIBSurfaceMap(void) { return read_off_on("BSURFACE_MAP", &bsurface_map);
 
 void SetRuledSurfaceMap(int value) { ruled_surface_map = value; }
 int GetRuledSurfaceMap(void) { return ruled_surface_map; }
-int ReadUIRuledSurfaceMap(void) {
+int ReadUIRuledSurfaceMap(void)
+{
     char *text = nullptr;
     int status = xlfui_getChooseField_str("RULED_SURFACE_MAP", &text);
     if (status != 0) return status;
@@ -210,13 +223,15 @@ void disable_spline_breakup(void) { spline_breakup = 0; }
 int break_spline_at_faults(void) { return spline_breakup; }
 int read_spline_breakup(void) { return read_first_choice_on("SPLINE_BREAK_UP", &spline_breakup); }
 
-int one_face_switch(void) {
+int one_face_switch(void)
+{
     int index = 1;
     if (xlfui_getChooseField_num("SINGLE_FACES", &index) != 0) return 0;
     return index == 0 ? 1 : 0;
 }
 
-int smoothing_on_switch(void) {
+int smoothing_on_switch(void)
+{
     int value = 1;
     call_ui_get_menu_field_choose("SMOOTHING_ON", &value);
     return value;
@@ -225,4 +240,4 @@ int smoothing_on_switch(void) {
 void ZQO_set_XLF_INPUT_MOD(char *name) { input_module = name; }
 char *ZQO_get_XLF_INPUT_MOD(void) { return input_module; }
 
-}  // extern "C"
+} // extern "C"

@@ -36,60 +36,60 @@ int ReadUIGeometryFixupTol(void);
 void enable_bspline_degen_fixup(void);
 void disable_bspline_degen_fixup(void);
 int ask_bspline_degen_fixup(void);
-int read_bspline_degen_fixup(void);   // BSPLINE_IMPORT_DEGEN_FIXUP: on unless "Off"
+int read_bspline_degen_fixup(void); // BSPLINE_IMPORT_DEGEN_FIXUP: on unless "Off"
 void enable_smooth_knot_ins(void);
 void disable_smooth_knot_ins(void);
 int ask_smooth_knot_ins(void);
-int read_smooth_knot_ins(void);       // BSPLINE_SMOOTH_KNOT_INSERTION: off unless "On"
+int read_smooth_knot_ins(void); // BSPLINE_SMOOTH_KNOT_INSERTION: off unless "On"
 void enable_reparam_bsplines(void);
 void disable_reparam_bsplines(void);
 int ask_reparam_bsplines(void);
-int read_reparam_bsplines(void);      // BSPLINE_IMPORT_REPARAMETERIZATION: off unless "On"
+int read_reparam_bsplines(void); // BSPLINE_IMPORT_REPARAMETERIZATION: off unless "On"
 void enable_simplify_geometry(void);
 void disable_simplify_geometry(void);
 int ask_simplify_geometry(void);
-int read_simplify_geometry(void);     // no option: off
+int read_simplify_geometry(void); // no option: off
 
 // Surface and assembly maps, smoothing, sewing.
 void SetBSurfaceMap(int value);
 int GetBSurfaceMap(void);
-int ReadUIBSurfaceMap(void);          // BSURFACE_MAP
+int ReadUIBSurfaceMap(void); // BSURFACE_MAP
 void SetRuledSurfaceMap(int value);
 int GetRuledSurfaceMap(void);
-int ReadUIRuledSurfaceMap(void);      // RULED_SURFACE_MAP: "B-Surface" 1, "Cylinder" 2
+int ReadUIRuledSurfaceMap(void); // RULED_SURFACE_MAP: "B-Surface" 1, "Cylinder" 2
 void SetBSurfaceSmoothFlag(int value);
 int GetBSurfaceSmoothFlag(void);
-int ReadUIBSurfaceSmoothFlag(void);   // SMOOTH_BSURFS
+int ReadUIBSurfaceSmoothFlag(void); // SMOOTH_BSURFS
 void SetAssemblyMap(int value);
 int GetAssemblyMap(void);
-int ReadUIAssemblyMap(void);          // ASSEMBLY_MAP
+int ReadUIAssemblyMap(void); // ASSEMBLY_MAP
 void SetSurOfRevLimitFlag(int value);
 int GetSurOfRevLimitFlag(void);
-int ReadUISurOfRevLimitFlag(void);    // SURFOFREV_MAP
+int ReadUISurOfRevLimitFlag(void); // SURFOFREV_MAP
 void SetSurOfExtLimitFlag(int value);
 int GetSurOfExtLimitFlag(void);
-int ReadUISurOfExtLimitFlag(void);    // SURFOFEXT_MAP
-void SetSewingFlag(int value);        // any non-zero value stores 1
+int ReadUISurOfExtLimitFlag(void); // SURFOFEXT_MAP
+void SetSewingFlag(int value);     // any non-zero value stores 1
 int GetSewingFlag(void);
-int ReadUISewingFlag(void);           // AUTOMATIC_SURF_SEW
+int ReadUISewingFlag(void); // AUTOMATIC_SURF_SEW
 
 // Trimmed sheets: snapping of curve ends in loops, break-up of splines at faults. The readers
 // take the first choice of their field as on; they give the switch.
 void enable_snap_ends(void);
 void disable_snap_ends(void);
 int snap_curve_ends_in_loop(void);
-int read_snap_ends_flag(void);        // SNAP_ENDS_FOR_LOOP
+int read_snap_ends_flag(void); // SNAP_ENDS_FOR_LOOP
 void enable_spline_breakup(void);
 void disable_spline_breakup(void);
 int break_spline_at_faults(void);
-int read_spline_breakup(void);        // SPLINE_BREAK_UP
+int read_spline_breakup(void); // SPLINE_BREAK_UP
 
 // Options read where they are used, not stored.
-int one_face_switch(void);            // SINGLE_FACES: 1 for its first choice
-int smoothing_on_switch(void);        // SMOOTHING_ON: its choice, 1 without the field
+int one_face_switch(void);     // SINGLE_FACES: 1 for its first choice
+int smoothing_on_switch(void); // SMOOTHING_ON: its choice, 1 without the field
 
 // The input-module text (owned by the run driver).
 void ZQO_set_XLF_INPUT_MOD(char *name);
 char *ZQO_get_XLF_INPUT_MOD(void);
 
-}  // extern "C"
+} // extern "C"
