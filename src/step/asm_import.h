@@ -31,7 +31,8 @@ int classify_shape_items(stepkit::Instance *item);
 // Make the node of a representation not yet visited: the name in the buffer (at least
 // ASM_NODE_NAME_SIZE bytes) is cut and suffixed by class, and written back.
 void suffix_part_name_by_class(stepkit::Instance *representation, char *name, PartFile *part_file);
-void suffix_component_name_by_class(stepkit::Instance *representation, char *name, PartFile *part_file);
+void suffix_component_name_by_class(stepkit::Instance *representation, char *name,
+                                    PartFile *part_file);
 // Pass 1: the items of the node's representations through the dispatch into the node's lists.
 void map_representation_node(PartFile *part_file, PartNode *node, const char *node_name);
 // One reference-set record (640) per node with content, in the part file's neutral part.
@@ -46,8 +47,9 @@ void free_surface_model_queue(void);
 int map_component_occurrence(stepkit::Instance *instance, double *context, WFI_ENTITY **out);
 int map_relationship_occurrence(stepkit::Instance *relationship);
 void map_mapped_items(void);
-ComponentOccurrence *make_component_occurrence(PartFile *parent, PartFile *child, stepkit::Instance *placement,
-                                               const char *node_name, const char *name);
+ComponentOccurrence *make_component_occurrence(PartFile *parent, PartFile *child,
+                                               stepkit::Instance *placement, const char *node_name,
+                                               const char *name);
 // Pass 1: the component-instance record (630) of an occurrence whose parent is part_file.
 void place_component_occurrence(PartFile *part_file, ComponentOccurrence *occurrence);
 int is_representation_enabled(stepkit::Instance *representation);
@@ -60,7 +62,8 @@ int read_transformation_frame(stepkit::Instance *item, double *frame);
 int import_product_structure(char **output);
 void repair_shape_links(void);
 void import_nauo(const char *folder, stepkit::Instance *sdr);
-PartFile *name_component_part(const char *folder, stepkit::Instance *representation, stepkit::Instance *product);
+PartFile *name_component_part(const char *folder, stepkit::Instance *representation,
+                              stepkit::Instance *product);
 void suffix_components(void);
 void join_shape_representations(stepkit::Instance *relationship);
 void import_step_design(char **output);
@@ -69,9 +72,10 @@ void import_step_design(char **output);
 void map_part_validation_properties(PartFile *part_file, stepkit::Instance *instance);
 int map_solid_validation_properties(stepkit::Instance *solid, WFI_ENTITY *body);
 void store_validation_attributes(PartFile *part_file);
-void sum_solid_validation_values(int part, double *x, double *y, double *z, double *area, double *volume);
+void sum_solid_validation_values(int part, double *x, double *y, double *z, double *area,
+                                 double *volume);
 
-}  // extern "C"
+} // extern "C"
 
 extern "C" {
 // The folder of an output name: up to and including its last '/' or '\\', empty without one.
@@ -81,7 +85,8 @@ void asm_output_folder(const char *output, char *folder, int size);
 extern "C" {
 // ---- Validation properties on export ---------------------------------------------------------
 // The volume and area units of a part's length unit in the current design, made once per export.
-void make_validation_units(int part, stepkit::Instance **volume_unit, stepkit::Instance **area_unit);
+void make_validation_units(int part, stepkit::Instance **volume_unit,
+                           stepkit::Instance **area_unit);
 // Forgets the units made (a new export makes them again in its own design).
 void reset_validation_units(void);
 // A property_definition "geometric_validation_property" of definition and a representation of
@@ -94,8 +99,8 @@ stepkit::Instance *make_validation_property(stepkit::Instance *item, stepkit::In
 void export_solid_validation_properties(WFI_ENTITY *body, stepkit::Instance *solid);
 // The part's summed values on its product definition shape, a shape aspect for each exported
 // solid (ItemList of InstanceItem holding the solids), and the solids' properties completed.
-void export_part_validation_properties(int part, stepkit::Instance *shape, stepkit::Instance *context,
-                                       ItemList *solids);
+void export_part_validation_properties(int part, stepkit::Instance *shape,
+                                       stepkit::Instance *context, ItemList *solids);
 }
 
 extern "C" {

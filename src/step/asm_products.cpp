@@ -33,12 +33,14 @@ bool has_cdsr = false;
 bool has_rrwt = false;
 
 // The instance an attribute selects, when it is one of the given types.
-stepkit::Instance *selected(stepkit::Instance *instance, const char *attr) {
+stepkit::Instance *selected(stepkit::Instance *instance, const char *attr)
+{
     return instance ? instance->ref(attr) : nullptr;
 }
 
 // The product definition (or relationship) a property or shape definition is about.
-stepkit::Instance *property_definition_target(stepkit::Instance *property, int depth = 0) {
+stepkit::Instance *property_definition_target(stepkit::Instance *property, int depth = 0)
+{
     stepkit::Instance *d = selected(property, "definition");
     if (!d || depth > 32) return nullptr;
     if (d->isa("product_definition") || d->isa("product_definition_relationship")) return d;
@@ -47,7 +49,9 @@ stepkit::Instance *property_definition_target(stepkit::Instance *property, int d
 }
 
 // Users of an instance of exactly a type whose attribute refers to it.
-std::vector<stepkit::Instance *> users_by(stepkit::Instance *target, const char *type, const char *attr) {
+std::vector<stepkit::Instance *> users_by(stepkit::Instance *target, const char *type,
+                                          const char *attr)
+{
     std::vector<stepkit::Instance *> out;
     if (!target) return out;
     for (stepkit::Instance *u : target->design()->users_of(target))
@@ -55,7 +59,8 @@ std::vector<stepkit::Instance *> users_by(stepkit::Instance *target, const char 
     return out;
 }
 
-stepkit::Instance *new_shape_of(stepkit::Design *d, stepkit::Instance *definition) {
+stepkit::Instance *new_shape_of(stepkit::Design *d, stepkit::Instance *definition)
+{
     stepkit::Instance *shape = d->create("product_definition_shape");
     if (!shape) return nullptr;
     shape->set_string("name", " ");
@@ -64,7 +69,9 @@ stepkit::Instance *new_shape_of(stepkit::Design *d, stepkit::Instance *definitio
     return shape;
 }
 
-stepkit::Instance *new_shape_definition(stepkit::Design *d, stepkit::Instance *shape, stepkit::Instance *rep) {
+stepkit::Instance *new_shape_definition(stepkit::Design *d, stepkit::Instance *shape,
+                                        stepkit::Instance *rep)
+{
     stepkit::Instance *sdr = d->create("shape_definition_representation");
     if (!sdr) return nullptr;
     sdr->set_ref("definition", shape);
@@ -72,7 +79,8 @@ stepkit::Instance *new_shape_definition(stepkit::Design *d, stepkit::Instance *s
     return sdr;
 }
 
-void give_empty_shape(stepkit::Design *d) {
+void give_empty_shape(stepkit::Design *d)
+{
     stepkit::Cursor c = d->instances_of("product_definition");
     stepkit::Instance *definition = c.next();
     if (!definition) return;
@@ -90,12 +98,14 @@ void give_empty_shape(stepkit::Design *d) {
     new_shape_definition(d, shape, rep);
 }
 
-std::string folder_of(const char *output) {
+std::string folder_of(const char *output)
+{
     if (!output || !*output) return "";
     return std::string(output, (size_t)(xlf_path_leaf(output) - output));
 }
 
-bool part_exists(const std::string &path) {
+bool part_exists(const std::string &path)
+{
     if (stepkit::file_exists(path.c_str())) return true;
     std::string lower = path;
     for (char &c : lower) c = (char)tolower((unsigned char)c);
@@ -106,11 +116,13 @@ bool part_exists(const std::string &path) {
 // name, which the CAD side completes with ".prt"), the seed parts' and the log's.
 std::vector<std::string> reserved_names;
 
-bool ends_with_prt(const std::string &name) {
+bool ends_with_prt(const std::string &name)
+{
     return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".prt") == 0;
 }
 
-void reserve_names(const char *output) {
+void reserve_names(const char *output)
+{
     reserved_names.clear();
     std::string top = xlf_path_leaf(output ? output : "");
     if (!top.empty()) reserved_names.push_back(ends_with_prt(top) ? top : top + ".prt");
@@ -124,29 +136,34 @@ void reserve_names(const char *output) {
 
 // A component file name (without ".prt") that one of the reserved files already holds; the
 // comparison ignores case, as the one between part files does.
-bool name_is_reserved(const char *name) {
+bool name_is_reserved(const char *name)
+{
     std::string file = std::string(name) + ".prt";
     for (const std::string &r : reserved_names)
         if (strcasecmp(r.c_str(), file.c_str()) == 0) return true;
     return false;
 }
 
-void walk_sdrs(const char *folder, stepkit::Cursor c) {
+void walk_sdrs(const char *folder, stepkit::Cursor c)
+{
     for (stepkit::Instance *sdr = c.next(); sdr; sdr = c.next()) import_nauo(folder, sdr);
 }
 
-}  // namespace
+} // namespace
 
-extern "C" void asm_output_folder(const char *output, char *folder, int size) {
+extern "C" void asm_output_folder(const char *output, char *folder, int size)
+{
     if (size <= 0) return;
     snprintf(folder, (size_t)size, "%s", folder_of(output).c_str());
 }
 
-extern "C" void repair_shape_links(void) {
+extern "C" void repair_shape_links(void)
+{
     stepkit::Design *d = stepkit::Design::current();
     if (!d) return;
     std::vector<stepkit::Instance *> cdsrs;
-    for (stepkit::Instance *i : d->instances_of("context_dependent_shape_representation", false)) cdsrs.push_back(i);
+    for (stepkit::Instance *i : d->instances_of("context_dependent_shape_representation", false))
+        cdsrs.push_back(i);
     for (stepkit::Instance *cdsr : cdsrs) {
         stepkit::Instance *rel = cdsr->ref("representation_relation");
         stepkit::Instance *rep_1 = nullptr, *rep_2 = nullptr;
@@ -160,22 +177,30 @@ extern "C" void repair_shape_links(void) {
         if (!usage || !usage->isa("product_definition_relationship")) continue;
         stepkit::Instance *relating = usage->ref("relating_product_definition");
         stepkit::Instance *related = usage->ref("related_product_definition");
-        std::vector<stepkit::Instance *> relating_shapes = users_by(relating, "product_definition_shape", "definition");
-        std::vector<stepkit::Instance *> related_shapes = users_by(related, "product_definition_shape", "definition");
-        stepkit::Instance *relating_shape = relating_shapes.empty() ? nullptr : relating_shapes.front();
-        stepkit::Instance *related_shape = related_shapes.empty() ? nullptr : related_shapes.front();
+        std::vector<stepkit::Instance *> relating_shapes =
+            users_by(relating, "product_definition_shape", "definition");
+        std::vector<stepkit::Instance *> related_shapes =
+            users_by(related, "product_definition_shape", "definition");
+        stepkit::Instance *relating_shape =
+            relating_shapes.empty() ? nullptr : relating_shapes.front();
+        stepkit::Instance *related_shape =
+            related_shapes.empty() ? nullptr : related_shapes.front();
         if (relating && !relating_shape) relating_shape = new_shape_of(d, relating);
         if (related && !related_shape) related_shape = new_shape_of(d, related);
         // A representation without a shape definition gets one joining it to the shape of its
         // product definition (the one found, or the one just made).
-        if (rep_2 && relating_shape && users_by(rep_2, "shape_definition_representation", "used_representation").empty())
+        if (rep_2 && relating_shape &&
+            users_by(rep_2, "shape_definition_representation", "used_representation").empty())
             new_shape_definition(d, relating_shape, rep_2);
-        if (rep_1 && related_shape && users_by(rep_1, "shape_definition_representation", "used_representation").empty())
+        if (rep_1 && related_shape &&
+            users_by(rep_1, "shape_definition_representation", "used_representation").empty())
             new_shape_definition(d, related_shape, rep_1);
     }
 }
 
-extern "C" PartFile *name_component_part(const char *folder, stepkit::Instance *rep, stepkit::Instance *product) {
+extern "C" PartFile *name_component_part(const char *folder, stepkit::Instance *rep,
+                                         stepkit::Instance *product)
+{
     if (!rep || !part_file_list) return nullptr;
     if (!(has_rrwt && !has_cdsr) && product && product->visited()) return nullptr;
     std::string name;
@@ -199,7 +224,8 @@ extern "C" PartFile *name_component_part(const char *folder, stepkit::Instance *
     if (find_part_file_by_name(f->name) || name_is_reserved(f->name))
         f->rename((std::string(f->name) + number + ".prt").c_str());
     std::string dir = folder ? folder : "";
-    if (xlfui_isChooseField_str("OVERWRITE_EXISTING_PARTS", "Off", nullptr) && part_exists(dir + f->name + ".prt"))
+    if (xlfui_isChooseField_str("OVERWRITE_EXISTING_PARTS", "Off", nullptr) &&
+        part_exists(dir + f->name + ".prt"))
         f->rename((dir + f->name + number + ".prt").c_str());
     f->set_context(rep->ref("context_of_items"));
     f->set_product(product);
@@ -208,7 +234,8 @@ extern "C" PartFile *name_component_part(const char *folder, stepkit::Instance *
     return f;
 }
 
-extern "C" void import_nauo(const char *folder, stepkit::Instance *sdr) {
+extern "C" void import_nauo(const char *folder, stepkit::Instance *sdr)
+{
     if (!sdr || !product_link_list) return;
     stepkit::Instance *rep = sdr->ref("used_representation");
     stepkit::Instance *shape = sdr->ref("definition");
@@ -221,8 +248,10 @@ extern "C" void import_nauo(const char *folder, stepkit::Instance *sdr) {
                       *other_formation = nullptr;
     if (product) {
         for (stepkit::Instance *f : product->design()->users_of(product)) {
-            if (!f->isa("product_definition_formation") || f->ref("of_product") != product) continue;
-            if (f != formation && f->is_exactly("product_definition_formation_with_specified_source"))
+            if (!f->isa("product_definition_formation") || f->ref("of_product") != product)
+                continue;
+            if (f != formation &&
+                f->is_exactly("product_definition_formation_with_specified_source"))
                 other_formation = f;
             for (stepkit::Instance *pd : users_by(f, "product_definition", "formation")) {
                 if (pd == definition) continue;
@@ -239,13 +268,15 @@ extern "C" void import_nauo(const char *folder, stepkit::Instance *sdr) {
         }
     }
     ProductLink *link = ProductLink::create(sdr, rep, shape, definition, other_formation_definition,
-                                            same_formation_definition, formation, other_formation, product, nullptr);
+                                            same_formation_definition, formation, other_formation,
+                                            product, nullptr);
     product_link_list->append(link);
     link->set_part_file(name_component_part(folder, rep, product));
     if (link->part_file) map_part_validation_properties(link->part_file, shape);
 }
 
-extern "C" void suffix_components(void) {
+extern "C" void suffix_components(void)
+{
     if (!product_link_list) return;
     for (ListItem *p = product_link_list->head; p; p = p->next) {
         auto *link = static_cast<ProductLink *>(p);
@@ -257,7 +288,8 @@ extern "C" void suffix_components(void) {
     }
 }
 
-extern "C" void join_shape_representations(stepkit::Instance *relationship) {
+extern "C" void join_shape_representations(stepkit::Instance *relationship)
+{
     if (!relationship || !part_file_list) return;
     stepkit::Instance *rep_1 = relationship->ref("rep_1");
     stepkit::Instance *rep_2 = relationship->ref("rep_2");
@@ -281,7 +313,8 @@ extern "C" void join_shape_representations(stepkit::Instance *relationship) {
     xlfui_processMessage(STEP_MSG_RELATIONSHIP_WITHOUT_PART, 0);
 }
 
-extern "C" int import_product_structure(char **output) {
+extern "C" int import_product_structure(char **output)
+{
     stepkit::Design *d = stepkit::Design::current();
     if (!d) return 0;
     has_cdsr = d->has_any("context_dependent_shape_representation", false);
@@ -308,28 +341,33 @@ extern "C" int import_product_structure(char **output) {
         double origin[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
         stepkit::Cursor shapes = d->instances_of("shape_representation");
         attach_loose_shape_representations(&shapes, origin, d);
-    } else if (const stepkit::EntityDef *own = d->schema() ? d->schema()->entity("shape_definition_representation") : nullptr) {
+    } else if (const stepkit::EntityDef *own =
+                   d->schema() ? d->schema()->entity("shape_definition_representation") : nullptr) {
         walk_sdrs(folder.c_str(), d->instances_of(own, true));
     }
     // The compiled AP203 dictionary's type: for a file of the translator's own schema the same
     // instances again (their name pairs are added to the links made above).
     const stepkit::Schema *ap203 = stepkit::Schema::find("config_control_design");
-    if (const stepkit::EntityDef *sdr = ap203 ? ap203->entity("shape_definition_representation") : nullptr)
+    if (const stepkit::EntityDef *sdr =
+            ap203 ? ap203->entity("shape_definition_representation") : nullptr)
         walk_sdrs(folder.c_str(), d->instances_of(sdr, true));
     suffix_components();
     d->end_traversal();
 
     std::vector<stepkit::Instance *> relationships;
-    for (stepkit::Instance *r : d->instances_of("shape_representation_relationship", false)) relationships.push_back(r);
+    for (stepkit::Instance *r : d->instances_of("shape_representation_relationship", false))
+        relationships.push_back(r);
     for (stepkit::Instance *r : relationships) join_shape_representations(r);
     map_mapped_items();
     if (has_cdsr) {
         std::vector<stepkit::Instance *> cdsrs;
-        for (stepkit::Instance *i : d->instances_of("context_dependent_shape_representation")) cdsrs.push_back(i);
+        for (stepkit::Instance *i : d->instances_of("context_dependent_shape_representation"))
+            cdsrs.push_back(i);
         for (stepkit::Instance *i : cdsrs) map_step_instance(i, nullptr);
     } else {
         std::vector<stepkit::Instance *> rels;
-        for (stepkit::Instance *i : d->instances_of(RELATIONSHIP_WITH_TRANSFORMATION, false)) rels.push_back(i);
+        for (stepkit::Instance *i : d->instances_of(RELATIONSHIP_WITH_TRANSFORMATION, false))
+            rels.push_back(i);
         for (stepkit::Instance *i : rels) map_relationship_occurrence(i);
     }
     return 0;

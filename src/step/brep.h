@@ -19,7 +19,7 @@
 
 namespace stepkit {
 class Instance;
-}  // namespace stepkit
+} // namespace stepkit
 
 // Topology kinds of the types list.
 enum {
@@ -42,18 +42,18 @@ enum {
 
 // Messages of the topology mappers.
 enum {
-    BREP_MSG_NO_RECORD = 142,  // %d: a sub-instance left without a record, or a fixed label
-    BREP_MSG_PROBLEM = 145,    // %d: opens the lines about one instance
-    BREP_MSG_TEXT = 37133,     // %s: one line
-    BREP_MSG_NOTE = 37184,     // %s: one line of a radius note
+    BREP_MSG_NO_RECORD = 142, // %d: a sub-instance left without a record, or a fixed label
+    BREP_MSG_PROBLEM = 145,   // %d: opens the lines about one instance
+    BREP_MSG_TEXT = 37133,    // %s: one line
+    BREP_MSG_NOTE = 37184,    // %s: one line of a radius note
 };
 
 // One entry of the vertex-pair edge table.
 struct BrepEdgeEntry {
-    uint32_t low;      // the lower point id
-    uint32_t high;     // the higher point id
-    int32_t number;    // the edge's label
-    int32_t first;     // direction of the first traversal: +1 low to high, -1 high to low
+    uint32_t low;   // the lower point id
+    uint32_t high;  // the higher point id
+    int32_t number; // the edge's label
+    int32_t first;  // direction of the first traversal: +1 low to high, -1 high to low
 };
 
 extern "C" {
@@ -108,4 +108,4 @@ int clear_faceted_shell_marks(stepkit::Instance *shell);
 // The number of polygon points of all poly_loop bounds of the faces of a face set; 0.
 int count_poly_loop_points(stepkit::Instance *face_set, int *sum);
 
-}  // extern "C"
+} // extern "C"

@@ -34,10 +34,11 @@ void report_once(int which, uint32_t id, std::initializer_list<const char *> lin
 
 void parent_diagnostic(int which, uint32_t id)
 {
-    report_once(which, id, {"At least one instance of an invalid composite_curve_segment",
-                            "definition.  Incorrectly specified parent curve entity.",
-                            "Will try to process as much of the data associated with the",
-                            "corresponding curve_bounded_surface entity as possible."});
+    report_once(which, id,
+                {"At least one instance of an invalid composite_curve_segment",
+                 "definition.  Incorrectly specified parent curve entity.",
+                 "Will try to process as much of the data associated with the",
+                 "corresponding curve_bounded_surface entity as possible."});
 }
 
 // The last cartesian_point among the trimming selects of a trim set.
@@ -95,8 +96,8 @@ void boundary_segment(BrepBody &body, WFI_LIST *loop_child, Instance *boundary, 
         return;
     }
     Instance *curve = parent;
-    if (brep_exactly(parent, "bounded_curve_and_surface_curve") || brep_exactly(parent, "surface_curve") ||
-        brep_exactly(parent, "bounded_surface_curve")) {
+    if (brep_exactly(parent, "bounded_curve_and_surface_curve") ||
+        brep_exactly(parent, "surface_curve") || brep_exactly(parent, "bounded_surface_curve")) {
         curve = parent->ref("curve_3d");
         if (!curve) {
             if (brep_exactly(parent, "surface_curve"))
@@ -113,7 +114,8 @@ void boundary_segment(BrepBody &body, WFI_LIST *loop_child, Instance *boundary, 
                              "corresponding curve_bounded_surface entity as possible."});
             curve = parent;
         }
-    } else if (brep_exactly(parent, "pcurve") || brep_exactly(parent, "composite_curve_on_surface")) {
+    } else if (brep_exactly(parent, "pcurve") ||
+               brep_exactly(parent, "composite_curve_on_surface")) {
         report_once(REPORT_UNSUPPORTED_PARENT, parent->id(),
                     {"At least one instance of a composite_curve_segment parent",
                      "curve entity type not supported.",
@@ -165,7 +167,7 @@ void boundary_segment(BrepBody &body, WFI_LIST *loop_child, Instance *boundary, 
 
 double from_degrees(double a) { return a * M_PI / 180.0; }
 
-}  // namespace
+} // namespace
 
 extern "C" void reset_bounded_surface_reports(void)
 {
@@ -252,8 +254,10 @@ extern "C" int map_rectangular_trimmed_surface(Instance *instance, double *, WFI
         values[1] = u2;
         values[2] = v1;
         values[3] = v2;
-        bool cyl = brep_exactly(basis, "conical_surface") || brep_exactly(basis, "cylindrical_surface");
-        bool round = brep_exactly(basis, "spherical_surface") || brep_exactly(basis, "toroidal_surface");
+        bool cyl =
+            brep_exactly(basis, "conical_surface") || brep_exactly(basis, "cylindrical_surface");
+        bool round =
+            brep_exactly(basis, "spherical_surface") || brep_exactly(basis, "toroidal_surface");
         if (degrees && (cyl || round)) {
             values[0] = from_degrees(values[0]);
             values[1] = from_degrees(values[1]);

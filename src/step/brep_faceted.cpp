@@ -25,7 +25,7 @@ namespace {
 // indexes, so that faceted bodies of any size are numbered in linear time.
 struct EdgeTable {
     std::vector<BrepEdgeEntry> entries;
-    std::vector<uint8_t> listed;  // per entry: an edge item was made for it
+    std::vector<uint8_t> listed; // per entry: an edge item was made for it
     std::unordered_map<uint64_t, size_t> by_pair;
     std::unordered_map<int32_t, size_t> by_number;
     int32_t next_number = 0;
@@ -156,8 +156,10 @@ void walk_faceted_face(BrepBody &body, BrepPointTable &points, Instance *element
         } else {
             body.add_head(BREP_LOOP, (int32_t)bound->id());
             int count = 0;
-            if (loop) body.status |= map_poly_loop(loop, body, points, e ? 1 : 0, &count);
-            else body.add_tail(nullptr, (WFI_VALUE)body.new_loop_record());
+            if (loop)
+                body.status |= map_poly_loop(loop, body, points, e ? 1 : 0, &count);
+            else
+                body.add_tail(nullptr, (WFI_VALUE)body.new_loop_record());
         }
         if (loop) loop->mark();
         bound->mark();
@@ -165,7 +167,7 @@ void walk_faceted_face(BrepBody &body, BrepPointTable &points, Instance *element
     face->mark();
 }
 
-}  // namespace
+} // namespace
 
 // ---- Point table ----------------------------------------------------------------------------
 
@@ -212,8 +214,9 @@ extern "C" int find_or_add_edge(uint32_t a, uint32_t b, int *edge_number, int *s
         *edge_number = entry.number;
         return *sign != entry.first ? 1 : 0;
     }
-    if (table.entries.size() == table.entries.capacity())  // geometric growth keeps adding linear
-        table.entries.reserve(std::max(2 * table.entries.size(), table.entries.size() + kEdgeTableGrowth));
+    if (table.entries.size() == table.entries.capacity()) // geometric growth keeps adding linear
+        table.entries.reserve(
+            std::max(2 * table.entries.size(), table.entries.size() + kEdgeTableGrowth));
     BrepEdgeEntry entry = {low, high, table.next_number++, *sign};
     table.by_pair.emplace(EdgeTable::key(low, high), table.entries.size());
     table.by_number.emplace(entry.number, table.entries.size());
@@ -345,8 +348,10 @@ void brep_add_point_vertices(BrepBody &body, BrepPointTable &points)
 {
     for (Instance *p : points.points) {
         WFI_ENTITY *r = brep_lookup_or_map(p);
-        if (r) brep_used(r);
-        else brep_no_record(p->id());
+        if (r)
+            brep_used(r);
+        else
+            brep_no_record(p->id());
         body.add(BREP_VERTEX, (int32_t)p->id(), nullptr, (WFI_VALUE)r);
         p->mark();
     }
@@ -375,7 +380,8 @@ extern "C" int map_faceted_brep(Instance *instance, double *, WFI_ENTITY **out)
         Aggregate voids = instance->aggregate("voids");
         for (size_t k = 0; k < voids.size(); ++k) {
             Instance *v = voids.ref_at(k);
-            Instance *element = v && v->isa("oriented_closed_shell") ? v->ref("closed_shell_element") : nullptr;
+            Instance *element =
+                v && v->isa("oriented_closed_shell") ? v->ref("closed_shell_element") : nullptr;
             if (element) shells.push_back({element, brep_false(v, "orientation") ? -1 : 1});
         }
     }

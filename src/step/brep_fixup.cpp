@@ -38,9 +38,9 @@ struct Item {
 
 struct Fixup {
     std::vector<Item> items;
-    std::unordered_map<int32_t, std::vector<size_t>> by_label;      // label -> items, ascending
-    std::unordered_map<int32_t, std::vector<size_t>> vertex_users;  // vertex label -> edges
-    std::unordered_map<int32_t, std::vector<size_t>> edge_users;    // |edge label| -> loops
+    std::unordered_map<int32_t, std::vector<size_t>> by_label;     // label -> items, ascending
+    std::unordered_map<int32_t, std::vector<size_t>> vertex_users; // vertex label -> edges
+    std::unordered_map<int32_t, std::vector<size_t>> edge_users;   // |edge label| -> loops
 
     void report(int32_t label, const char *text)
     {
@@ -70,7 +70,8 @@ struct Fixup {
     }
 
     // The live users in list order (duplicates dropped).
-    std::vector<size_t> users(std::unordered_map<int32_t, std::vector<size_t>> &index, int32_t label)
+    std::vector<size_t> users(std::unordered_map<int32_t, std::vector<size_t>> &index,
+                              int32_t label)
     {
         std::vector<size_t> out;
         auto it = index.find(label);
@@ -78,8 +79,9 @@ struct Fixup {
         out = it->second;
         std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
-        out.erase(std::remove_if(out.begin(), out.end(), [this](size_t p) { return items[p].removed; }),
-                  out.end());
+        out.erase(
+            std::remove_if(out.begin(), out.end(), [this](size_t p) { return items[p].removed; }),
+            out.end());
         return out;
     }
 
@@ -317,7 +319,8 @@ void Fixup::unnecessary_vertices()
                         if (j <= i || vertices[j].merged) continue;
                         const double *q = vertices[j].p;
                         double ddx = q[0] - vi.p[0], ddy = q[1] - vi.p[1], ddz = q[2] - vi.p[2];
-                        if (sqrt(ddx * ddx + ddy * ddy + ddz * ddz) < kCoincidentMm) near.push_back(j);
+                        if (sqrt(ddx * ddx + ddy * ddy + ddz * ddz) < kCoincidentMm)
+                            near.push_back(j);
                     }
                 }
         std::sort(near.begin(), near.end());
@@ -381,7 +384,7 @@ void Fixup::redundant_edges()
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" void fix_imported_topology(WFI_LIST *types, WFI_LIST *labels, WFI_LIST *children,
                                       WFI_LIST *entities, const int32_t *closed_pairs,

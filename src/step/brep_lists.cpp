@@ -43,7 +43,7 @@ bool is_b_spline_name(const char *t)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 // ---- The body record ----------------------------------------------------------------------
 
@@ -197,7 +197,8 @@ void brep_classify_edge(Instance *edge, Instance *g, const char *type, double mm
             } else {
                 degenerate = true;
                 for (size_t k = 1; k < n && degenerate; ++k)
-                    if (distance(&xyz[3 * (k - 1)], &xyz[3 * k]) > kResolutionMm) degenerate = false;
+                    if (distance(&xyz[3 * (k - 1)], &xyz[3 * k]) > kResolutionMm)
+                        degenerate = false;
             }
             if (!degenerate) {
                 int flag = g->logical("closed_curve");
@@ -264,7 +265,10 @@ int brep_set_sense(WFI_ENTITY *record, int sense)
 
 void brep_name(Instance *inst, WFI_ENTITY *record) { geo_name(inst, record); }
 
-void brep_problem(uint32_t id, std::initializer_list<const char *> lines) { geo_problem(id, lines); }
+void brep_problem(uint32_t id, std::initializer_list<const char *> lines)
+{
+    geo_problem(id, lines);
+}
 
 void brep_no_record(uint32_t id) { geo_no_record(id); }
 
@@ -283,8 +287,10 @@ void brep_add_vertex(BrepBody &body, Instance *vertex)
 {
     Instance *point = vertex->ref("vertex_geometry");
     WFI_ENTITY *r = brep_lookup_or_map(point);
-    if (r) brep_used(r);
-    else brep_no_record(point ? point->id() : vertex->id());
+    if (r)
+        brep_used(r);
+    else
+        brep_no_record(point ? point->id() : vertex->id());
     body.add(BREP_VERTEX, (int32_t)vertex->id(), nullptr, (WFI_VALUE)r);
     vertex->mark();
 }

@@ -59,9 +59,9 @@ struct BrepCandidates {
 
 // How an edge is classified.
 struct BrepClassifyRules {
-    bool control_point_closed_test;  // a B-spline also counts as closed when its ends meet
-    bool short_spline_degenerate;    // fewer than two control points make a degenerate curve
-    bool upper_band_inclusive;       // 0 < d <= 1e-5 (else 0 < d < 1e-5) is degenerate
+    bool control_point_closed_test; // a B-spline also counts as closed when its ends meet
+    bool short_spline_degenerate;   // fewer than two control points make a degenerate curve
+    bool upper_band_inclusive;      // 0 < d <= 1e-5 (else 0 < d < 1e-5) is degenerate
 };
 
 // Millimetres per file length unit.
@@ -123,16 +123,16 @@ struct BrepPointTable {
     stepkit::Instance *find(int32_t id) const;
     void clear();
 
-  private:
-    std::unordered_map<int32_t, size_t> index_;  // id -> position
+private:
+    std::unordered_map<int32_t, size_t> index_; // id -> position
 };
 
 // The walk of one shell's faces.
 struct BrepShellWalk {
     BrepBody *body = nullptr;
     BrepCandidates *candidates = nullptr;
-    int sigma = 1;              // -1 for a void listed with orientation false
-    bool solid = true;          // the B-rep solid rules; else those of a surface model
+    int sigma = 1;     // -1 for a void listed with orientation false
+    bool solid = true; // the B-rep solid rules; else those of a surface model
     double mm_factor = 1.0;
     // Poly loops (surface models only): the point table and whether one was met in the shell.
     BrepPointTable *points = nullptr;

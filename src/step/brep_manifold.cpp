@@ -50,7 +50,8 @@ int face_sense(Instance *face, Instance *geometry, int sigma, bool omega)
     if (!omega) sense = !sense;
     if (geometry) {
         if (brep_exactly(geometry, "surface_of_revolution")) sense = !sense;
-        if (brep_exactly(geometry, "degenerate_toroidal_surface") && !brep_true(geometry, "select_outer"))
+        if (brep_exactly(geometry, "degenerate_toroidal_surface") &&
+            !brep_true(geometry, "select_outer"))
             sense = !sense;
         if (brep_exactly(geometry, "toroidal_surface") && geometry->real("major_radius") < 0.0)
             sense = !sense;
@@ -93,7 +94,8 @@ void walk_edges(BrepShellWalk &walk, Instance *loop)
         Instance *end = edge->ref("edge_end");
         WFI_LIST *child = body.new_child_list();
         if (start) body.append_child(child, (int32_t)start->id());
-        if (end && (!start || end->id() != start->id())) body.append_child(child, (int32_t)end->id());
+        if (end && (!start || end->id() != start->id()))
+            body.append_child(child, (int32_t)end->id());
 
         Instance *g = edge->ref("edge_geometry");
         const char *type = g ? g->type_name() : nullptr;
@@ -163,9 +165,12 @@ void walk_face(BrepShellWalk &walk, Instance *element)
         Instance *loop = bound ? bound->ref("bound") : nullptr;
         if (!loop) continue;
         bool listed;
-        if (loop->isa("vertex_loop")) listed = vertex_loops;
-        else if (walk.solid) listed = true;
-        else listed = loop->isa("edge_loop") || loop->isa("poly_loop");
+        if (loop->isa("vertex_loop"))
+            listed = vertex_loops;
+        else if (walk.solid)
+            listed = true;
+        else
+            listed = loop->isa("edge_loop") || loop->isa("poly_loop");
         if (!listed) continue;
         if (!child) child = body.new_child_list();
         body.append_child(child, (int32_t)bound->id());
@@ -176,8 +181,8 @@ void walk_face(BrepShellWalk &walk, Instance *element)
         note({"cylindrical surface radius greater than 0 but less than",
               "Kaveltrin linear resolution of 0.00001 mm.  radius set",
               "to 0.0000101 mm which is slightly larger than Kaveltrin", "linear resolution", ""});
-    WFI_ENTITY *surface =
-        brep_face_surface(body, face, geometry, face_sense(face, geometry, walk.sigma, omega), true);
+    WFI_ENTITY *surface = brep_face_surface(body, face, geometry,
+                                            face_sense(face, geometry, walk.sigma, omega), true);
     body.add(BREP_FACE, (int32_t)face->id(), child, (WFI_VALUE)surface);
 
     for (size_t k = 0; k < bounds.size(); ++k) {
@@ -208,7 +213,7 @@ void walk_face(BrepShellWalk &walk, Instance *element)
     face->mark();
 }
 
-}  // namespace
+} // namespace
 
 void brep_walk_shell(BrepShellWalk &walk, Instance *shell)
 {
@@ -262,10 +267,10 @@ extern "C" int map_manifold_solid_brep(Instance *instance, double *, WFI_ENTITY 
         outer = outer->ref("closed_shell_element");
     }
     if (!outer || !outer->isa("closed_shell")) {
-        brep_problem(instance->id(), {"Manifold_solid_brep or brep_with_voids violates STEP Part 42.",
-                                      "Outer attribute does not point to a closed_shell.",
-                                      "Can not process this solid.",
-                                      "Problem must be fixed by sending system."});
+        brep_problem(instance->id(),
+                     {"Manifold_solid_brep or brep_with_voids violates STEP Part 42.",
+                      "Outer attribute does not point to a closed_shell.",
+                      "Can not process this solid.", "Problem must be fixed by sending system."});
         validation(nullptr);
         return 0;
     }
@@ -284,7 +289,8 @@ extern "C" int map_manifold_solid_brep(Instance *instance, double *, WFI_ENTITY 
     int dropped = 0;
     for (size_t k = 0; k < voids.size(); ++k) {
         Instance *v = voids.ref_at(k);
-        Instance *element = v && v->isa("oriented_closed_shell") ? v->ref("closed_shell_element") : nullptr;
+        Instance *element =
+            v && v->isa("oriented_closed_shell") ? v->ref("closed_shell_element") : nullptr;
         if (!element) {
             ++dropped;
             continue;

@@ -27,7 +27,8 @@
 
 extern "C" {
 // Sewing of the work part's sheet bodies: linked in with the sewing engine.
-int sew_all_sheets(const char *part_name, void (*retry)(void), sew_stats *stats) __attribute__((weak));
+int sew_all_sheets(const char *part_name, void (*retry)(void), sew_stats *stats)
+    __attribute__((weak));
 }
 
 namespace {
@@ -41,7 +42,8 @@ std::string program_name()
     char *step_side = nullptr, *cad_side = nullptr;
     set_kit_environment(&step_side);
     get_cad_side_name(&cad_side);
-    std::string name = std::string(step_side ? step_side : "") + "TO" + (cad_side ? cad_side : "") + " " + kProduct;
+    std::string name = std::string(step_side ? step_side : "") + "TO" + (cad_side ? cad_side : "") +
+                       " " + kProduct;
     free(step_side);
     free(cad_side);
     for (char &c : name) c = (char)toupper((unsigned char)c);
@@ -76,8 +78,8 @@ void sew_part(const char *name)
     sew_stats stats;
     clear_sew_stats(&stats);
     sew_all_sheets(name, sew_retry_message, &stats);
-    xlfui_processMessage(STEP_MSG_SEWING_SUMMARY, 0, stats.inputs, stats.solids, stats.kept, stats.start_tolerance,
-                         stats.last_tolerance, stats.tolerance_factor);
+    xlfui_processMessage(STEP_MSG_SEWING_SUMMARY, 0, stats.inputs, stats.solids, stats.kept,
+                         stats.start_tolerance, stats.last_tolerance, stats.tolerance_factor);
     for (const sew_fault_count &f : stats.faults) {
         if (f.code == 0) continue;
         char pair[64];
@@ -85,10 +87,12 @@ void sew_part(const char *name)
         xlfui_processMessage(STEP_MSG_FAULT_COUNTS, 0, pair);
     }
     const sew_cycle_stats &m = stats.main_cycle, &r = stats.readd_cycle;
-    xlfui_processMessage(STEP_MSG_SEWING_ROW, 0, "main cycle", m.sew_failures_821041, m.other_sew_failures, m.problem_sheets,
-                         m.problem_cycles, m.rollbacks, m.accepted_cycles);
-    xlfui_processMessage(STEP_MSG_SEWING_ROW, 0, "re-add cycle", r.sew_failures_821041, r.other_sew_failures, r.problem_sheets,
-                         r.problem_cycles, r.rollbacks, r.accepted_cycles);
+    xlfui_processMessage(STEP_MSG_SEWING_ROW, 0, "main cycle", m.sew_failures_821041,
+                         m.other_sew_failures, m.problem_sheets, m.problem_cycles, m.rollbacks,
+                         m.accepted_cycles);
+    xlfui_processMessage(STEP_MSG_SEWING_ROW, 0, "re-add cycle", r.sew_failures_821041,
+                         r.other_sew_failures, r.problem_sheets, r.problem_cycles, r.rollbacks,
+                         r.accepted_cycles);
 }
 
 void report_created(const int *labels)
@@ -107,17 +111,24 @@ void report_created(const int *labels)
         total += types[t];
         if (t == 25)
             for (int s = 0; s < DRAFTING_REPORTED; ++s)
-                if (aids[s] > 0) xlfui_processMessage(STEP_MSG_OBJECT_COUNT, 0, name_line(205, s) ? name_line(205, s) : "", aids[s]);
+                if (aids[s] > 0)
+                    xlfui_processMessage(STEP_MSG_OBJECT_COUNT, 0,
+                                         name_line(205, s) ? name_line(205, s) : "", aids[s]);
         if (t == 26)
             for (int s = 0; s < DIMENSIONS_REPORTED; ++s)
-                if (dims[s] > 0) xlfui_processMessage(STEP_MSG_OBJECT_COUNT, 0, name_line(206, s) ? name_line(206, s) : "", dims[s]);
+                if (dims[s] > 0)
+                    xlfui_processMessage(STEP_MSG_OBJECT_COUNT, 0,
+                                         name_line(206, s) ? name_line(206, s) : "", dims[s]);
     }
     xlfui_processMessage(STEP_MSG_OBJECT_TOTAL, 0, total);
 }
 
-}  // namespace
+} // namespace
 
-extern "C" void sew_retry_message(void) { xlfui_processMessage(STEP_MSG_SEWING_SHEETS, 0, "Retry ", ""); }
+extern "C" void sew_retry_message(void)
+{
+    xlfui_processMessage(STEP_MSG_SEWING_SHEETS, 0, "Retry ", "");
+}
 
 extern "C" int build_cad_part_from_neutral(int part, const char *name)
 {

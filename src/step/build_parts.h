@@ -15,4 +15,4 @@ int build_cad_part_from_neutral(int part, const char *name);
 // The callback of the sewing run: message 37176 "Retry ".
 void sew_retry_message(void);
 
-}  // extern "C"
+} // extern "C"

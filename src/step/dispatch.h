@@ -15,7 +15,7 @@
 namespace stepkit {
 class Instance;
 class Design;
-}  // namespace stepkit
+} // namespace stepkit
 
 // A mapper: maps one STEP instance, with the shared scratch area of twelve doubles as context
 // (the conic frame), and gives the neutral entity it made through out (or none). 0 when it
@@ -24,12 +24,12 @@ typedef int (*step_mapper)(stepkit::Instance *instance, double *context, WFI_ENT
 
 // One row of the dispatch table.
 struct step_entity_map {
-    const char *name;        // lower case; complex types as their leaf names joined by "_and_"
-    int32_t count;           // instances of the type in the design counted last
-    uint8_t cc1, cc2, cc3, cc4, cc5, cc6;  // AP203 conformance classes
-    step_mapper mapper[3];   // one per pass (0, 1, 2); null where the pass has none
-    int8_t mapper_pass;      // the pass whose mapper the row names, -1 none; the mapper is null
-                             // there while its module is not in the build
+    const char *name; // lower case; complex types as their leaf names joined by "_and_"
+    int32_t count;    // instances of the type in the design counted last
+    uint8_t cc1, cc2, cc3, cc4, cc5, cc6; // AP203 conformance classes
+    step_mapper mapper[3];                // one per pass (0, 1, 2); null where the pass has none
+    int8_t mapper_pass; // the pass whose mapper the row names, -1 none; the mapper is null
+                        // there while its module is not in the build
 };
 
 enum { STEP_ENTITY_MAP_ROWS = 273, STEP_MAPPER_CONTEXT_SIZE = 12 };
@@ -110,4 +110,4 @@ int walk_design_instances(step_walk_callback callback, intptr_t word1, intptr_t 
 void open_visit_traversal(void);
 void close_visit_traversal(void);
 
-}  // extern "C"
+} // extern "C"

@@ -35,13 +35,14 @@ struct InstanceMap {
 
     // Without memory for the pair the record stays in its part unshared: a later reference to
     // the instance maps it again.
-    void append(stepkit::Instance *instance, WFI_ENTITY *entity) {
+    void append(stepkit::Instance *instance, WFI_ENTITY *entity)
+    {
         try {
-            if (pairs.size() == pairs.capacity()) pairs.reserve(std::max(2 * pairs.size(), pairs.size() + INSTANCE_MAP_GROWTH));
+            if (pairs.size() == pairs.capacity())
+                pairs.reserve(std::max(2 * pairs.size(), pairs.size() + INSTANCE_MAP_GROWTH));
             pairs.emplace_back(instance, entity);
             first.emplace(instance, pairs.size() - 1);
-        } catch (const std::bad_alloc &) {
-        }
+        } catch (const std::bad_alloc &) {}
     }
 };
 
@@ -57,12 +58,14 @@ std::unordered_map<int, size_t> first_label_pair;
 std::vector<int> not_mapped(STEP_ENTITY_MAP_ROWS, 0);
 std::unordered_set<const stepkit::Instance *> not_mapped_seen;
 
-int compare_row(const void *key, const void *row) {
+int compare_row(const void *key, const void *row)
+{
     return strcmp((const char *)key, ((const step_entity_map *)row)->name);
 }
 
 // The modules chosen for the run take the row's instances.
-bool row_is_wanted(const step_entity_map *row) {
+bool row_is_wanted(const step_entity_map *row)
+{
     if (process_solids_to_brep() && (row->cc5 || row->cc6)) return true;
     if (process_surface() && (row->cc4 || row->cc2)) return true;
     if (process_wireframe() && row->cc2) return true;
@@ -72,18 +75,22 @@ bool row_is_wanted(const step_entity_map *row) {
 
 // An instance no mapper took is marked when the pass has no use for its kind: product data met in
 // pass 1, geometry met in pass 2, anything in pass 0.
-bool mark_unmapped(const step_entity_map *row, int pass) {
+bool mark_unmapped(const step_entity_map *row, int pass)
+{
     if (pass == PS_PASS_GEOMETRY) return row->cc1;
-    if (pass == PS_PASS_PRODUCT_DATA) return row->cc2 || row->cc3 || row->cc4 || row->cc5 || row->cc6;
+    if (pass == PS_PASS_PRODUCT_DATA)
+        return row->cc2 || row->cc3 || row->cc4 || row->cc5 || row->cc6;
     return pass == PS_PASS_ASSEMBLY;
 }
 
-int map_callback(stepkit::Instance *instance, intptr_t, intptr_t) {
+int map_callback(stepkit::Instance *instance, intptr_t, intptr_t)
+{
     WFI_ENTITY *entity = nullptr;
     return map_step_instance(instance, &entity);
 }
 
-int count_callback(stepkit::Instance *instance, intptr_t, intptr_t) {
+int count_callback(stepkit::Instance *instance, intptr_t, intptr_t)
+{
     instance->mark();
     if (step_entity_map *row = find_step_entity_row(instance->type_name())) ++row->count;
     return 1;
@@ -91,26 +98,28 @@ int count_callback(stepkit::Instance *instance, intptr_t, intptr_t) {
 
 // The instances an attribute value refers to, in order: references, and those inside lists and
 // select values. Primitive values hold none.
-void collect_references(const stepkit::Value *v, std::vector<stepkit::Instance *> &out) {
+void collect_references(const stepkit::Value *v, std::vector<stepkit::Instance *> &out)
+{
     switch (v->kind) {
-    case stepkit::Kind::Ref:
-        if (v->ref) out.push_back(v->ref);
-        break;
-    case stepkit::Kind::List:
-        for (size_t k = 0; k < v->n; ++k) collect_references(&v->elems[k], out);
-        break;
-    case stepkit::Kind::Typed:
-        if (const stepkit::Value *inner = v->typed_value()) collect_references(inner, out);
-        break;
-    default: break;
+        case stepkit::Kind::Ref:
+            if (v->ref) out.push_back(v->ref);
+            break;
+        case stepkit::Kind::List:
+            for (size_t k = 0; k < v->n; ++k) collect_references(&v->elems[k], out);
+            break;
+        case stepkit::Kind::Typed:
+            if (const stepkit::Value *inner = v->typed_value()) collect_references(inner, out);
+            break;
+        default: break;
     }
 }
 
-}  // namespace
+} // namespace
 
 // ---- The table and the dispatch -------------------------------------------------------------------
 
-extern "C" step_entity_map *find_step_entity_row(const char *name) {
+extern "C" step_entity_map *find_step_entity_row(const char *name)
+{
     if (!name) return nullptr;
     return (step_entity_map *)bsearch(name, step_entity_table, (size_t)step_entity_table_size(),
                                       sizeof(step_entity_map), compare_row);
@@ -118,7 +127,8 @@ extern "C" step_entity_map *find_step_entity_row(const char *name) {
 
 extern "C" double *step_mapper_context(void) { return mapper_context; }
 
-extern "C" int map_step_instance(stepkit::Instance *instance, WFI_ENTITY **out) {
+extern "C" int map_step_instance(stepkit::Instance *instance, WFI_ENTITY **out)
+{
     if (out) *out = nullptr;
     if (!instance) return 1;
     const step_entity_map *row = find_step_entity_row(instance->type_name());
@@ -137,13 +147,18 @@ extern "C" int map_step_instance(stepkit::Instance *instance, WFI_ENTITY **out) 
         xlfui_processMessage(STEP_MSG_INSTANCE_MAPPED, 0, (int)instance->id());
         return 1;
     }
-    if (!mapper && row->mapper_pass == (pass == 2 ? 2 : pass == 1 ? 1 : 0) && not_mapped_seen.insert(instance).second)
+    if (!mapper &&
+        row->mapper_pass == (pass == 2   ? 2
+                             : pass == 1 ? 1
+                                         : 0) &&
+        not_mapped_seen.insert(instance).second)
         ++not_mapped[row - step_entity_table];
     if (mark_unmapped(row, pass)) instance->mark();
     return 1;
 }
 
-extern "C" int lookup_mapped_instance(stepkit::Instance *instance, WFI_ENTITY **out) {
+extern "C" int lookup_mapped_instance(stepkit::Instance *instance, WFI_ENTITY **out)
+{
     if (out) *out = nullptr;
     if (!current_map || !instance) return 0;
     auto at = current_map->first.find(instance);
@@ -156,7 +171,8 @@ extern "C" int map_all_step_instances(void) { return walk_design_instances(map_c
 
 extern "C" int count_step_instances(void) { return walk_design_instances(count_callback, 0, 0); }
 
-extern "C" int next_counted_entity_type(int *row, const char **name) {
+extern "C" int next_counted_entity_type(int *row, const char **name)
+{
     int n = step_entity_table_size();
     for (int k = row && *row > 0 ? *row : 0; k < n; ++k) {
         if (step_entity_table[k].count == 0) continue;
@@ -167,18 +183,21 @@ extern "C" int next_counted_entity_type(int *row, const char **name) {
     return 0;
 }
 
-extern "C" void reset_entity_counts(void) {
+extern "C" void reset_entity_counts(void)
+{
     for (int k = 0, n = step_entity_table_size(); k < n; ++k) step_entity_table[k].count = 0;
     std::fill(not_mapped.begin(), not_mapped.end(), 0);
     not_mapped_seen.clear();
     reset_pair_list();
 }
 
-extern "C" int not_mapped_count(int row) {
+extern "C" int not_mapped_count(int row)
+{
     return row >= 0 && row < (int)not_mapped.size() ? not_mapped[row] : 0;
 }
 
-extern "C" int report_not_mapped_instances(void) {
+extern "C" int report_not_mapped_instances(void)
+{
     int rows = 0;
     for (int k = 0, n = step_entity_table_size(); k < n; ++k) {
         if (!not_mapped[k]) continue;
@@ -192,7 +211,8 @@ extern "C" int report_not_mapped_instances(void) {
 
 // ---- Instance maps -------------------------------------------------------------------------------
 
-extern "C" void alloc_part_instance_maps(int n) {
+extern "C" void alloc_part_instance_maps(int n)
+{
     for (InstanceMap *m : map_slots) delete m;
     map_slots.clear();
     if (n < 0) n = 0;
@@ -200,7 +220,8 @@ extern "C" void alloc_part_instance_maps(int n) {
     current_map = nullptr;
 }
 
-extern "C" void select_part_instance_map(int part) {
+extern "C" void select_part_instance_map(int part)
+{
     if (map_slots.empty()) {
         current_map = nullptr;
         return;
@@ -211,7 +232,8 @@ extern "C" void select_part_instance_map(int part) {
     current_map = map_slots[slot];
 }
 
-extern "C" void free_instance_maps(void) {
+extern "C" void free_instance_maps(void)
+{
     report_not_mapped_instances();
     for (InstanceMap *m : map_slots) delete m;
     map_slots.clear();
@@ -220,22 +242,28 @@ extern "C" void free_instance_maps(void) {
     free_part_lists();
 }
 
-extern "C" int current_instance_map_count(void) { return current_map ? (int)current_map->pairs.size() : 0; }
+extern "C" int current_instance_map_count(void)
+{
+    return current_map ? (int)current_map->pairs.size() : 0;
+}
 
 // ---- Label-instance pairs ------------------------------------------------------------------------
 
-extern "C" int add_int_pointer_pair(int label, stepkit::Instance *instance) {
+extern "C" int add_int_pointer_pair(int label, stepkit::Instance *instance)
+{
     try {
         if (label_pairs.size() == label_pairs.capacity())
-            label_pairs.reserve(std::max(2 * label_pairs.size(), label_pairs.size() + INSTANCE_MAP_GROWTH));
+            label_pairs.reserve(
+                std::max(2 * label_pairs.size(), label_pairs.size() + INSTANCE_MAP_GROWTH));
         label_pairs.emplace_back(label, instance);
         first_label_pair.emplace(label, label_pairs.size() - 1);
-    } catch (const std::bad_alloc &) {  // the label is written again when it is met again
+    } catch (const std::bad_alloc &) { // the label is written again when it is met again
     }
     return 1;
 }
 
-extern "C" int lookup_int_pointer_pair(int label, stepkit::Instance **instance) {
+extern "C" int lookup_int_pointer_pair(int label, stepkit::Instance **instance)
+{
     if (instance) *instance = nullptr;
     auto at = first_label_pair.find(label);
     if (at == first_label_pair.end()) return 0;
@@ -243,23 +271,27 @@ extern "C" int lookup_int_pointer_pair(int label, stepkit::Instance **instance) 
     return 1;
 }
 
-extern "C" void reset_pair_list(void) {
+extern "C" void reset_pair_list(void)
+{
     std::vector<std::pair<int, stepkit::Instance *>>().swap(label_pairs);
     first_label_pair.clear();
 }
 
-extern "C" void clear_pair_count(void) {
+extern "C" void clear_pair_count(void)
+{
     label_pairs.clear();
     first_label_pair.clear();
 }
 
 // ---- The walk ------------------------------------------------------------------------------------
 
-extern "C" void open_visit_traversal(void) {
+extern "C" void open_visit_traversal(void)
+{
     if (stepkit::Design *d = stepkit::Design::current()) d->begin_traversal();
 }
 
-extern "C" void close_visit_traversal(void) {
+extern "C" void close_visit_traversal(void)
+{
     if (stepkit::Design *d = stepkit::Design::current()) d->end_traversal();
 }
 
@@ -272,7 +304,7 @@ namespace {
 
 struct WalkEntry {
     stepkit::Instance *instance;
-    stepkit::Instance *from;  // the instance that referred to it; null for the loop's own
+    stepkit::Instance *from; // the instance that referred to it; null for the loop's own
 };
 
 struct WalkState {
@@ -283,7 +315,8 @@ struct WalkState {
     std::unordered_set<const stepkit::Instance *> cycle_reported;
     std::vector<stepkit::Instance *> refs;
 
-    void clear() {
+    void clear()
+    {
         stack.clear();
         chain.clear();
         on_chain.clear();
@@ -294,7 +327,8 @@ struct WalkState {
 
 WalkState walk;
 
-void visit_from(stepkit::Instance *top, step_walk_callback callback, intptr_t word1, intptr_t word2) {
+void visit_from(stepkit::Instance *top, step_walk_callback callback, intptr_t word1, intptr_t word2)
+{
     walk.stack.push_back({top, nullptr});
     while (!walk.stack.empty()) {
         WalkEntry e = walk.stack.back();
@@ -309,7 +343,8 @@ void visit_from(stepkit::Instance *top, step_walk_callback callback, intptr_t wo
         if (walk.on_chain.count(inst)) {
             // A reference back into the chain being walked: following it would never end.
             if (walk.cycle_reported.insert(inst).second)
-                xlfui_processMessage(DISPATCH_MSG_REFERENCE_CYCLE, 0, (int)(e.from ? e.from->id() : 0), (int)inst->id());
+                xlfui_processMessage(DISPATCH_MSG_REFERENCE_CYCLE, 0,
+                                     (int)(e.from ? e.from->id() : 0), (int)inst->id());
             continue;
         }
         callback(inst, word1, word2);
@@ -323,9 +358,10 @@ void visit_from(stepkit::Instance *top, step_walk_callback callback, intptr_t wo
     }
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int walk_design_instances(step_walk_callback callback, intptr_t word1, intptr_t word2) {
+extern "C" int walk_design_instances(step_walk_callback callback, intptr_t word1, intptr_t word2)
+{
     stepkit::Design *d = stepkit::Design::current();
     if (!d || !callback) return 1;
     d->begin_traversal();
@@ -344,10 +380,11 @@ extern "C" int walk_design_instances(step_walk_callback callback, intptr_t word1
 
 namespace {
 
-int forced_naming = -1;        // -1 until FORCE_IMPORT_ENTITY_NAMING has been read
+int forced_naming = -1; // -1 until FORCE_IMPORT_ENTITY_NAMING has been read
 bool invalid_name_reported = false;
 
-bool is_usable_name(const char *name) {
+bool is_usable_name(const char *name)
+{
     if (!name || !name[0]) return false;
     bool blank = true;
     for (const char *p = name; *p; ++p)
@@ -356,7 +393,8 @@ bool is_usable_name(const char *name) {
     return strcasecmp(name, "none") != 0;
 }
 
-int store_name(WFI_ENTITY *entity, const char *text) {
+int store_name(WFI_ENTITY *entity, const char *text)
+{
     const WFI_RECORD_DESC *desc = WFI_DESC(30);
     int count = 0;
     if (wfi305(entity, desc, &count) != 0 || count == 0) {
@@ -370,14 +408,16 @@ int store_name(WFI_ENTITY *entity, const char *text) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
-extern "C" void reset_entity_naming(void) {
+extern "C" void reset_entity_naming(void)
+{
     forced_naming = -1;
     invalid_name_reported = false;
 }
 
-extern "C" int name_neutral_from_step(stepkit::Instance *item, WFI_ENTITY *entity) {
+extern "C" int name_neutral_from_step(stepkit::Instance *item, WFI_ENTITY *entity)
+{
     if (forced_naming < 0) {
         forced_naming = xlfui_isChooseField_str("FORCE_IMPORT_ENTITY_NAMING", "On", nullptr);
     }
@@ -387,7 +427,9 @@ extern "C" int name_neutral_from_step(stepkit::Instance *item, WFI_ENTITY *entit
         if (!invalid_name_reported) {
             invalid_name_reported = true;
             xlfui_processMessage(STEP_MSG_INSTANCE_PROBLEM, 0, (int)item->id());
-            xlfui_processMessage(XLF_MSG_TEXT_WARNING, 0, "At least one entity in this STEP file has an invalid name attribute.");
+            xlfui_processMessage(
+                XLF_MSG_TEXT_WARNING, 0,
+                "At least one entity in this STEP file has an invalid name attribute.");
             xlfui_processMessage(XLF_MSG_TEXT_WARNING, 0, "");
         }
         return 0;
@@ -402,7 +444,8 @@ extern "C" int name_neutral_from_step(stepkit::Instance *item, WFI_ENTITY *entit
     return 0;
 }
 
-extern "C" int get_neutral_name(WFI_ENTITY *entity, char **text) {
+extern "C" int get_neutral_name(WFI_ENTITY *entity, char **text)
+{
     if (text) *text = nullptr;
     WFI_TEXT_REF *ref = nullptr;
     if (entity && wfi_element<30>(entity, 1, &ref) == 0 && ref && text) *text = ref->text;

@@ -19,7 +19,7 @@
 namespace stepkit {
 class Instance;
 class Design;
-}  // namespace stepkit
+} // namespace stepkit
 
 typedef stepkit::Instance STEP_INST;
 
@@ -85,7 +85,8 @@ int make_line_edge(WFI_ENTITY *e, STEP_INST **edge);
 int make_circle_edge(WFI_ENTITY *e, STEP_INST **edge);
 int make_ellipse_edge(WFI_ENTITY *e, STEP_INST **edge);
 int export_line(WFI_ENTITY *e, int form, intptr_t data, double *tform, int value, STEP_INST **out);
-int export_circle(WFI_ENTITY *e, int form, intptr_t data, double *tform, int value, STEP_INST **out);
+int export_circle(WFI_ENTITY *e, int form, intptr_t data, double *tform, int value,
+                  STEP_INST **out);
 int export_conic(WFI_ENTITY *e, int form, intptr_t data, double *tform, int value, STEP_INST **out);
 int exporter_pre_run_hook(void);
 
@@ -98,7 +99,8 @@ int make_b_spline_curve_with_knots(WFI_ENTITY *e, STEP_INST **curve, char **name
 int make_rational_b_spline_curve(WFI_ENTITY *e, STEP_INST **curve, char **name);
 int make_b_spline_edge(WFI_ENTITY *e, STEP_INST **edge);
 int make_rational_b_spline_edge(WFI_ENTITY *e, STEP_INST **edge);
-int export_b_curve(WFI_ENTITY *e, int form, intptr_t data, double *tform, int value, STEP_INST **out);
+int export_b_curve(WFI_ENTITY *e, int form, intptr_t data, double *tform, int value,
+                   STEP_INST **out);
 
 // ---- Elementary surfaces --------------------------------------------------------------------
 int map_plane(STEP_INST *inst, double *frame, WFI_ENTITY **out);
@@ -134,6 +136,7 @@ int make_revolution_face(WFI_ENTITY *e, STEP_INST **face);
 int make_extrusion_face(WFI_ENTITY *e, STEP_INST **face);
 int make_b_spline_face(WFI_ENTITY *e, STEP_INST **face);
 int make_rational_b_spline_face(WFI_ENTITY *e, STEP_INST **face);
-int export_b_surface(WFI_ENTITY *e, int form, intptr_t data, double *tform, int value, STEP_INST **out);
+int export_b_surface(WFI_ENTITY *e, int form, intptr_t data, double *tform, int value,
+                     STEP_INST **out);
 
-}  // extern "C"
+} // extern "C"

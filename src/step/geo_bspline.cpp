@@ -54,7 +54,7 @@ bool find_form(const FormName *forms, size_t n, const char *type, int *dimension
     return false;
 }
 
-}  // namespace
+} // namespace
 
 bool geo_curve_form(const char *type, int *dimension, GeoKnotForm *form)
 {
@@ -63,47 +63,48 @@ bool geo_curve_form(const char *type, int *dimension, GeoKnotForm *form)
 
 bool geo_surface_form(const char *type, int *dimension, GeoKnotForm *form)
 {
-    return find_form(surface_forms, sizeof surface_forms / sizeof *surface_forms, type, dimension, form);
+    return find_form(surface_forms, sizeof surface_forms / sizeof *surface_forms, type, dimension,
+                     form);
 }
 
 bool geo_expand_knots(GeoKnotForm form, int degree, int n, Aggregate mults, Aggregate knots,
                       double **out, double *t0, double *t1)
 {
     *out = nullptr;
-    if (degree < 1 || degree >= n) return false;  // n >= degree + 1, without overflowing
+    if (degree < 1 || degree >= n) return false; // n >= degree + 1, without overflowing
     std::vector<double> values;
     std::vector<int64_t> counts;
     switch (form) {
-    case GEO_KNOTS_GIVEN:
-        if (!mults || !knots || mults.size() == 0 || mults.size() != knots.size()) return false;
-        for (size_t k = 0; k < knots.size(); ++k) {
-            values.push_back(knots.real_at(k));
-            counts.push_back(mults.integer_at(k));
+        case GEO_KNOTS_GIVEN:
+            if (!mults || !knots || mults.size() == 0 || mults.size() != knots.size()) return false;
+            for (size_t k = 0; k < knots.size(); ++k) {
+                values.push_back(knots.real_at(k));
+                counts.push_back(mults.integer_at(k));
+            }
+            break;
+        case GEO_KNOTS_BEZIER: {
+            if ((n - 1) % degree != 0) return false;
+            int distinct = (n - 1) / degree + 1;
+            for (int k = 0; k < distinct; ++k) {
+                values.push_back(k);
+                counts.push_back(k == 0 || k == distinct - 1 ? degree + 1 : degree);
+            }
+            break;
         }
-        break;
-    case GEO_KNOTS_BEZIER: {
-        if ((n - 1) % degree != 0) return false;
-        int distinct = (n - 1) / degree + 1;
-        for (int k = 0; k < distinct; ++k) {
-            values.push_back(k);
-            counts.push_back(k == 0 || k == distinct - 1 ? degree + 1 : degree);
+        case GEO_KNOTS_QUASI_UNIFORM: {
+            int distinct = n - degree + 1;
+            for (int k = 0; k < distinct; ++k) {
+                values.push_back(k);
+                counts.push_back(k == 0 || k == distinct - 1 ? degree + 1 : 1);
+            }
+            break;
         }
-        break;
-    }
-    case GEO_KNOTS_QUASI_UNIFORM: {
-        int distinct = n - degree + 1;
-        for (int k = 0; k < distinct; ++k) {
-            values.push_back(k);
-            counts.push_back(k == 0 || k == distinct - 1 ? degree + 1 : 1);
-        }
-        break;
-    }
-    case GEO_KNOTS_UNIFORM:
-        for (int k = 0; k < n + degree + 1; ++k) {
-            values.push_back(k - degree);
-            counts.push_back(1);
-        }
-        break;
+        case GEO_KNOTS_UNIFORM:
+            for (int k = 0; k < n + degree + 1; ++k) {
+                values.push_back(k - degree);
+                counts.push_back(1);
+            }
+            break;
     }
     // The expanded vector must hold exactly n + degree + 1 non-decreasing knots.
     int64_t total = 0;
@@ -161,10 +162,11 @@ int map_b_spline_curve(STEP_INST *inst, double *, WFI_ENTITY **out)
         valid = geo_expand_knots(form, degree, n, inst->aggregate("knot_multiplicities"),
                                  inst->aggregate("knots"), &knots, &t0, &t1);
     if (!valid) {
-        geo_problem(inst->id(), {"Invalid b_spline_curve definition.", "Can not process the entity.",
-                                 "Corresponding ZQ wireframe curve or underlying curve",
-                                 "of a solid or sheet body edge can not be created.",
-                                 "Problem must be fixed by sending system."});
+        geo_problem(inst->id(),
+                    {"Invalid b_spline_curve definition.", "Can not process the entity.",
+                     "Corresponding ZQ wireframe curve or underlying curve",
+                     "of a solid or sheet body edge can not be created.",
+                     "Problem must be fixed by sending system."});
         status = wfi301(e, WFI_DESC(2690));
         inst->mark();
         *out = e;
@@ -223,7 +225,8 @@ int curve_from_record(WFI_ENTITY *e, STEP_INST **curve, char **name, int dimensi
     WFI_BCURVE *b = nullptr;
     int status = wfi_element<WFI_TYPE_KV_BCURVE>(e, 1, &b);
     if (status != 0 || !b) return status ? status : WFI_NO_ARRAY;
-    if (b->dimension != dimension || !b->poles || !b->knots || b->poles_count < 1) return WFI_BAD_OBJECT;
+    if (b->dimension != dimension || !b->poles || !b->knots || b->poles_count < 1)
+        return WFI_BAD_OBJECT;
     std::vector<STEP_INST *> points;
     std::vector<double> weights;
     for (int k = 0; k < b->poles_count; ++k) {
@@ -236,7 +239,7 @@ int curve_from_record(WFI_ENTITY *e, STEP_INST **curve, char **name, int dimensi
     return *curve ? 0 : WFI_BAD_OBJECT;
 }
 
-}  // namespace
+} // namespace
 
 int make_b_spline_curve_with_knots(WFI_ENTITY *e, STEP_INST **curve, char **name)
 {
@@ -287,8 +290,8 @@ int export_b_curve(WFI_ENTITY *e, int, intptr_t, double *, int, STEP_INST **out)
         knots[(size_t)j - 1] = *k;
     }
     const char *name = geo_record_name(e);
-    STEP_INST *curve = geo_new_b_spline_curve(order - 1, points, rational ? weights.data() : nullptr,
-                                              knots.data(), n + order, 0, name);
+    STEP_INST *curve = geo_new_b_spline_curve(
+        order - 1, points, rational ? weights.data() : nullptr, knots.data(), n + order, 0, name);
     if (!curve) return WFI_BAD_OBJECT;
     if (knots[(size_t)order - 1] != 0.0 || knots[(size_t)n] != 1.0)
         *out = geo_new_parameter_trim(curve, name, 0.0, 1.0);

@@ -66,9 +66,9 @@ int conic_placement(STEP_INST *inst, WFI_ENTITY *e, double *frame, double *centr
 // Type 2691: the arrays that hold a hyperbola or parabola.
 struct ConicArrays {
     int32_t *kind;
-    double *angles;   // rotation, start, end
-    double *consts;   // two
-    WFI_XYZ *points;  // local centre, start point, end point
+    double *angles;  // rotation, start, end
+    double *consts;  // two
+    WFI_XYZ *points; // local centre, start point, end point
 };
 
 int add_conic_arrays(WFI_ENTITY *e)
@@ -164,10 +164,11 @@ STEP_INST *record_placement(const WFI_XYZ &centre, const double *m)
 void cad_frame(const double *rows, const double *centre, const double *m, double *frame)
 {
     memcpy(frame, rows, 9 * sizeof(double));
-    for (int j = 0; j < 3; ++j) frame[9 + j] = centre[0] * m[j] + centre[1] * m[3 + j] + centre[2] * m[6 + j];
+    for (int j = 0; j < 3; ++j)
+        frame[9 + j] = centre[0] * m[j] + centre[1] * m[3 + j] + centre[2] * m[6 + j];
 }
 
-}  // namespace
+} // namespace
 
 int map_line(STEP_INST *inst, double *, WFI_ENTITY **out)
 {
@@ -398,7 +399,7 @@ int circular_curve(WFI_ENTITY *e, int type, STEP_INST **curve, char **name)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int make_circle(WFI_ENTITY *e, STEP_INST **curve, char **name)
 {
@@ -412,7 +413,10 @@ int make_ellipse(WFI_ENTITY *e, STEP_INST **curve, char **name)
 
 int make_line_edge(WFI_ENTITY *e, STEP_INST **edge) { return geo_edge_of(make_line, e, edge); }
 int make_circle_edge(WFI_ENTITY *e, STEP_INST **edge) { return geo_edge_of(make_circle, e, edge); }
-int make_ellipse_edge(WFI_ENTITY *e, STEP_INST **edge) { return geo_edge_of(make_ellipse, e, edge); }
+int make_ellipse_edge(WFI_ENTITY *e, STEP_INST **edge)
+{
+    return geo_edge_of(make_ellipse, e, edge);
+}
 
 int export_line(WFI_ENTITY *e, int, intptr_t, double *, int, STEP_INST **out)
 {
@@ -512,30 +516,29 @@ int export_conic(WFI_ENTITY *e, int, intptr_t, double *, int, STEP_INST **out)
     double s = *p1, en = *p2;
     Instance *conic = nullptr;
     switch (*kind) {
-    case 2:
-        conic = d->create("ellipse");
-        conic->set_real("semi_axis_1", *c1);
-        conic->set_real("semi_axis_2", *c2);
-        break;
-    case 3: {
-        conic = d->create("parabola");
-        double fd = 0.25 * *c1;
-        conic->set_real("focal_dist", fd);
-        if (fd != 0) {
-            s /= 2 * fd;
-            en /= 2 * fd;
+        case 2:
+            conic = d->create("ellipse");
+            conic->set_real("semi_axis_1", *c1);
+            conic->set_real("semi_axis_2", *c2);
+            break;
+        case 3: {
+            conic = d->create("parabola");
+            double fd = 0.25 * *c1;
+            conic->set_real("focal_dist", fd);
+            if (fd != 0) {
+                s /= 2 * fd;
+                en /= 2 * fd;
+            }
+            break;
         }
-        break;
-    }
-    case 4:
-        conic = d->create("hyperbola");
-        conic->set_real("semi_axis", *c1);
-        conic->set_real("semi_imag_axis", *c2);
-        s = asinh(tan(s));
-        en = asinh(tan(en));
-        break;
-    default:
-        return 0;
+        case 4:
+            conic = d->create("hyperbola");
+            conic->set_real("semi_axis", *c1);
+            conic->set_real("semi_imag_axis", *c2);
+            s = asinh(tan(s));
+            en = asinh(tan(en));
+            break;
+        default: return 0;
     }
     conic->set_string("name", name ? name : "");
     conic->set_ref("position", pl);

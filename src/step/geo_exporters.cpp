@@ -25,8 +25,10 @@ extern "C" int export_face_surface(WFI_ENTITY *record, stepkit::Instance **surfa
         case WFI_TYPE_KV_CYLINDER: return make_cylindrical_surface(record, surface, sense, name);
         case WFI_TYPE_KV_CONE: return export_cone_surface(record, surface, sense, name);
         case WFI_TYPE_KV_SPHERE: return make_spherical_surface(record, surface, sense, name);
-        case WFI_TYPE_KV_REVOLUTION: return make_surface_of_revolution(record, surface, sense, name);
-        case WFI_TYPE_KV_EXTRUSION: return make_surface_of_linear_extrusion(record, surface, sense, name);
+        case WFI_TYPE_KV_REVOLUTION:
+            return make_surface_of_revolution(record, surface, sense, name);
+        case WFI_TYPE_KV_EXTRUSION:
+            return make_surface_of_linear_extrusion(record, surface, sense, name);
         case WFI_TYPE_KV_TORUS: return make_toroidal_surface(record, surface, sense, name);
         case WFI_TYPE_KV_PLANE: return make_plane(record, surface, sense, name);
         case WFI_TYPE_KV_BSURFACE: {

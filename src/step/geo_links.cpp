@@ -28,7 +28,7 @@ OwnLinks own;
 
 bool use_own() { return own.on; }
 
-}  // namespace
+} // namespace
 
 void geo_links_use_own(bool on, int part)
 {

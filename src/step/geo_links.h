@@ -13,9 +13,9 @@
 
 // Diagnostic message codes.
 enum {
-    GEO_MSG_NO_RECORD = 142,    // %d: a sub-instance left without a record
-    GEO_MSG_PROBLEM = 145,      // %d: opens the lines about one instance
-    GEO_MSG_TEXT = 37133,       // %s: one line
+    GEO_MSG_NO_RECORD = 142, // %d: a sub-instance left without a record
+    GEO_MSG_PROBLEM = 145,   // %d: opens the lines about one instance
+    GEO_MSG_TEXT = 37133,    // %s: one line
 };
 
 // ---- Links to the dispatch -----------------------------------------------------------------

@@ -15,7 +15,10 @@ void unit(double *v) { VEC_UNITIZE(v); }
 
 void cross(const double *a, const double *b, double *out) { VEC_CROSS(a, b, out); }
 
-bool exactly(const double *v, double x, double y, double z) { return v[0] == x && v[1] == y && v[2] == z; }
+bool exactly(const double *v, double x, double y, double z)
+{
+    return v[0] == x && v[1] == y && v[2] == z;
+}
 
 // Rows of a frame as given, or the defaults of an absent direction.
 void ratios_or(Instance *d, double *out, double x, double y, double z)
@@ -67,7 +70,7 @@ int conic_position(STEP_INST *placement, double *frame, WFI_ENTITY **slot, bool 
     return wfi241(e, WFI_STATUS_USED_BY_OTHERS);
 }
 
-}  // namespace
+} // namespace
 
 int read_axis2_placement_3d(STEP_INST *placement, double *axes)
 {
@@ -127,7 +130,7 @@ int map_cartesian_point(STEP_INST *inst, double *, WFI_ENTITY **out)
     if (status != 0) return status;
     geo_name(inst, e);
     *out = e;
-    if (!geo_point(inst, &p->position.x)) return 0;  // stays in part 0: nothing is built from it
+    if (!geo_point(inst, &p->position.x)) return 0; // stays in part 0: nothing is built from it
     return geo_finish(inst, e);
 }
 
@@ -155,7 +158,10 @@ STEP_INST *make_axis2_placement_3d(const double *frame)
     return geo_new_placement(frame + 9, frame + 6, frame);
 }
 
-STEP_INST *copy_axis2_placement_3d_frame(const double *frame) { return make_axis2_placement_3d(frame); }
+STEP_INST *copy_axis2_placement_3d_frame(const double *frame)
+{
+    return make_axis2_placement_3d(frame);
+}
 
 STEP_INST *make_axis2_placement_3d_from_arrays(const double *axes, const double *origin)
 {
@@ -166,7 +172,9 @@ void read_axis2_placement_frame(STEP_INST *p, double *frame)
 {
     ratios_or(p ? p->ref("ref_direction") : nullptr, frame, 1, 0, 0);
     ratios_or(p ? p->ref("axis") : nullptr, frame + 6, 0, 0, 1);
-    Aggregate c = p ? p->ref("location") ? p->ref("location")->aggregate("coordinates") : Aggregate() : Aggregate();
+    Aggregate c =
+        p ? p->ref("location") ? p->ref("location")->aggregate("coordinates") : Aggregate()
+          : Aggregate();
     for (int k = 0; k < 3; ++k) frame[9 + k] = c.real_at((size_t)k);
     cross(frame + 6, frame, frame + 3);
 }

@@ -11,12 +11,12 @@ using stepkit::Instance;
 
 namespace {
 
-const double kTiny = 0.00001;  // millimetres
+const double kTiny = 0.00001; // millimetres
 
 // The placement of an elementary surface: location (times the length factor) and unit axes.
 struct Position {
     double origin[3];
-    double axes[9];  // x (reference direction), y, z (axis)
+    double axes[9]; // x (reference direction), y, z (axis)
 };
 
 void read_position(Instance *inst, Position *p)
@@ -34,8 +34,7 @@ void set(WFI_XYZ &v, const double *a) { v = WFI_XYZ{a[0], a[1], a[2]}; }
 
 double in_mm(double length) { return get_length_unit_code() == 2 ? length * 25.4 : length; }
 
-template <int TYPE, typename T>
-int new_surface(WFI_ENTITY **e, T **rec)
+template <int TYPE, typename T> int new_surface(WFI_ENTITY **e, T **rec)
 {
     return geo_new_record(TYPE, e, (void **)rec);
 }
@@ -69,7 +68,7 @@ int torus_record(Instance *inst, const Position &p, double major, double minor, 
     return geo_finish(inst, e);
 }
 
-}  // namespace
+} // namespace
 
 int map_plane(STEP_INST *inst, double *, WFI_ENTITY **out)
 {
@@ -112,8 +111,9 @@ int map_conical_surface(STEP_INST *inst, double *, WFI_ENTITY **out)
     double a = inst->real("semi_angle") * get_angle_factor();
     bool cylinder = fabs(a) <= 1e-11;
     if (cylinder)
-        geo_problem(inst->id(), {"Conical_surface violates STEP Part 42.",
-                                 "Angle value equals 0.  Will try to create as cylindrical surface."});
+        geo_problem(inst->id(),
+                    {"Conical_surface violates STEP Part 42.",
+                     "Angle value equals 0.  Will try to create as cylindrical surface."});
     else if (a < 0)
         geo_problem(inst->id(), {"Conical_surface violates STEP Part 42.",
                                  "Negative angle value.  Will try to process anyway."});
@@ -158,9 +158,10 @@ int map_toroidal_surface(STEP_INST *inst, double *, WFI_ENTITY **out)
     double R = inst->real("major_radius") * f, r = inst->real("minor_radius") * f;
     double Rmm = in_mm(R), rmm = in_mm(r);
     auto refuse_minor = [&]() {
-        geo_problem(inst->id(), {"Invalid toroidal_surface definition.",
-                                 "Minor radius less than or equal to 0.  Can't create this toroidal.",
-                                 "surface."});
+        geo_problem(inst->id(),
+                    {"Invalid toroidal_surface definition.",
+                     "Minor radius less than or equal to 0.  Can't create this toroidal.",
+                     "surface."});
         inst->mark();
         return 1;
     };
@@ -168,9 +169,9 @@ int map_toroidal_surface(STEP_INST *inst, double *, WFI_ENTITY **out)
     if (Rmm >= 0 && Rmm <= kTiny) {
         // A sphere needs a radius: a minor radius that is no radius is refused as such.
         if (rmm <= kTiny) return refuse_minor();
-        geo_problem(inst->id(), {"Invalid toroidal_surface definition.",
-                                 "Major radius value equals 0.  Attempting to create a spherical",
-                                 "surface."});
+        geo_problem(inst->id(),
+                    {"Invalid toroidal_surface definition.",
+                     "Major radius value equals 0.  Attempting to create a spherical", "surface."});
         read_position(inst, &p);
         return sphere_record(inst, p, r, out);
     }
@@ -185,20 +186,22 @@ int map_toroidal_surface(STEP_INST *inst, double *, WFI_ENTITY **out)
             read_position(inst, &p);
             return torus_record(inst, p, R, r, out);
         }
-        geo_problem(inst->id(), {"Invalid toroidal_surface definition.",
-                                 "Major radius less than 0 and major radius plus minor radius is less",
-                                 "than 0.  Can't create this toroidal surface."});
+        geo_problem(inst->id(),
+                    {"Invalid toroidal_surface definition.",
+                     "Major radius less than 0 and major radius plus minor radius is less",
+                     "than 0.  Can't create this toroidal surface."});
         inst->mark();
         return 1;
     }
     if (rmm <= kTiny) return refuse_minor();
     if (R > 0 && R < r)
-        geo_problem(inst->id(), {"Invalid toroidal_surface definition.",
-                                 "Major radius less than minor radius.  Attempting to create a",
-                                 "degenerate toroidal surface.  Assuming it is an apple-shaped",
-                                 "toroidal surface.",
-                                 "Recommend trying a STEP file based on an AP (e.g. AP214 STEP file)",
-                                 "which supports degenerate_toroidal_surfaces."});
+        geo_problem(inst->id(),
+                    {"Invalid toroidal_surface definition.",
+                     "Major radius less than minor radius.  Attempting to create a",
+                     "degenerate toroidal surface.  Assuming it is an apple-shaped",
+                     "toroidal surface.",
+                     "Recommend trying a STEP file based on an AP (e.g. AP214 STEP file)",
+                     "which supports degenerate_toroidal_surfaces."});
     read_position(inst, &p);
     return torus_record(inst, p, R, r, out);
 }
@@ -224,8 +227,7 @@ int map_degenerate_toroidal_surface(STEP_INST *inst, double *, WFI_ENTITY **out)
 
 namespace {
 
-template <int TYPE, typename T>
-int read_surface(WFI_ENTITY *e, T **rec, int *sense, char **name)
+template <int TYPE, typename T> int read_surface(WFI_ENTITY *e, T **rec, int *sense, char **name)
 {
     int status = wfi_element<TYPE>(e, 1, rec);
     if (status != 0 || !*rec) return status ? status : WFI_NO_ARRAY;
@@ -242,7 +244,7 @@ STEP_INST *surface_named(const char *type, STEP_INST *placement)
     return s;
 }
 
-}  // namespace
+} // namespace
 
 int make_plane(WFI_ENTITY *e, STEP_INST **surface, int *sense, char **name)
 {
@@ -250,7 +252,8 @@ int make_plane(WFI_ENTITY *e, STEP_INST **surface, int *sense, char **name)
     WFI_PLANE *p = nullptr;
     int status = read_surface<WFI_TYPE_KV_PLANE>(e, &p, sense, name);
     if (status != 0) return status;
-    *surface = surface_named("plane", geo_new_placement(&p->origin.x, &p->normal.x, &p->x_direction.x));
+    *surface =
+        surface_named("plane", geo_new_placement(&p->origin.x, &p->normal.x, &p->x_direction.x));
     return 0;
 }
 
@@ -274,7 +277,8 @@ int export_cone_surface(WFI_ENTITY *e, STEP_INST **surface, int *sense, char **n
     int status = read_surface<WFI_TYPE_KV_CONE>(e, &c, sense, name);
     if (status != 0) return status;
     double axis[3] = {-c->axis.x, -c->axis.y, -c->axis.z};
-    Instance *s = surface_named("conical_surface", geo_new_placement(&c->origin.x, axis, &c->ref_direction.x));
+    Instance *s = surface_named("conical_surface",
+                                geo_new_placement(&c->origin.x, axis, &c->ref_direction.x));
     s->set_real("radius", c->radius);
     double a = c->semi_angle;
     if (geo_export_degrees()) a *= 180 * 0.3183098861837907;
@@ -315,10 +319,22 @@ int make_toroidal_surface(WFI_ENTITY *e, STEP_INST **surface, int *sense, char *
 }
 
 int make_plane_face(WFI_ENTITY *e, STEP_INST **face) { return geo_face_of(make_plane, e, face); }
-int make_cylindrical_face(WFI_ENTITY *e, STEP_INST **face) { return geo_face_of(make_cylindrical_surface, e, face); }
-int export_oriented_cone(WFI_ENTITY *e, STEP_INST **face) { return geo_face_of(export_cone_surface, e, face); }
-int make_spherical_face(WFI_ENTITY *e, STEP_INST **face) { return geo_face_of(make_spherical_surface, e, face); }
-int make_toroidal_face(WFI_ENTITY *e, STEP_INST **face) { return geo_face_of(make_toroidal_surface, e, face); }
+int make_cylindrical_face(WFI_ENTITY *e, STEP_INST **face)
+{
+    return geo_face_of(make_cylindrical_surface, e, face);
+}
+int export_oriented_cone(WFI_ENTITY *e, STEP_INST **face)
+{
+    return geo_face_of(export_cone_surface, e, face);
+}
+int make_spherical_face(WFI_ENTITY *e, STEP_INST **face)
+{
+    return geo_face_of(make_spherical_surface, e, face);
+}
+int make_toroidal_face(WFI_ENTITY *e, STEP_INST **face)
+{
+    return geo_face_of(make_toroidal_surface, e, face);
+}
 
 int make_sphere_pole_point(WFI_ENTITY *e, STEP_INST **point)
 {

@@ -39,11 +39,11 @@ WFI_ENTITY *profile_record(Instance *profile)
     if (!r)
         geo_no_record(profile ? profile->id() : 0);
     else
-        wfi241(r, WFI_STATUS_USED_BY_OTHERS);  // built only as part of the surface
+        wfi241(r, WFI_STATUS_USED_BY_OTHERS); // built only as part of the surface
     return r;
 }
 
-}  // namespace
+} // namespace
 
 int map_surface_of_revolution(STEP_INST *inst, double *, WFI_ENTITY **out)
 {
@@ -167,15 +167,16 @@ int map_b_spline_surface(STEP_INST *inst, double *, WFI_ENTITY **out)
     }
     double *uk = nullptr, *vk = nullptr, t0, t1;
     if (valid)
-        valid = geo_expand_knots(form, ud, nu, inst->aggregate("u_multiplicities"), inst->aggregate("u_knots"),
-                                 &uk, &t0, &t1) &&
-                geo_expand_knots(form, vd, nv, inst->aggregate("v_multiplicities"), inst->aggregate("v_knots"),
-                                 &vk, &t0, &t1);
+        valid = geo_expand_knots(form, ud, nu, inst->aggregate("u_multiplicities"),
+                                 inst->aggregate("u_knots"), &uk, &t0, &t1) &&
+                geo_expand_knots(form, vd, nv, inst->aggregate("v_multiplicities"),
+                                 inst->aggregate("v_knots"), &vk, &t0, &t1);
     if (!valid) {
-        geo_problem(inst->id(), {"Invalid b_spline_surface definition.", "Can not process the entity.",
-                                 "Corresponding ZQ Bsurface sheet body or underlying surface",
-                                 "of a solid or sheet body face can not be created.",
-                                 "Problem must be fixed by sending system."});
+        geo_problem(inst->id(),
+                    {"Invalid b_spline_surface definition.", "Can not process the entity.",
+                     "Corresponding ZQ Bsurface sheet body or underlying surface",
+                     "of a solid or sheet body face can not be created.",
+                     "Problem must be fixed by sending system."});
         status = wfi301(e, WFI_DESC(2990));
         inst->mark();
         *out = e;
@@ -222,21 +223,22 @@ int profile_curve(WFI_ENTITY *profile, STEP_INST **curve)
     int status = wfi230(profile, &type);
     if (status != 0) return status;
     switch (type) {
-    case WFI_TYPE_KV_LINE: return make_line(profile, curve, nullptr);
-    case WFI_TYPE_KV_CIRCLE: return make_circle(profile, curve, nullptr);
-    case WFI_TYPE_KV_ELLIPSE: return make_ellipse(profile, curve, nullptr);
-    case WFI_TYPE_KV_BCURVE: {
-        WFI_BCURVE *b = nullptr;
-        if ((status = wfi_element<WFI_TYPE_KV_BCURVE>(profile, 1, &b)) != 0 || !b) return status ? status : WFI_NO_ARRAY;
-        if (b->dimension == 3) return make_b_spline_curve_with_knots(profile, curve, nullptr);
-        if (b->dimension == 4) return make_rational_b_spline_curve(profile, curve, nullptr);
-        return 0;
-    }
-    default: return 0;
+        case WFI_TYPE_KV_LINE: return make_line(profile, curve, nullptr);
+        case WFI_TYPE_KV_CIRCLE: return make_circle(profile, curve, nullptr);
+        case WFI_TYPE_KV_ELLIPSE: return make_ellipse(profile, curve, nullptr);
+        case WFI_TYPE_KV_BCURVE: {
+            WFI_BCURVE *b = nullptr;
+            if ((status = wfi_element<WFI_TYPE_KV_BCURVE>(profile, 1, &b)) != 0 || !b)
+                return status ? status : WFI_NO_ARRAY;
+            if (b->dimension == 3) return make_b_spline_curve_with_knots(profile, curve, nullptr);
+            if (b->dimension == 4) return make_rational_b_spline_curve(profile, curve, nullptr);
+            return 0;
+        }
+        default: return 0;
     }
 }
 
-}  // namespace
+} // namespace
 
 int make_surface_of_revolution(WFI_ENTITY *e, STEP_INST **surface, int *sense, char **name)
 {
@@ -331,7 +333,8 @@ int surface_from_record(WFI_ENTITY *e, STEP_INST **surface, int *sense, char **n
     if (status != 0 || !b) return status ? status : WFI_NO_ARRAY;
     if (name) *name = geo_record_name(e);
     if (sense) *sense = geo_record_sense(e, *sense);
-    if (b->dimension != dimension || !b->net || !b->u_knots || !b->v_knots || b->nu < 1 || b->nv < 1)
+    if (b->dimension != dimension || !b->net || !b->u_knots || !b->v_knots || b->nu < 1 ||
+        b->nv < 1)
         return WFI_BAD_OBJECT;
     std::vector<std::vector<STEP_INST *>> net((size_t)b->nu);
     std::vector<std::vector<double>> weights((size_t)b->nu);
@@ -341,14 +344,13 @@ int surface_from_record(WFI_ENTITY *e, STEP_INST **surface, int *sense, char **n
             net[(size_t)i].push_back(geo_new_point(p));
             if (dimension == 4) weights[(size_t)i].push_back(p[3]);
         }
-    *surface = new_b_spline_surface(b->u_order - 1, b->v_order - 1, net, dimension == 4 ? &weights : nullptr,
-                                    b->u_knots, b->nu + b->u_order, b->v_knots, b->nv + b->v_order,
-                                    b->u_closed, b->v_closed);
+    *surface = new_b_spline_surface(
+        b->u_order - 1, b->v_order - 1, net, dimension == 4 ? &weights : nullptr, b->u_knots,
+        b->nu + b->u_order, b->v_knots, b->nv + b->v_order, b->u_closed, b->v_closed);
     return *surface ? 0 : WFI_BAD_OBJECT;
 }
 
-
-}  // namespace
+} // namespace
 
 int make_b_spline_surface_with_knots(WFI_ENTITY *e, STEP_INST **surface, int *sense, char **name)
 {
@@ -360,9 +362,18 @@ int make_rational_b_spline_surface(WFI_ENTITY *e, STEP_INST **surface, int *sens
     return surface_from_record(e, surface, sense, name, 4);
 }
 
-int make_revolution_face(WFI_ENTITY *e, STEP_INST **face) { return geo_face_of(make_surface_of_revolution, e, face); }
-int make_extrusion_face(WFI_ENTITY *e, STEP_INST **face) { return geo_face_of(make_surface_of_linear_extrusion, e, face); }
-int make_b_spline_face(WFI_ENTITY *e, STEP_INST **face) { return geo_face_of(make_b_spline_surface_with_knots, e, face); }
+int make_revolution_face(WFI_ENTITY *e, STEP_INST **face)
+{
+    return geo_face_of(make_surface_of_revolution, e, face);
+}
+int make_extrusion_face(WFI_ENTITY *e, STEP_INST **face)
+{
+    return geo_face_of(make_surface_of_linear_extrusion, e, face);
+}
+int make_b_spline_face(WFI_ENTITY *e, STEP_INST **face)
+{
+    return geo_face_of(make_b_spline_surface_with_knots, e, face);
+}
 int make_rational_b_spline_face(WFI_ENTITY *e, STEP_INST **face)
 {
     return geo_face_of(make_rational_b_spline_surface, e, face);
@@ -384,7 +395,8 @@ int export_b_surface(WFI_ENTITY *e, int, intptr_t, double *, int, STEP_INST **ou
     for (int i = 0; i < nu; ++i)
         for (int j = 0; j < nv; ++j) {
             WFI_POLE *p = nullptr;
-            if ((status = wfi_element<19>(e, i + 1 + j * nu, &p)) != 0 || !p) return status ? status : WFI_NO_ARRAY;
+            if ((status = wfi_element<19>(e, i + 1 + j * nu, &p)) != 0 || !p)
+                return status ? status : WFI_NO_ARRAY;
             if (p->w <= 0) return WFI_NO_ARRAY;
             double xyz[3] = {p->x / p->w, p->y / p->w, p->z / p->w};
             net[(size_t)i].push_back(geo_new_point(xyz));
@@ -402,7 +414,7 @@ int export_b_surface(WFI_ENTITY *e, int, intptr_t, double *, int, STEP_INST **ou
         if ((status = wfi_element<15>(e, j, &k)) != 0 || !k) return status ? status : WFI_NO_ARRAY;
         vk[(size_t)j - 1] = *k;
     }
-    *out = new_b_spline_surface(uo - 1, vo - 1, net, rational ? &weights : nullptr, uk.data(), nu + uo,
-                                vk.data(), nv + vo, 0, 0);
+    *out = new_b_spline_surface(uo - 1, vo - 1, net, rational ? &weights : nullptr, uk.data(),
+                                nu + uo, vk.data(), nv + vo, 0, 0);
     return *out ? 0 : WFI_BAD_OBJECT;
 }

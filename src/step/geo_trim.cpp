@@ -100,7 +100,8 @@ Trim read_trim(Aggregate side, bool points_count)
                 t.has_parameter = true;
             }
         } else if (Instance *p = v->as_ref()) {
-            if (points_count && p->isa("cartesian_point") && geo_point(p, t.point)) t.has_point = true;
+            if (points_count && p->isa("cartesian_point") && geo_point(p, t.point))
+                t.has_point = true;
         }
     }
     return t;
@@ -178,7 +179,8 @@ int trim_open_conic(WFI_ENTITY *e, double s, double en)
     status |= wfi_element<4>(e, 1, &angles);
     status |= wfi_element<9>(e, 1, &consts);
     status |= wfi_element<1>(e, 1, &points);
-    if (status != 0 || !kind || !angles || !consts || !points) return status ? status : WFI_NO_ARRAY;
+    if (status != 0 || !kind || !angles || !consts || !points)
+        return status ? status : WFI_NO_ARRAY;
     WFI_XYZ c = points[0];
     if (*kind == 3) {
         double k = consts[0];
@@ -264,7 +266,8 @@ void default_parameters(Instance *basis, WFI_ENTITY *record, double *s, double *
 // The basis types whose records take trims.
 bool trims_apply(Instance *basis)
 {
-    static const char *const names[] = {"line", "polyline", "circle", "ellipse", "hyperbola", "parabola"};
+    static const char *const names[] = {"line",    "polyline",  "circle",
+                                        "ellipse", "hyperbola", "parabola"};
     const char *t = basis->type_name();
     for (const char *n : names)
         if (strcmp(n, t) == 0) return true;
@@ -273,7 +276,7 @@ bool trims_apply(Instance *basis)
     return geo_curve_form(t, &dimension, &form);
 }
 
-}  // namespace
+} // namespace
 
 int map_trimmed_curve(STEP_INST *inst, double *, WFI_ENTITY **out)
 {
@@ -313,12 +316,14 @@ int map_trimmed_curve(STEP_INST *inst, double *, WFI_ENTITY **out)
     int type = 0;
     wfi230(e, &type);
     switch (type) {
-    case WFI_TYPE_KV_LINE: status = trim_line(e, a, b, by_points, s, en); break;
-    case WFI_TYPE_KV_CIRCLE:
-    case WFI_TYPE_KV_ELLIPSE: status = trim_circular(e, type, a, b, by_points, s, en, sense); break;
-    case WFI_TYPE_KV_CONIC: status = trim_open_conic(e, s, en); break;
-    case WFI_TYPE_KV_BCURVE: status = trim_bspline(e, a, b, by_points, s, en, sense); break;
-    default: break;
+        case WFI_TYPE_KV_LINE: status = trim_line(e, a, b, by_points, s, en); break;
+        case WFI_TYPE_KV_CIRCLE:
+        case WFI_TYPE_KV_ELLIPSE:
+            status = trim_circular(e, type, a, b, by_points, s, en, sense);
+            break;
+        case WFI_TYPE_KV_CONIC: status = trim_open_conic(e, s, en); break;
+        case WFI_TYPE_KV_BCURVE: status = trim_bspline(e, a, b, by_points, s, en, sense); break;
+        default: break;
     }
     if (status != 0) {
         wfi201(e);
@@ -358,7 +363,7 @@ bool read_trim_point(Instance *edge, int which, double *xyz)
     return p && p->isa("cartesian_point") && geo_point(p, xyz);
 }
 
-}  // namespace
+} // namespace
 
 int map_trim_points(STEP_INST *edge_curve, WFI_ENTITY *record)
 {
@@ -371,31 +376,35 @@ int map_trim_points(STEP_INST *edge_curve, WFI_ENTITY *record)
     if (status != 0) return status;
     WFI_XYZ a{p1[0], p1[1], p1[2]}, b{p2[0], p2[1], p2[2]};
     switch (type) {
-    case WFI_TYPE_KV_LINE: {
-        WFI_LINE *l = nullptr;
-        if ((status = wfi_element<WFI_TYPE_KV_LINE>(record, 1, &l)) != 0 || !l) return status ? status : WFI_NO_ARRAY;
-        l->start = a, l->end = b;
-        break;
-    }
-    case WFI_TYPE_KV_CIRCLE: {
-        WFI_CIRCLE *c = nullptr;
-        if ((status = wfi_element<WFI_TYPE_KV_CIRCLE>(record, 1, &c)) != 0 || !c) return status ? status : WFI_NO_ARRAY;
-        c->trim_start = a, c->trim_end = b, c->trimmed_by_points = 1;
-        break;
-    }
-    case WFI_TYPE_KV_ELLIPSE: {
-        WFI_ELLIPSE *c = nullptr;
-        if ((status = wfi_element<WFI_TYPE_KV_ELLIPSE>(record, 1, &c)) != 0 || !c) return status ? status : WFI_NO_ARRAY;
-        c->trim_start = a, c->trim_end = b, c->trimmed_by_points = 1;
-        break;
-    }
-    case WFI_TYPE_KV_BCURVE: {
-        WFI_BCURVE *c = nullptr;
-        if ((status = wfi_element<WFI_TYPE_KV_BCURVE>(record, 1, &c)) != 0 || !c) return status ? status : WFI_NO_ARRAY;
-        c->trim_start = a, c->trim_end = b, c->trimmed_by_points = 1;
-        break;
-    }
-    default: break;
+        case WFI_TYPE_KV_LINE: {
+            WFI_LINE *l = nullptr;
+            if ((status = wfi_element<WFI_TYPE_KV_LINE>(record, 1, &l)) != 0 || !l)
+                return status ? status : WFI_NO_ARRAY;
+            l->start = a, l->end = b;
+            break;
+        }
+        case WFI_TYPE_KV_CIRCLE: {
+            WFI_CIRCLE *c = nullptr;
+            if ((status = wfi_element<WFI_TYPE_KV_CIRCLE>(record, 1, &c)) != 0 || !c)
+                return status ? status : WFI_NO_ARRAY;
+            c->trim_start = a, c->trim_end = b, c->trimmed_by_points = 1;
+            break;
+        }
+        case WFI_TYPE_KV_ELLIPSE: {
+            WFI_ELLIPSE *c = nullptr;
+            if ((status = wfi_element<WFI_TYPE_KV_ELLIPSE>(record, 1, &c)) != 0 || !c)
+                return status ? status : WFI_NO_ARRAY;
+            c->trim_start = a, c->trim_end = b, c->trimmed_by_points = 1;
+            break;
+        }
+        case WFI_TYPE_KV_BCURVE: {
+            WFI_BCURVE *c = nullptr;
+            if ((status = wfi_element<WFI_TYPE_KV_BCURVE>(record, 1, &c)) != 0 || !c)
+                return status ? status : WFI_NO_ARRAY;
+            c->trim_start = a, c->trim_end = b, c->trimmed_by_points = 1;
+            break;
+        }
+        default: break;
     }
     return 0;
 }

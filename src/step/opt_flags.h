@@ -45,4 +45,4 @@ char *make_output_file_name(const char *name);
 // The directory of NEW_PART_NAME with its base name made a part-file name (allocated); -3.
 int get_new_part_name(const char *ignored, char **name);
 
-}  // extern "C"
+} // extern "C"

@@ -30,8 +30,8 @@ int drafting_export = 0;
 
 // The selected texts of MODULES_MASK, each handed to take; nothing when the field is missing or
 // nothing is selected.
-template <typename F>
-void for_each_module(F take) {
+template <typename F> void for_each_module(F take)
+{
     char **list = nullptr;
     if (xlfui_getSelectField_list("MODULES_MASK", &list) != 0 || !list) return;
     for (char **p = list; *p; ++p) take(*p);
@@ -39,13 +39,15 @@ void for_each_module(F take) {
 }
 
 // The text of a choose field, null when it cannot be read.
-const char *choice(const char *keyword) {
+const char *choice(const char *keyword)
+{
     char *text = nullptr;
     if (xlfui_getChooseField_str(keyword, &text) != 0) return nullptr;
     return text;
 }
 
-void mask(bool add, int type, int subtype) {
+void mask(bool add, int type, int subtype)
+{
     if (add) {
         if (zqi_mask_add) zqi_mask_add(type, subtype);
     } else if (zqi_mask_remove) {
@@ -53,11 +55,12 @@ void mask(bool add, int type, int subtype) {
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
-void set_import_modules(void) {
+void set_import_modules(void)
+{
     clear_product_data_flag();
     disable_wireframe();
     disable_surface();
@@ -74,7 +77,8 @@ void set_import_modules(void) {
     });
 }
 
-void set_export_options(void) {
+void set_export_options(void)
+{
     disableFaces();
     enable_solid_info();
     enable_kv_bspline_in_zq_form();
@@ -152,7 +156,8 @@ void set_export_options(void) {
     }
 }
 
-void set_cad_fixup_options(void) {
+void set_cad_fixup_options(void)
+{
     SetTopologyFixupTol(0.00001);
     SetGeometryFixupTol(0.00001);
     set_smooth_ang_tol(0.1);
@@ -167,12 +172,13 @@ void set_cad_fixup_options(void) {
     ReadUIAssemblyMap();
 }
 
-void set_export_masks(void) {
+void set_export_masks(void)
+{
     mask(false, 10, 0);
     mask(false, 10, 1);
-    static const int wireframe[][2] = {{2, 0}, {2, 1}, {2, 2}, {3, 0}, {3, 1}, {3, 101}, {5, 0},
-                                       {5, 1}, {5, 101}, {6, 2}, {6, 3}, {6, 4}, {7, 0}, {7, 1},
-                                       {7, 2}, {8, 0}, {8, 1}, {8, 2}, {9, 0}, {9, 1}, {9, 101}};
+    static const int wireframe[][2] = {
+        {2, 0}, {2, 1}, {2, 2}, {3, 0}, {3, 1}, {3, 101}, {5, 0}, {5, 1}, {5, 101}, {6, 2},  {6, 3},
+        {6, 4}, {7, 0}, {7, 1}, {7, 2}, {8, 0}, {8, 1},   {8, 2}, {9, 0}, {9, 1},   {9, 101}};
     bool on = process_wireframe() != 0;
     for (const auto &pair : wireframe) mask(on, pair[0], pair[1]);
     if (!is_drafting_export()) {
@@ -202,12 +208,14 @@ int is_drafting_export(void) { return drafting_export; }
 void set_drafting_export(void) { drafting_export = 1; }
 void clear_drafting_export(void) { drafting_export = 0; }
 
-char *make_output_file_name(const char *name) {
+char *make_output_file_name(const char *name)
+{
     if (name) return om0240_step(name);
     return strdup("");
 }
 
-int get_new_part_name(const char *, char **name) {
+int get_new_part_name(const char *, char **name)
+{
     if (name) *name = nullptr;
     char *text = nullptr;
     if (xlfui_getStringField_str("NEW_PART_NAME", &text) != 0 || !text || !name) return -3;
@@ -224,4 +232,4 @@ int get_new_part_name(const char *, char **name) {
     return -3;
 }
 
-}  // extern "C"
+} // extern "C"

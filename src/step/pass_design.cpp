@@ -23,7 +23,8 @@ namespace {
 
 enum { PART_EXISTS = WFI_EXISTS };
 
-bool exists_or_lower(const char *path) {
+bool exists_or_lower(const char *path)
+{
     if (!path || !*path) return false;
     if (stepkit::file_exists(path)) return true;
     std::string lower = path;
@@ -35,12 +36,15 @@ bool exists_or_lower(const char *path) {
 struct RaisedSwitches {
     bool solids, surfaces, wireframe;
     RaisedSwitches(bool s, bool f, bool w)
-        : solids(process_solids_to_brep()), surfaces(process_surface()), wireframe(process_wireframe()) {
+        : solids(process_solids_to_brep()), surfaces(process_surface()),
+          wireframe(process_wireframe())
+    {
         if (s) enable_solids_to_brep();
         if (f) enable_surface();
         if (w) enable_wireframe();
     }
-    ~RaisedSwitches() {
+    ~RaisedSwitches()
+    {
         if (!solids && process_solids_to_brep()) disable_solids_to_brep();
         if (!surfaces && process_surface()) disable_surface();
         if (!wireframe && process_wireframe()) disable_wireframe();
@@ -48,7 +52,8 @@ struct RaisedSwitches {
 };
 
 // Makes the node of a representation with the given name and maps it.
-void map_loose_node(PartFile *part_file, stepkit::Instance *representation, const char *name) {
+void map_loose_node(PartFile *part_file, stepkit::Instance *representation, const char *name)
+{
     char buffer[ASM_NODE_NAME_SIZE];
     snprintf(buffer, sizeof buffer, "%s", name);
     int before = part_file->nodes.count;
@@ -59,18 +64,22 @@ void map_loose_node(PartFile *part_file, stepkit::Instance *representation, cons
     node->used = 1;
 }
 
-void notice(std::initializer_list<const char *> lines) {
+void notice(std::initializer_list<const char *> lines)
+{
     for (const char *line : lines) xlfui_processMessage(XLF_MSG_TEXT_WARNING, 0, line);
     xlfui_processMessage(XLF_MSG_TEXT_WARNING, 0, "");
 }
 
-void unreferenced_representations(stepkit::Design *d, PartFile *part_file) {
-    static const char *const kinds[] = {"manifold_solid_brep", "brep_with_voids", "geometric_set",
-                                        "geometric_curve_set", "faceted_brep", "brep_with_voids_and_faceted_brep",
-                                        "shell_based_surface_model"};
+void unreferenced_representations(stepkit::Design *d, PartFile *part_file)
+{
+    static const char *const kinds[] = {
+        "manifold_solid_brep",      "brep_with_voids", "geometric_set",
+        "geometric_curve_set",      "faceted_brep",    "brep_with_voids_and_faceted_brep",
+        "shell_based_surface_model"};
     std::vector<stepkit::Instance *> loose;
     for (stepkit::Instance *r : d->instances_of("shape_representation")) {
-        if (r->visited() || r->is_exactly("definitional_representation_and_shape_representation")) continue;
+        if (r->visited() || r->is_exactly("definitional_representation_and_shape_representation"))
+            continue;
         stepkit::Aggregate items = r->aggregate("items");
         bool wanted = false;
         for (size_t k = 0; k < items.size() && !wanted; ++k)
@@ -91,7 +100,8 @@ void unreferenced_representations(stepkit::Design *d, PartFile *part_file) {
     }
 }
 
-void unreferenced_faces(stepkit::Design *d, PartFile *part_file) {
+void unreferenced_faces(stepkit::Design *d, PartFile *part_file)
+{
     std::unordered_set<const stepkit::Instance *> in_shells;
     for (const char *shell : {"open_shell", "closed_shell"})
         for (stepkit::Instance *s : d->instances_of(shell, false)) {
@@ -103,8 +113,8 @@ void unreferenced_faces(stepkit::Design *d, PartFile *part_file) {
     for (stepkit::Instance *f : d->instances_of("advanced_face", false))
         if (!f->visited() && !in_shells.count(f)) loose.push_back(f);
     if (loose.empty()) return;
-    notice({"Unreferenced face entities in STEP file.", "Will attempt to create single-faced sheet bodies for",
-            "each unreferenced face."});
+    notice({"Unreferenced face entities in STEP file.",
+            "Will attempt to create single-faced sheet bodies for", "each unreferenced face."});
     stepkit::Instance *rep = d->create("manifold_surface_shape_representation");
     stepkit::Instance *model = d->create("shell_based_surface_model");
     if (!rep || !model) return;
@@ -124,8 +134,10 @@ void unreferenced_faces(stepkit::Design *d, PartFile *part_file) {
 }
 
 // Loose sets of one kind gathered into a new representation of the given type.
-void unreferenced_sets(stepkit::Design *d, PartFile *part_file, const char *set_type, const char *rep_type,
-                       const char *node_name, const char *first_line, const char *third_line, bool surfaces) {
+void unreferenced_sets(stepkit::Design *d, PartFile *part_file, const char *set_type,
+                       const char *rep_type, const char *node_name, const char *first_line,
+                       const char *third_line, bool surfaces)
+{
     std::unordered_set<const stepkit::Instance *> held;
     for (const char *type : {rep_type, "shape_representation"})
         for (stepkit::Instance *r : d->instances_of(type, false)) {
@@ -147,20 +159,24 @@ void unreferenced_sets(stepkit::Design *d, PartFile *part_file, const char *set_
     map_loose_node(part_file, rep, node_name);
 }
 
-void import_unreferenced_geometry(stepkit::Design *d, PartFile *part_file) {
+void import_unreferenced_geometry(stepkit::Design *d, PartFile *part_file)
+{
     unreferenced_representations(d, part_file);
     unreferenced_faces(d, part_file);
-    unreferenced_sets(d, part_file, "geometric_set", "geometrically_bounded_surface_shape_representation",
-                      "unrefSTEPimpgeomsetents", "Unreferenced geometric_set entities in STEP file.",
-                      "each unreferenced geometric_set.", true);
-    unreferenced_sets(d, part_file, "geometric_curve_set", "geometrically_bounded_wireframe_shape_representation",
-                      "unrefSTEPimpgeomcrvsetents", "Unreferenced geometric_curve_set entities in STEP file.",
-                      "each unreferenced geometric_curve_set.", false);
+    unreferenced_sets(
+        d, part_file, "geometric_set", "geometrically_bounded_surface_shape_representation",
+        "unrefSTEPimpgeomsetents", "Unreferenced geometric_set entities in STEP file.",
+        "each unreferenced geometric_set.", true);
+    unreferenced_sets(
+        d, part_file, "geometric_curve_set", "geometrically_bounded_wireframe_shape_representation",
+        "unrefSTEPimpgeomcrvsetents", "Unreferenced geometric_curve_set entities in STEP file.",
+        "each unreferenced geometric_curve_set.", false);
 }
 
-}  // namespace
+} // namespace
 
-extern "C" void import_step_design(char **output) {
+extern "C" void import_step_design(char **output)
+{
     char folder[1024] = "";
     asm_output_folder(output ? *output : nullptr, folder, sizeof folder);
     import_layers_and_visibility();
@@ -174,17 +190,20 @@ extern "C" void import_step_design(char **output) {
         order_part_files();
         static_cast<PartFile *>(part_file_list->head)->part_index = 2;
         std::vector<PartFile *> files;
-        for (ListItem *p = part_file_list->head; p; p = p->next) files.push_back(static_cast<PartFile *>(p));
+        for (ListItem *p = part_file_list->head; p; p = p->next)
+            files.push_back(static_cast<PartFile *>(p));
         for (size_t k = files.size(); k-- > 0;) {
             PartFile *f = files[k];
             if (!f->written) {
                 std::string path = std::string(folder) + f->name;
                 if (f->part_index == 0) {
                     int index = 0;
-                    if (wfi102(path.c_str(), &index) == PART_EXISTS) xlfui_processMessage(STEP_MSG_PART_REUSED, 0, f->name);
+                    if (wfi102(path.c_str(), &index) == PART_EXISTS)
+                        xlfui_processMessage(STEP_MSG_PART_REUSED, 0, f->name);
                     f->part_index = index;
                 }
-                if (f->part_index == 2 && xlfui_isChooseField_str("OVERWRITE_EXISTING_PARTS", "Off", nullptr) && output &&
+                if (f->part_index == 2 &&
+                    xlfui_isChooseField_str("OVERWRITE_EXISTING_PARTS", "Off", nullptr) && output &&
                     exists_or_lower(*output)) {
                     wfi126(2, path.c_str());
                     char *renamed = strdup((path + ".prt").c_str());
@@ -205,7 +224,8 @@ extern "C" void import_step_design(char **output) {
                     map_representation_node(f, node, node->name);
                     node->used = 1;
                 }
-                if (f->part_index == 2 && xlfui_isChooseField_str("IMPORT_UNREFERENCED_GEOMETRY", "On", nullptr))
+                if (f->part_index == 2 &&
+                    xlfui_isChooseField_str("IMPORT_UNREFERENCED_GEOMETRY", "On", nullptr))
                     import_unreferenced_geometry(d, f);
                 if (occurrence_list)
                     for (ListItem *o = occurrence_list->head; o; o = o->next)

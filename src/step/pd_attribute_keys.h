@@ -8,14 +8,14 @@
 
 namespace stepkit {
 class Instance;
-}  // namespace stepkit
+} // namespace stepkit
 
 // What a lookup yields for a key without a value.
 enum { ATTR_DEFAULT_BLANK = 0, ATTR_DEFAULT_EMPTY = 1, ATTR_DEFAULT_NONE = 2 };
 
 struct attribute_key {
-    const char *key;    // static text, not owned; none in the pre-STEP-file table
-    const char *value;  // borrowed from a part-attribute record, or none
+    const char *key;   // static text, not owned; none in the pre-STEP-file table
+    const char *value; // borrowed from a part-attribute record, or none
     int32_t default_code;
 };
 
@@ -53,4 +53,4 @@ void export_part_keys(int part, attribute_key *table, int count, stepkit::Instan
 void export_component_keys(stepkit::Instance *nauo, WFI_ENTITY *component, attribute_key *table,
                            int count);
 
-}  // extern "C"
+} // extern "C"

@@ -47,7 +47,8 @@ part_titles &titles_of(int part)
     t.entity_count = count;
     t.titles.clear();
     WFI_ENTITY *e = nullptr;
-    for (int s = wfi135(part, WFI_TYPE_PART_ATTRIBUTES, &e); s == 0 && e; s = wfi136(part, WFI_TYPE_PART_ATTRIBUTES, &e)) {
+    for (int s = wfi135(part, WFI_TYPE_PART_ATTRIBUTES, &e); s == 0 && e;
+         s = wfi136(part, WFI_TYPE_PART_ATTRIBUTES, &e)) {
         WFI_TEXT_ATTRIBUTE *a = nullptr;
         if (wfi_element<234>(e, 1, &a) == 0 && a && a->title) t.titles.insert(a->title);
     }

@@ -57,7 +57,8 @@ extern "C" void fill_keys_from_part_attributes(int part, attribute_key *table, i
     clear_attribute_key_values(table, count);
     if (is_product_data_enabled()) {
         WFI_ENTITY *e = nullptr;
-        for (int s = wfi135(part, WFI_TYPE_PART_ATTRIBUTES, &e); s == 0 && e; s = wfi136(part, WFI_TYPE_PART_ATTRIBUTES, &e)) {
+        for (int s = wfi135(part, WFI_TYPE_PART_ATTRIBUTES, &e); s == 0 && e;
+             s = wfi136(part, WFI_TYPE_PART_ATTRIBUTES, &e)) {
             int n = 0;
             if (wfi305(e, WFI_DESC(234), &n) != 0) continue;
             for (int i = 1; i <= n; ++i) {

@@ -34,7 +34,7 @@ void add_invisible(Instance *x)
     if (!items.contains(x)) items.append_ref(x);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" void clear_layer_slots(void)
 {

@@ -27,4 +27,4 @@ void export_invisible_item(stepkit::Instance *styled_item);
 // Export: forgets the layer assignments and the shared invisibility of the last export.
 void clear_layer_slots(void);
 
-}  // extern "C"
+} // extern "C"

@@ -10,4 +10,4 @@ void free_attribute_names(void);
 // At the start of the product-data pass: the assignment lists of the pass, and no current part.
 void init_pdm_import_lists(void);
 
-}  // extern "C"
+} // extern "C"

@@ -4,14 +4,16 @@
 
 #include "stepkit/stepkit.h"
 
-
-extern "C" stepkit::Instance *new_styled_representation(stepkit::Instance *context, stepkit::Instance **item_set) {
+extern "C" stepkit::Instance *new_styled_representation(stepkit::Instance *context,
+                                                        stepkit::Instance **item_set)
+{
     if (item_set) *item_set = nullptr;
     stepkit::Design *design = stepkit::Design::current();
     if (!design) return nullptr;
     // The member create (an instance by type name), not the static one that makes a design.
     stepkit::Instance *(stepkit::Design::*create_instance)(const char *) = &stepkit::Design::create;
-    stepkit::Instance *rep = (design->*create_instance)("mechanical_design_geometric_presentation_representation");
+    stepkit::Instance *rep =
+        (design->*create_instance)("mechanical_design_geometric_presentation_representation");
     if (!rep) return nullptr;
     rep->set_string("name", "");
     rep->new_aggregate("items");
@@ -20,7 +22,9 @@ extern "C" stepkit::Instance *new_styled_representation(stepkit::Instance *conte
     return rep;
 }
 
-extern "C" void add_styled_representation(stepkit::Instance *item_set, stepkit::Instance *styled_item) {
+extern "C" void add_styled_representation(stepkit::Instance *item_set,
+                                          stepkit::Instance *styled_item)
+{
     if (!item_set || !styled_item) return;
     stepkit::Aggregate items = item_set->aggregate("items");
     if (!items) items = item_set->new_aggregate("items");

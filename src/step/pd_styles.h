@@ -6,7 +6,7 @@
 namespace stepkit {
 class Instance;
 struct Value;
-}
+} // namespace stepkit
 struct PartFile;
 
 extern "C" {
@@ -18,7 +18,8 @@ void clear_style_cache(void);
 // Makes a mechanical_design_geometric_presentation_representation with an empty name, an empty
 // set of items and the given context in the current design; gives the representation out as
 // the item set (its "items" are the set) and returns it. NULL when there is no current design.
-stepkit::Instance *new_styled_representation(stepkit::Instance *context, stepkit::Instance **item_set);
+stepkit::Instance *new_styled_representation(stepkit::Instance *context,
+                                             stepkit::Instance **item_set);
 // Adds the styled item to the item set's items, once.
 void add_styled_representation(stepkit::Instance *item_set, stepkit::Instance *styled_item);
 
@@ -54,11 +55,12 @@ void import_marker_colour(stepkit::Instance *point_style, WFI_COLOUR *out);
 void import_curve_font(stepkit::Instance *font, int *code);
 void import_curve_width(const stepkit::Value *width, int *code);
 void import_curve_style(stepkit::Instance *style, WFI_COLOUR *colour, int *width, int *font);
-void import_surface_style(stepkit::Instance *usage, WFI_COLOUR *colour, int *boundary_width, int *boundary_font,
-                          int *line_width, int *line_font, int *u_count, int *v_count);
+void import_surface_style(stepkit::Instance *usage, WFI_COLOUR *colour, int *boundary_width,
+                          int *boundary_font, int *line_width, int *line_font, int *u_count,
+                          int *v_count);
 // The neutral part whose colours the export writes: the child part of the component instance
 // exported last, 1 (the exported part) at the start and after the product structure.
 void set_colour_part(int part_index);
 int get_colour_part(void);
 
-}  // extern "C"
+} // extern "C"

@@ -30,16 +30,19 @@ std::unordered_map<const stepkit::Instance *, AssemblyUsageEntry *> usage_index;
 
 ItemList *new_list() { return ((ItemList *)malloc(sizeof(ItemList)))->init(); }
 
-stepkit::Instance *product_of_definition(stepkit::Instance *definition) {
+stepkit::Instance *product_of_definition(stepkit::Instance *definition)
+{
     stepkit::Instance *formation = definition ? definition->ref("formation") : nullptr;
     return formation ? formation->ref("of_product") : nullptr;
 }
 
-int node_name_char_to_blank(char c) {
-    return c == ' ' || c == '$' || c == '%' || c == '+' || c == ',' || c == '[' || c == ']' || c == '~';
+int node_name_char_to_blank(char c)
+{
+    return c == ' ' || c == '$' || c == '%' || c == '+' || c == ',' || c == '[' || c == ']' ||
+           c == '~';
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -49,17 +52,21 @@ namespace {
 struct LinkIndex {
     const ItemList *list = nullptr;
     const ListItem *last = nullptr;
-    std::unordered_map<const stepkit::Instance *, std::vector<std::pair<ProductLink *, int>>> by_role[4];
+    std::unordered_map<const stepkit::Instance *, std::vector<std::pair<ProductLink *, int>>>
+        by_role[4];
 
-    void clear() {
+    void clear()
+    {
         list = nullptr;
         last = nullptr;
         for (auto &m : by_role) m.clear();
     }
-    void add(int role, const stepkit::Instance *instance, ProductLink *link, int kind) {
+    void add(int role, const stepkit::Instance *instance, ProductLink *link, int kind)
+    {
         if (instance) by_role[role - LINK_ROLE_DEFINITION_SHAPE][instance].emplace_back(link, kind);
     }
-    void update() {
+    void update()
+    {
         if (list != product_link_list) {
             clear();
             list = product_link_list;
@@ -76,7 +83,8 @@ struct LinkIndex {
                 add(LINK_ROLE_DEFINITION, link->other_formation_definition, link, 2);
             if (link->formation) {
                 add(LINK_ROLE_FORMATION, link->formation, link, 0);
-                if (link->other_formation != link->formation) add(LINK_ROLE_FORMATION, link->other_formation, link, 2);
+                if (link->other_formation != link->formation)
+                    add(LINK_ROLE_FORMATION, link->other_formation, link, 2);
             }
             add(LINK_ROLE_PRODUCT, link->product, link, 0);
             last = p;
@@ -86,12 +94,13 @@ struct LinkIndex {
 
 LinkIndex link_index;
 
-}  // namespace
+} // namespace
 
 namespace {
 
 // The links, name pairs and usage entries of the previous pair belong to these lists alone.
-void free_product_lists() {
+void free_product_lists()
+{
     if (product_link_list) {
         for (ListItem *p = product_link_list->head; p;) {
             auto *link = static_cast<ProductLink *>(p);
@@ -117,9 +126,10 @@ void free_product_lists() {
     assembly_usage_list = nullptr;
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int create_product_lists(void) {
+extern "C" int create_product_lists(void)
+{
     free_product_lists();
     product_link_list = new_list();
     assembly_usage_list = new_list();
@@ -133,9 +143,10 @@ extern "C" int create_product_lists(void) {
 ProductLink *ProductLink::create(stepkit::Instance *first, stepkit::Instance *second,
                                  stepkit::Instance *definition_shape, stepkit::Instance *definition,
                                  stepkit::Instance *other_formation_definition,
-                                 stepkit::Instance *same_formation_definition, stepkit::Instance *formation,
-                                 stepkit::Instance *other_formation, stepkit::Instance *product,
-                                 stepkit::Instance *documents) {
+                                 stepkit::Instance *same_formation_definition,
+                                 stepkit::Instance *formation, stepkit::Instance *other_formation,
+                                 stepkit::Instance *product, stepkit::Instance *documents)
+{
     ProductLink *link = (ProductLink *)calloc(1, sizeof(ProductLink));
     link->ListItem::init();
     link->name_pairs = nullptr;
@@ -151,16 +162,19 @@ ProductLink *ProductLink::create(stepkit::Instance *first, stepkit::Instance *se
     return link;
 }
 
-void ProductLink::add_name_pair(stepkit::Instance *first, stepkit::Instance *second) {
+void ProductLink::add_name_pair(stepkit::Instance *first, stepkit::Instance *second)
+{
     if (!name_pairs) name_pairs = new_list();
     name_pairs->append(make_instance_name_pair(first, second));
 }
 
-NamePair *ProductLink::pair_at(int i) const {
+NamePair *ProductLink::pair_at(int i) const
+{
     return name_pairs ? static_cast<NamePair *>(name_pairs->item_at(i)) : nullptr;
 }
 
-extern "C" NamePair *make_instance_name_pair(stepkit::Instance *first, stepkit::Instance *second) {
+extern "C" NamePair *make_instance_name_pair(stepkit::Instance *first, stepkit::Instance *second)
+{
     NamePair *pair = (NamePair *)calloc(1, sizeof(NamePair));
     pair->ListItem::init();
     pair->definition_representation = first;
@@ -169,13 +183,15 @@ extern "C" NamePair *make_instance_name_pair(stepkit::Instance *first, stepkit::
     return pair;
 }
 
-extern "C" char *make_step_id_part_name(stepkit::Instance *representation) {
+extern "C" char *make_step_id_part_name(stepkit::Instance *representation)
+{
     char *name = (char *)calloc(NODE_NAME_SIZE, 1);
     if (!representation) return name;
     const char *text = representation->string("name");
     if (text && text[0] && strcmp(text, " ") != 0) {
         size_t n = strlen(text);
-        strncpy(name, n > NODE_NAME_SIZE - 1 ? text + n - (NODE_NAME_SIZE - 1) : text, NODE_NAME_SIZE - 1);
+        strncpy(name, n > NODE_NAME_SIZE - 1 ? text + n - (NODE_NAME_SIZE - 1) : text,
+                NODE_NAME_SIZE - 1);
         RemoveNonUnixFileChar(name);
         for (char *p = name; *p; ++p)
             if (node_name_char_to_blank(*p)) *p = '_';
@@ -186,7 +202,8 @@ extern "C" char *make_step_id_part_name(stepkit::Instance *representation) {
     return name;
 }
 
-extern "C" ProductLink *find_product_link(int n, int role, stepkit::Instance *instance, int *out) {
+extern "C" ProductLink *find_product_link(int n, int role, stepkit::Instance *instance, int *out)
+{
     if (out) *out = 0;
     if (!product_link_list || !instance) return nullptr;
     if (role >= LINK_ROLE_DEFINITION_SHAPE && role <= LINK_ROLE_PRODUCT) {
@@ -197,7 +214,8 @@ extern "C" ProductLink *find_product_link(int n, int role, stepkit::Instance *in
         if (out) *out = at->second[n - 1].second;
         return at->second[n - 1].first;
     }
-    if (role != LINK_ROLE_DEFINITION_REPRESENTATION && role != LINK_ROLE_REPRESENTATION) return nullptr;
+    if (role != LINK_ROLE_DEFINITION_REPRESENTATION && role != LINK_ROLE_REPRESENTATION)
+        return nullptr;
     int count = 0;
     for (ListItem *p = product_link_list->head; p; p = p->next) {
         auto *link = static_cast<ProductLink *>(p);
@@ -205,8 +223,9 @@ extern "C" ProductLink *find_product_link(int n, int role, stepkit::Instance *in
         if (link->name_pairs)
             for (ListItem *q = link->name_pairs->head; q; q = q->next) {
                 auto *pair = static_cast<NamePair *>(q);
-                stepkit::Instance *x =
-                    role == LINK_ROLE_REPRESENTATION ? pair->representation : pair->definition_representation;
+                stepkit::Instance *x = role == LINK_ROLE_REPRESENTATION
+                                           ? pair->representation
+                                           : pair->definition_representation;
                 if (x == instance) ++matches;
             }
         if (!matches) continue;
@@ -217,7 +236,8 @@ extern "C" ProductLink *find_product_link(int n, int role, stepkit::Instance *in
     return nullptr;
 }
 
-extern "C" PartFile *find_occurrence_part(stepkit::Instance *representation, const char **name) {
+extern "C" PartFile *find_occurrence_part(stepkit::Instance *representation, const char **name)
+{
     if (name) *name = nullptr;
     if (!product_link_list) return nullptr;
     for (ListItem *p = product_link_list->head; p; p = p->next) {
@@ -234,7 +254,9 @@ extern "C" PartFile *find_occurrence_part(stepkit::Instance *representation, con
     return nullptr;
 }
 
-extern "C" int is_representation_of_definition(stepkit::Instance *representation, stepkit::Instance *definition) {
+extern "C" int is_representation_of_definition(stepkit::Instance *representation,
+                                               stepkit::Instance *definition)
+{
     if (!product_link_list) return 0;
     for (ListItem *p = product_link_list->head; p; p = p->next) {
         auto *link = static_cast<ProductLink *>(p);
@@ -245,7 +267,8 @@ extern "C" int is_representation_of_definition(stepkit::Instance *representation
     return 0;
 }
 
-extern "C" stepkit::Instance *part_file_product(const PartFile *part_file) {
+extern "C" stepkit::Instance *part_file_product(const PartFile *part_file)
+{
     if (!product_link_list) return nullptr;
     for (ListItem *p = product_link_list->head; p; p = p->next) {
         auto *link = static_cast<ProductLink *>(p);
@@ -255,12 +278,14 @@ extern "C" stepkit::Instance *part_file_product(const PartFile *part_file) {
 }
 
 extern "C" WFI_ENTITY *find_occurrence_record(int n, stepkit::Instance *parent_product,
-                                              stepkit::Instance *child_product) {
+                                              stepkit::Instance *child_product)
+{
     if (!occurrence_list) return nullptr;
     int count = 0;
     for (ListItem *p = occurrence_list->head; p; p = p->next) {
         auto *o = static_cast<ComponentOccurrence *>(p);
-        if (!o->parent || !o->child || o->parent->product != parent_product || o->child->product != child_product)
+        if (!o->parent || !o->child || o->parent->product != parent_product ||
+            o->child->product != child_product)
             continue;
         if (++count == n) return o->instance_record;
     }
@@ -269,7 +294,8 @@ extern "C" WFI_ENTITY *find_occurrence_record(int n, stepkit::Instance *parent_p
 
 // ---- Assembly-usage entries ----------------------------------------------------------------------
 
-extern "C" int collect_nauo(stepkit::Instance *instance, double *, WFI_ENTITY **out) {
+extern "C" int collect_nauo(stepkit::Instance *instance, double *, WFI_ENTITY **out)
+{
     if (out) *out = nullptr;
     if (!instance) return 0;
     if (!assembly_usage_list) create_product_lists();
@@ -287,7 +313,8 @@ extern "C" int collect_nauo(stepkit::Instance *instance, double *, WFI_ENTITY **
     return 0;
 }
 
-extern "C" AssemblyUsageEntry *find_nauo_entry(const stepkit::Instance *usage) {
+extern "C" AssemblyUsageEntry *find_nauo_entry(const stepkit::Instance *usage)
+{
     if (!assembly_usage_list) return nullptr;
     auto at = usage_index.find(usage);
     return at == usage_index.end() ? nullptr : at->second;
@@ -296,13 +323,16 @@ extern "C" AssemblyUsageEntry *find_nauo_entry(const stepkit::Instance *usage) {
 // Several uses of one child in one parent receive the records of successive component
 // occurrences of that pair, each record at most once. The occurrences are grouped by their
 // products once, so that the search does not scan every occurrence for every use.
-extern "C" void assign_occurrence_ids(void) {
+extern "C" void assign_occurrence_ids(void)
+{
     if (!assembly_usage_list) return;
-    std::map<std::pair<stepkit::Instance *, stepkit::Instance *>, std::vector<WFI_ENTITY *>> by_products;
+    std::map<std::pair<stepkit::Instance *, stepkit::Instance *>, std::vector<WFI_ENTITY *>>
+        by_products;
     if (occurrence_list)
         for (ListItem *p = occurrence_list->head; p; p = p->next) {
             auto *o = static_cast<ComponentOccurrence *>(p);
-            if (o->parent && o->child) by_products[{o->parent->product, o->child->product}].push_back(o->instance_record);
+            if (o->parent && o->child)
+                by_products[{o->parent->product, o->child->product}].push_back(o->instance_record);
         }
     std::unordered_set<WFI_ENTITY *> given;
     for (ListItem *p = assembly_usage_list->head; p; p = p->next) {
@@ -313,7 +343,7 @@ extern "C" void assign_occurrence_ids(void) {
         WFI_ENTITY *a = nullptr;
         bool fresh = false;
         for (size_t j = 1; j <= given.size() + 1 && !fresh; ++j) {
-            if (!records || j > records->size()) {  // fewer occurrences: later positions give none
+            if (!records || j > records->size()) { // fewer occurrences: later positions give none
                 a = nullptr;
                 break;
             }
@@ -327,7 +357,8 @@ extern "C" void assign_occurrence_ids(void) {
     }
 }
 
-extern "C" void clear_pdm_marks(void) {
+extern "C" void clear_pdm_marks(void)
+{
     if (!product_link_list) return;
     auto clear = [](stepkit::Instance *i) {
         if (i) i->unmark();
@@ -350,7 +381,8 @@ extern "C" void clear_pdm_marks(void) {
     }
 }
 
-extern "C" int import_pdm_graph(void) {
+extern "C" int import_pdm_graph(void)
+{
     set_pass_product_data();
     clear_pdm_marks();
     if (init_pdm_import_lists) init_pdm_import_lists();
@@ -358,7 +390,8 @@ extern "C" int import_pdm_graph(void) {
     // themselves are collected here, before they are given their occurrence records.
     if (stepkit::Design *d = stepkit::Design::current()) {
         std::vector<stepkit::Instance *> usages;
-        for (stepkit::Instance *u : d->instances_of("next_assembly_usage_occurrence")) usages.push_back(u);
+        for (stepkit::Instance *u : d->instances_of("next_assembly_usage_occurrence"))
+            usages.push_back(u);
         for (stepkit::Instance *u : usages) collect_nauo(u, nullptr, nullptr);
     }
     assign_occurrence_ids();
@@ -367,7 +400,8 @@ extern "C" int import_pdm_graph(void) {
 
 // ---- Attribute records ---------------------------------------------------------------------------
 
-void AttributeRecord::init(int index, const char *text) {
+void AttributeRecord::init(int index, const char *text)
+{
     ListItem::init();
     part_index = index;
     title = text;
@@ -375,7 +409,9 @@ void AttributeRecord::init(int index, const char *text) {
     value = 0;
 }
 
-AttributeRecordList *AttributeRecordList::create(stepkit::Instance *object, stepkit::Instance *second_object) {
+AttributeRecordList *AttributeRecordList::create(stepkit::Instance *object,
+                                                 stepkit::Instance *second_object)
+{
     AttributeRecordList *list = (AttributeRecordList *)calloc(1, sizeof(AttributeRecordList));
     list->ListItem::init();
     list->object = object;
@@ -384,7 +420,8 @@ AttributeRecordList *AttributeRecordList::create(stepkit::Instance *object, step
     return list;
 }
 
-void AttributeRecordList::add_unique(int index, const char *text, intptr_t v) {
+void AttributeRecordList::add_unique(int index, const char *text, intptr_t v)
+{
     if (index == 0) return;
     for (ListItem *p = entries.head; p; p = p->next) {
         auto *r = static_cast<AttributeRecord *>(p);
@@ -397,7 +434,8 @@ void AttributeRecordList::add_unique(int index, const char *text, intptr_t v) {
     entries.append(r);
 }
 
-int AttributeRecordList::take_at(int i, const char **text, int *was_taken, intptr_t *v) {
+int AttributeRecordList::take_at(int i, const char **text, int *was_taken, intptr_t *v)
+{
     auto *r = static_cast<AttributeRecord *>(entries.item_at(i));
     if (!r) return 0;
     if (text) *text = r->title;

@@ -13,14 +13,14 @@
 
 namespace stepkit {
 class Instance;
-}  // namespace stepkit
+} // namespace stepkit
 
 enum { NODE_NAME_SIZE = 33 };
 
 // Roles of find_product_link: what an instance is compared with.
 enum {
-    LINK_ROLE_DEFINITION_REPRESENTATION = 1,  // first instance of a name pair
-    LINK_ROLE_REPRESENTATION = 2,             // second instance of a name pair
+    LINK_ROLE_DEFINITION_REPRESENTATION = 1, // first instance of a name pair
+    LINK_ROLE_REPRESENTATION = 2,            // second instance of a name pair
     LINK_ROLE_DEFINITION_SHAPE = 3,
     LINK_ROLE_DEFINITION = 4,
     LINK_ROLE_FORMATION = 5,
@@ -30,11 +30,11 @@ enum {
 struct NamePair : ListItem {
     stepkit::Instance *definition_representation;
     stepkit::Instance *representation;
-    char *name;  // NODE_NAME_SIZE bytes
+    char *name; // NODE_NAME_SIZE bytes
 };
 
 struct ProductLink : ListItem {
-    ItemList *name_pairs;  // null before the first pair
+    ItemList *name_pairs; // null before the first pair
     int32_t spare;
     stepkit::Instance *definition_shape;
     stepkit::Instance *definition;
@@ -47,11 +47,12 @@ struct ProductLink : ListItem {
     PartFile *part_file;
     stepkit::Instance *documents;
 
-    static ProductLink *create(stepkit::Instance *first, stepkit::Instance *second, stepkit::Instance *definition_shape,
-                               stepkit::Instance *definition, stepkit::Instance *other_formation_definition,
-                               stepkit::Instance *same_formation_definition, stepkit::Instance *formation,
-                               stepkit::Instance *other_formation, stepkit::Instance *product,
-                               stepkit::Instance *documents);
+    static ProductLink *create(stepkit::Instance *first, stepkit::Instance *second,
+                               stepkit::Instance *definition_shape, stepkit::Instance *definition,
+                               stepkit::Instance *other_formation_definition,
+                               stepkit::Instance *same_formation_definition,
+                               stepkit::Instance *formation, stepkit::Instance *other_formation,
+                               stepkit::Instance *product, stepkit::Instance *documents);
     void add_name_pair(stepkit::Instance *first, stepkit::Instance *second);
     NamePair *pair_at(int i) const;
     void set_part_file(PartFile *f) { part_file = f; }
@@ -65,10 +66,10 @@ struct AssemblyUsageEntry : ListItem {
 };
 
 struct AttributeRecord : ListItem {
-    int32_t part_index;  // neutral part, or -1 for a component occurrence
-    const char *title;   // not copied
+    int32_t part_index; // neutral part, or -1 for a component occurrence
+    const char *title;  // not copied
     int32_t taken;
-    intptr_t value;      // the occurrence record current when the entry was added, or 0
+    intptr_t value; // the occurrence record current when the entry was added, or 0
 
     void init(int part_index, const char *title);
 };
@@ -98,9 +99,11 @@ NamePair *make_instance_name_pair(stepkit::Instance *first, stepkit::Instance *s
 char *make_step_id_part_name(stepkit::Instance *representation);
 ProductLink *find_product_link(int n, int role, stepkit::Instance *instance, int *out);
 PartFile *find_occurrence_part(stepkit::Instance *representation, const char **name);
-int is_representation_of_definition(stepkit::Instance *representation, stepkit::Instance *definition);
+int is_representation_of_definition(stepkit::Instance *representation,
+                                    stepkit::Instance *definition);
 stepkit::Instance *part_file_product(const PartFile *part_file);
-WFI_ENTITY *find_occurrence_record(int n, stepkit::Instance *parent_product, stepkit::Instance *child_product);
+WFI_ENTITY *find_occurrence_record(int n, stepkit::Instance *parent_product,
+                                   stepkit::Instance *child_product);
 
 // Pass-0 mapper of next_assembly_usage_occurrence: one usage entry per instance; makes no record.
 int collect_nauo(stepkit::Instance *instance, double *context, WFI_ENTITY **out);
@@ -111,4 +114,4 @@ void clear_pdm_marks(void);
 // and gives the usage entries their occurrence records; 0.
 int import_pdm_graph(void);
 
-}  // extern "C"
+} // extern "C"

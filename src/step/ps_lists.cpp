@@ -4,7 +4,8 @@
 
 #include <stdlib.h>
 
-ItemList *ItemList::init() {
+ItemList *ItemList::init()
+{
     count = 0;
     head = nullptr;
     tail = nullptr;
@@ -13,7 +14,8 @@ ItemList *ItemList::init() {
 
 void ItemList::clear() { init(); }
 
-void ItemList::free_items() {
+void ItemList::free_items()
+{
     for (ListItem *p = head; p;) {
         ListItem *next = p->next;
         free(p);
@@ -22,14 +24,16 @@ void ItemList::free_items() {
     init();
 }
 
-ListItem *ItemList::item_at(int i) const {
+ListItem *ItemList::item_at(int i) const
+{
     if (i < 0 || i >= count) return nullptr;
     ListItem *item = head;
     while (i-- > 0 && item) item = item->next;
     return item;
 }
 
-ListItem *ItemList::append(ListItem *item) {
+ListItem *ItemList::append(ListItem *item)
+{
     item->next = nullptr;
     if (tail)
         tail->next = item;
@@ -40,7 +44,8 @@ ListItem *ItemList::append(ListItem *item) {
     return item;
 }
 
-void ItemList::insert_at(ListItem *item, int position) {
+void ItemList::insert_at(ListItem *item, int position)
+{
     if (position < 0 || position > count) return;
     if (position == count) {
         append(item);
@@ -57,7 +62,8 @@ void ItemList::insert_at(ListItem *item, int position) {
     ++count;
 }
 
-void ItemList::remove_at(int i) {
+void ItemList::remove_at(int i)
+{
     if (i < 0 || i >= count) return;
     ListItem *before = i > 0 ? item_at(i - 1) : nullptr;
     ListItem *item = before ? before->next : head;
@@ -70,7 +76,8 @@ void ItemList::remove_at(int i) {
     --count;
 }
 
-int ItemList::index_of(const ListItem *item) const {
+int ItemList::index_of(const ListItem *item) const
+{
     int k = 0;
     for (const ListItem *p = head; p; p = p->next, ++k)
         if (p == item) return k;

@@ -14,7 +14,7 @@
 
 namespace stepkit {
 class Instance;
-}  // namespace stepkit
+} // namespace stepkit
 
 enum { PART_FILE_NAME_MAX = 124, OCCURRENCE_NAME_MAX = 30 };
 enum { PS_PASS_ASSEMBLY = 0, PS_PASS_GEOMETRY = 1, PS_PASS_PRODUCT_DATA = 2 };
@@ -47,11 +47,13 @@ struct ItemList {
 // An item holding one pointer: a STEP instance, a neutral entity or another list.
 struct InstanceItem : ListItem {
     void *word;
-    void init(void *pointer) {
+    void init(void *pointer)
+    {
         ListItem::init();
         word = pointer;
     }
-    void release() {
+    void release()
+    {
         word = nullptr;
         ListItem::release();
     }
@@ -59,13 +61,13 @@ struct InstanceItem : ListItem {
 
 struct PartNode : ListItem {
     char *name;
-    ItemList solid_items;      // import: solid bodies and component instances (630)
-    ItemList surface_items;    // import: bodies of shell-based surface models
-    ItemList curve_items;      // import: wireframe, curve and point members
-    ItemList other_items;      // export: other representation items
-    ItemList representations;  // import: the shape representations of the node
+    ItemList solid_items;     // import: solid bodies and component instances (630)
+    ItemList surface_items;   // import: bodies of shell-based surface models
+    ItemList curve_items;     // import: wireframe, curve and point members
+    ItemList other_items;     // export: other representation items
+    ItemList representations; // import: the shape representations of the node
     ItemList spare_items;
-    stepkit::Instance *placement;  // export: axis2_placement_3d of the node
+    stepkit::Instance *placement; // export: axis2_placement_3d of the node
     int32_t used;
 
     static PartNode *create(const char *name);
@@ -90,14 +92,14 @@ struct PartNode : ListItem {
 };
 
 struct PartFile : ListItem {
-    char *name;                      // at most 124 characters
+    char *name; // at most 124 characters
     char *path;
-    int32_t part_index;              // neutral part of its records
-    stepkit::Instance *product;      // import: the product it was made for
-    ItemList nodes;                  // PartNode, in creation order
-    stepkit::Instance *context;      // representation context
+    int32_t part_index;         // neutral part of its records
+    stepkit::Instance *product; // import: the product it was made for
+    ItemList nodes;             // PartNode, in creation order
+    stepkit::Instance *context; // representation context
     int32_t written;
-    stepkit::Instance *presentation_items;  // export: presentation representation (its items)
+    stepkit::Instance *presentation_items; // export: presentation representation (its items)
     double area, volume, centroid_x, centroid_y, centroid_z;
 
     static PartFile *create(const char *path, int part_index, stepkit::Instance *representation);
@@ -124,15 +126,16 @@ struct PartFile : ListItem {
 struct ComponentOccurrence : ListItem {
     PartFile *parent;
     PartFile *child;
-    stepkit::Instance *placement;              // axis2_placement_3d of the child in the parent
-    stepkit::Instance *export_representation;  // export: the child node's representation
-    WFI_ENTITY *instance_record;               // the 630 record
-    const char *node_name;                     // not copied
+    stepkit::Instance *placement;             // axis2_placement_3d of the child in the parent
+    stepkit::Instance *export_representation; // export: the child node's representation
+    WFI_ENTITY *instance_record;              // the 630 record
+    const char *node_name;                    // not copied
     const char *name;
-    stepkit::Instance *parent_representation;  // import: where the child is placed
+    stepkit::Instance *parent_representation; // import: where the child is placed
 
-    static ComponentOccurrence *create(PartFile *parent, PartFile *child, stepkit::Instance *placement,
-                                       const char *node_name, const char *name);
+    static ComponentOccurrence *create(PartFile *parent, PartFile *child,
+                                       stepkit::Instance *placement, const char *node_name,
+                                       const char *name);
     void set_export_representation(stepkit::Instance *r) { export_representation = r; }
     void set_record(WFI_ENTITY *r) { instance_record = r; }
     void set_parent_representation(stepkit::Instance *r) { parent_representation = r; }
@@ -173,4 +176,4 @@ void set_pass_product_data(void);
 int ask_reversed_occurrence_reported(void);
 void set_reversed_occurrence_reported(void);
 
-}  // extern "C"
+} // extern "C"

@@ -38,7 +38,8 @@ const char kNoMemoryForText[] = "Could not allocate memory to access ZQ Message.
 const char kCadStartText[] = "Error - The ZQ interface could not be started.";
 
 // A new text made with a printf format; NULL when no memory is left.
-char *compose(const char *format, ...) {
+char *compose(const char *format, ...)
+{
     va_list ap;
     va_start(ap, format);
     int n = vsnprintf(nullptr, 0, format, ap);
@@ -52,19 +53,21 @@ char *compose(const char *format, ...) {
     return text;
 }
 
-void forget(char **text) {
+void forget(char **text)
+{
     free(*text);
     *text = nullptr;
 }
 
-}  // namespace
+} // namespace
 
 // ---- Table ----------------------------------------------------------------------------------
 
 extern "C" int run_step_zero(void) { return 0; }
 extern "C" int run_step_zero_args(int, char **) { return 0; }
 
-extern "C" void init_run_steps(run_step_table *t) {
+extern "C" void init_run_steps(run_step_table *t)
+{
     t->slot0 = run_step_zero;
     t->slot1 = start_cad_interface;
     t->slot2 = set_translator_files;
@@ -84,7 +87,8 @@ extern "C" void init_run_steps(run_step_table *t) {
 }
 
 // This translator joins its side names without "to": step203zq, STEP203ZQ_DIR, step203zq.bin.
-extern "C" void set_run_file_formats(run_step_table *t) {
+extern "C" void set_run_file_formats(run_step_table *t)
+{
     t->slot3 = set_input_module_name;
     t->formats[RUN_FMT_HOME_VAR] = "%s%s%s";
     t->formats[RUN_FMT_DEF_FILE] = "%s%s%s.def";
@@ -95,7 +99,8 @@ extern "C" void set_run_file_formats(run_step_table *t) {
 
 // ---- The chain ------------------------------------------------------------------------------
 
-extern "C" int run_translator(int argc, char **argv) {
+extern "C" int run_translator(int argc, char **argv)
+{
     XLF_set_exit_system(0);
     XLF_set_in_ui(0);
     XLF_set_main_menu(nullptr);
@@ -150,12 +155,15 @@ extern "C" int run_translator(int argc, char **argv) {
 // ---- Slot 1 ---------------------------------------------------------------------------------
 
 // True when an argument holds an at sign followed by D and B in either case.
-static int names_data_manager(const char *arg) {
+static int names_data_manager(const char *arg)
+{
     const char *at = strchr(arg, '@');
-    return at && toupper((unsigned char)at[1]) == 'D' && at[1] && toupper((unsigned char)at[2]) == 'B';
+    return at && toupper((unsigned char)at[1]) == 'D' && at[1] &&
+           toupper((unsigned char)at[2]) == 'B';
 }
 
-extern "C" int start_cad_interface(int argc, char **argv) {
+extern "C" int start_cad_interface(int argc, char **argv)
+{
     data_manager = 0;
     const char *env = getenv("XLATOR_USE_ZQMANAGER");
     if (env && strcmp(env, "YES") == 0) data_manager = 1;
@@ -177,7 +185,8 @@ extern "C" int start_cad_interface(int argc, char **argv) {
 
 // ---- Slot 2 and 3 ---------------------------------------------------------------------------
 
-extern "C" int set_kit_environment(char **side_name) {
+extern "C" int set_kit_environment(char **side_name)
+{
     const char *home = getenv("STEP203ZQ_DIR");
     if (home) {
         // setenv copies, so the toolkit's settings outlive this frame.
@@ -188,14 +197,16 @@ extern "C" int set_kit_environment(char **side_name) {
     return 0;
 }
 
-extern "C" int get_cad_side_name(char **side_name) {
+extern "C" int get_cad_side_name(char **side_name)
+{
     if (side_name) *side_name = ui_strdup("zq");
     return 0;
 }
 
 static int has_directory(const char *path) { return strchr(path, '/') || strchr(path, '\\'); }
 
-extern "C" int set_translator_files(run_args *args) {
+extern "C" int set_translator_files(run_args *args)
+{
     const char **fmt = args->formats;
     ZQO_set_XLF_INPUT_MOD(nullptr);
     forget(&input_module_name);
@@ -262,9 +273,10 @@ extern "C" int set_translator_files(run_args *args) {
 
     {
         int interactive = 1;
-        int rc = mm0120(translator_name, args->argc, args->argv, &interactive, &args->mode,
-                        &args->definition_file, &args->output_name, &args->log_file, &args->step_file,
-                        &args->start_file, &args->refset_mode, &args->refset_name, &args->part_file);
+        int rc =
+            mm0120(translator_name, args->argc, args->argv, &interactive, &args->mode,
+                   &args->definition_file, &args->output_name, &args->log_file, &args->step_file,
+                   &args->start_file, &args->refset_mode, &args->refset_name, &args->part_file);
         XLF_set_process_mode(interactive);
         if (rc != 0) {
             result = RUN_BAD_COMMAND_LINE;
@@ -275,8 +287,8 @@ extern "C" int set_translator_files(run_args *args) {
     // A data-manager part name is written "@DB/...": the two letters are made upper case.
     if (args->part_file) {
         char *at = strchr(args->part_file, '@');
-        if (at && toupper((unsigned char)at[1]) == 'D' && at[1] && toupper((unsigned char)at[2]) == 'B' &&
-            at[3] == '/') {
+        if (at && toupper((unsigned char)at[1]) == 'D' && at[1] &&
+            toupper((unsigned char)at[2]) == 'B' && at[3] == '/') {
             at[1] = 'D';
             at[2] = 'B';
         }
@@ -304,7 +316,8 @@ done:
     return result;
 }
 
-extern "C" int set_input_module_name_single(const char *side1, const char *) {
+extern "C" int set_input_module_name_single(const char *side1, const char *)
+{
     forget(&input_module_name);
     input_module_name = side1 ? ui_strdup(side1) : nullptr;
     if (!input_module_name) return RUN_NO_MEMORY;
@@ -312,7 +325,8 @@ extern "C" int set_input_module_name_single(const char *side1, const char *) {
     return 0;
 }
 
-extern "C" int set_input_module_name(const char *side1, const char *side2) {
+extern "C" int set_input_module_name(const char *side1, const char *side2)
+{
     forget(&input_module_name);
     input_module_name = compose("%s%s", side1, side2);
     if (!input_module_name) return RUN_NO_MEMORY;
@@ -322,7 +336,8 @@ extern "C" int set_input_module_name(const char *side1, const char *side2) {
 
 // ---- Slot 4 ---------------------------------------------------------------------------------
 
-extern "C" int preprocess_input_module(void) {
+extern "C" int preprocess_input_module(void)
+{
     int rc = im8000();
     // Once per process; the toolkit's informational messages are not printed.
     stepkit::initialize();
@@ -332,7 +347,8 @@ extern "C" int preprocess_input_module(void) {
 
 extern "C" int output_module_preprocess(void) { return 0; }
 
-extern "C" int run_preprocessing(void) {
+extern "C" int run_preprocessing(void)
+{
     if (preprocess_input_module() != 0) return RUN_INPUT_PREPROCESS;
     if (output_module_preprocess() != 0) return RUN_OUTPUT_PREPROCESS;
     return 0;
@@ -341,7 +357,8 @@ extern "C" int run_preprocessing(void) {
 // ---- Slot 5 ---------------------------------------------------------------------------------
 
 // The text holder of a string field of the main menu, NULL when there is none.
-static char **string_field(const char *keyword) {
+static char **string_field(const char *keyword)
+{
     ui_menu *menu = XLF_ask_main_menu();
     ui_field *f = menu ? xlfui_findField(menu, keyword) : nullptr;
     if (!f || f->type != UI_FIELD_STRING || !f->value) return nullptr;
@@ -350,7 +367,8 @@ static char **string_field(const char *keyword) {
 
 // The field takes the text over (its old text is freed); 1 when taken, 0 when the field is
 // absent (the text is freed then).
-static int give_text(const char *keyword, char *text) {
+static int give_text(const char *keyword, char *text)
+{
     char **holder = string_field(keyword);
     if (!holder) {
         free(text);
@@ -361,12 +379,11 @@ static int give_text(const char *keyword, char *text) {
     return 1;
 }
 
-static void prepare_main_menu(void) {
-    ui0000(UI_KEY_SETUP, XLF_ask_main_menu(), nullptr);
-}
+static void prepare_main_menu(void) { ui0000(UI_KEY_SETUP, XLF_ask_main_menu(), nullptr); }
 
 // The command line's output name becomes the one output name of INDIVIDUAL_LIST.
-static void give_output_name(char *output) {
+static void give_output_name(char *output)
+{
     ui_menu *menu = XLF_ask_main_menu();
     ui_field *f = menu ? xlfui_findField(menu, "INDIVIDUAL_LIST") : nullptr;
     if (!f || f->type != UI_FIELD_MENUCALL || !f->value) {
@@ -386,9 +403,10 @@ static void give_output_name(char *output) {
     *call->second = fresh;
 }
 
-extern "C" int apply_command_line_fields(run_args args) {
+extern "C" int apply_command_line_fields(run_args args)
+{
     int started = ui0001(args.definition_file, translator_home);
-    free(args.definition_file);  // read now; nothing keeps the name
+    free(args.definition_file); // read now; nothing keeps the name
     if (started != 0) return RUN_UI_INIT;
 
     const char *program = args.argc > 0 && args.argv[0] ? args.argv[0] : "";
@@ -429,14 +447,16 @@ extern "C" int apply_command_line_fields(run_args args) {
 
 // ---- Slot 7 and 8 ---------------------------------------------------------------------------
 
-extern "C" int run_main_loop_step(int mode) {
+extern "C" int run_main_loop_step(int mode)
+{
     return run_conversion_loop(mode) != 0 ? RUN_TRANSLATION : 0;
 }
 
 extern "C" int input_module_cleanup(void) { return 0; }
 extern "C" int output_module_cleanup(void) { return 0; }
 
-extern "C" int end_cad_interface(void) {
+extern "C" int end_cad_interface(void)
+{
     ui0009();
     int result = 0;
     if (input_module_cleanup() != 0 || output_module_cleanup() != 0) result = RUN_CLEANUP;
@@ -456,7 +476,8 @@ extern "C" int end_cad_interface(void) {
 
 // ---- Texts and exit status ------------------------------------------------------------------
 
-extern "C" void keep_exception_text(const char *text) {
+extern "C" void keep_exception_text(const char *text)
+{
     if (exception_text != kNoMemoryForText) free(exception_text);
     exception_text = ui_strdup(text);
     if (!exception_text) exception_text = (char *)kNoMemoryForText;
@@ -464,7 +485,8 @@ extern "C" void keep_exception_text(const char *text) {
 
 extern "C" const char *get_run_status_text(void) { return exception_text ? exception_text : ""; }
 
-extern "C" const char *run_result_text(int code) {
+extern "C" const char *run_result_text(int code)
+{
     static const char *const texts[] = {
         "Translation Completed Successful",
         "Error - Platform Initialization Failure",
@@ -485,39 +507,36 @@ extern "C" const char *run_result_text(int code) {
     return code >= 0 && code <= RUN_CHECK_FAILED ? texts[code] : nullptr;
 }
 
-extern "C" int run_exit_status(int code) {
+extern "C" int run_exit_status(int code)
+{
     switch (code) {
-    case RUN_OK:
-    case RUN_CHECK_OK:
-        return 0;
-    case RUN_PLATFORM_INIT:
-    case RUN_NO_MEMORY:
-    case RUN_NO_MENU_FILE:
-    case RUN_INPUT_PREPROCESS:
-    case RUN_OUTPUT_PREPROCESS:
-    case RUN_UI_INIT:
-    case RUN_TRANSLATION:
-        fprintf(stderr, "\n\n%s\n\n", run_result_text(code));
-        return 1;
-    case RUN_CAD_START:
-        fprintf(stderr, "\n\n%s\n\n", kCadStartText);
-        return 2;
-    case RUN_NO_HOME:
-    case RUN_BAD_COMMAND_LINE:
-    case RUN_CLEANUP:
-    case RUN_CHECK_FAILED:
-        return 1;
-    case RUN_CAD_EXCEPTION:
-        fprintf(stderr, "\n\n%s", run_result_text(code));
-        fprintf(stderr, "\nWith the following message <%s>.", get_run_status_text());
-        fprintf(stderr, "\nPlease reference syslog for more detailed information.\n\n");
-        return 1;
-    default:
-        return 0;  // codes outside the run's vocabulary, negative ones included
+        case RUN_OK:
+        case RUN_CHECK_OK: return 0;
+        case RUN_PLATFORM_INIT:
+        case RUN_NO_MEMORY:
+        case RUN_NO_MENU_FILE:
+        case RUN_INPUT_PREPROCESS:
+        case RUN_OUTPUT_PREPROCESS:
+        case RUN_UI_INIT:
+        case RUN_TRANSLATION: fprintf(stderr, "\n\n%s\n\n", run_result_text(code)); return 1;
+        case RUN_CAD_START: fprintf(stderr, "\n\n%s\n\n", kCadStartText); return 2;
+        case RUN_NO_HOME:
+        case RUN_BAD_COMMAND_LINE:
+        case RUN_CLEANUP:
+        case RUN_CHECK_FAILED: return 1;
+        case RUN_CAD_EXCEPTION:
+            fprintf(stderr, "\n\n%s", run_result_text(code));
+            fprintf(stderr, "\nWith the following message <%s>.", get_run_status_text());
+            fprintf(stderr, "\nPlease reference syslog for more detailed information.\n\n");
+            return 1;
+        default: return 0; // codes outside the run's vocabulary, negative ones included
     }
 }
 
-extern "C" int libstepmap_main(int argc, char **argv) { return run_exit_status(run_translator(argc, argv)); }
+extern "C" int libstepmap_main(int argc, char **argv)
+{
+    return run_exit_status(run_translator(argc, argv));
+}
 
 // ---- Run-level state ------------------------------------------------------------------------
 

@@ -28,15 +28,15 @@ struct run_step_table;
 struct run_args {
     int argc;
     char **argv;
-    int mode;               // M=: 0 none, 1 batch, 2 on-line
-    char *part_file;        // bare argument or I=
-    char *definition_file;  // D=
-    char *output_name;      // O=
-    char *log_file;         // L=
-    char *step_file;        // P=
-    char *start_file;       // S=
-    char *refset_mode;      // text given to Mode_for_ref
-    char *refset_name;      // R=
+    int mode;              // M=: 0 none, 1 batch, 2 on-line
+    char *part_file;       // bare argument or I=
+    char *definition_file; // D=
+    char *output_name;     // O=
+    char *log_file;        // L=
+    char *step_file;       // P=
+    char *start_file;      // S=
+    char *refset_mode;     // text given to Mode_for_ref
+    char *refset_name;     // R=
     run_step_table *table;
     const char **formats;
 };
@@ -49,22 +49,27 @@ typedef int (*run_step_fields)(run_args args);
 typedef int (*run_step_mode)(int mode);
 
 enum { RUN_FORMATS = 5 };
-enum { RUN_FMT_HOME_VAR = 0, RUN_FMT_DEF_FILE = 1, RUN_FMT_MENU_FILE = 2, RUN_FMT_TABLE_FILE = 3,
-       RUN_FMT_TRANSLATOR = 4 };
+enum {
+    RUN_FMT_HOME_VAR = 0,
+    RUN_FMT_DEF_FILE = 1,
+    RUN_FMT_MENU_FILE = 2,
+    RUN_FMT_TABLE_FILE = 3,
+    RUN_FMT_TRANSLATOR = 4
+};
 
 // Eleven step slots and five name formats.
 struct run_step_table {
-    run_step_plain slot0;    // nothing
-    run_step_argv slot1;     // start the CAD interface
-    run_step_files slot2;    // names, translator home, menu file, command line
-    run_step_names slot3;    // input-module name (called from slot 2)
-    run_step_plain slot4;    // prepare the input and output sides
-    run_step_fields slot5;   // console start, command-line values into fields
-    run_step_plain slot6;    // nothing
-    run_step_mode slot7;     // the conversion loop
-    run_step_plain slot8;    // close the console, free names, end the CAD interface
-    run_step_plain slot9;    // final step on every way out
-    run_step_argv slot10;    // nothing
+    run_step_plain slot0;  // nothing
+    run_step_argv slot1;   // start the CAD interface
+    run_step_files slot2;  // names, translator home, menu file, command line
+    run_step_names slot3;  // input-module name (called from slot 2)
+    run_step_plain slot4;  // prepare the input and output sides
+    run_step_fields slot5; // console start, command-line values into fields
+    run_step_plain slot6;  // nothing
+    run_step_mode slot7;   // the conversion loop
+    run_step_plain slot8;  // close the console, free names, end the CAD interface
+    run_step_plain slot9;  // final step on every way out
+    run_step_argv slot10;  // nothing
     const char *formats[RUN_FORMATS];
 };
 
@@ -106,4 +111,4 @@ const char *run_result_text(int code);
 // Exit status and standard-error report of a result code.
 int run_exit_status(int code);
 
-}  // extern "C"
+} // extern "C"

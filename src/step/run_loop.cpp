@@ -32,22 +32,24 @@ namespace {
 enum { NO_DIRECTION = -1 };
 
 struct pair_state {
-    int result;     // starts as the status of creating the store
-    int phase;      // 0 to 3
-    int exhausted;  // set when the recovery point was reached by a jump
-    int direction;  // NO_DIRECTION, 0 import, 1 export
+    int result;    // starts as the status of creating the store
+    int phase;     // 0 to 3
+    int exhausted; // set when the recovery point was reached by a jump
+    int direction; // NO_DIRECTION, 0 import, 1 export
 };
 volatile pair_state pair;
-char *pair_names[2] = {nullptr, nullptr};  // input, output
+char *pair_names[2] = {nullptr, nullptr}; // input, output
 
-void stamp_message(int code) {
+void stamp_message(int code)
+{
     char date[32] = "", time[32] = "";
     get_stamp(date, time);
     xlfui_processMessage(code, 0, date, time);
 }
 
 // The file name of extra neutral part first + k ("" when it has no name).
-void extra_part_file(int part, char *file, size_t size) {
+void extra_part_file(int part, char *file, size_t size)
+{
     WFI_PART *p = nullptr;
     file[0] = '\0';
     if (wfi106(part, &p) == 0 && p && p->name[0]) snprintf(file, size, "%s.prt", p->name);
@@ -57,9 +59,10 @@ void extra_part_file(int part, char *file, size_t size) {
 // just before that step. Plain malloc memory, so that a jump to the pair's recovery point
 // leaves nothing behind that a destructor should end.
 char *existed_before = nullptr;
-int existed_count = -1;  // -1: not taken (the output step was not reached)
+int existed_count = -1; // -1: not taken (the output step was not reached)
 
-void note_existing_part_files(void) {
+void note_existing_part_files(void)
+{
     free(existed_before);
     existed_before = nullptr;
     existed_count = -1;
@@ -79,7 +82,8 @@ void note_existing_part_files(void) {
 // step wrote are removed afterwards, except the one that carries the output name. A file that
 // was there before the output step is the user's and stays, and nothing is removed when the
 // output step was not reached.
-void delete_extra_part_files(const char *output) {
+void delete_extra_part_files(const char *output)
+{
     int first = 0, count = 0;
     if (existed_count >= 0 && wfi150(&first, &count) == 0) {
         for (int k = 0; k < count; ++k) {
@@ -94,51 +98,68 @@ void delete_extra_part_files(const char *output) {
     existed_count = -1;
 }
 
-void import_summary(void) {
-    int good = get_numpostsolids_good(), bad = get_numpostsolids_bad(), sheets = get_numpostsolids_to_sheets();
-    xlfui_processMessage(STEP_MSG_SUMMARY_COUNT, 0, "Total number of solids input for this translation       :  ", good + bad + sheets);
-    xlfui_processMessage(STEP_MSG_SUMMARY_COUNT, 0, "Number of solids created without body validation faults :  ", good);
-    xlfui_processMessage(STEP_MSG_SUMMARY_COUNT, 0, "Number of solids created with body validation fault(s)  :  ", bad);
-    xlfui_processMessage(STEP_MSG_SUMMARY_COUNT, 0, "Number of solids ending up as sheet bodies              :  ", sheets);
+void import_summary(void)
+{
+    int good = get_numpostsolids_good(), bad = get_numpostsolids_bad(),
+        sheets = get_numpostsolids_to_sheets();
+    xlfui_processMessage(
+        STEP_MSG_SUMMARY_COUNT, 0,
+        "Total number of solids input for this translation       :  ", good + bad + sheets);
+    xlfui_processMessage(STEP_MSG_SUMMARY_COUNT, 0,
+                         "Number of solids created without body validation faults :  ", good);
+    xlfui_processMessage(STEP_MSG_SUMMARY_COUNT, 0,
+                         "Number of solids created with body validation fault(s)  :  ", bad);
+    xlfui_processMessage(STEP_MSG_SUMMARY_COUNT, 0,
+                         "Number of solids ending up as sheet bodies              :  ", sheets);
     // A solid of the file that became neither a solid nor a sheet was lost on the way.
     int in_file = step_file_solid_count();
-    if (in_file > good + bad + sheets) xlfui_processMessage(STEP_MSG_SOLIDS_LOST, 0, in_file - (good + bad + sheets), in_file);
+    if (in_file > good + bad + sheets)
+        xlfui_processMessage(STEP_MSG_SOLIDS_LOST, 0, in_file - (good + bad + sheets), in_file);
 }
 
-void export_summary(void) {
+void export_summary(void)
+{
     double tolerance = 0.0;
     xlfui_getFloatField_num("PA_EDGE_FACE_BSPLINE_APPROX_TOL", &tolerance);
-    xlfui_processMessage(STEP_MSG_SUMMARY_VALUE, 0, "User interface/default file", "Bspline aprx. value in effect for this translation :",
-                         tolerance);
-    int good = get_numpresolids_good(), bad = get_numpresolids_bad(), sheets = get_numpresolids_to_sheets();
-    xlfui_processMessage(STEP_MSG_SUMMARY_COUNT, 0, "Total number of solids input for this translation  :", good + bad + sheets);
-    xlfui_processMessage(STEP_MSG_SUMMARY_COUNT, 0, "Number of solids processed without problems        :", good);
-    xlfui_processMessage(STEP_MSG_SUMMARY_COUNT, 0, "Number of solids with problems output as sheets    :", sheets);
-    xlfui_processMessage(STEP_MSG_SUMMARY_COUNT, 0, "Number of solids not processed                     :", bad);
+    xlfui_processMessage(STEP_MSG_SUMMARY_VALUE, 0, "User interface/default file",
+                         "Bspline aprx. value in effect for this translation :", tolerance);
+    int good = get_numpresolids_good(), bad = get_numpresolids_bad(),
+        sheets = get_numpresolids_to_sheets();
+    xlfui_processMessage(
+        STEP_MSG_SUMMARY_COUNT, 0,
+        "Total number of solids input for this translation  :", good + bad + sheets);
+    xlfui_processMessage(STEP_MSG_SUMMARY_COUNT, 0,
+                         "Number of solids processed without problems        :", good);
+    xlfui_processMessage(STEP_MSG_SUMMARY_COUNT, 0,
+                         "Number of solids with problems output as sheets    :", sheets);
+    xlfui_processMessage(STEP_MSG_SUMMARY_COUNT, 0,
+                         "Number of solids not processed                     :", bad);
 }
 
 // The exhausted store: say how far the pair had got; open parts are closed when the session
 // lets them be.
-void report_exhaustion(void) {
+void report_exhaustion(void)
+{
     int keep_open = 0;
     qf3192_(&keep_open);
     switch (pair.phase) {
-    case 0:
-        xlfui_processMessage(STEP_MSG_NO_MEMORY_OPENING, 0);
-        if (keep_open == 0) QF_PART_close_all();
-        break;
-    case 1: xlfui_processMessage(STEP_MSG_NO_MEMORY_PASSES, 0); break;
-    case 2:
-        xlfui_processMessage(STEP_MSG_NO_MEMORY_OUTPUT, 0);
-        if (keep_open == 0) QF_PART_close_all();
-        break;
-    default: xlfui_processMessage(STEP_MSG_NO_MEMORY_AFTER_OUTPUT, 0); break;
+        case 0:
+            xlfui_processMessage(STEP_MSG_NO_MEMORY_OPENING, 0);
+            if (keep_open == 0) QF_PART_close_all();
+            break;
+        case 1: xlfui_processMessage(STEP_MSG_NO_MEMORY_PASSES, 0); break;
+        case 2:
+            xlfui_processMessage(STEP_MSG_NO_MEMORY_OUTPUT, 0);
+            if (keep_open == 0) QF_PART_close_all();
+            break;
+        default: xlfui_processMessage(STEP_MSG_NO_MEMORY_AFTER_OUTPUT, 0); break;
     }
 }
 
 // One pair. output is the address of the pair's entry in the output-name list (the import
 // passes may replace it).
-int run_one_pair(const char *input, char **output, const char *file_name) {
+int run_one_pair(const char *input, char **output, const char *file_name)
+{
     pair.result = wfi000();
     pair.phase = 0;
     pair.exhausted = 0;
@@ -200,11 +221,12 @@ int run_one_pair(const char *input, char **output, const char *file_name) {
     return pair.result;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int run_pair_phase(void) { return pair.phase; }
 
-extern "C" int run_part_list(void) {
+extern "C" int run_part_list(void)
+{
     ui_menu *menu = XLF_ask_main_menu();
     char **inputs = ui0450(menu, "PROCESS_PART_LIST");
     if (!inputs || !inputs[0]) {
@@ -229,7 +251,8 @@ extern "C" int run_part_list(void) {
     return result;
 }
 
-extern "C" int run_conversion_loop(int mode) {
+extern "C" int run_conversion_loop(int mode)
+{
     XLF_set_exit_system(0);
     do {
         int translate = 1;
@@ -261,20 +284,23 @@ extern "C" int run_conversion_loop(int mode) {
 
 // ---- The pair's file names ------------------------------------------------------------------
 
-extern "C" int get_pair_file_name(int which, char **copy) {
+extern "C" int get_pair_file_name(int which, char **copy)
+{
     if (which != 0 && which != 1) return 0;
     if (!copy || !pair_names[which]) return 0;
     *copy = ui_strdup(pair_names[which]);
     return *copy ? 1 : 0;
 }
 
-extern "C" void set_pair_file_name(int which, const char *name) {
+extern "C" void set_pair_file_name(int which, const char *name)
+{
     if (which != 0 && which != 1) return;
     free(pair_names[which]);
     pair_names[which] = name ? ui_strdup(name) : nullptr;
 }
 
-extern "C" void free_pair_file_names(void) {
+extern "C" void free_pair_file_names(void)
+{
     for (char *&name : pair_names) {
         free(name);
         name = nullptr;

@@ -21,4 +21,4 @@ void free_pair_file_names(void);
 // passes, 3 after the output step.
 int run_pair_phase(void);
 
-}  // extern "C"
+} // extern "C"

@@ -48,14 +48,16 @@ int pass_part_files = 0;
 // also keeps it is not in the build.
 int pre_step_mode = 0;
 
-void set_pre_step_mode(int on) {
+void set_pre_step_mode(int on)
+{
     pre_step_mode = on;
     if (on && set_pre_step_file_mode) set_pre_step_file_mode();
     if (!on && clear_pre_step_file_mode) clear_pre_step_file_mode();
 }
 
 // The text of a string field of the main menu ("" when absent or unset); owned by the menu.
-const char *field_text(const char *keyword) {
+const char *field_text(const char *keyword)
+{
     char *text = nullptr;
     if (xlfui_getStringField_str(keyword, &text) != 0 || !text) return "";
     return text;
@@ -64,39 +66,47 @@ const char *field_text(const char *keyword) {
 // The extension of a STEP file name: the text from the last '.' after the last directory
 // separator; ".step" or ".stp" in any case. The name itself is left as given, so that the file
 // opened is the file named.
-int has_step_extension(const char *name) {
+int has_step_extension(const char *name)
+{
     const char *dot = strrchr(name, '.');
     if (!dot || dot < xlf_path_leaf(name)) return 0;
     return strcasecmp(dot, ".step") == 0 || strcasecmp(dot, ".stp") == 0;
 }
 
 // reason: why the file cannot be used, when that is known (code 2).
-void step_file_problem(int code, const std::string &reason) {
+void step_file_problem(int code, const std::string &reason)
+{
     if (code == 2 && !reason.empty()) {
-        xlfui_processMessage(XLF_MSG_THREE_TEXTS, 0, "Unusable STEP file:", reason.c_str(), "Unable to continue processing.");
+        xlfui_processMessage(XLF_MSG_THREE_TEXTS, 0, "Unusable STEP file:", reason.c_str(),
+                             "Unable to continue processing.");
         return;
     }
     switch (code) {
-    case 1:
-        xlfui_processMessage(XLF_MSG_THREE_TEXTS, 0, "Invalid STEP file name.", "File must have a '.step' or .stp' extension.",
-                             "Unable to continue processing.");
-        break;
-    case 2:
-        xlfui_processMessage(XLF_MSG_THREE_TEXTS, 0, "Some type of AP rule or Part 21 syntax violation",
-                             "encountered with STEP file.  Make sure FILE_SCHEMA",
-                             "name is correct.  Unable to continue processing.");
-        break;
-    case 3:
-        xlfui_processMessage(XLF_MSG_THREE_TEXTS, 0, "Invalid STEP file name.", "No input filename passed to the translator.",
-                             "Unable to continue processing.");
-        break;
-    default: break;
+        case 1:
+            xlfui_processMessage(XLF_MSG_THREE_TEXTS, 0, "Invalid STEP file name.",
+                                 "File must have a '.step' or .stp' extension.",
+                                 "Unable to continue processing.");
+            break;
+        case 2:
+            xlfui_processMessage(XLF_MSG_THREE_TEXTS, 0,
+                                 "Some type of AP rule or Part 21 syntax violation",
+                                 "encountered with STEP file.  Make sure FILE_SCHEMA",
+                                 "name is correct.  Unable to continue processing.");
+            break;
+        case 3:
+            xlfui_processMessage(XLF_MSG_THREE_TEXTS, 0, "Invalid STEP file name.",
+                                 "No input filename passed to the translator.",
+                                 "Unable to continue processing.");
+            break;
+        default: break;
     }
 }
 
-}  // namespace
+} // namespace
 
-void split_output_name(const char *output, std::string &directory, std::string &name, std::string *extension) {
+void split_output_name(const char *output, std::string &directory, std::string &name,
+                       std::string *extension)
+{
     directory = xlf_path_directory(output);
     name = xlf_path_leaf(output);
     if (extension) extension->clear();
@@ -110,7 +120,8 @@ void split_output_name(const char *output, std::string &directory, std::string &
 namespace {
 
 // A new current design for the export, named after the output file.
-void make_export_design(const char *output) {
+void make_export_design(const char *output)
+{
     std::string directory, name;
     split_output_name(output, directory, name);
     stepkit::Design *d = stepkit::Design::new_design(name.c_str(), "config_control_design");
@@ -123,13 +134,15 @@ void make_export_design(const char *output) {
 // True when the passes left nothing to build: no part file and no neutral entity beyond the
 // parts' units and header records. Such an input (a file without data, or with nothing the
 // translator knows) must not replace an existing part with an empty one.
-bool import_yields_nothing(void) {
+bool import_yields_nothing(void)
+{
     // Extra neutral parts are made for part files only.
     int first = -1, extra_parts = 0;
     wfi150(&first, &extra_parts);
     if (pass_part_files > 0 || extra_parts > 0) return false;
     WFI_ENTITY *e = nullptr;
-    for (int status = wfi130(WFI_PART_MAIN, &e); status == 0 && e; status = wfi131(WFI_PART_MAIN, &e)) {
+    for (int status = wfi130(WFI_PART_MAIN, &e); status == 0 && e;
+         status = wfi131(WFI_PART_MAIN, &e)) {
         int type = e->header ? e->header->type : 0;
         if (type != WFI_TYPE_PART_UNITS && type != WFI_TYPE_PART_HEADER) return false;
     }
@@ -139,21 +152,26 @@ bool import_yields_nothing(void) {
 // ---- Header report ----------------------------------------------------------------------
 
 // A label of message 104 (1-based), "" when the list is shorter.
-const char *header_label(char **labels, int k) {
+const char *header_label(char **labels, int k)
+{
     for (int i = 1; labels && labels[i - 1]; ++i)
         if (i == k) return labels[i - 1];
     return "";
 }
 
-void report_value(char **labels, int k, const char *value) {
-    xlfui_processMessage(STEP_MSG_HEADER_FIELD, 0, header_label(labels, k), value && value[0] ? value : "Unknown");
+void report_value(char **labels, int k, const char *value)
+{
+    xlfui_processMessage(STEP_MSG_HEADER_FIELD, 0, header_label(labels, k),
+                         value && value[0] ? value : "Unknown");
 }
 
-void report_string(char **labels, int k, stepkit::Instance *h, const char *attr) {
+void report_string(char **labels, int k, stepkit::Instance *h, const char *attr)
+{
     report_value(labels, k, h ? h->string(attr) : nullptr);
 }
 
-void report_list(char **labels, int k, stepkit::Instance *h, const char *attr) {
+void report_list(char **labels, int k, stepkit::Instance *h, const char *attr)
+{
     stepkit::Aggregate list = h ? h->aggregate(attr) : stepkit::Aggregate();
     if (list.size() == 0) {
         report_value(labels, k, nullptr);
@@ -163,7 +181,8 @@ void report_list(char **labels, int k, stepkit::Instance *h, const char *attr) {
 }
 
 // One line of the count table: the name over a run of 58 dots, a blank after the name.
-void report_count(const char *name, int count) {
+void report_count(const char *name, int count)
+{
     char line[59];
     memset(line, '.', 58);
     line[58] = '\0';
@@ -175,7 +194,8 @@ void report_count(const char *name, int count) {
 
 // Counts per entity type, from the dispatch table's rows in table order: the design's
 // instances are counted afresh, so that the report covers this file alone.
-int report_counts(void) {
+int report_counts(void)
+{
     int total = 0;
     reset_entity_counts();
     count_step_instances();
@@ -191,28 +211,31 @@ int report_counts(void) {
 }
 
 // A stage function of the road that must be in the build for the pair to go on.
-template <typename F>
-bool have(F *stage) {
-    return stage != nullptr;
+template <typename F> bool have(F *stage) { return stage != nullptr; }
+
+} // namespace
+
+extern "C" int run_pre_step_file_mode(void)
+{
+    return is_pre_step_file_mode ? is_pre_step_file_mode() : pre_step_mode;
 }
 
-}  // namespace
-
-extern "C" int run_pre_step_file_mode(void) { return is_pre_step_file_mode ? is_pre_step_file_mode() : pre_step_mode; }
-
-extern "C" int run_stage_not_available(const char *stage) {
+extern "C" int run_stage_not_available(const char *stage)
+{
     xlfui_processMessage(STEP_MSG_NOT_IN_BUILD, 0, stage);
     return 1;
 }
 
-extern "C" void release_pair_design(void) {
+extern "C" void release_pair_design(void)
+{
     if (pair_design) stepkit::Design::destroy(pair_design);
     pair_design = nullptr;
 }
 
 extern "C" void prepare_presentation_import(void) { renumber_presentation_layers(); }
 
-extern "C" void reset_presentation_caches(void) {
+extern "C" void reset_presentation_caches(void)
+{
     reset_part_occurrences();
     reset_person_cache();
     reset_product_contexts();
@@ -225,7 +248,8 @@ extern "C" void reset_presentation_caches(void) {
 
 extern "C" int step_file_solid_count(void) { return step_solids; }
 
-extern "C" int open_step_file(char *, char *step_file, int quiet) {
+extern "C" int open_step_file(char *, char *step_file, int quiet)
+{
     if (!quiet) step_solids = 0;
     int code = 0;
     std::string reason;
@@ -243,7 +267,8 @@ extern "C" int open_step_file(char *, char *step_file, int quiet) {
             reason = step_read_report_end(!quiet);
             // Not found here nor in the toolkit's search path.
             struct stat st;
-            if (!d && stat(step_file, &st) != 0 && errno == ENOENT) reason = std::string(step_file) + " does not exist.";
+            if (!d && stat(step_file, &st) != 0 && errno == ENOENT)
+                reason = std::string(step_file) + " does not exist.";
         }
         if (!d) {
             code = 2;
@@ -254,14 +279,16 @@ extern "C" int open_step_file(char *, char *step_file, int quiet) {
                 set_import_modules();
                 // The solids the user should get; none are owed when solids are not imported.
                 if (process_solids_to_brep())
-                    for (stepkit::Cursor c = d->instances_of("manifold_solid_brep"); c.next();) ++step_solids;
+                    for (stepkit::Cursor c = d->instances_of("manifold_solid_brep"); c.next();)
+                        ++step_solids;
                 if (process_solids_to_brep() && (!process_surface() || !process_wireframe()) &&
                     !d->has_any("manifold_solid_brep")) {
                     enable_surface();
                     enable_wireframe();
                     xlfui_processMessage(XLF_MSG_TEXT_WARNING, 0, "");
                     xlfui_processMessage(XLF_MSG_TEXT_WARNING, 0, "No solids in STEP file.");
-                    xlfui_processMessage(XLF_MSG_TEXT_WARNING, 0, "Available surface and wireframe data will be imported.");
+                    xlfui_processMessage(XLF_MSG_TEXT_WARNING, 0,
+                                         "Available surface and wireframe data will be imported.");
                     xlfui_processMessage(XLF_MSG_TEXT_WARNING, 0, "");
                 }
                 report_step_file_header();
@@ -272,7 +299,8 @@ extern "C" int open_step_file(char *, char *step_file, int quiet) {
     return code;
 }
 
-extern "C" int report_step_file_header(void) {
+extern "C" int report_step_file_header(void)
+{
     stepkit::Design *d = stepkit::Design::current();
     if (!d) return 0;
     xlfui_processMessage(STEP_MSG_HEADER_HEADING, 0);
@@ -297,7 +325,8 @@ extern "C" int report_step_file_header(void) {
     return 0;
 }
 
-extern "C" int read_cad_part_for_export(char *, char *input) {
+extern "C" int read_cad_part_for_export(char *, char *input)
+{
     if (!have(im8300) || !have(im1200) || !have(im1100) || !have(XLF_set_set_level) ||
         !have(resetZQErrorCount) || !have(process_promotions) || !have(processing_root_part) ||
         !have(processCurrentPartExHndlr))
@@ -319,7 +348,7 @@ extern "C" int read_cad_part_for_export(char *, char *input) {
         QF_ASSEM_options_t options;
         memset(&options, 0, sizeof options);
         QF_ASSEM_ask_assem_options(&options);
-        options.report_failures = 1;  // the tenth integer member
+        options.report_failures = 1; // the tenth integer member
         QF_ASSEM_set_assem_options(&options);
         result = im8300(input, 1);
         process_promotions();
@@ -351,7 +380,8 @@ extern "C" int read_cad_part_for_export(char *, char *input) {
     return result;
 }
 
-extern "C" int open_translation_input(char *output, char *input) {
+extern "C" int open_translation_input(char *output, char *input)
+{
     if (resolve_file_schema_name) stepkit::set_file_schema_reader_hook(resolve_file_schema_name);
     const char *pre_step_file = field_text("PRE_STEP_FILE");
     set_pre_step_mode(pre_step_file[0] != '\0');
@@ -397,12 +427,14 @@ extern "C" int open_translation_input(char *output, char *input) {
 // no list with records of a released store reaches the next pair.
 static int pass_lists_open = 0;
 
-extern "C" void release_pass_lists(void) {
+extern "C" void release_pass_lists(void)
+{
     if (pass_lists_open) free_instance_maps();
     pass_lists_open = 0;
 }
 
-extern "C" int run_translation_passes(char **output, int direction) {
+extern "C" int run_translation_passes(char **output, int direction)
+{
     if (direction == 0) {
         prepare_presentation_import();
         // The passes that are built run in their order; each one that is not built is named, and
@@ -436,7 +468,8 @@ extern "C" int run_translation_passes(char **output, int direction) {
         return result;
     }
     reset_presentation_caches();
-    if (!have(run_export) || !have(export_product_structure) || (!run_pre_step_file_mode() && !have(write_step_header)))
+    if (!have(run_export) || !have(export_product_structure) ||
+        (!run_pre_step_file_mode() && !have(write_step_header)))
         return run_stage_not_available("the export walk (ZQ part to STEP)");
     if (!run_pre_step_file_mode()) write_step_header();
     int result = run_export(get_table_file_path());
@@ -444,13 +477,14 @@ extern "C" int run_translation_passes(char **output, int direction) {
     return result;
 }
 
-extern "C" int run_chosen_direction(char *output) {
+extern "C" int run_chosen_direction(char *output)
+{
     int direction = 0;
     if (xlfui_getChooseField_num("CHOOSE_DIRECTION", &direction) != 0) return 0;
     int result;
     if (direction != 0) {
         if (!have(write_step_file)) return run_stage_not_available("writing the STEP file");
-        pair_design = nullptr;  // the writer owns the design from here on
+        pair_design = nullptr; // the writer owns the design from here on
         result = write_step_file(output, direction);
     } else {
         if (run_pre_step_file_mode()) {

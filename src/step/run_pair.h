@@ -53,4 +53,4 @@ int run_pre_step_file_mode(void);
 // returns 1 (the pair's result).
 int run_stage_not_available(const char *stage);
 
-}  // extern "C"
+} // extern "C"

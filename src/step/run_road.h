@@ -24,8 +24,6 @@ class Design;
 
 extern "C" {
 
-
-
 // ---- Schema names, option masks and the pre-STEP-file mode -----------------------------------
 int resolve_file_schema_name(stepkit::Design *design, char *name) RUN_WEAK;
 void set_export_hooks(void) RUN_WEAK;
@@ -63,4 +61,4 @@ void processCurrentPartExHndlr(void) RUN_WEAK;
 int get_prom_exist_status(void) RUN_WEAK;
 void reset_prom_arrays(void) RUN_WEAK;
 
-}  // extern "C"
+} // extern "C"

@@ -30,4 +30,4 @@ void set_pre_step_file_mode(void);
 void clear_pre_step_file_mode(void);
 int is_pre_step_file_mode(void);
 
-}  // extern "C"
+} // extern "C"

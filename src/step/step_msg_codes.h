@@ -71,7 +71,7 @@ enum {
     STEP_MSG_READER_COMPLEX = 31214,
     STEP_MSG_READER_ERROR_LINE = 31230,
     STEP_MSG_READER_WARNING_LINE = 31231,
-    STEP_MSG_SEWING_SHEETS = 37176,  // "%sSewing sheet bodies %s"
+    STEP_MSG_SEWING_SHEETS = 37176, // "%sSewing sheet bodies %s"
     // "Sewing: %d sheets in, %d solids, %d sheets kept; tolerance %g to %g, factor %g"
     STEP_MSG_SEWING_SUMMARY = 37177,
     STEP_MSG_SEWING_ROW = 37178,    // "%s: %d %d %d %d %d %d"

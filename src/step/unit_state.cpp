@@ -39,10 +39,10 @@ double prefix_multiplier(const char *prefix)
         const char *name;
         double value;
     } prefixes[] = {
-        {"exa", 1e18},  {"peta", 1e15}, {"tera", 1e12}, {"giga", 1e9},     {"mega", 1e6},
-        {"kilo", 1e3},  {"hecto", 1e2}, {"deca", 10},   {"deci", 0.1},     {"centi", 0.01},
-        {"milli", 1e-3}, {"micro", 1e-6}, {"nano", 1e-9}, {"pico", 1e-12}, {"femto", 1e-15},
-        {"atto", 1e-18},
+        {"exa", 1e18},  {"peta", 1e15},  {"tera", 1e12},   {"giga", 1e9},
+        {"mega", 1e6},  {"kilo", 1e3},   {"hecto", 1e2},   {"deca", 10},
+        {"deci", 0.1},  {"centi", 0.01}, {"milli", 1e-3},  {"micro", 1e-6},
+        {"nano", 1e-9}, {"pico", 1e-12}, {"femto", 1e-15}, {"atto", 1e-18},
     };
     if (!prefix) return 1.0;
     for (const auto &p : prefixes)
@@ -95,7 +95,8 @@ bool metres_per_unit(Instance *u, double *metres, int depth = 0)
 }
 
 // The rules for one unit, with the radians per angle unit.
-void read_unit(Instance *unit, int *length_code, int *angle_code, double *factor, double *angle_factor)
+void read_unit(Instance *unit, int *length_code, int *angle_code, double *factor,
+               double *angle_factor)
 {
     const char *type = unit->type_name();
     if (strcmp(type, "length_unit_and_si_unit") == 0) {
@@ -152,7 +153,7 @@ void read_unit(Instance *unit, int *length_code, int *angle_code, double *factor
     }
 }
 
-}  // namespace
+} // namespace
 
 int map_length_and_angle_units(STEP_INST *unit, int *length_code, int *angle_code, double *factor)
 {
@@ -177,7 +178,8 @@ double uncertainty_in_metres(STEP_INST *measure)
     double v = measure_value(measure, 0.0);
     Instance *u = measure ? measure->ref("unit_component") : nullptr;
     if (!u) return v;
-    if (u->isa("si_unit")) return si_named(u, "metre") ? v * prefix_multiplier(u->enum_value("prefix")) : v;
+    if (u->isa("si_unit"))
+        return si_named(u, "metre") ? v * prefix_multiplier(u->enum_value("prefix")) : v;
     double metres = 0;
     if (metres_per_unit(u, &metres)) return v * metres;
     Instance *f = u->ref("conversion_factor");
@@ -218,8 +220,8 @@ int map_representation_context(STEP_INST *inst, double *, WFI_ENTITY **out)
     units.has_uncertainty = 0;
     units.model_uncertainty = kMinUncertainty;
     Aggregate list = inst->aggregate("units");
-    if (strcmp(inst->type_name(),
-               "geometric_representation_context_and_global_uncertainty_assigned_context_and_global_unit_assigned_context") == 0) {
+    if (strcmp(inst->type_name(), "geometric_representation_context_and_global_uncertainty_"
+                                  "assigned_context_and_global_unit_assigned_context") == 0) {
         Aggregate unc = inst->aggregate("uncertainty");
         for (size_t k = 0; k < unc.size(); ++k) {
             Instance *m = unc.ref_at(k);
@@ -267,10 +269,7 @@ int context_has_uncertainty(void) { return units.has_uncertainty; }
 double get_model_uncertainty(void) { return units.model_uncertainty; }
 STEP_INST *get_export_context(void) { return units.export_context; }
 
-void reset_unit_state(void)
-{
-    units = UnitState();
-}
+void reset_unit_state(void) { units = UnitState(); }
 
 double get_export_uncertainty(WFI_ENTITY *record)
 {
@@ -320,7 +319,8 @@ Instance *new_conversion_unit(stepkit::Design *d, const char *type, const char *
 
 // The export units of a design, each made once per design and found again on later calls.
 struct ExportUnits {
-    Instance *mm = nullptr, *inch = nullptr, *radian = nullptr, *degree = nullptr, *steradian = nullptr;
+    Instance *mm = nullptr, *inch = nullptr, *radian = nullptr, *degree = nullptr,
+             *steradian = nullptr;
 };
 
 // The first instance of exactly that type in the design whose text or enumeration attribute
@@ -347,7 +347,8 @@ ExportUnits make_units(stepkit::Design *d, int code, bool degrees)
         u.mm->set_enum("prefix", "milli");
         u.mm->set_enum("name", "metre");
     }
-    if (code == 2 && !(u.inch = find_unit(d, "conversion_based_unit_and_length_unit", "name", "INCH")))
+    if (code == 2 &&
+        !(u.inch = find_unit(d, "conversion_based_unit_and_length_unit", "name", "INCH")))
         u.inch = new_conversion_unit(d, "conversion_based_unit_and_length_unit", "INCH", 1.0,
                                      "length_measure_with_unit", "length_measure", 25.4, u.mm);
     u.radian = find_unit(d, "plane_angle_unit_and_si_unit", "name", "radian");
@@ -355,10 +356,11 @@ ExportUnits make_units(stepkit::Design *d, int code, bool degrees)
         u.radian = d->create("plane_angle_unit_and_si_unit");
         u.radian->set_enum("name", "radian");
     }
-    if (degrees && !(u.degree = find_unit(d, "conversion_based_unit_and_plane_angle_unit", "name", "DEGREE")))
-        u.degree = new_conversion_unit(d, "conversion_based_unit_and_plane_angle_unit", "DEGREE", 0.0,
-                                       "plane_angle_measure_with_unit", "plane_angle_measure", 0.0174532925,
-                                       u.radian);
+    if (degrees &&
+        !(u.degree = find_unit(d, "conversion_based_unit_and_plane_angle_unit", "name", "DEGREE")))
+        u.degree = new_conversion_unit(d, "conversion_based_unit_and_plane_angle_unit", "DEGREE",
+                                       0.0, "plane_angle_measure_with_unit", "plane_angle_measure",
+                                       0.0174532925, u.radian);
     u.steradian = find_unit(d, "si_unit_and_solid_angle_unit", "name", "steradian");
     if (!u.steradian) {
         u.steradian = d->create("si_unit_and_solid_angle_unit");
@@ -367,7 +369,7 @@ ExportUnits make_units(stepkit::Design *d, int code, bool degrees)
     return u;
 }
 
-}  // namespace
+} // namespace
 
 int export_units(WFI_ENTITY *units_record, int, intptr_t, double *, int, STEP_INST **out)
 {
@@ -389,8 +391,8 @@ int export_units(WFI_ENTITY *units_record, int, intptr_t, double *, int, STEP_IN
     m->set_ref("unit_component", length);
     m->set_string("name", "DISTANCE_ACCURACY_VALUE");
     m->set_string("description", "Maximum Tolerance applied to model");
-    Instance *c = d->create(
-        "geometric_representation_context_and_global_uncertainty_assigned_context_and_global_unit_assigned_context");
+    Instance *c = d->create("geometric_representation_context_and_global_uncertainty_assigned_"
+                            "context_and_global_unit_assigned_context");
     c->set_string("context_identifier", "");
     c->set_string("context_type", "");
     c->set_integer("coordinate_space_dimension", 3);

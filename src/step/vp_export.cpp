@@ -17,9 +17,14 @@ struct Units {
     stepkit::Instance *volume = nullptr, *area = nullptr;
 } units[2];
 
-bool current(stepkit::Instance *i) { return i && !i->trashed() && i->design() == stepkit::Design::current(); }
+bool current(stepkit::Instance *i)
+{
+    return i && !i->trashed() && i->design() == stepkit::Design::current();
+}
 
-stepkit::Instance *derived_unit(stepkit::Design *d, stepkit::Instance *length, double exponent, const char *name) {
+stepkit::Instance *derived_unit(stepkit::Design *d, stepkit::Instance *length, double exponent,
+                                const char *name)
+{
     stepkit::Instance *element = d->create("derived_unit_element");
     stepkit::Instance *unit = d->create("derived_unit");
     stepkit::Instance *label = d->create("name_attribute");
@@ -32,7 +37,8 @@ stepkit::Instance *derived_unit(stepkit::Design *d, stepkit::Instance *length, d
     return unit;
 }
 
-stepkit::Instance *millimetre(stepkit::Design *d) {
+stepkit::Instance *millimetre(stepkit::Design *d)
+{
     stepkit::Instance *mm = d->create("length_unit_and_si_unit");
     if (mm) {
         mm->set_enum("prefix", "milli");
@@ -41,15 +47,20 @@ stepkit::Instance *millimetre(stepkit::Design *d) {
     return mm;
 }
 
-stepkit::Instance *inch(stepkit::Design *d) {
+stepkit::Instance *inch(stepkit::Design *d)
+{
     stepkit::Instance *factor = d->create("length_measure_with_unit");
     stepkit::Instance *dims = d->create("dimensional_exponents");
     stepkit::Instance *in = d->create("conversion_based_unit_and_length_unit");
     if (!factor || !dims || !in) return in;
     factor->set_typed_real("value_component", "length_measure", 25.4);
     factor->set_ref("unit_component", millimetre(d));
-    const char *exponents[] = {"length_exponent", "mass_exponent", "time_exponent", "electric_current_exponent",
-                               "thermodynamic_temperature_exponent", "amount_of_substance_exponent",
+    const char *exponents[] = {"length_exponent",
+                               "mass_exponent",
+                               "time_exponent",
+                               "electric_current_exponent",
+                               "thermodynamic_temperature_exponent",
+                               "amount_of_substance_exponent",
                                "luminous_intensity_exponent"};
     for (int k = 0; k < 7; ++k) dims->set_real(exponents[k], k == 0 ? 1.0 : 0.0);
     in->set_string("name", "INCH");
@@ -61,7 +72,8 @@ stepkit::Instance *inch(stepkit::Design *d) {
 struct Sums {
     double x = 0, y = 0, z = 0, area = 0, volume = 0;
     // Adds a volume, area and centroid: the centroid moves only with a volume.
-    void add(double v, double a, double cx, double cy, double cz) {
+    void add(double v, double a, double cx, double cy, double cz)
+    {
         if (v != 0) {
             x = (v * cx + volume * x) / (v + volume);
             y = (v * cy + volume * y) / (v + volume);
@@ -72,16 +84,23 @@ struct Sums {
     }
 };
 
-void sum_part(int part, Sums &s, int depth) {
-    for (WFI_ENTITY *body = nullptr; (body ? wfi136(part, WFI_TYPE_BREP_BODY, &body) : wfi135(part, WFI_TYPE_BREP_BODY, &body)) == 0 && body;) {
+void sum_part(int part, Sums &s, int depth)
+{
+    for (WFI_ENTITY *body = nullptr; (body ? wfi136(part, WFI_TYPE_BREP_BODY, &body)
+                                           : wfi135(part, WFI_TYPE_BREP_BODY, &body)) == 0 &&
+                                     body;) {
         WFI_SOLID_VALIDATION *v = nullptr;
         int n = 0;
-        if (wfi305(body, WFI_DESC(161), &n) != 0 || n == 0 || wfi_element<161>(body, 1, &v) != 0 || !v) continue;
+        if (wfi305(body, WFI_DESC(161), &n) != 0 || n == 0 || wfi_element<161>(body, 1, &v) != 0 ||
+            !v)
+            continue;
         if (v->volume != 0) s.add(v->volume, v->area, v->cx, v->cy, v->cz);
     }
     // A component part holding itself, directly or further down, is not followed again.
     if (depth > 64) return;
-    for (WFI_ENTITY *r = nullptr; (r ? wfi136(part, WFI_TYPE_COMPONENT, &r) : wfi135(part, WFI_TYPE_COMPONENT, &r)) == 0 && r;) {
+    for (WFI_ENTITY *r = nullptr;
+         (r ? wfi136(part, WFI_TYPE_COMPONENT, &r) : wfi135(part, WFI_TYPE_COMPONENT, &r)) == 0 &&
+         r;) {
         int16_t *child = nullptr;
         if (wfi_element<41>(r, 1, &child) != 0 || !child) continue;
         Sums c;
@@ -95,12 +114,14 @@ void sum_part(int part, Sums &s, int depth) {
             z = c.x * m->m[2] + c.y * m->m[5] + c.z * m->m[8];
         }
         WFI_XYZ *o = nullptr;
-        if (wfi305(r, WFI_DESC(1), &n) == 0 && n > 0 && wfi_element<1>(r, 1, &o) == 0 && o) x += o->x, y += o->y, z += o->z;
+        if (wfi305(r, WFI_DESC(1), &n) == 0 && n > 0 && wfi_element<1>(r, 1, &o) == 0 && o)
+            x += o->x, y += o->y, z += o->z;
         s.add(c.volume, c.area, x, y, z);
     }
 }
 
-stepkit::Instance *new_point(stepkit::Design *d, const char *name, double x, double y, double z) {
+stepkit::Instance *new_point(stepkit::Design *d, const char *name, double x, double y, double z)
+{
     stepkit::Instance *p = d->create("cartesian_point");
     if (!p) return nullptr;
     p->set_string("name", name);
@@ -110,7 +131,8 @@ stepkit::Instance *new_point(stepkit::Design *d, const char *name, double x, dou
 }
 
 stepkit::Instance *new_measure(stepkit::Design *d, const char *name, const char *type, double value,
-                               stepkit::Instance *unit) {
+                               stepkit::Instance *unit)
+{
     stepkit::Instance *m = d->create("measure_representation_item");
     if (!m) return nullptr;
     m->set_string("name", name);
@@ -119,7 +141,8 @@ stepkit::Instance *new_measure(stepkit::Design *d, const char *name, const char 
     return m;
 }
 
-std::string product_id(stepkit::Instance *shape) {
+std::string product_id(stepkit::Instance *shape)
+{
     stepkit::Instance *pd = shape ? shape->ref("definition") : nullptr;
     stepkit::Instance *formation = pd ? pd->ref("formation") : nullptr;
     stepkit::Instance *product = formation ? formation->ref("of_product") : nullptr;
@@ -127,9 +150,11 @@ std::string product_id(stepkit::Instance *shape) {
     return id ? id : "";
 }
 
-}  // namespace
+} // namespace
 
-extern "C" void sum_solid_validation_values(int part, double *x, double *y, double *z, double *area, double *volume) {
+extern "C" void sum_solid_validation_values(int part, double *x, double *y, double *z, double *area,
+                                            double *volume)
+{
     Sums s;
     sum_part(part, s, 0);
     if (x) *x = s.x;
@@ -141,7 +166,9 @@ extern "C" void sum_solid_validation_values(int part, double *x, double *y, doub
 
 extern "C" void reset_validation_units(void) { units[0] = units[1] = Units(); }
 
-extern "C" void make_validation_units(int part, stepkit::Instance **volume_unit, stepkit::Instance **area_unit) {
+extern "C" void make_validation_units(int part, stepkit::Instance **volume_unit,
+                                      stepkit::Instance **area_unit)
+{
     stepkit::Design *d = stepkit::Design::current();
     int k = asm_part_length_code(part) == 2 ? 1 : 0;
     Units &u = units[k];
@@ -154,9 +181,12 @@ extern "C" void make_validation_units(int part, stepkit::Instance **volume_unit,
     if (area_unit) *area_unit = u.area;
 }
 
-extern "C" stepkit::Instance *make_validation_property(stepkit::Instance *item, stepkit::Instance *definition,
-                                                       stepkit::Instance *context, stepkit::Instance *extra,
-                                                       const char *description, const char *name) {
+extern "C" stepkit::Instance *make_validation_property(stepkit::Instance *item,
+                                                       stepkit::Instance *definition,
+                                                       stepkit::Instance *context,
+                                                       stepkit::Instance *extra,
+                                                       const char *description, const char *name)
+{
     stepkit::Design *d = stepkit::Design::current();
     if (!d) return nullptr;
     stepkit::Instance *property = d->create("property_definition");
@@ -176,22 +206,26 @@ extern "C" stepkit::Instance *make_validation_property(stepkit::Instance *item, 
     return join;
 }
 
-extern "C" void export_solid_validation_properties(WFI_ENTITY *body, stepkit::Instance *solid) {
+extern "C" void export_solid_validation_properties(WFI_ENTITY *body, stepkit::Instance *solid)
+{
     stepkit::Design *d = stepkit::Design::current();
     WFI_SOLID_VALIDATION *v = nullptr;
     int n = 0;
-    if (!d || !body || wfi305(body, WFI_DESC(161), &n) != 0 || n == 0 || wfi_element<161>(body, 1, &v) != 0 || !v)
+    if (!d || !body || wfi305(body, WFI_DESC(161), &n) != 0 || n == 0 ||
+        wfi_element<161>(body, 1, &v) != 0 || !v)
         return;
-    make_validation_property(new_measure(d, "volume measure", "volume_measure", v->volume, nullptr), nullptr, nullptr,
-                             solid, "", "volume");
-    make_validation_property(new_measure(d, "surface area measure", "area_measure", v->area, nullptr), nullptr,
-                             nullptr, solid, "", "surface area");
-    make_validation_property(new_point(d, "centre point", v->cx, v->cy, v->cz), nullptr, nullptr, solid, "",
-                             "centroid");
+    make_validation_property(new_measure(d, "volume measure", "volume_measure", v->volume, nullptr),
+                             nullptr, nullptr, solid, "", "volume");
+    make_validation_property(
+        new_measure(d, "surface area measure", "area_measure", v->area, nullptr), nullptr, nullptr,
+        solid, "", "surface area");
+    make_validation_property(new_point(d, "centre point", v->cx, v->cy, v->cz), nullptr, nullptr,
+                             solid, "", "centroid");
 }
 
-extern "C" void export_part_validation_properties(int part, stepkit::Instance *shape, stepkit::Instance *context,
-                                                  ItemList *solids) {
+extern "C" void export_part_validation_properties(int part, stepkit::Instance *shape,
+                                                  stepkit::Instance *context, ItemList *solids)
+{
     stepkit::Design *d = stepkit::Design::current();
     if (!d || !shape) return;
     Sums s;
@@ -200,10 +234,12 @@ extern "C" void export_part_validation_properties(int part, stepkit::Instance *s
     stepkit::Instance *volume_unit = nullptr, *area_unit = nullptr;
     make_validation_units(part, &volume_unit, &area_unit);
     std::string id = product_id(shape);
-    make_validation_property(new_measure(d, "volume measure", "volume_measure", s.volume, volume_unit), shape,
-                             context, nullptr, ("volume of " + id).c_str(), "volume");
-    make_validation_property(new_measure(d, "surface area measure", "area_measure", s.area, area_unit), shape,
-                             context, nullptr, ("surface area of " + id).c_str(), "surface area");
+    make_validation_property(
+        new_measure(d, "volume measure", "volume_measure", s.volume, volume_unit), shape, context,
+        nullptr, ("volume of " + id).c_str(), "volume");
+    make_validation_property(
+        new_measure(d, "surface area measure", "area_measure", s.area, area_unit), shape, context,
+        nullptr, ("surface area of " + id).c_str(), "surface area");
     make_validation_property(new_point(d, "centre point", s.x, s.y, s.z), shape, context, nullptr,
                              ("centroid of " + id).c_str(), "centroid");
     if (!solids) return;
@@ -232,11 +268,14 @@ extern "C" void export_part_validation_properties(int part, stepkit::Instance *s
         // item is the solid.
         std::vector<stepkit::Instance *> representations;
         for (stepkit::Instance *r : d->users_of(solid))
-            if (r->isa("representation") && r->aggregate("items").ref_at(1) == solid) representations.push_back(r);
+            if (r->isa("representation") && r->aggregate("items").ref_at(1) == solid)
+                representations.push_back(r);
         for (stepkit::Instance *r : representations) {
             stepkit::Instance *item = r->aggregate("items").ref_at(0);
             for (stepkit::Instance *pdr : d->users_of(r)) {
-                if (!pdr->isa("property_definition_representation") || pdr->ref("used_representation") != r) continue;
+                if (!pdr->isa("property_definition_representation") ||
+                    pdr->ref("used_representation") != r)
+                    continue;
                 stepkit::Instance *pd = pdr->ref("definition");
                 if (!pd || !item) continue;
                 if (item->isa("cartesian_point")) {
@@ -245,8 +284,10 @@ extern "C" void export_part_validation_properties(int part, stepkit::Instance *s
                     stepkit::Value *value = item->find("value_component");
                     const char *type = value ? value->typed_name() : nullptr;
                     bool volume = type && strcmp(type, "volume_measure") == 0;
-                    pd->set_string("description",
-                                   ((volume ? "volume of solid in " : "surface area of solid in ") + id).c_str());
+                    pd->set_string(
+                        "description",
+                        ((volume ? "volume of solid in " : "surface area of solid in ") + id)
+                            .c_str());
                     item->set_ref("unit_component", volume ? volume_unit : area_unit);
                 }
                 pd->set_ref("definition", aspect);

@@ -31,8 +31,10 @@ struct Orphans {
     std::vector<stepkit::Instance *> list;
 } orphans;
 
-const std::vector<stepkit::Instance *> &orphan_representations(stepkit::Design *d) {
-    if (orphans.design == d && orphans.count == d->instance_count() && orphans.largest == d->largest_id())
+const std::vector<stepkit::Instance *> &orphan_representations(stepkit::Design *d)
+{
+    if (orphans.design == d && orphans.count == d->instance_count() &&
+        orphans.largest == d->largest_id())
         return orphans.list;
     orphans.design = d;
     orphans.count = d->instance_count();
@@ -40,33 +42,39 @@ const std::vector<stepkit::Instance *> &orphan_representations(stepkit::Design *
     orphans.list.clear();
     for (stepkit::Instance *pdr : d->instances_of("property_definition_representation")) {
         stepkit::Instance *pd = pdr->ref("definition");
-        if (!pd || !pd->isa("property_definition") || !pd->is_set("definition")) orphans.list.push_back(pdr);
+        if (!pd || !pd->isa("property_definition") || !pd->is_set("definition"))
+            orphans.list.push_back(pdr);
     }
     return orphans.list;
 }
 
 // The representations whose property definition is defined by target, with the orphans, in
 // design order (instance ids).
-std::vector<stepkit::Instance *> representations_of(stepkit::Instance *target) {
+std::vector<stepkit::Instance *> representations_of(stepkit::Instance *target)
+{
     stepkit::Design *d = target->design();
     std::vector<stepkit::Instance *> out = orphan_representations(d);
     for (stepkit::Instance *pd : d->users_of(target)) {
         if (!pd->isa("property_definition") || pd->ref("definition") != target) continue;
         for (stepkit::Instance *pdr : d->users_of(pd))
-            if (pdr->isa("property_definition_representation") && pdr->ref("definition") == pd) out.push_back(pdr);
+            if (pdr->isa("property_definition_representation") && pdr->ref("definition") == pd)
+                out.push_back(pdr);
     }
-    std::sort(out.begin(), out.end(), [](stepkit::Instance *a, stepkit::Instance *b) { return a->id() < b->id(); });
+    std::sort(out.begin(), out.end(),
+              [](stepkit::Instance *a, stepkit::Instance *b) { return a->id() < b->id(); });
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 
-stepkit::Instance *first_item(stepkit::Instance *pdr) {
+stepkit::Instance *first_item(stepkit::Instance *pdr)
+{
     stepkit::Instance *rep = pdr ? pdr->ref("used_representation") : nullptr;
     return rep ? rep->aggregate("items").ref_at(0) : nullptr;
 }
 
 // The measure's unit as a derived unit: its first element's unit with the element's exponent.
-bool derived_unit_of(stepkit::Instance *measure, stepkit::Instance **unit, double *exponent) {
+bool derived_unit_of(stepkit::Instance *measure, stepkit::Instance **unit, double *exponent)
+{
     stepkit::Instance *derived = measure->ref("unit_component");
     if (!derived || !derived->isa("derived_unit")) return false;
     stepkit::Instance *element = derived->aggregate("elements").ref_at(0);
@@ -76,7 +84,8 @@ bool derived_unit_of(stepkit::Instance *measure, stepkit::Instance **unit, doubl
     return *unit != nullptr;
 }
 
-double measure_value(stepkit::Instance *measure, const char **type) {
+double measure_value(stepkit::Instance *measure, const char **type)
+{
     const stepkit::Value *v = measure->find("value_component");
     *type = v ? v->typed_name() : nullptr;
     const stepkit::Value *inner = v ? v->typed_value() : nullptr;
@@ -85,7 +94,8 @@ double measure_value(stepkit::Instance *measure, const char **type) {
 
 // Volume or area of one measure item; solid_level picks the per-solid conversion to the part's
 // length unit, else values are taken to millimetres.
-void read_measure(stepkit::Instance *measure, bool solid_level, Values &out) {
+void read_measure(stepkit::Instance *measure, bool solid_level, Values &out)
+{
     stepkit::Instance *unit = nullptr;
     double exponent = 1.0;
     if (!derived_unit_of(measure, &unit, &exponent)) return;
@@ -108,14 +118,16 @@ void read_measure(stepkit::Instance *measure, bool solid_level, Values &out) {
         out.area = value * factor;
 }
 
-void read_point(stepkit::Instance *point, double scale, Values &out) {
+void read_point(stepkit::Instance *point, double scale, Values &out)
+{
     stepkit::Aggregate c = point->aggregate("coordinates");
     out.x = c.real_at(0) * scale;
     out.y = c.real_at(1) * scale;
     out.z = c.real_at(2) * scale;
 }
 
-void read_properties(stepkit::Instance *target, bool solid_level, Values &out) {
+void read_properties(stepkit::Instance *target, bool solid_level, Values &out)
+{
     for (stepkit::Instance *pdr : representations_of(target)) {
         stepkit::Instance *item = first_item(pdr);
         if (!item) continue;
@@ -126,7 +138,8 @@ void read_properties(stepkit::Instance *target, bool solid_level, Values &out) {
     }
 }
 
-int add_attribute(int part, const char *title, double value) {
+int add_attribute(int part, const char *title, double value)
+{
     WFI_ENTITY *e = nullptr;
     if (int status = wfi200(WFI_TYPE_PART_ATTRIBUTES, &e)) return status;
     char text[64];
@@ -139,16 +152,20 @@ int add_attribute(int part, const char *title, double value) {
     return wfi115(part, e);
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int asm_part_length_code(int part) {
+extern "C" int asm_part_length_code(int part)
+{
     WFI_ENTITY *units = nullptr;
     uint8_t *code = nullptr;
-    if (wfi135(part, WFI_TYPE_PART_UNITS, &units) != 0 || !units || wfi_element<23>(units, 1, &code) != 0 || !code) return 1;
+    if (wfi135(part, WFI_TYPE_PART_UNITS, &units) != 0 || !units ||
+        wfi_element<23>(units, 1, &code) != 0 || !code)
+        return 1;
     return *code == 2 ? 2 : 1;
 }
 
-extern "C" void map_part_validation_properties(PartFile *part_file, stepkit::Instance *instance) {
+extern "C" void map_part_validation_properties(PartFile *part_file, stepkit::Instance *instance)
+{
     if (!part_file || !instance || !instance->isa("product_definition_shape")) return;
     Values v;
     v.area = part_file->area, v.volume = part_file->volume;
@@ -161,16 +178,20 @@ extern "C" void map_part_validation_properties(PartFile *part_file, stepkit::Ins
     part_file->set_centroid_z(v.z);
 }
 
-extern "C" int map_solid_validation_properties(stepkit::Instance *solid, WFI_ENTITY *body) {
+extern "C" int map_solid_validation_properties(stepkit::Instance *solid, WFI_ENTITY *body)
+{
     if (!solid || !body || !solid->isa("manifold_solid_brep")) return 0;
     stepkit::Design *d = solid->design();
     stepkit::Instance *aspect = nullptr;
     for (stepkit::Instance *rep : d->users_of(solid)) {
         if (!rep->isa("representation") || rep->aggregate("items").ref_at(0) != solid) continue;
         for (stepkit::Instance *sdr : d->users_of(rep)) {
-            if (!sdr->isa("shape_definition_representation") || sdr->ref("used_representation") != rep) continue;
+            if (!sdr->isa("shape_definition_representation") ||
+                sdr->ref("used_representation") != rep)
+                continue;
             stepkit::Instance *pd = sdr->ref("definition");
-            stepkit::Instance *target = pd && pd->isa("property_definition") ? pd->ref("definition") : nullptr;
+            stepkit::Instance *target =
+                pd && pd->isa("property_definition") ? pd->ref("definition") : nullptr;
             if (target && target->isa("shape_aspect")) aspect = target;
         }
         if (aspect) break;
@@ -188,7 +209,8 @@ extern "C" int map_solid_validation_properties(stepkit::Instance *solid, WFI_ENT
     return 0;
 }
 
-extern "C" void store_validation_attributes(PartFile *part_file) {
+extern "C" void store_validation_attributes(PartFile *part_file)
+{
     if (!part_file || (part_file->area == 0 && part_file->volume == 0)) return;
     int part = part_file->part_index;
     double f = asm_part_length_code(part) == 1 ? 1.0 : 1.0 / kMmPerInch;
