@@ -31,33 +31,31 @@ extern const char *const kMmContext;
 // The geometry test set-up (store, menu, log), with the mappers filling the parts that the
 // passes make current.
 class AsmTest : public geotest::GeoTest {
- protected:
-  void SetUp() override;
-  void TearDown() override;
+protected:
+    void SetUp() override;
+    void TearDown() override;
 
-  // Reads text (or a corpus file) into the current design; false when unreadable.
-  bool read_text(const std::string &text);
-  bool read_corpus(const char *file);
-  stepkit::Instance *inst(uint32_t id) { return design_ ? design_->find(id) : nullptr; }
-  // Pass 0 and pass 1 as the import road runs them, with the output name given.
-  void run_passes(const std::string &output = "asm_out/top.prt");
-  // Forgets the previous run's lists and store, as a new pair does.
-  void fresh_pair();
-  void set_modules(bool solids, bool surfaces, bool wireframe);
+    // Reads text (or a corpus file) into the current design; false when unreadable.
+    bool read_text(const std::string &text);
+    bool read_corpus(const char *file);
+    stepkit::Instance *inst(uint32_t id) { return design_ ? design_->find(id) : nullptr; }
+    // Pass 0 and pass 1 as the import road runs them, with the output name given.
+    void run_passes(const std::string &output = "asm_out/top.prt");
+    // Forgets the previous run's lists and store, as a new pair does.
+    void fresh_pair();
+    void set_modules(bool solids, bool surfaces, bool wireframe);
 
+public:
+    // Records of a type in a neutral part, in index order.
+    static std::vector<WFI_ENTITY *> records(int part, int type);
+    using geotest::GeoTest::count_of;
+    static std::string name_of(WFI_ENTITY *e, int element = 1);
+    // The part attributes (type 110) of a part as title -> value.
+    static std::vector<std::pair<std::string, std::string>> attributes(int part);
+    static PartFile *part_file_named(const char *name);
 
- public:
-  // Records of a type in a neutral part, in index order.
-  static std::vector<WFI_ENTITY *> records(int part, int type);
-  using geotest::GeoTest::count_of;
-  static std::string name_of(WFI_ENTITY *e, int element = 1);
-  // The part attributes (type 110) of a part as title -> value.
-  static std::vector<std::pair<std::string, std::string>> attributes(int part);
-  static PartFile *part_file_named(const char *name);
-
- protected:
-
-  char *output_ = nullptr;
+protected:
+    char *output_ = nullptr;
 };
 
-}  // namespace asmtest
+} // namespace asmtest

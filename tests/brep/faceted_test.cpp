@@ -8,157 +8,186 @@ namespace {
 
 class FacetedTest : public BrepTest {};
 
-TEST_F(FacetedTest, TetrahedronGetsOneItemPerEdgeNumberedAboveTheFile) {
-  read("tetra.stp");
-  set_next_edge_number((int)design_->largest_id() + 1);
-  WFI_ENTITY *body = nullptr;
-  ASSERT_EQ(0, run(map_faceted_brep, 34, &body));
-  ASSERT_NE(nullptr, body);
-  int kind = 0;
-  std::vector<Item> it = items(body, &kind);
-  EXPECT_EQ(BREP_KIND_FACETED, kind);
-  expect_rows({{BREP_BODY, 34, {33}},     {BREP_SHELL, 33, {11, 17, 24, 31}},
-               {BREP_FACE, 11, {6}},      {BREP_LOOP, 6, {35, -36, -37}},
-               {BREP_EDGE, 35, {1, 3}},   {BREP_FACE, 17, {13}},
-               {BREP_LOOP, 13, {37, 38, -39}}, {BREP_EDGE, 37, {1, 2}},
-               {BREP_EDGE, 38, {2, 4}},   {BREP_FACE, 24, {19}},
-               {BREP_LOOP, 19, {39, -40, -35}}, {BREP_EDGE, 39, {1, 4}},
-               {BREP_FACE, 31, {26}},     {BREP_LOOP, 26, {40, -38, 36}},
-               {BREP_EDGE, 40, {3, 4}},   {BREP_EDGE, 36, {2, 3}},
-               {BREP_VERTEX, 1, {}},      {BREP_VERTEX, 3, {}},
-               {BREP_VERTEX, 2, {}},      {BREP_VERTEX, 4, {}}},
-              as_rows(it));
+TEST_F(FacetedTest, TetrahedronGetsOneItemPerEdgeNumberedAboveTheFile)
+{
+    read("tetra.stp");
+    set_next_edge_number((int)design_->largest_id() + 1);
+    WFI_ENTITY *body = nullptr;
+    ASSERT_EQ(0, run(map_faceted_brep, 34, &body));
+    ASSERT_NE(nullptr, body);
+    int kind = 0;
+    std::vector<Item> it = items(body, &kind);
+    EXPECT_EQ(BREP_KIND_FACETED, kind);
+    expect_rows({{BREP_BODY, 34, {33}},
+                 {BREP_SHELL, 33, {11, 17, 24, 31}},
+                 {BREP_FACE, 11, {6}},
+                 {BREP_LOOP, 6, {35, -36, -37}},
+                 {BREP_EDGE, 35, {1, 3}},
+                 {BREP_FACE, 17, {13}},
+                 {BREP_LOOP, 13, {37, 38, -39}},
+                 {BREP_EDGE, 37, {1, 2}},
+                 {BREP_EDGE, 38, {2, 4}},
+                 {BREP_FACE, 24, {19}},
+                 {BREP_LOOP, 19, {39, -40, -35}},
+                 {BREP_EDGE, 39, {1, 4}},
+                 {BREP_FACE, 31, {26}},
+                 {BREP_LOOP, 26, {40, -38, 36}},
+                 {BREP_EDGE, 40, {3, 4}},
+                 {BREP_EDGE, 36, {2, 3}},
+                 {BREP_VERTEX, 1, {}},
+                 {BREP_VERTEX, 3, {}},
+                 {BREP_VERTEX, 2, {}},
+                 {BREP_VERTEX, 4, {}}},
+                as_rows(it));
 
-  // Every edge number once forward and once backward over the loops.
-  std::map<int, int> forward, backward;
-  for (const Item &x : it)
-    if (x.kind == BREP_LOOP)
-      for (int e : x.children) ++(e > 0 ? forward[e] : backward[-e]);
-  for (int n = 35; n <= 40; ++n) {
-    EXPECT_EQ(1, forward[n]) << n;
-    EXPECT_EQ(1, backward[n]) << n;
-  }
-  for (const Item &x : it) {
-    if (x.kind == BREP_EDGE) {
-      ASSERT_NE(nullptr, x.entity);
-      EXPECT_EQ(WFI_TYPE_KV_LINE, type_of(x.entity));
-      EXPECT_EQ(-1, sense_of(x.entity));  // poly-loop edges carry no sense
-      // The line runs from the lower to the higher point id.
-      WFI_LINE *l = nullptr;
-      ASSERT_EQ(0, wfi_element<2630>(x.entity, 1, &l));
-      double a[3], b[3];
-      geo_point(inst((uint32_t)x.children[0]), a);
-      geo_point(inst((uint32_t)x.children[1]), b);
-      EXPECT_DOUBLE_EQ(a[0], l->start.x);
-      EXPECT_DOUBLE_EQ(a[1], l->start.y);
-      EXPECT_DOUBLE_EQ(b[2], l->end.z);
-      EXPECT_EQ(WFI_STATUS_USED_BY_OTHERS, status_of(x.entity));
+    // Every edge number once forward and once backward over the loops.
+    std::map<int, int> forward, backward;
+    for (const Item &x : it)
+        if (x.kind == BREP_LOOP)
+            for (int e : x.children) ++(e > 0 ? forward[e] : backward[-e]);
+    for (int n = 35; n <= 40; ++n) {
+        EXPECT_EQ(1, forward[n]) << n;
+        EXPECT_EQ(1, backward[n]) << n;
     }
-    if (x.kind == BREP_VERTEX) EXPECT_EQ(WFI_TYPE_KV_POINT, type_of(x.entity));
-    if (x.kind == BREP_FACE) EXPECT_EQ(x.label == 31 ? 0 : 1, sense_of(x.entity)) << x.label;
-  }
-  EXPECT_EQ(41, next_edge_number());
-}
-
-TEST_F(FacetedTest, SurfaceModelMakesOneSheetPerShellWithEveryBorderEdge) {
-  read("sheets.stp");
-  set_next_edge_number((int)design_->largest_id() + 1);
-  WFI_ENTITY *last = nullptr;
-  ASSERT_EQ(0, run(map_shell_based_surface_model, 21, &last));
-  ASSERT_NE(nullptr, last);
-  std::string text = log();
-  EXPECT_NE(std::string::npos, text.find("Problem in STEP instance #11:"));
-  EXPECT_NE(std::string::npos, text.find("Problem in STEP instance #19:"));
-  EXPECT_EQ(2, occurrences(text, "Shell_based_surface_model face bounded by at least one poly_loop."));
-
-  std::vector<WFI_ENTITY *> bodies;
-  WFI_ENTITY *e = nullptr;
-  for (wfi135(WFI_PART_MAIN, WFI_TYPE_BREP_BODY, &e); e; wfi136(WFI_PART_MAIN, WFI_TYPE_BREP_BODY, &e))
-    bodies.push_back(e);
-  ASSERT_EQ(2u, bodies.size());
-  EXPECT_EQ(last, bodies[1]);
-  EXPECT_STREQ("first sheet", geo_record_name(bodies[0]));
-  EXPECT_STREQ("second sheet", geo_record_name(bodies[1]));
-
-  int kind = 0;
-  // The edge from #1 to #3 is run only from the higher id to the lower: it still gets its item.
-  expect_rows({{BREP_BODY, 21, {12}}, {BREP_SHELL, 12, {11}}, {BREP_FACE, 11, {6}},
-               {BREP_LOOP, 6, {22, 23, -24}}, {BREP_EDGE, 22, {1, 2}}, {BREP_EDGE, 23, {2, 3}},
-               {BREP_EDGE, 24, {1, 3}}, {BREP_VERTEX, 1, {}}, {BREP_VERTEX, 2, {}},
-               {BREP_VERTEX, 3, {}}},
-              as_rows(items(bodies[0], &kind)));
-  EXPECT_EQ(BREP_KIND_SHEET, kind);
-  expect_rows({{BREP_BODY, 21, {20}}, {BREP_SHELL, 20, {19}}, {BREP_FACE, 19, {14}},
-               {BREP_LOOP, 14, {25, 26, -27}}, {BREP_EDGE, 25, {1, 3}}, {BREP_EDGE, 26, {3, 4}},
-               {BREP_EDGE, 27, {1, 4}}, {BREP_VERTEX, 1, {}}, {BREP_VERTEX, 3, {}},
-               {BREP_VERTEX, 4, {}}},
-              as_rows(items(bodies[1], &kind)));
-  EXPECT_EQ(BREP_KIND_SHEET, kind);
-  // A point shared by the two sheets keeps one point record.
-  EXPECT_EQ(items(bodies[0])[7].entity, items(bodies[1])[7].entity);
-}
-
-TEST_F(FacetedTest, EdgeTableNumbersEachPairOnce) {
-  reset_edge_table();
-  set_next_edge_number(1000);
-  int n = 0, sign = 0;
-  EXPECT_EQ(1, find_or_add_edge(7, 3, &n, &sign));
-  EXPECT_EQ(1000, n);
-  EXPECT_EQ(-1, sign);
-  EXPECT_EQ(1, find_or_add_edge(3, 7, &n, &sign));  // against the first traversal
-  EXPECT_EQ(1000, n);
-  EXPECT_EQ(1, sign);
-  EXPECT_EQ(0, find_or_add_edge(7, 3, &n, &sign));  // as the first traversal
-  EXPECT_EQ(1, find_or_add_edge(0xFFFFFFF0u, 2, &n, &sign));  // ids compared unsigned
-  EXPECT_EQ(1001, n);
-  EXPECT_EQ(-1, sign);
-  int a = 0, b = 0;
-  EXPECT_EQ(1, find_edge_vertices(1000, &a, &b));
-  EXPECT_EQ(3, a);
-  EXPECT_EQ(7, b);
-  EXPECT_EQ(1, find_edge_vertices(-1000, &a, &b));
-  EXPECT_EQ(7, a);
-  EXPECT_EQ(3, b);
-  EXPECT_EQ(0, find_edge_vertices(999, &a, &b));
-  EXPECT_EQ(0, a);
-  EXPECT_EQ(0, b);
-  EXPECT_EQ(2, edge_table_count());
-  reset_edge_table();
-  EXPECT_EQ(0, edge_table_count());
-  EXPECT_EQ(1002, next_edge_number());
-}
-
-TEST_F(FacetedTest, LargeGridOfTrianglesSharesEveryEdge) {
-  // Triangles of a grid of 400 x 400 points: every pair of neighbouring points is one entry,
-  // found again by its pair (either way round) and by its number.
-  reset_edge_table();
-  set_next_edge_number(1);
-  const uint32_t side = 400;
-  auto id = [&](uint32_t i, uint32_t j) { return 1 + i * side + j; };
-  std::vector<int> first;
-  int n = 0, sign = 0;
-  for (uint32_t i = 0; i + 1 < side; ++i)
-    for (uint32_t j = 0; j + 1 < side; ++j) {
-      EXPECT_EQ(1, find_or_add_edge(id(i, j), id(i, j + 1), &n, &sign));
-      first.push_back(n);
-      find_or_add_edge(id(i, j + 1), id(i + 1, j), &n, &sign);
-      find_or_add_edge(id(i + 1, j), id(i, j), &n, &sign);
+    for (const Item &x : it) {
+        if (x.kind == BREP_EDGE) {
+            ASSERT_NE(nullptr, x.entity);
+            EXPECT_EQ(WFI_TYPE_KV_LINE, type_of(x.entity));
+            EXPECT_EQ(-1, sense_of(x.entity)); // poly-loop edges carry no sense
+            // The line runs from the lower to the higher point id.
+            WFI_LINE *l = nullptr;
+            ASSERT_EQ(0, wfi_element<2630>(x.entity, 1, &l));
+            double a[3], b[3];
+            geo_point(inst((uint32_t)x.children[0]), a);
+            geo_point(inst((uint32_t)x.children[1]), b);
+            EXPECT_DOUBLE_EQ(a[0], l->start.x);
+            EXPECT_DOUBLE_EQ(a[1], l->start.y);
+            EXPECT_DOUBLE_EQ(b[2], l->end.z);
+            EXPECT_EQ(WFI_STATUS_USED_BY_OTHERS, status_of(x.entity));
+        }
+        if (x.kind == BREP_VERTEX) EXPECT_EQ(WFI_TYPE_KV_POINT, type_of(x.entity));
+        if (x.kind == BREP_FACE) EXPECT_EQ(x.label == 31 ? 0 : 1, sense_of(x.entity)) << x.label;
     }
-  const int edges = 3 * (int)((side - 1) * (side - 1));
-  EXPECT_EQ(edges, edge_table_count());
-  size_t k = 0;
-  bool all_found = true;
-  for (uint32_t i = 0; i + 1 < side; ++i)
-    for (uint32_t j = 0; j + 1 < side; ++j, ++k) {
-      int r = find_or_add_edge(id(i, j + 1), id(i, j), &n, &sign);
-      if (r != 1 || sign != -1 || n != first[k]) all_found = false;
-      int a = 0, b = 0;
-      if (find_edge_vertices(-first[k], &a, &b) != 1 || a != (int)id(i, j + 1) || b != (int)id(i, j))
-        all_found = false;
-    }
-  EXPECT_TRUE(all_found);
-  EXPECT_EQ(edges, edge_table_count());
+    EXPECT_EQ(41, next_edge_number());
 }
 
-}  // namespace
-}  // namespace breptest
+TEST_F(FacetedTest, SurfaceModelMakesOneSheetPerShellWithEveryBorderEdge)
+{
+    read("sheets.stp");
+    set_next_edge_number((int)design_->largest_id() + 1);
+    WFI_ENTITY *last = nullptr;
+    ASSERT_EQ(0, run(map_shell_based_surface_model, 21, &last));
+    ASSERT_NE(nullptr, last);
+    std::string text = log();
+    EXPECT_NE(std::string::npos, text.find("Problem in STEP instance #11:"));
+    EXPECT_NE(std::string::npos, text.find("Problem in STEP instance #19:"));
+    EXPECT_EQ(
+        2, occurrences(text, "Shell_based_surface_model face bounded by at least one poly_loop."));
+
+    std::vector<WFI_ENTITY *> bodies;
+    WFI_ENTITY *e = nullptr;
+    for (wfi135(WFI_PART_MAIN, WFI_TYPE_BREP_BODY, &e); e;
+         wfi136(WFI_PART_MAIN, WFI_TYPE_BREP_BODY, &e))
+        bodies.push_back(e);
+    ASSERT_EQ(2u, bodies.size());
+    EXPECT_EQ(last, bodies[1]);
+    EXPECT_STREQ("first sheet", geo_record_name(bodies[0]));
+    EXPECT_STREQ("second sheet", geo_record_name(bodies[1]));
+
+    int kind = 0;
+    // The edge from #1 to #3 is run only from the higher id to the lower: it still gets its item.
+    expect_rows({{BREP_BODY, 21, {12}},
+                 {BREP_SHELL, 12, {11}},
+                 {BREP_FACE, 11, {6}},
+                 {BREP_LOOP, 6, {22, 23, -24}},
+                 {BREP_EDGE, 22, {1, 2}},
+                 {BREP_EDGE, 23, {2, 3}},
+                 {BREP_EDGE, 24, {1, 3}},
+                 {BREP_VERTEX, 1, {}},
+                 {BREP_VERTEX, 2, {}},
+                 {BREP_VERTEX, 3, {}}},
+                as_rows(items(bodies[0], &kind)));
+    EXPECT_EQ(BREP_KIND_SHEET, kind);
+    expect_rows({{BREP_BODY, 21, {20}},
+                 {BREP_SHELL, 20, {19}},
+                 {BREP_FACE, 19, {14}},
+                 {BREP_LOOP, 14, {25, 26, -27}},
+                 {BREP_EDGE, 25, {1, 3}},
+                 {BREP_EDGE, 26, {3, 4}},
+                 {BREP_EDGE, 27, {1, 4}},
+                 {BREP_VERTEX, 1, {}},
+                 {BREP_VERTEX, 3, {}},
+                 {BREP_VERTEX, 4, {}}},
+                as_rows(items(bodies[1], &kind)));
+    EXPECT_EQ(BREP_KIND_SHEET, kind);
+    // A point shared by the two sheets keeps one point record.
+    EXPECT_EQ(items(bodies[0])[7].entity, items(bodies[1])[7].entity);
+}
+
+TEST_F(FacetedTest, EdgeTableNumbersEachPairOnce)
+{
+    reset_edge_table();
+    set_next_edge_number(1000);
+    int n = 0, sign = 0;
+    EXPECT_EQ(1, find_or_add_edge(7, 3, &n, &sign));
+    EXPECT_EQ(1000, n);
+    EXPECT_EQ(-1, sign);
+    EXPECT_EQ(1, find_or_add_edge(3, 7, &n, &sign)); // against the first traversal
+    EXPECT_EQ(1000, n);
+    EXPECT_EQ(1, sign);
+    EXPECT_EQ(0, find_or_add_edge(7, 3, &n, &sign));           // as the first traversal
+    EXPECT_EQ(1, find_or_add_edge(0xFFFFFFF0u, 2, &n, &sign)); // ids compared unsigned
+    EXPECT_EQ(1001, n);
+    EXPECT_EQ(-1, sign);
+    int a = 0, b = 0;
+    EXPECT_EQ(1, find_edge_vertices(1000, &a, &b));
+    EXPECT_EQ(3, a);
+    EXPECT_EQ(7, b);
+    EXPECT_EQ(1, find_edge_vertices(-1000, &a, &b));
+    EXPECT_EQ(7, a);
+    EXPECT_EQ(3, b);
+    EXPECT_EQ(0, find_edge_vertices(999, &a, &b));
+    EXPECT_EQ(0, a);
+    EXPECT_EQ(0, b);
+    EXPECT_EQ(2, edge_table_count());
+    reset_edge_table();
+    EXPECT_EQ(0, edge_table_count());
+    EXPECT_EQ(1002, next_edge_number());
+}
+
+TEST_F(FacetedTest, LargeGridOfTrianglesSharesEveryEdge)
+{
+    // Triangles of a grid of 400 x 400 points: every pair of neighbouring points is one entry,
+    // found again by its pair (either way round) and by its number.
+    reset_edge_table();
+    set_next_edge_number(1);
+    const uint32_t side = 400;
+    auto id = [&](uint32_t i, uint32_t j) { return 1 + i * side + j; };
+    std::vector<int> first;
+    int n = 0, sign = 0;
+    for (uint32_t i = 0; i + 1 < side; ++i)
+        for (uint32_t j = 0; j + 1 < side; ++j) {
+            EXPECT_EQ(1, find_or_add_edge(id(i, j), id(i, j + 1), &n, &sign));
+            first.push_back(n);
+            find_or_add_edge(id(i, j + 1), id(i + 1, j), &n, &sign);
+            find_or_add_edge(id(i + 1, j), id(i, j), &n, &sign);
+        }
+    const int edges = 3 * (int)((side - 1) * (side - 1));
+    EXPECT_EQ(edges, edge_table_count());
+    size_t k = 0;
+    bool all_found = true;
+    for (uint32_t i = 0; i + 1 < side; ++i)
+        for (uint32_t j = 0; j + 1 < side; ++j, ++k) {
+            int r = find_or_add_edge(id(i, j + 1), id(i, j), &n, &sign);
+            if (r != 1 || sign != -1 || n != first[k]) all_found = false;
+            int a = 0, b = 0;
+            if (find_edge_vertices(-first[k], &a, &b) != 1 || a != (int)id(i, j + 1) ||
+                b != (int)id(i, j))
+                all_found = false;
+        }
+    EXPECT_TRUE(all_found);
+    EXPECT_EQ(edges, edge_table_count());
+}
+
+} // namespace
+} // namespace breptest

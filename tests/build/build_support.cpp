@@ -49,7 +49,7 @@ int count_of(const std::string &s, const std::string &text)
     return n;
 }
 
-}  // namespace buildtest
+} // namespace buildtest
 
 using namespace buildtest;
 
@@ -91,9 +91,9 @@ extern "C" int zqo0630(WFI_ENTITY *, int *tag)
     *tag = 0;
     const double origin[3] = {0, 0, 0}, csys[6] = {1, 0, 0, 0, 1, 0};
     tag_t instance = 0;
-    int status = QF_ASSEM_create_component_part(QF_ASSEM_ask_work_part(), "/tmp/build_test_component", "",
-                                                "INSTANCE", QF_PART_METRIC, -1, origin, csys, 0, nullptr,
-                                                &instance);
+    int status = QF_ASSEM_create_component_part(
+        QF_ASSEM_ask_work_part(), "/tmp/build_test_component", "", "INSTANCE", QF_PART_METRIC, -1,
+        origin, csys, 0, nullptr, &instance);
     if (status != 0) return status;
     tag_t occurrence = 0;
     status = QF_ASSEM_ask_part_occ_of_inst(0, instance, &occurrence);
@@ -118,9 +118,9 @@ extern "C" int zqo0640(WFI_ENTITY *, int *tag)
     *tag = 0;
     const double origin[3] = {0, 0, 0}, csys[6] = {1, 0, 0, 0, 1, 0};
     tag_t instance = 0;
-    int status = QF_ASSEM_create_component_part(QF_ASSEM_ask_work_part(), "/tmp/build_test_unlabelled", "",
-                                                "UNLABELLED", QF_PART_METRIC, -1, origin, csys, 0, nullptr,
-                                                &instance);
+    int status = QF_ASSEM_create_component_part(
+        QF_ASSEM_ask_work_part(), "/tmp/build_test_unlabelled", "", "UNLABELLED", QF_PART_METRIC,
+        -1, origin, csys, 0, nullptr, &instance);
     *tag = instance;
     return status;
 }

@@ -13,8 +13,7 @@ namespace buildtest {
 // An entity of the type in the given neutral part.
 WFI_ENTITY *entity(int type, int part = WFI_PART_MAIN);
 
-template <int ID>
-typename wfi_layout<ID>::element *add_record(WFI_ENTITY *e)
+template <int ID> typename wfi_layout<ID>::element *add_record(WFI_ENTITY *e)
 {
     void *p = nullptr;
     EXPECT_EQ(0, wfi_create_record_of_type(e, WFI_DESC(ID), &p));
@@ -42,4 +41,4 @@ extern SeenPreferences seen_preferences;
 // Calls of the stand-in point creator.
 extern int point_creator_calls;
 
-}  // namespace buildtest
+} // namespace buildtest

@@ -14,8 +14,9 @@ TEST(Labels, EveryLabelPositionNamesALineOfTheTypeNameList)
     const int *table = get_olab_pos();
     struct Case {
         int type, position;
-    } cases[] = {{2, 0}, {3, 1}, {12, 38}, {15, 9}, {25, 19}, {26, 20}, {55, 28}, {66, 39}, {70, 35}, {205, 41},
-                 {0, -1}, {1, -1}, {4, -1}, {13, -1}, {30, -1}, {200, -1}, {255, -1}};
+    } cases[] = {{2, 0},   {3, 1},   {12, 38}, {15, 9},   {25, 19}, {26, 20},
+                 {55, 28}, {66, 39}, {70, 35}, {205, 41}, {0, -1},  {1, -1},
+                 {4, -1},  {13, -1}, {30, -1}, {200, -1}, {255, -1}};
     for (const Case &c : cases) EXPECT_EQ(c.position, table[c.type]) << c.type;
 
     XLF_init_message_ptr();
@@ -54,8 +55,8 @@ struct Knots {
     {
         u_out.assign(u.size(), 0);
         v_out.assign(v.size(), 0);
-        return removec0knots_(poles.data(), &nu, &nv, &p, &q, &p, &q, u.data(), v.data(), &flag, &u_removed,
-                              u_out.data(), &v_removed, v_out.data());
+        return removec0knots_(poles.data(), &nu, &nv, &p, &q, &p, &q, u.data(), v.data(), &flag,
+                              &u_removed, u_out.data(), &v_removed, v_out.data());
     }
 };
 
@@ -87,8 +88,10 @@ TEST(C0Knots, NetsWithoutRemovableKnotsStayAsTheyAre)
         const char *what;
         Knots k;
     } cases[] = {
-        {"no interior knot of full multiplicity", {net(5, 2), {0, 0, 0, 0.5, 1, 2, 2, 2}, {0, 0, 1, 1}, {}, {}, 5, 2, 2, 1}},
-        {"knots 1e-7 apart count as different", {net(5, 2), {0, 0, 0, 1, 1 + 1e-7, 2, 2, 2}, {0, 0, 1, 1}, {}, {}, 5, 2, 2, 1}},
+        {"no interior knot of full multiplicity",
+         {net(5, 2), {0, 0, 0, 0.5, 1, 2, 2, 2}, {0, 0, 1, 1}, {}, {}, 5, 2, 2, 1}},
+        {"knots 1e-7 apart count as different",
+         {net(5, 2), {0, 0, 0, 1, 1 + 1e-7, 2, 2, 2}, {0, 0, 1, 1}, {}, {}, 5, 2, 2, 1}},
     };
     for (Case &c : cases) {
         std::vector<double> before = c.k.poles;
@@ -107,4 +110,4 @@ TEST(C0Knots, NetsWithoutRemovableKnotsStayAsTheyAre)
     EXPECT_EQ(2, w.run());
 }
 
-}  // namespace
+} // namespace

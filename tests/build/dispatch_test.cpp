@@ -99,7 +99,7 @@ TEST_F(Dispatch, RefusedUnsupportedAndMissingCreatorTypes)
 {
     struct Case {
         int type;
-        const char *message;  // expected once, or nullptr for silence
+        const char *message; // expected once, or nullptr for silence
     } cases[] = {
         {230, "Records of type 230 are not supported."},
         {WFI_TYPE_PART_HEADER, nullptr},
@@ -115,8 +115,10 @@ TEST_F(Dispatch, RefusedUnsupportedAndMissingCreatorTypes)
         EXPECT_EQ(0, tag) << c.type;
         EXPECT_EQ(WFI_TAG_FAILED, tag_word(e)) << c.type;
         EXPECT_EQ(0, count_of(out, "no object was created")) << c.type << out;
-        if (c.message) EXPECT_EQ(1, count_of(out, c.message)) << out;
-        else EXPECT_EQ("", out) << c.type;
+        if (c.message)
+            EXPECT_EQ(1, count_of(out, c.message)) << out;
+        else
+            EXPECT_EQ("", out) << c.type;
     }
 
     // A table type whose creator is not linked into this build: counted and reported as not
@@ -124,7 +126,11 @@ TEST_F(Dispatch, RefusedUnsupportedAndMissingCreatorTypes)
     struct Row {
         int type;
         bld_creator creator;
-    } rows[] = {{610, zqo0610}, {620, zqo0620}, {600, zqo0600}, {4065, zqowidenconic}, {1131, zqocreateoffsetcurve}};
+    } rows[] = {{610, zqo0610},
+                {620, zqo0620},
+                {600, zqo0600},
+                {4065, zqowidenconic},
+                {1131, zqocreateoffsetcurve}};
     const Row *missing = nullptr;
     for (const Row &r : rows)
         if (!r.creator) missing = &r;
@@ -139,8 +145,8 @@ TEST_F(Dispatch, RefusedUnsupportedAndMissingCreatorTypes)
     EXPECT_EQ(3, bld_missing_creator_count(missing->type));
     EXPECT_EQ("", log());
     EXPECT_EQ(3, bld_report_missing_creators());
-    EXPECT_NE(std::string::npos,
-              log().find("3 records of type " + std::to_string(missing->type) + " were not created"));
+    EXPECT_NE(std::string::npos, log().find("3 records of type " + std::to_string(missing->type) +
+                                            " were not created"));
 }
 
 TEST_F(Dispatch, PreferenceRecordsOverrideTheBaseSetForOneCreationOnly)
@@ -163,21 +169,21 @@ TEST_F(Dispatch, PreferenceRecordsOverrideTheBaseSetForOneCreationOnly)
 
     WFI_ENTITY *note = entity(WFI_TYPE_NOTE);
     *add_record<216>(note) = WFI_INT_PREFERENCE{3, 7};
-    *add_record<213>(note) = WFI_INT_PREFERENCE{0, 99};    // out of range: ignored
-    *add_record<213>(note) = WFI_INT_PREFERENCE{101, 99};  // out of range: ignored
+    *add_record<213>(note) = WFI_INT_PREFERENCE{0, 99};   // out of range: ignored
+    *add_record<213>(note) = WFI_INT_PREFERENCE{101, 99}; // out of range: ignored
     *add_record<213>(note) = WFI_INT_PREFERENCE{100, -2};
-    *add_record<217>(note) = WFI_REAL_PREFERENCE{9.5, 6};  // out of range: ignored
+    *add_record<217>(note) = WFI_REAL_PREFERENCE{9.5, 6}; // out of range: ignored
     *add_record<214>(note) = WFI_REAL_PREFERENCE{2.5, 70};
     *add_record<215>(note) = WFI_TEXT_PREFERENCE{pooled_text("R"), 1};
-    *add_record<215>(note) = WFI_TEXT_PREFERENCE{pooled_text("DIAMETER"), 2};  // first 6 only
-    *add_record<215>(note) = WFI_TEXT_PREFERENCE{nullptr, 1};                   // no text: ignored
+    *add_record<215>(note) = WFI_TEXT_PREFERENCE{pooled_text("DIAMETER"), 2}; // first 6 only
+    *add_record<215>(note) = WFI_TEXT_PREFERENCE{nullptr, 1};                 // no text: ignored
     int tag = 0;
     om2000(note, &tag);
     ASSERT_NE(0, tag);
 
     const SeenPreferences &s = seen_preferences;
     EXPECT_EQ(7, s.ints2[2]);
-    EXPECT_EQ(50, s.ints2[0]);  // the base set, not what was in force before
+    EXPECT_EQ(50, s.ints2[0]); // the base set, not what was in force before
     EXPECT_EQ(1000, s.ints[0]);
     EXPECT_EQ(-2, s.ints[99]);
     EXPECT_EQ(2.5, s.reals[69]);
@@ -215,7 +221,7 @@ TEST_F(Dispatch, DisplayAttributesReachTheCreatedObject)
     *add_record<1002>(styled) = WFI_COLOUR{1.0, 0.0, 0.0, nullptr, 0};
     add_record<30>(styled)->text = pooled_text("corner");
     *add_record<234>(styled) = WFI_TEXT_ATTRIBUTE{pooled_text("MATERIAL"), pooled_text("steel")};
-    *add_record<234>(styled) = WFI_TEXT_ATTRIBUTE{pooled_text("EMPTY"), nullptr};  // skipped
+    *add_record<234>(styled) = WFI_TEXT_ATTRIBUTE{pooled_text("EMPTY"), nullptr}; // skipped
     *add_record<230>(styled) = WFI_INT_ATTRIBUTE{pooled_text("COUNT"), 4};
     *add_record<231>(styled) = WFI_REAL_ATTRIBUTE{pooled_text("MASS"), 2.5};
     *add_record<233>(styled) = WFI_NULL_ATTRIBUTE{pooled_text("FLAG")};
@@ -355,4 +361,4 @@ TEST_F(Dispatch, OrientationMatricesAndSmallWrappers)
     QF_free(members);
 }
 
-}  // namespace
+} // namespace

@@ -98,10 +98,10 @@ protected:
 TEST_F(Parts, SeedPartFollowsTheUnitsOfThePartOrOfTheMainPart)
 {
     int extra = new_part("comp");
-    EXPECT_EQ(0, om8300(extra));  // no units record anywhere: inch
+    EXPECT_EQ(0, om8300(extra)); // no units record anywhere: inch
     EXPECT_EQ(QF_PART_ENGLISH, work_units());
     units(WFI_PART_MAIN, 1);
-    EXPECT_EQ(0, om8300(extra));  // the main part's units
+    EXPECT_EQ(0, om8300(extra)); // the main part's units
     EXPECT_EQ(QF_PART_METRIC, work_units());
     units(extra, 2);
     EXPECT_EQ(0, om8300(extra));
@@ -112,7 +112,8 @@ TEST_F(Parts, SeedPartFollowsTheUnitsOfThePartOrOfTheMainPart)
     log();
     EXPECT_NE(0, om8300(extra));
     std::string out = log();
-    EXPECT_NE(std::string::npos, out.find("Part " + kHome + "no_such_seed.prt cannot be opened")) << out;
+    EXPECT_NE(std::string::npos, out.find("Part " + kHome + "no_such_seed.prt cannot be opened"))
+        << out;
 }
 
 TEST_F(Parts, SavingReportsANewFileOrTheOneItReplaces)
@@ -186,7 +187,8 @@ TEST_F(Parts, ExtraPartsAreBuiltFirstAndTheMainPartLastUnderTheOutputName)
     EXPECT_LT(at_a, at_b);
     EXPECT_LT(at_b, at_main);
     // Each part reports its own objects (its report follows its save).
-    std::string report_a = out.substr(at_a, at_b - at_a), report_b = out.substr(at_b, at_main - at_b);
+    std::string report_a = out.substr(at_a, at_b - at_a),
+                report_b = out.substr(at_b, at_main - at_b);
     std::string report_main = out.substr(at_main);
     for (const std::string *r : {&report_a, &report_main}) {
         EXPECT_NE(std::string::npos, r->find("Objects created in the part:")) << *r;
@@ -232,10 +234,14 @@ TEST_F(Parts, AutomaticSewingRunsAfterTheEntitiesAndPrintsItsStatistics)
     out = log();
     EXPECT_EQ("sewn", sewn_part);
     EXPECT_NE(std::string::npos, out.find("Retry Sewing sheet bodies")) << out;
-    EXPECT_NE(std::string::npos, out.find("Sewing: 3 sheets in, 1 solids, 0 sheets kept; tolerance 0.001 to 0.004, factor 2"))
+    EXPECT_NE(
+        std::string::npos,
+        out.find(
+            "Sewing: 3 sheets in, 1 solids, 0 sheets kept; tolerance 0.001 to 0.004, factor 2"))
         << out;
     EXPECT_NE(std::string::npos, out.find("fault, count:       821041   2"));
-    EXPECT_NE(std::string::npos, out.find("fault, count:       17   1"));  // pairs after an empty one too
+    EXPECT_NE(std::string::npos,
+              out.find("fault, count:       17   1")); // pairs after an empty one too
     EXPECT_EQ(2, count_of(out, "fault, count:"));
     EXPECT_NE(std::string::npos, out.find("main cycle: 1 2 3 4 5 6"));
     EXPECT_NE(std::string::npos, out.find("re-add cycle: 0 0 0 0 0 0"));
@@ -255,7 +261,7 @@ TEST_F(Parts, ObjectsOfATypeWithoutALabelAreReportedAsOtherObjects)
     EXPECT_NE(std::string::npos, out.find("Points                             2")) << out;
     EXPECT_NE(std::string::npos, out.find("Other objects                      1")) << out;
     EXPECT_NE(std::string::npos, out.find("Total: 3")) << out;
-    EXPECT_LT(out.find("Points"), out.find("Other objects"));  // by CAD type: 2 before 68
+    EXPECT_LT(out.find("Points"), out.find("Other objects")); // by CAD type: 2 before 68
 }
 
 TEST_F(Parts, LayerBitsOfThePartHeaderHideTheClearedLayers)
@@ -264,7 +270,7 @@ TEST_F(Parts, LayerBitsOfThePartHeaderHideTheClearedLayers)
     struct Case {
         const char *name;
         uint16_t word;
-        int hidden;  // of layers 2..256
+        int hidden; // of layers 2..256
     } cases[] = {{"all_set", 0xffff, 0}, {"all_clear", 0x0000, 255}};
     for (const Case &c : cases) {
         int part = new_part(c.name);
@@ -291,7 +297,8 @@ TEST_F(Parts, APartWhoseSeedCannotBeOpenedIsNeitherBuiltNorSaved)
     ASSERT_EQ(0, build_cad_part_from_neutral(first, "first"));
     tag_t first_part = QF_ASSEM_ask_work_part();
     int before = 0;
-    for (tag_t o = QF_OBJ_cycle_all(first_part, 0); o; o = QF_OBJ_cycle_all(first_part, o)) ++before;
+    for (tag_t o = QF_OBJ_cycle_all(first_part, 0); o; o = QF_OBJ_cycle_all(first_part, o))
+        ++before;
     std::string saved = read("first.prt");
 
     ASSERT_EQ(0, xlfui_setStringField_str("BASE_PART_MM", "missing_seed.prt"));
@@ -310,4 +317,4 @@ TEST_F(Parts, APartWhoseSeedCannotBeOpenedIsNeitherBuiltNorSaved)
     EXPECT_EQ(saved, read("first.prt"));
 }
 
-}  // namespace
+} // namespace

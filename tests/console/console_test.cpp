@@ -17,9 +17,9 @@ namespace fs = std::filesystem;
 namespace {
 
 struct KeyCase {
-    const char* bytes;
+    const char *bytes;
     WORD vk;
-    DWORD state;  // Shift / Ctrl / Alt bits expected
+    DWORD state; // Shift / Ctrl / Alt bits expected
     char ascii;
 };
 
@@ -28,7 +28,8 @@ protected:
     void TearDown() override { WinsysConsoleScript(nullptr, 0); }
 };
 
-TEST_F(ConsoleScript, KeysBecomeKeyDownEvents) {
+TEST_F(ConsoleScript, KeysBecomeKeyDownEvents)
+{
     const KeyCase cases[] = {
         {"a", 'A', 0, 'a'},
         {"A", 'A', SHIFT_PRESSED, 'A'},
@@ -60,7 +61,7 @@ TEST_F(ConsoleScript, KeysBecomeKeyDownEvents) {
         {"\x1bx", 'X', LEFT_ALT_PRESSED, 'x'},
     };
     HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-    for (const KeyCase& c : cases) {
+    for (const KeyCase &c : cases) {
         std::string b(c.bytes);
         WinsysConsoleScript(b.data(), b.size());
         INPUT_RECORD r{};
@@ -80,7 +81,8 @@ TEST_F(ConsoleScript, KeysBecomeKeyDownEvents) {
     }
 }
 
-TEST_F(ConsoleScript, RawReadsOneByteLineModeReadsALine) {
+TEST_F(ConsoleScript, RawReadsOneByteLineModeReadsALine)
+{
     HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
     const char typed[] = "ab\ncd";
     WinsysConsoleScript(typed, sizeof typed - 1);
@@ -103,12 +105,13 @@ TEST_F(ConsoleScript, RawReadsOneByteLineModeReadsALine) {
 }
 
 // With standard input that is not a terminal, nothing waits: every read fails at once.
-TEST(ConsoleNoTerminal, ReadsFailAtOnceWithoutWaiting) {
+TEST(ConsoleNoTerminal, ReadsFailAtOnceWithoutWaiting)
+{
     EXPECT_EXIT(
         {
             int fds[2];
             if (pipe(fds) != 0) std::_Exit(3);
-            dup2(fds[0], STDIN_FILENO);  // a pipe whose writer stays open: a read would block
+            dup2(fds[0], STDIN_FILENO); // a pipe whose writer stays open: a read would block
             HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
             DWORD mode = 0;
             char c;
@@ -122,28 +125,31 @@ TEST(ConsoleNoTerminal, ReadsFailAtOnceWithoutWaiting) {
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST(FileSearch, WildcardMatchCases) {
+TEST(FileSearch, WildcardMatchCases)
+{
     struct {
-        const char* pattern;
-        const char* name;
+        const char *pattern;
+        const char *name;
         int match;
     } const cases[] = {
-        {"*.stp", "a.stp", 1},    {"*.stp", "A.STP", 1},     {"*.stp", "a.step", 0},
+        {"*.stp", "a.stp", 1},     {"*.stp", "A.STP", 1},     {"*.stp", "a.step", 0},
         {"*.stp", "a.stp.bak", 0}, {"a?c", "abc", 1},         {"a?c", "ac", 0},
-        {"*", "anything", 1},     {"*.*", "noext", 1},       {"p*t*.prt", "part7.prt", 1},
+        {"*", "anything", 1},      {"*.*", "noext", 1},       {"p*t*.prt", "part7.prt", 1},
         {"p*t*.prt", "pt.prt", 1}, {"p*t*.prt", "px.prt", 0}, {"exact.prt", "Exact.PRT", 1},
     };
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         EXPECT_EQ(WinsysWildcardMatch(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
 }
 
-TEST(FileSearch, FindsMatchesInNameOrder) {
+TEST(FileSearch, FindsMatchesInNameOrder)
+{
     fs::path dir = zqtest::make_temp_dir("winsys_find");
     ASSERT_FALSE(dir.empty());
     fs::create_directories(dir / "sub.stp");
-    for (const char* n : {"b.stp", "a.STP", "c.prt", "d.stp"}) std::fclose(std::fopen((dir / n).c_str(), "w"));
+    for (const char *n : {"b.stp", "a.STP", "c.prt", "d.stp"})
+        std::fclose(std::fopen((dir / n).c_str(), "w"));
     {
-        FILE* f = std::fopen((dir / "d.stp").c_str(), "w");
+        FILE *f = std::fopen((dir / "d.stp").c_str(), "w");
         std::fputs("12345", f);
         std::fclose(f);
     }
@@ -173,7 +179,8 @@ TEST(FileSearch, FindsMatchesInNameOrder) {
     zqtest::remove_temp_dir(dir.string());
 }
 
-TEST(FileSearch, CurrentDirectory) {
+TEST(FileSearch, CurrentDirectory)
+{
     char buf[4096];
     DWORD n = GetCurrentDirectoryA(sizeof buf, buf);
     ASSERT_GT(n, 0u);
@@ -182,4 +189,4 @@ TEST(FileSearch, CurrentDirectory) {
     EXPECT_EQ(GetCurrentDirectoryA(sizeof tiny, tiny), n + 1);
 }
 
-}  // namespace
+} // namespace

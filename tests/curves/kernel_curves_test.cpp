@@ -86,14 +86,14 @@ TEST_F(KernelCurves, ExtrusionOfAGroupTakesItsDirectionFromTheNamedMember)
 {
     struct Case {
         bool member_range;
-        double x, y, z;  // the unit direction expected
+        double x, y, z; // the unit direction expected
     } cases[] = {{false, 0, 0, 1}, {true, 0, 0.8, 0.6}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.member_range ? "member range" : "member start");
         WFI_ENTITY *a = line30(2, 0, 0, 2, 5, 0), *b = line30(2, 5, 0, 7, 5, 0);
         make_dependent(a);
         make_dependent(b);
-        if (c.member_range) *add<2>(a) = WFI_RANGE{0.8, 1.0};  // the point (2, 4, 0)
+        if (c.member_range) *add<2>(a) = WFI_RANGE{0.8, 1.0}; // the point (2, 4, 0)
         WFI_ENTITY *group = entity(WFI_TYPE_GROUP);
         add<111>(group)->entity = a;
         add<111>(group)->entity = b;

@@ -17,7 +17,8 @@ namespace e2e {
 std::string program_path() { return std::string(ZQ_BINARY_DIR) + "/bin/step203zq"; }
 std::string build_home() { return std::string(ZQ_BINARY_DIR) + "/home/"; }
 
-void write_file(const std::string &path, const std::string &text) {
+void write_file(const std::string &path, const std::string &text)
+{
     std::ofstream f(path, std::ios::binary);
     f << text;
 }
@@ -25,7 +26,8 @@ void write_file(const std::string &path, const std::string &text) {
 bool exists(const std::string &path) { return fs::exists(path); }
 
 Outcome run_program(const std::string &dir, const std::vector<std::string> &args,
-                    const std::map<std::string, std::string> &env, int timeout_s) {
+                    const std::map<std::string, std::string> &env, int timeout_s)
+{
     Outcome o;
     std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
     pid_t pid = fork();
@@ -81,11 +83,12 @@ Outcome run_program(const std::string &dir, const std::vector<std::string> &args
     return o;
 }
 
-std::string between(const std::string &text, const std::string &from, const std::string &to) {
+std::string between(const std::string &text, const std::string &from, const std::string &to)
+{
     size_t a = text.find(from);
     if (a == std::string::npos) return "";
     size_t b = text.find(to, a + from.size());
     return text.substr(a, b == std::string::npos ? std::string::npos : b - a);
 }
 
-}  // namespace e2e
+} // namespace e2e

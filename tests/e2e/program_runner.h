@@ -13,9 +13,9 @@
 namespace e2e {
 
 struct Outcome {
-    int status = -1;   // exit status; -1 when the program did not end by itself
-    std::string out;   // standard output
-    std::string err;   // standard error
+    int status = -1; // exit status; -1 when the program did not end by itself
+    std::string out; // standard output
+    std::string err; // standard error
     std::string all() const { return out + err; }
 };
 
@@ -24,7 +24,10 @@ std::string program_path();
 std::string build_home();
 
 // A fresh directory under the system's temporary folder, removed by the caller's fixture.
-inline std::string make_temp_dir(const std::string &tag) { return zqtest::make_temp_dir("step203zq_" + tag); }
+inline std::string make_temp_dir(const std::string &tag)
+{
+    return zqtest::make_temp_dir("step203zq_" + tag);
+}
 inline void remove_tree(const std::string &path) { zqtest::remove_temp_dir(path); }
 void write_file(const std::string &path, const std::string &text);
 using zqtest::read_file;
@@ -39,4 +42,4 @@ Outcome run_program(const std::string &dir, const std::vector<std::string> &args
 // of to after it; "" when from is not found.
 std::string between(const std::string &text, const std::string &from, const std::string &to);
 
-}  // namespace e2e
+} // namespace e2e

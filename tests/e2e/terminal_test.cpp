@@ -17,7 +17,8 @@ using namespace e2e;
 
 namespace {
 
-std::string quote(const std::string &s) {
+std::string quote(const std::string &s)
+{
     std::string out = "'";
     for (char c : s) {
         if (c == '\'')
@@ -28,19 +29,25 @@ std::string quote(const std::string &s) {
     return out + "'";
 }
 
-std::string shell(const std::string &command) { return zqtest::command_output(command + " 2>/dev/null"); }
+std::string shell(const std::string &command)
+{
+    return zqtest::command_output(command + " 2>/dev/null");
+}
 
 class Terminal : public testing::Test {
 protected:
-    void SetUp() override {
-        if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    void SetUp() override
+    {
+        if (std::system("command -v tmux >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "tmux is not installed";
         work = make_temp_dir("tty");
         home = make_temp_dir("ttyhome") + "/";
         ASSERT_TRUE(exists(build_home() + "step203zq.bin"));
         std::filesystem::copy_file(build_home() + "step203zq.bin", home + "step203zq.bin");
         // The seed parts that new CAD parts are made from.
         for (const char *seed : {"nullqv20_mm.prt", "nullqv20_in.prt"})
-            if (exists(build_home() + seed)) std::filesystem::copy_file(build_home() + seed, home + seed);
+            if (exists(build_home() + seed))
+                std::filesystem::copy_file(build_home() + seed, home + seed);
         write_file(home + "step203zq.def", "CHOOSE_DIRECTION = STEP AP203 to ZQ part\n");
         std::filesystem::copy_file(std::string(ZQ_SOURCE_DIR) + "/examples/bracket_assembly.stp",
                                    work + "/bracket.stp");
@@ -48,37 +55,47 @@ protected:
                                    work + "/other.stp");
         socket = "step203zq_e2e_" + std::to_string(getpid());
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (!socket.empty()) shell(tmux("kill-server"));
         remove_tree(work);
         remove_tree(home);
     }
-    std::string tmux(const std::string &args) const { return "tmux -L " + socket + " -f /dev/null " + args; }
+    std::string tmux(const std::string &args) const
+    {
+        return "tmux -L " + socket + " -f /dev/null " + args;
+    }
     void keys(const std::string &args) { shell(tmux("send-keys -t run " + args)); }
     std::string screen() { return shell(tmux("capture-pane -p -J -S -400 -t run")); }
     // Waits (at most fifteen seconds) until the pane shows text at least count times; gives
     // what it shows.
-    std::string wait_for(const std::string &text, int count = 1) {
+    std::string wait_for(const std::string &text, int count = 1)
+    {
         std::string s;
         for (int i = 0; i < 300; ++i) {
             s = screen();
             if (occurrences(s, text) >= count) return s;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        ADD_FAILURE() << "the terminal never showed \"" << text << "\" " << count << " times:\n" << s;
+        ADD_FAILURE() << "the terminal never showed \"" << text << "\" " << count << " times:\n"
+                      << s;
         return s;
     }
-    static int occurrences(const std::string &s, const std::string &text) {
+    static int occurrences(const std::string &s, const std::string &text)
+    {
         int n = 0;
-        for (size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + text.size())) ++n;
+        for (size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + text.size()))
+            ++n;
         return n;
     }
 
     std::string work, home, socket;
 };
 
-TEST_F(Terminal, OnLineRunShowsTheMenuEditsAFieldTranslatesAndExits) {
-    std::string command = "cd " + quote(work) + " && TERM=xterm-256color STEP203ZQ_DIR=" + quote(home) + " " +
+TEST_F(Terminal, OnLineRunShowsTheMenuEditsAFieldTranslatesAndExits)
+{
+    std::string command = "cd " + quote(work) +
+                          " && TERM=xterm-256color STEP203ZQ_DIR=" + quote(home) + " " +
                           quote(program_path()) + "; echo \"run status $?\"; sleep 60";
     ASSERT_EQ(std::system(tmux("new-session -d -s run -x 160 -y 60 " + quote(command)).c_str()), 0);
 
@@ -97,7 +114,7 @@ TEST_F(Terminal, OnLineRunShowsTheMenuEditsAFieldTranslatesAndExits) {
     EXPECT_NE(s.find("3. Output names : bracket.prt,other.prt"), std::string::npos) << s;
     // Field 1: a filter that finds one of them; the sub-menu shown again holds the new value.
     keys("1 Enter");
-    wait_for(" File filter  " + work + "/*.stp  :");  // the field's prompt with its value
+    wait_for(" File filter  " + work + "/*.stp  :"); // the field's prompt with its value
     keys("-l " + quote(work + "/b*.stp"));
     keys("Enter");
     wait_for("Select by number", 3);
@@ -125,4 +142,4 @@ TEST_F(Terminal, OnLineRunShowsTheMenuEditsAFieldTranslatesAndExits) {
     s = wait_for("run status 0");
 }
 
-}  // namespace
+} // namespace

@@ -46,7 +46,8 @@ std::string sh_quote(const std::string &s) { return "'" + s + "'"; }
 // The part file as prtdump --json shows it.
 jsonr::Value dump(const std::string &path)
 {
-    Shell s = shell(sh_quote(std::string(ZQ_BINARY_DIR) + "/bin/prtdump") + " " + sh_quote(path) + " --json");
+    Shell s = shell(sh_quote(std::string(ZQ_BINARY_DIR) + "/bin/prtdump") + " " + sh_quote(path) +
+                    " --json");
     jsonr::Value v;
     std::string error;
     EXPECT_EQ(0, s.status) << s.out;
@@ -84,8 +85,8 @@ protected:
     // Imports input into work/output; skips the test when this build cannot import yet.
     Outcome import(const std::string &input, const std::string &output, int timeout_s = 60)
     {
-        Outcome o = run_program(work, {input, "O=" + work + "/" + output, "M=ONLINE"}, {{"STEP203ZQ_DIR", home}},
-                                timeout_s);
+        Outcome o = run_program(work, {input, "O=" + work + "/" + output, "M=ONLINE"},
+                                {{"STEP203ZQ_DIR", home}}, timeout_s);
         return o;
     }
     std::string work, home;
@@ -110,7 +111,7 @@ void expect_product_part(const jsonr::Value &part, const std::string &product, d
     for (const jsonr::Value *o : solids)
         if ((int)(*o)["subtype"].number == 0) {
             names.insert((*o)["name"].text);
-            EXPECT_EQ(1, (int)(*o)["layer"].number) << product;  // display word layer index 0
+            EXPECT_EQ(1, (int)(*o)["layer"].number) << product; // display word layer index 0
         }
     EXPECT_EQ(std::set<std::string>{body_name}, names) << product;
 }
@@ -126,7 +127,8 @@ TEST_F(Import, BundledExampleBecomesTheTopPartAndOnePartPerProduct)
     ASSERT_TRUE(exists(work + "/BASE_PLATE.prt")) << o.out;
     ASSERT_TRUE(exists(work + "/POST.prt")) << o.out;
     // The components are built and saved before the top part.
-    EXPECT_LT(o.out.find("Writing new part file " + work + "/BASE_PLATE."), o.out.find("Writing new part file " + work + "/bracket.prt."))
+    EXPECT_LT(o.out.find("Writing new part file " + work + "/BASE_PLATE."),
+              o.out.find("Writing new part file " + work + "/bracket.prt."))
         << o.out;
 
     // A 100 x 60 x 10 plate and a 20 x 20 x 40 post.
@@ -144,7 +146,8 @@ TEST_F(Import, BundledExampleBecomesTheTopPartAndOnePartPerProduct)
     // A second import replaces the files in place.
     Outcome again = import(work + "/bracket.stp", "bracket.prt");
     ASSERT_EQ(0, again.status);
-    EXPECT_NE(std::string::npos, again.out.find("Replacing part file " + work + "/bracket.prt.")) << again.out;
+    EXPECT_NE(std::string::npos, again.out.find("Replacing part file " + work + "/bracket.prt."))
+        << again.out;
     expect_product_part(dump(work + "/POST.prt"), "POST", 16000.0, "POST");
 }
 
@@ -161,12 +164,15 @@ TEST_F(Import, CorpusAssemblyGivesAPartFileForEveryProductWithAShape)
     struct Product {
         const char *name;
         double volume;
-    } products[] = {{"XR1-PE-PLT", 0}, {"XR1-PE-LBR", 0}, {"XR1-PE-BOLT", 0}, {"XR1-PE-NUT", 0},
+    } products[] = {{"XR1-PE-PLT", 0},
+                    {"XR1-PE-LBR", 0},
+                    {"XR1-PE-BOLT", 0},
+                    {"XR1-PE-NUT", 0},
                     {"XR1-PE-ROD", 3.14159265358979 * 25 * 200}};
     for (const Product &p : products) {
         std::string file = work + "/" + p.name + ".prt";
         ASSERT_TRUE(exists(file)) << p.name << "\n" << o.out;
-        expect_product_part(dump(file), p.name, p.volume, "");  // the file's solids have no names
+        expect_product_part(dump(file), p.name, p.volume, ""); // the file's solids have no names
     }
     // Sub-assemblies without a shape of their own hold no body.
     for (const char *assembly : {"NUT-BOLT_ASM", "L-BRACKET_ASM", "ROD_ASM"}) {
@@ -225,10 +231,19 @@ class CorpusCurves : public Import, public testing::WithParamInterface<const cha
 
 TEST_P(CorpusCurves, NoCurveIsLeftWithoutItsObject)
 {
-    const std::set<std::string> curves = {"LINE", "CIRCLE", "ELLIPSE", "HYPERBOLA", "PARABOLA", "POLYLINE",
-                                          "B_SPLINE_CURVE_WITH_KNOTS", "BEZIER_CURVE", "TRIMMED_CURVE",
-                                          "COMPOSITE_CURVE", "OFFSET_CURVE_3D", "CARTESIAN_POINT"};
-    const std::set<int> curve_types = {20,  30,   50,   51,   60,   70,   90,   96,  154,
+    const std::set<std::string> curves = {"LINE",
+                                          "CIRCLE",
+                                          "ELLIPSE",
+                                          "HYPERBOLA",
+                                          "PARABOLA",
+                                          "POLYLINE",
+                                          "B_SPLINE_CURVE_WITH_KNOTS",
+                                          "BEZIER_CURVE",
+                                          "TRIMMED_CURVE",
+                                          "COMPOSITE_CURVE",
+                                          "OFFSET_CURVE_3D",
+                                          "CARTESIAN_POINT"};
+    const std::set<int> curve_types = {20,  30,   50,   51,   60,   70,   90,   96,   154,
                                        253, 1131, 4065, 2620, 2630, 2650, 2660, 2690, 2691};
     std::string input = std::string(ZQ_CORPUS_DIR) + "/" + GetParam();
     if (!exists(input)) GTEST_SKIP() << "no corpus file " << input;
@@ -243,22 +258,25 @@ TEST_P(CorpusCurves, NoCurveIsLeftWithoutItsObject)
         }
         char id[32];
         if (sscanf(line.c_str(), "STEP #%31[0-9]: no object was created.", id) == 1) {
-            EXPECT_EQ(0u, curves.count(entity_name_of(text, id))) << line << " " << entity_name_of(text, id);
+            EXPECT_EQ(0u, curves.count(entity_name_of(text, id)))
+                << line << " " << entity_name_of(text, id);
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CorpusCurves,
-                         testing::Values("NIST_MBE_PMI_11.stp", "trj12_is1-oc-214.stp", "trj1_t4m-pe.stp",
-                                         "trj2_io1-in-203.stp", "trj3_s1-ec-203.stp", "trj6_as1-pe-203.stp",
-                                         "trj6_k1-pe-203.stp", "trj9_c2-pe-203.stp", "NIST_MBE_PMI_6.stp",
-                                         "bug33398.step"));
+                         testing::Values("NIST_MBE_PMI_11.stp", "trj12_is1-oc-214.stp",
+                                         "trj1_t4m-pe.stp", "trj2_io1-in-203.stp",
+                                         "trj3_s1-ec-203.stp", "trj6_as1-pe-203.stp",
+                                         "trj6_k1-pe-203.stp", "trj9_c2-pe-203.stp",
+                                         "NIST_MBE_PMI_6.stp", "bug33398.step"));
 
 TEST_F(Import, FreeSurfacesOfAGeometricSetBecomeSheetsAndADatumPlane)
 {
     const std::string input = std::string(ZQ_SOURCE_DIR) + "/tests/data/free_surfaces.stp";
     Outcome o = import(input, "surfaces.prt");
-    if (o.out.find("This input cannot be translated yet:") != std::string::npos) GTEST_SKIP() << o.out;
+    if (o.out.find("This input cannot be translated yet:") != std::string::npos)
+        GTEST_SKIP() << o.out;
     ASSERT_EQ(0, o.status) << o.all();
     ASSERT_TRUE(exists(work + "/surfaces.prt")) << o.out;
     jsonr::Value part = dump(work + "/surfaces.prt");
@@ -288,7 +306,8 @@ TEST_F(Import, FreeSurfacesOfAGeometricSetBecomeSheetsAndADatumPlane)
     EXPECT_NEAR(1, d["normal"][2].number, 1e-12);
     EXPECT_EQ(std::string::npos, o.out.find("no object was created")) << o.out;
     for (const char *type : {"2760", "2770", "2780", "2790", "2800", "2920", "2960", "2990"})
-        EXPECT_EQ(std::string::npos, o.out.find(std::string("records of type ") + type + " were not created"))
+        EXPECT_EQ(std::string::npos,
+                  o.out.find(std::string("records of type ") + type + " were not created"))
             << o.out;
 }
 
@@ -305,27 +324,34 @@ TEST_F(Import, TranslateScriptImportsAndListsThePartFilesItWrote)
     if (s.out.find("This input cannot be translated yet:") != std::string::npos)
         GTEST_SKIP() << "this build does not import yet";
     ASSERT_EQ(0, s.status) << s.out;
-    EXPECT_NE(std::string::npos, s.out.find("translate: importing the example into " + example + "/")) << s.out;
+    EXPECT_NE(std::string::npos,
+              s.out.find("translate: importing the example into " + example + "/"))
+        << s.out;
     for (const char *f : {"BASE_PLATE.prt", "POST.prt", "bracket_assembly.prt"}) {
-        EXPECT_NE(std::string::npos, s.out.find("translate: wrote " + example + "/" + f + "\n")) << s.out;
+        EXPECT_NE(std::string::npos, s.out.find("translate: wrote " + example + "/" + f + "\n"))
+            << s.out;
         EXPECT_TRUE(exists(example + "/" + f)) << f;
         EXPECT_FALSE(exists(work + "/" + f)) << f;
     }
     EXPECT_TRUE(exists(example + "/step203zq.log"));
     EXPECT_FALSE(exists(work + "/step203zq.log"));
     // The top part is listed last.
-    EXPECT_EQ(s.out.size(), s.out.find("translate: wrote " + example + "/bracket_assembly.prt\n") +
-                                std::string("translate: wrote " + example + "/bracket_assembly.prt\n").size());
+    EXPECT_EQ(s.out.size(),
+              s.out.find("translate: wrote " + example + "/bracket_assembly.prt\n") +
+                  std::string("translate: wrote " + example + "/bracket_assembly.prt\n").size());
 
     // A name of one's own (without the extension): the top part takes it.
     fs::copy_file(kExample, work + "/mine.stp");
-    Shell named = shell("cd " + sh_quote(work) + " && " + env + "bash " + sh_quote(script) + " mine.stp top");
+    Shell named =
+        shell("cd " + sh_quote(work) + " && " + env + "bash " + sh_quote(script) + " mine.stp top");
     ASSERT_EQ(0, named.status) << named.out;
-    EXPECT_NE(std::string::npos, named.out.find("translate: wrote " + work + "/top.prt")) << named.out;
+    EXPECT_NE(std::string::npos, named.out.find("translate: wrote " + work + "/top.prt"))
+        << named.out;
     expect_product_part(dump(work + "/POST.prt"), "POST", 16000.0, "POST");
 
     // An input that does not exist: a message and a failing status.
-    Shell missing = shell("cd " + sh_quote(work) + " && " + env + "bash " + sh_quote(script) + " none.stp");
+    Shell missing =
+        shell("cd " + sh_quote(work) + " && " + env + "bash " + sh_quote(script) + " none.stp");
     EXPECT_NE(0, missing.status);
     EXPECT_NE(std::string::npos, missing.out.find("input none.stp does not exist"));
 }
@@ -337,14 +363,15 @@ TEST_F(Import, DamagedInputsLeaveAnExistingPartFileAsItWas)
     fs::copy_file(kExample, work + "/bracket.stp");
     Outcome first = import(work + "/bracket.stp", "bracket.prt");
     ASSERT_EQ(0, first.status) << first.all();
-    if (first.out.find("This input cannot be translated yet:") != std::string::npos) GTEST_SKIP() << first.out;
+    if (first.out.find("This input cannot be translated yet:") != std::string::npos)
+        GTEST_SKIP() << first.out;
     ASSERT_TRUE(exists(work + "/POST.prt")) << first.out;
-    fs::copy_file(work + "/POST.prt", work + "/out.prt");  // a part that holds a solid
+    fs::copy_file(work + "/POST.prt", work + "/out.prt"); // a part that holds a solid
     const std::string kept = read_file(work + "/out.prt");
 
     struct Case {
         const char *what;
-        const char *text;  // the input's bytes; null: the input is a folder
+        const char *text; // the input's bytes; null: the input is a folder
         const char *message;
     } cases[] = {
         {"no data section", "ISO-10303-21;", "holds no product and no geometry"},
@@ -363,10 +390,14 @@ TEST_F(Import, DamagedInputsLeaveAnExistingPartFileAsItWas)
         else
             write_file(input, c.text);
         Outcome o = import(input, "out.prt");
-        EXPECT_EQ(0, o.status) << c.what << "\n" << o.all();  // a failed pair leaves the run's status alone
+        EXPECT_EQ(0, o.status) << c.what << "\n"
+                               << o.all(); // a failed pair leaves the run's status alone
         EXPECT_NE(std::string::npos, o.out.find(c.message)) << c.what << "\n" << o.out;
-        EXPECT_EQ(std::string::npos, o.out.find("part file " + work + "/out")) << c.what << "\n" << o.out;
-        EXPECT_EQ(std::string::npos, o.all().find("stepkit ")) << c.what << ": the reader printed itself\n" << o.all();
+        EXPECT_EQ(std::string::npos, o.out.find("part file " + work + "/out")) << c.what << "\n"
+                                                                               << o.out;
+        EXPECT_EQ(std::string::npos, o.all().find("stepkit "))
+            << c.what << ": the reader printed itself\n"
+            << o.all();
         EXPECT_TRUE(kept == read_file(work + "/out.prt")) << c.what;
     }
 }
@@ -378,15 +409,17 @@ TEST_F(Import, ComponentNamedLikeTheOutputDoesNotTakeTheTopPartsFile)
     fs::copy_file(kExample, work + "/bracket.stp");
     Outcome o = import(work + "/bracket.stp", "POST");
     ASSERT_EQ(0, o.status) << o.all();
-    if (o.out.find("This input cannot be translated yet:") != std::string::npos) GTEST_SKIP() << o.out;
+    if (o.out.find("This input cannot be translated yet:") != std::string::npos)
+        GTEST_SKIP() << o.out;
     EXPECT_EQ(std::string::npos, o.out.find("cannot be saved")) << o.out;
     EXPECT_EQ(1, zqtest::occurrences(o.out, "part file " + work + "/POST.\n")) << o.out;
     jsonr::Value top = dump(work + "/POST.prt");
-    EXPECT_EQ(0u, top["bodies"].size());  // the top part of the assembly
+    EXPECT_EQ(0u, top["bodies"].size()); // the top part of the assembly
     std::string component;
     for (const auto &entry : fs::directory_iterator(work)) {
         std::string name = entry.path().filename().string();
-        if (name != "POST.prt" && name.rfind("POST", 0) == 0 && entry.path().extension() == ".prt") component = name;
+        if (name != "POST.prt" && name.rfind("POST", 0) == 0 && entry.path().extension() == ".prt")
+            component = name;
     }
     ASSERT_FALSE(component.empty()) << o.out;
     expect_product_part(dump(work + "/" + component), "POST", 16000.0, "POST");
@@ -405,18 +438,26 @@ TEST_F(Import, LostSolidsAndReaderMessagesAreToldByTheLogAndTheScript)
 
     std::string script = std::string(ZQ_SOURCE_DIR) + "/scripts/translate";
     std::string env = "BUILD_DIR=" + sh_quote(ZQ_BINARY_DIR) + " ";
-    Shell s = shell("cd " + sh_quote(work) + " && " + env + "bash " + sh_quote(script) + " lost.stp");
-    if (s.out.find("This input cannot be translated yet:") != std::string::npos) GTEST_SKIP() << s.out;
+    Shell s =
+        shell("cd " + sh_quote(work) + " && " + env + "bash " + sh_quote(script) + " lost.stp");
+    if (s.out.find("This input cannot be translated yet:") != std::string::npos)
+        GTEST_SKIP() << s.out;
     EXPECT_EQ(1, s.status) << s.out;
-    EXPECT_NE(std::string::npos, s.out.find("translate: 1 of 2 solids were not created; see step203zq.log")) << s.out;
-    EXPECT_TRUE(exists(work + "/lost.prt"));  // what could be made is kept
+    EXPECT_NE(std::string::npos,
+              s.out.find("translate: 1 of 2 solids were not created; see step203zq.log"))
+        << s.out;
+    EXPECT_TRUE(exists(work + "/lost.prt")); // what could be made is kept
     std::string log = read_file(work + "/step203zq.log");
-    EXPECT_NE(std::string::npos, log.find("STEP reader: 1 references to instances that are not in the file")) << log;
+    EXPECT_NE(std::string::npos,
+              log.find("STEP reader: 1 references to instances that are not in the file"))
+        << log;
     EXPECT_NE(std::string::npos, log.find("line 373, #366: reference to #9999")) << log;
-    EXPECT_NE(std::string::npos, log.find("1 of 2 solids of the STEP file were not created")) << log;
+    EXPECT_NE(std::string::npos, log.find("1 of 2 solids of the STEP file were not created"))
+        << log;
 
     write_file(work + "/nodata.stp", "ISO-10303-21;");
-    Shell none = shell("cd " + sh_quote(work) + " && " + env + "bash " + sh_quote(script) + " nodata.stp");
+    Shell none =
+        shell("cd " + sh_quote(work) + " && " + env + "bash " + sh_quote(script) + " nodata.stp");
     EXPECT_EQ(1, none.status) << none.out;
     EXPECT_NE(std::string::npos, none.out.find("translate: nodata.prt was not made")) << none.out;
     EXPECT_FALSE(exists(work + "/nodata.prt"));
@@ -432,7 +473,8 @@ struct BodyColours {
 std::string rgb_text(const jsonr::Value &v)
 {
     std::string s;
-    for (const jsonr::Value &c : v.items) s += (s.empty() ? "" : ",") + std::to_string((int)c.number);
+    for (const jsonr::Value &c : v.items)
+        s += (s.empty() ? "" : ",") + std::to_string((int)c.number);
     return s;
 }
 
@@ -448,7 +490,8 @@ BodyColours body_colours(const std::string &folder)
         }
         for (const jsonr::Value &b : part["bodies"].items) {
             (b["type"].text == "solid" ? out.solids : out.sheets)++;
-            for (const jsonr::Value &f : b["face_colours"].items) out.face_rgb[rgb_text(f["rgb"])]++;
+            for (const jsonr::Value &f : b["face_colours"].items)
+                out.face_rgb[rgb_text(f["rgb"])]++;
         }
     }
     return out;
@@ -483,7 +526,8 @@ TEST_F(Import, CorpusSurfaceModelSheetsKeepTheirFacesLayersAndTheHiddenOne)
     for (const jsonr::Value &b : part["bodies"].items) {
         EXPECT_EQ("sheet", b["type"].text);
         for (const jsonr::Value *s : objects_of(part, 70))
-            if ((*s)["id"].number == b["id"].number) sheets_by_layer[(int)(*s)["layer"].number] += (int)b["faces"].number;
+            if ((*s)["id"].number == b["id"].number)
+                sheets_by_layer[(int)(*s)["layer"].number] += (int)b["faces"].number;
     }
     EXPECT_EQ((std::map<int, int>{{1, 2}, {2, 9}}), sheets_by_layer);
 }
@@ -499,7 +543,7 @@ TEST_F(Import, CorpusSetCurveIsBlueThinAndContinuous)
     ASSERT_EQ(1u, splines.size());
     const jsonr::Value &curve = *splines[0];
     EXPECT_EQ("0,0,1", rgb_text(curve["rgb"]));
-    EXPECT_EQ(2, (int)curve["width"].number);  // 0.02 mm is thin
+    EXPECT_EQ(2, (int)curve["width"].number); // 0.02 mm is thin
     EXPECT_EQ(1, (int)curve["font"].number);
     // The sheet of the set on layer "06___PRT_ALL_SURFS" is yellow on layer 6 once it is built.
     for (const jsonr::Value *s : objects_of(part, 70)) {
@@ -508,4 +552,4 @@ TEST_F(Import, CorpusSetCurveIsBlueThinAndContinuous)
     }
 }
 
-}  // namespace
+} // namespace

@@ -15,7 +15,8 @@ struct Reader {
 
     void space()
     {
-        while (at < s.size() && (s[at] == ' ' || s[at] == '\n' || s[at] == '\t' || s[at] == '\r')) ++at;
+        while (at < s.size() && (s[at] == ' ' || s[at] == '\n' || s[at] == '\t' || s[at] == '\r'))
+            ++at;
     }
     bool fail(const std::string &what)
     {
@@ -42,28 +43,28 @@ struct Reader {
             if (at >= s.size()) return fail("unfinished escape");
             char e = s[at++];
             switch (e) {
-            case 'n': *out += '\n'; break;
-            case 't': *out += '\t'; break;
-            case 'r': *out += '\r'; break;
-            case 'b': *out += '\b'; break;
-            case 'f': *out += '\f'; break;
-            case 'u': {
-                if (at + 4 > s.size()) return fail("short \\u escape");
-                long code = strtol(s.substr(at, 4).c_str(), nullptr, 16);
-                at += 4;
-                if (code < 0x80) {
-                    *out += (char)code;
-                } else if (code < 0x800) {
-                    *out += (char)(0xC0 | (code >> 6));
-                    *out += (char)(0x80 | (code & 0x3F));
-                } else {
-                    *out += (char)(0xE0 | (code >> 12));
-                    *out += (char)(0x80 | ((code >> 6) & 0x3F));
-                    *out += (char)(0x80 | (code & 0x3F));
+                case 'n': *out += '\n'; break;
+                case 't': *out += '\t'; break;
+                case 'r': *out += '\r'; break;
+                case 'b': *out += '\b'; break;
+                case 'f': *out += '\f'; break;
+                case 'u': {
+                    if (at + 4 > s.size()) return fail("short \\u escape");
+                    long code = strtol(s.substr(at, 4).c_str(), nullptr, 16);
+                    at += 4;
+                    if (code < 0x80) {
+                        *out += (char)code;
+                    } else if (code < 0x800) {
+                        *out += (char)(0xC0 | (code >> 6));
+                        *out += (char)(0x80 | (code & 0x3F));
+                    } else {
+                        *out += (char)(0xE0 | (code >> 12));
+                        *out += (char)(0x80 | ((code >> 6) & 0x3F));
+                        *out += (char)(0x80 | (code & 0x3F));
+                    }
+                    break;
                 }
-                break;
-            }
-            default: *out += e;
+                default: *out += e;
             }
         }
         if (at >= s.size()) return fail("unfinished string");
@@ -131,7 +132,7 @@ struct Reader {
     }
 };
 
-}  // namespace
+} // namespace
 
 const Value &Value::operator[](const std::string &name) const
 {
@@ -139,7 +140,10 @@ const Value &Value::operator[](const std::string &name) const
     return it == fields.end() ? kNull : it->second;
 }
 
-const Value &Value::operator[](size_t index) const { return index < items.size() ? items[index] : kNull; }
+const Value &Value::operator[](size_t index) const
+{
+    return index < items.size() ? items[index] : kNull;
+}
 
 bool parse(const std::string &text, Value *out, std::string *error)
 {
@@ -154,4 +158,4 @@ bool parse(const std::string &text, Value *out, std::string *error)
     return ok;
 }
 
-}  // namespace jsonr
+} // namespace jsonr

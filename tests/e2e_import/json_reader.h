@@ -26,4 +26,4 @@ struct Value {
 // Reads the whole text; false (with *error set) when it is not one JSON value.
 bool parse(const std::string &text, Value *out, std::string *error);
 
-}  // namespace jsonr
+} // namespace jsonr

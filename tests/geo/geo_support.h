@@ -19,47 +19,51 @@
 namespace geotest {
 
 class GeoTest : public zqtest::SessionTest {
- protected:
-  void SetUp() override;
-  void TearDown() override;
+protected:
+    void SetUp() override;
+    void TearDown() override;
 
-  // Reads a fixture into the current design and opens a traversal.
-  stepkit::Design *read(const char *file);
-  // A new empty current design for export tests.
-  stepkit::Design *new_design();
-  stepkit::Instance *inst(uint32_t id);
-  // Maps the instance of that id through the geometry rows; the record (none when none).
-  WFI_ENTITY *map(uint32_t id);
+    // Reads a fixture into the current design and opens a traversal.
+    stepkit::Design *read(const char *file);
+    // A new empty current design for export tests.
+    stepkit::Design *new_design();
+    stepkit::Instance *inst(uint32_t id);
+    // Maps the instance of that id through the geometry rows; the record (none when none).
+    WFI_ENTITY *map(uint32_t id);
 
-  template <int ID>
-  typename wfi_layout<ID>::element *main_of(WFI_ENTITY *e) {
-    typename wfi_layout<ID>::element *p = nullptr;
-    EXPECT_EQ(0, wfi_element<ID>(e, 1, &p));
-    return p;
-  }
-  int type_of(WFI_ENTITY *e) {
-    int t = 0;
-    wfi230(e, &t);
-    return t;
-  }
-  int status_of(WFI_ENTITY *e) {
-    int s = -1;
-    wfi240(e, &s);
-    return s;
-  }
-  // Elements of descriptor id in a record.
-  static int count_of(WFI_ENTITY *e, int id) {
-    int n = 0;
-    wfi305(e, wfi_record_desc(id), &n);
-    return n;
-  }
-  int part_of(WFI_ENTITY *e) {
-    int p = -1;
-    wfi235(e, &p);
-    return p;
-  }
+    template <int ID> typename wfi_layout<ID>::element *main_of(WFI_ENTITY *e)
+    {
+        typename wfi_layout<ID>::element *p = nullptr;
+        EXPECT_EQ(0, wfi_element<ID>(e, 1, &p));
+        return p;
+    }
+    int type_of(WFI_ENTITY *e)
+    {
+        int t = 0;
+        wfi230(e, &t);
+        return t;
+    }
+    int status_of(WFI_ENTITY *e)
+    {
+        int s = -1;
+        wfi240(e, &s);
+        return s;
+    }
+    // Elements of descriptor id in a record.
+    static int count_of(WFI_ENTITY *e, int id)
+    {
+        int n = 0;
+        wfi305(e, wfi_record_desc(id), &n);
+        return n;
+    }
+    int part_of(WFI_ENTITY *e)
+    {
+        int p = -1;
+        wfi235(e, &p);
+        return p;
+    }
 
-  stepkit::Design *design_ = nullptr;
+    stepkit::Design *design_ = nullptr;
 };
 
 using zqtest::add_elements;
@@ -69,4 +73,4 @@ std::vector<double> doubles(const double *p, int n);
 void expect_near(const std::vector<double> &expected, const double *got, double tol = 1e-12);
 void expect_xyz(double x, double y, double z, const WFI_XYZ &got, double tol = 1e-12);
 
-}  // namespace geotest
+} // namespace geotest

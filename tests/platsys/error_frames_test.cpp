@@ -35,7 +35,7 @@ TEST(ErrorFrames, RaiseLandsInFrameAndPopsIt)
     EXPECT_EQ(catch_one(820999), 820999);
     EXPECT_EQ(ERROR_ask_frame_count(), before);
     EXPECT_EQ(ERROR_ask_failure_code(), 0);
-    EXPECT_EQ(catch_one(0), 0);  // no raise: cancel leaves the stack as it was
+    EXPECT_EQ(catch_one(0), 0); // no raise: cancel leaves the stack as it was
     EXPECT_EQ(ERROR_ask_frame_count(), before);
 }
 
@@ -65,14 +65,14 @@ TEST(ErrorFrames, InnerFrameCatchesAndReraiseReachesOuter)
         } else {
             path = 1;
             EXPECT_EQ(ERROR_ask_failure_code(), 17);
-            EXPECT_EQ(ERROR_ask_frame_count(), 1);  // the inner frame is gone
+            EXPECT_EQ(ERROR_ask_frame_count(), 1); // the inner frame is gone
             ERROR_reraise();
         }
         ERROR_cancel_handler(ho);
-        path = 99;  // not reached
+        path = 99; // not reached
     } else {
         EXPECT_EQ(path, 1);
-        EXPECT_EQ(handler_seen, 17);  // the outer frame's handler saw the code
+        EXPECT_EQ(handler_seen, 17); // the outer frame's handler saw the code
         EXPECT_EQ(ERROR_ask_failure_code(), 17);
         EXPECT_EQ(ERROR_ask_frame_count(), 0);
         ERROR_acknowledge_handled();
@@ -88,9 +88,9 @@ TEST(ErrorFrames, CancelPopsNewerFramesAndIgnoresStaleHandles)
     int hb = ERROR_set_handler(ERROR__default_handler, b);
     int hc = ERROR_set_handler(ERROR__default_handler, c);
     EXPECT_TRUE(ha > 0 && hb > ha && hc > hb);
-    EXPECT_EQ(ERROR_cancel_handler(hb), 0);  // b and the forgotten c go
+    EXPECT_EQ(ERROR_cancel_handler(hb), 0); // b and the forgotten c go
     EXPECT_EQ(ERROR_ask_frame_count(), 1);
-    EXPECT_EQ(ERROR_cancel_handler(hc), 1);  // already gone
+    EXPECT_EQ(ERROR_cancel_handler(hc), 1); // already gone
     EXPECT_EQ(ERROR_ask_frame_count(), 1);
     EXPECT_EQ(ERROR_cancel_handler(ha), 0);
     EXPECT_EQ(ERROR_ask_frame_count(), 0);
@@ -104,7 +104,7 @@ TEST(ErrorFrames, CancelToDepthDropsFramesOfADeadStack)
     ERROR_set_handler(ERROR__default_handler, a);
     ERROR_set_handler(ERROR__default_handler, b);
     int hc = ERROR_set_handler(ERROR__default_handler, c);
-    ERROR_cancel_to_depth(5);  // fewer armed: nothing
+    ERROR_cancel_to_depth(5); // fewer armed: nothing
     EXPECT_EQ(ERROR_ask_frame_count(), 3);
     ERROR_cancel_to_depth(1);
     EXPECT_EQ(ERROR_ask_frame_count(), 1);
@@ -157,4 +157,4 @@ TEST(ErrorInternal, ReportsFileLineAndMessageAndCounts)
     EXPECT_EQ(ERROR_ask_internal_count(), before + 1);
 }
 
-}  // namespace
+} // namespace

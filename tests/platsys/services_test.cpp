@@ -15,10 +15,14 @@ TEST(Paths, LeafAndDirectory)
     struct Case {
         const char *path, *leaf, *directory;
     } cases[] = {
-        {"x.prt", "x.prt", "."},         {"/x.prt", "x.prt", "/"},
-        {"a/b/x.prt", "x.prt", "a/b"},   {"a\\b\\x.prt", "x.prt", "a\\b"},
-        {"a\\b/x.prt", "x.prt", "a\\b"}, {"a/b\\x.prt", "x.prt", "a/b"},
-        {"dir/", "", "dir"},             {"", "", "."},
+        {"x.prt", "x.prt", "."},
+        {"/x.prt", "x.prt", "/"},
+        {"a/b/x.prt", "x.prt", "a/b"},
+        {"a\\b\\x.prt", "x.prt", "a\\b"},
+        {"a\\b/x.prt", "x.prt", "a\\b"},
+        {"a/b\\x.prt", "x.prt", "a/b"},
+        {"dir/", "", "dir"},
+        {"", "", "."},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(platsys::path_leaf(c.path), c.leaf) << c.path;
@@ -34,7 +38,7 @@ TEST(Memory, AllocIsZeroedAndCallocChecksOverflow)
     p = static_cast<unsigned char *>(SM_realloc(p, 128));
     ASSERT_NE(p, nullptr);
     SM_free(p);
-    void *z = SM_alloc(0);  // a valid block
+    void *z = SM_alloc(0); // a valid block
     EXPECT_NE(z, nullptr);
     SM_free(z);
     int *q = static_cast<int *>(SM_calloc(10, sizeof(int)));
@@ -76,4 +80,4 @@ TEST(Arguments, KeptVectorAndBounds)
     EXPECT_EQ(ARG_get_argument(0), nullptr);
 }
 
-}  // namespace
+} // namespace

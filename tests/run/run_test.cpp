@@ -39,7 +39,10 @@ namespace {
 const std::string kHome = std::string(ZQ_BINARY_DIR) + "/home/";
 const std::string kExample = std::string(ZQ_SOURCE_DIR) + "/examples/bracket_assembly.stp";
 
-std::string temp_dir(const std::string &tag) { return zqtest::make_temp_dir("step203zq_run_" + tag); }
+std::string temp_dir(const std::string &tag)
+{
+    return zqtest::make_temp_dir("step203zq_run_" + tag);
+}
 
 // ---- Exit status ----------------------------------------------------------------------------
 
@@ -49,7 +52,8 @@ struct ExitCase {
     const char *err;
 };
 
-TEST(RunExit, ResultCodesGiveTheirStatusAndText) {
+TEST(RunExit, ResultCodesGiveTheirStatusAndText)
+{
     keep_exception_text("CAD failure 7");
     const ExitCase cases[] = {
         {0, 0, ""},
@@ -91,19 +95,22 @@ TEST(RunExit, ResultCodesGiveTheirStatusAndText) {
 
 class RunFiles : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         home = temp_dir("home") + "/";
         fs::copy_file(kHome + "step203zq.bin", home + "step203zq.bin");
         setenv("STEP203ZQ_DIR", home.c_str(), 1);
         init_run_steps(&table);
         set_run_file_formats(&table);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         setenv("STEP203ZQ_DIR", kHome.c_str(), 1);
         fs::remove_all(home);
     }
     // set_translator_files over a command line (program name first); fills args.
-    int files(std::vector<std::string> words) {
+    int files(std::vector<std::string> words)
+    {
         argv_texts = words;
         argv.clear();
         for (std::string &w : argv_texts) argv.push_back(w.data());
@@ -122,7 +129,8 @@ protected:
     std::vector<char *> argv;
 };
 
-TEST_F(RunFiles, NamesComeFromTheSideNamesAndTheHome) {
+TEST_F(RunFiles, NamesComeFromTheSideNamesAndTheHome)
+{
     ASSERT_EQ(files({"step203zq", "M=ONLINE"}), 0);
     EXPECT_STREQ(XLF_ask_ex_name(), "step203zq");
     EXPECT_EQ(std::string(XLF_ask_default_dir()), home);
@@ -137,22 +145,24 @@ TEST_F(RunFiles, NamesComeFromTheSideNamesAndTheHome) {
     EXPECT_EQ(std::string(getenv("ROSE_DB")), home);
 }
 
-TEST_F(RunFiles, DefinitionFileAndPartFileAsTheCommandLineGivesThem) {
+TEST_F(RunFiles, DefinitionFileAndPartFileAsTheCommandLineGivesThem)
+{
     ASSERT_EQ(files({"step203zq", "D=mine.def", "@db/assy"}), 0);
-    EXPECT_EQ(std::string(args.definition_file), home + "mine.def");  // a bare name: from the home
-    EXPECT_STREQ(args.part_file, "@DB/assy");                          // data-manager name made upper case
+    EXPECT_EQ(std::string(args.definition_file), home + "mine.def"); // a bare name: from the home
+    EXPECT_STREQ(args.part_file, "@DB/assy"); // data-manager name made upper case
     ASSERT_EQ(files({"step203zq", "D=/elsewhere/x.def", "I=@dbx"}), 0);
-    EXPECT_STREQ(args.definition_file, "/elsewhere/x.def");            // with a directory: as given
-    EXPECT_STREQ(args.part_file, "@dbx");                              // no slash after the letters
+    EXPECT_STREQ(args.definition_file, "/elsewhere/x.def"); // with a directory: as given
+    EXPECT_STREQ(args.part_file, "@dbx");                   // no slash after the letters
     ASSERT_EQ(files({"step203zq"}), 0);
-    EXPECT_EQ(XLF_ask_process_mode(), 1);  // nothing on the command line: the console menus
+    EXPECT_EQ(XLF_ask_process_mode(), 1); // nothing on the command line: the console menus
 }
 
-TEST_F(RunFiles, HomeAndMenuFileFailures) {
+TEST_F(RunFiles, HomeAndMenuFileFailures)
+{
     EXPECT_EQ(files({"step203zq", "X=1"}), RUN_BAD_COMMAND_LINE);
     std::string glued = home.substr(0, home.size() - 1);
     setenv("STEP203ZQ_DIR", glued.c_str(), 1);
-    EXPECT_EQ(files({"step203zq"}), RUN_NO_MENU_FILE);  // file names glued to the directory name
+    EXPECT_EQ(files({"step203zq"}), RUN_NO_MENU_FILE); // file names glued to the directory name
     unsetenv("STEP203ZQ_DIR");
     testing::internal::CaptureStderr();
     EXPECT_EQ(files({"step203zq"}), RUN_NO_HOME);
@@ -161,12 +171,13 @@ TEST_F(RunFiles, HomeAndMenuFileFailures) {
 }
 
 struct ManagerCase {
-    const char *env;  // XLATOR_USE_ZQMANAGER, or nullptr
+    const char *env; // XLATOR_USE_ZQMANAGER, or nullptr
     std::vector<std::string> args;
     int manager;
 };
 
-TEST(RunStart, DataManagerModeFromTheEnvironmentOrAnArgument) {
+TEST(RunStart, DataManagerModeFromTheEnvironmentOrAnArgument)
+{
     const ManagerCase cases[] = {
         {"YES", {}, 1},
         {"yes", {}, 0},
@@ -205,7 +216,8 @@ TEST(RunStart, DataManagerModeFromTheEnvironmentOrAnArgument) {
 // directory of the test's own.
 class RunLoop : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         work = temp_dir("work");
         old_cwd = fs::current_path().string();
         fs::current_path(work);
@@ -221,7 +233,8 @@ protected:
         stepkit::initialize();
         stepkit::set_quiet(true);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         ui0009();
         im_free_input_file_list();
         WFI_SetPoolLimit(0);
@@ -229,28 +242,30 @@ protected:
         fs::remove_all(work);
     }
     // The filter's files become the pairs.
-    void choose_inputs(const std::string &filter) {
+    void choose_inputs(const std::string &filter)
+    {
         ASSERT_EQ(xlfui_setStringField_str("FILE_FILTER", filter.c_str()), 0);
         im0200(UI_KEY_SETUP, nullptr);
     }
     std::string work, old_cwd;
 };
 
-TEST_F(RunLoop, FilterFillsThePairsAndTheirOutputNames) {
+TEST_F(RunLoop, FilterFillsThePairsAndTheirOutputNames)
+{
     fs::copy_file(kExample, work + "/b.stp");
     fs::copy_file(kExample, work + "/a b#!.STP");
     fs::copy_file(kExample, work + "/c.step");
-    choose_inputs("*.stp");  // no directory: the current one
+    choose_inputs("*.stp"); // no directory: the current one
     char **inputs = ui0450(XLF_ask_main_menu(), "PROCESS_PART_LIST");
     char **outputs = ui0450(XLF_ask_main_menu(), "INDIVIDUAL_LIST");
     ASSERT_EQ(ui_list_count(inputs), 2);
     ASSERT_EQ(ui_list_count(outputs), 2);
     EXPECT_EQ(std::string(inputs[0]), work + "/a b#!.STP");
-    EXPECT_STREQ(outputs[0], "a b.prt");  // characters a part name may not hold are dropped
+    EXPECT_STREQ(outputs[0], "a b.prt"); // characters a part name may not hold are dropped
     EXPECT_EQ(std::string(inputs[1]), work + "/b.stp");
     EXPECT_STREQ(outputs[1], "b.prt");
     char *filter = ui0460(XLF_ask_main_menu(), "FILE_FILTER");
-    EXPECT_EQ(std::string(filter), work + "/*.stp");  // the completed filter is written back
+    EXPECT_EQ(std::string(filter), work + "/*.stp"); // the completed filter is written back
     free(filter);
     ui0455(&inputs);
     ui0455(&outputs);
@@ -265,19 +280,22 @@ TEST_F(RunLoop, FilterFillsThePairsAndTheirOutputNames) {
 
 // The direction places its own file and option sub-menus; the export file selection takes
 // part files and names STEP outputs.
-TEST_F(RunLoop, DirectionPlacesItsSubMenusAndItsFileSelection) {
+TEST_F(RunLoop, DirectionPlacesItsSubMenusAndItsFileSelection)
+{
     ui_menu *menu = XLF_ask_main_menu();
     auto labels = [menu] {
         std::vector<std::string> out;
         for (ui_field **f = menu->fields; *f; ++f) out.push_back((*f)->label);
         return out;
     };
-    EXPECT_EQ(labels(), (std::vector<std::string>{"Direction", "Run settings", "Files to import (STEP)",
-                                                  "Import options", "Translate", "Exit"}));
+    EXPECT_EQ(labels(),
+              (std::vector<std::string>{"Direction", "Run settings", "Files to import (STEP)",
+                                        "Import options", "Translate", "Exit"}));
     ASSERT_EQ(xlfui_setChooseField_num("CHOOSE_DIRECTION", 1), 0);
     im0220(UI_KEY_SETUP, nullptr);
-    EXPECT_EQ(labels(), (std::vector<std::string>{"Direction", "Run settings", "Parts to export (ZQ)",
-                                                  "Export options", "Translate", "Exit"}));
+    EXPECT_EQ(labels(),
+              (std::vector<std::string>{"Direction", "Run settings", "Parts to export (ZQ)",
+                                        "Export options", "Translate", "Exit"}));
 
     std::ofstream(work + "/gear.prt") << "x";
     fs::copy_file(kExample, work + "/gear.stp");
@@ -295,7 +313,8 @@ TEST_F(RunLoop, DirectionPlacesItsSubMenusAndItsFileSelection) {
     testing::internal::CaptureStdout();
     im0240(UI_KEY_SETUP, nullptr);
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("For export the file filter must select .prt files."), std::string::npos) << out;
+    EXPECT_NE(out.find("For export the file filter must select .prt files."), std::string::npos)
+        << out;
     inputs = ui0450(menu, "PROCESS_PART_LIST");
     EXPECT_EQ(ui_list_count(inputs), 0);
     ui0455(&inputs);
@@ -306,7 +325,8 @@ TEST_F(RunLoop, DirectionPlacesItsSubMenusAndItsFileSelection) {
     EXPECT_EQ(labels()[3], "Import options");
 }
 
-TEST_F(RunLoop, PairFileNamesAreCopiesWhileThePairRuns) {
+TEST_F(RunLoop, PairFileNamesAreCopiesWhileThePairRuns)
+{
     set_pair_file_name(0, "in.stp");
     set_pair_file_name(1, "out.prt");
     char *copy = nullptr;
@@ -323,10 +343,11 @@ TEST_F(RunLoop, PairFileNamesAreCopiesWhileThePairRuns) {
 struct OpenCase {
     const char *name;
     int code;
-    const char *text;  // a line of message 37108, or nullptr
+    const char *text; // a line of message 37108, or nullptr
 };
 
-TEST_F(RunLoop, OpenStepFileChecksTheNameAndReadsTheDesign) {
+TEST_F(RunLoop, OpenStepFileChecksTheNameAndReadsTheDesign)
+{
     fs::copy_file(kExample, work + "/UPPER.STP");
     fs::create_directory(work + "/dir.stp");
     std::ofstream(work + "/broken.step") << "not a step file\n";
@@ -347,11 +368,13 @@ TEST_F(RunLoop, OpenStepFileChecksTheNameAndReadsTheDesign) {
         int code = open_step_file(nullptr, name.data(), 0);
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(code, c.code);
-        EXPECT_EQ(name, c.name);  // the name opened is the name given
+        EXPECT_EQ(name, c.name); // the name opened is the name given
         if (c.text) {
             EXPECT_NE(out.find(c.text), std::string::npos) << out;
         } else {
-            EXPECT_NE(out.find("manifold_solid_brep ...................................... 2\n"), std::string::npos) << out;
+            EXPECT_NE(out.find("manifold_solid_brep ...................................... 2\n"),
+                      std::string::npos)
+                << out;
         }
         // Quiet: the same code and no message.
         testing::internal::CaptureStdout();
@@ -362,20 +385,20 @@ TEST_F(RunLoop, OpenStepFileChecksTheNameAndReadsTheDesign) {
     }
 }
 
-const char kPointOnly[] =
-    "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\n"
-    "FILE_NAME('points.stp','2026-01-01T00:00:00',(''),(''),'','','');\n"
-    "FILE_SCHEMA(('CONFIG_CONTROL_DESIGN'));\nENDSEC;\nDATA;\n"
-    "#1=CARTESIAN_POINT('',(0.,0.,0.));\nENDSEC;\nEND-ISO-10303-21;\n";
+const char kPointOnly[] = "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\n"
+                          "FILE_NAME('points.stp','2026-01-01T00:00:00',(''),(''),'','','');\n"
+                          "FILE_SCHEMA(('CONFIG_CONTROL_DESIGN'));\nENDSEC;\nDATA;\n"
+                          "#1=CARTESIAN_POINT('',(0.,0.,0.));\nENDSEC;\nEND-ISO-10303-21;\n";
 
 struct ModuleCase {
     const char *file;
-    const char *modules;  // MODULES_MASK
+    const char *modules; // MODULES_MASK
     bool notice;
 };
 
 // Solids wanted, and a file without solids: the surfaces and the wireframe are taken instead.
-TEST_F(RunLoop, FileWithoutSolidsSwitchesToSurfacesAndWireframe) {
+TEST_F(RunLoop, FileWithoutSolidsSwitchesToSurfacesAndWireframe)
+{
     std::ofstream(work + "/points.stp") << kPointOnly;
     fs::copy_file(kExample, work + "/solids.stp");
     const ModuleCase cases[] = {
@@ -397,7 +420,9 @@ TEST_F(RunLoop, FileWithoutSolidsSwitchesToSurfacesAndWireframe) {
         size_t notice = out.find("No solids in STEP file.");
         EXPECT_EQ(notice != std::string::npos, c.notice) << out;
         if (c.notice) {
-            EXPECT_NE(out.find("Available surface and wireframe data will be imported."), std::string::npos) << out;
+            EXPECT_NE(out.find("Available surface and wireframe data will be imported."),
+                      std::string::npos)
+                << out;
             EXPECT_LT(notice, out.find("STEP file header"));
             EXPECT_NE(process_surface(), 0);
             EXPECT_NE(process_wireframe(), 0);
@@ -405,14 +430,15 @@ TEST_F(RunLoop, FileWithoutSolidsSwitchesToSurfacesAndWireframe) {
     }
 }
 
-}  // namespace
+} // namespace
 
 // A stage of the import road standing in for the assembly pass: for an output named "exhaust"
 // it takes store memory until the pool's limit stops it, as a pass working on a too large file
 // would; for an output named "raise" it raises a CAD failure that nothing below the run's trap
 // catches.
 extern "C" void set_pass_assembly(void) {}
-extern "C" int import_product_structure(char **output) {
+extern "C" int import_product_structure(char **output)
+{
     if (output && *output && strstr(*output, "raise")) {
         ERROR_register_text(4242, "a failure of the CAD interface");
         ERROR_raise(4242);
@@ -427,7 +453,8 @@ extern "C" int import_product_structure(char **output) {
 
 namespace {
 
-TEST_F(RunLoop, StoreExhaustionReportsThePhaseAndTheNextPairRuns) {
+TEST_F(RunLoop, StoreExhaustionReportsThePhaseAndTheNextPairRuns)
+{
     fs::copy_file(kExample, work + "/exhaust.stp");
     fs::copy_file(kExample, work + "/next.stp");
     choose_inputs(work + "/*.stp");
@@ -443,17 +470,22 @@ TEST_F(RunLoop, StoreExhaustionReportsThePhaseAndTheNextPairRuns) {
     std::string one = out.substr(first, second - first);
     std::string two = out.substr(second);
     // Out of memory in the passes (phase 1), then the store is released and the summary given.
-    EXPECT_NE(one.find("Out of memory during the translation passes; this pair is abandoned."), std::string::npos) << one;
+    EXPECT_NE(one.find("Out of memory during the translation passes; this pair is abandoned."),
+              std::string::npos)
+        << one;
     EXPECT_NE(one.find("Number of solids ending up as sheet bodies"), std::string::npos) << one;
     EXPECT_NE(one.find("Translation finished:"), std::string::npos) << one;
     // The next pair starts afresh and goes as far as this build's road reaches.
     EXPECT_EQ(two.find("Out of memory"), std::string::npos) << two;
-    EXPECT_NE(two.find("manifold_solid_brep ...................................... 2\n"), std::string::npos) << two;
+    EXPECT_NE(two.find("manifold_solid_brep ...................................... 2\n"),
+              std::string::npos)
+        << two;
     EXPECT_NE(two.find("Translation finished:"), std::string::npos) << two;
     EXPECT_EQ(XLF_ask_stack_frame_armed(), 0);
 }
 
-TEST_F(RunLoop, EmptyPairListGivesItsMessageOnly) {
+TEST_F(RunLoop, EmptyPairListGivesItsMessageOnly)
+{
     choose_inputs(work + "/*.stp");
     testing::internal::CaptureStdout();
     EXPECT_EQ(run_part_list(), 0);
@@ -464,7 +496,8 @@ TEST_F(RunLoop, EmptyPairListGivesItsMessageOnly) {
 
 // ---- Counters and switches ------------------------------------------------------------------
 
-TEST(PairCounters, ResetsClearWhatTheBuildersCounted) {
+TEST(PairCounters, ResetsClearWhatTheBuildersCounted)
+{
     count_postsolid_good();
     count_postsolid_bad();
     count_postsolid_bad();
@@ -492,7 +525,8 @@ TEST(PairCounters, ResetsClearWhatTheBuildersCounted) {
     clear_sew_stats(nullptr);
 }
 
-TEST(AttributeKeys, TableHoldsTheKeysSortedWithTheirDefaults) {
+TEST(AttributeKeys, TableHoldsTheKeysSortedWithTheirDefaults)
+{
     attribute_key *table = nullptr;
     int count = 0;
     attribute_key *made = build_attribute_key_table(&table, &count);
@@ -500,25 +534,30 @@ TEST(AttributeKeys, TableHoldsTheKeysSortedWithTheirDefaults) {
     EXPECT_EQ(made, table);
     ASSERT_EQ(count, 205);
     const std::vector<std::string> empty_default = {
-        "PRDFSH_NAME", "PRDFSH_DESCRIPTION", "PRDDFN_DESCRIPTION", "PRDDFN2_DESCRIPTION", "PRDDFN1A_DESCRIPTION",
-        "PRDFCN_NAME", "PDFWSS2_SOURCE", "PRPC_DESCRIPTION", "PRPC2_NAME", "PRPC2_DESCRIPTION", "PRCTRL_NAME",
-        "PRCTRL_DESCRIPTION", "PRDCTG_DESCRIPTION"};
+        "PRDFSH_NAME",          "PRDFSH_DESCRIPTION", "PRDDFN_DESCRIPTION", "PRDDFN2_DESCRIPTION",
+        "PRDDFN1A_DESCRIPTION", "PRDFCN_NAME",        "PDFWSS2_SOURCE",     "PRPC_DESCRIPTION",
+        "PRPC2_NAME",           "PRPC2_DESCRIPTION",  "PRCTRL_NAME",        "PRCTRL_DESCRIPTION",
+        "PRDCTG_DESCRIPTION"};
     int empties = 0;
     for (int i = 0; i < count; ++i) {
         ASSERT_NE(table[i].key, nullptr);
         EXPECT_EQ(table[i].value, nullptr);
         if (i > 0) {
-            EXPECT_LT(strcmp(table[i - 1].key, table[i].key), 0) << table[i].key;  // sorted, unique
+            EXPECT_LT(strcmp(table[i - 1].key, table[i].key), 0) << table[i].key; // sorted, unique
         }
-        bool empty = std::find(empty_default.begin(), empty_default.end(), table[i].key) != empty_default.end();
-        EXPECT_EQ(table[i].default_code, empty ? ATTR_DEFAULT_EMPTY : ATTR_DEFAULT_BLANK) << table[i].key;
+        bool empty = std::find(empty_default.begin(), empty_default.end(), table[i].key) !=
+                     empty_default.end();
+        EXPECT_EQ(table[i].default_code, empty ? ATTR_DEFAULT_EMPTY : ATTR_DEFAULT_BLANK)
+            << table[i].key;
         empties += empty;
     }
     EXPECT_EQ(empties, 13);
-    for (const char *key : {"CREATION_DATE_MONTH", "DESIGN_SUPP_PHONE", "SEC2_APPR_DATE_OFFSET_DIR", "SEC2_LEVEL",
-                            "SEC_PERSON_PHONE", "VER2_APPR_VALUE"}) {
+    for (const char *key : {"CREATION_DATE_MONTH", "DESIGN_SUPP_PHONE", "SEC2_APPR_DATE_OFFSET_DIR",
+                            "SEC2_LEVEL", "SEC_PERSON_PHONE", "VER2_APPR_VALUE"}) {
         attribute_key probe = {key, nullptr, 0};
-        EXPECT_NE(bsearch(&probe, table, (size_t)count, sizeof *table, compare_attribute_keys), nullptr) << key;
+        EXPECT_NE(bsearch(&probe, table, (size_t)count, sizeof *table, compare_attribute_keys),
+                  nullptr)
+            << key;
     }
     free(table);
 }
@@ -528,33 +567,42 @@ struct Switch {
     int (*ask)(void);
     void (*on)(void);
     void (*off)(void);
-    int after_default;  // -1: left as it was
+    int after_default; // -1: left as it was
 };
 
-TEST(ReaderSwitches, DefaultBehaviourSetsEachSwitchAndLeavesTheOthers) {
+TEST(ReaderSwitches, DefaultBehaviourSetsEachSwitchAndLeavesTheOthers)
+{
     const Switch switches[] = {
-        {"facetted solids", produce_facetted_solid, enable_facetted_solids, disable_facetted_solids, 0},
-        {"facetted scribe", scribe_before_facetization, enable_facetted_scribe, disable_facetted_scribe, 0},
+        {"facetted solids", produce_facetted_solid, enable_facetted_solids, disable_facetted_solids,
+         0},
+        {"facetted scribe", scribe_before_facetization, enable_facetted_scribe,
+         disable_facetted_scribe, 0},
         {"sheets", process_sheets_on, enable_sheet_processing, disable_sheet_processing, 1},
-        {"redundant topology", remove_redundant_topology, enable_removal_redundant_top, disable_removal_redundant_top, 0},
+        {"redundant topology", remove_redundant_topology, enable_removal_redundant_top,
+         disable_removal_redundant_top, 0},
         {"solids", process_solids_to_brep, enable_solids_to_brep, disable_solids_to_brep, 0},
-        {"collection of faces", process_solids_to_collection_of_faces, enable_solids_to_collection_of_faces,
-         disable_solids_to_collection_of_faces, 0},
+        {"collection of faces", process_solids_to_collection_of_faces,
+         enable_solids_to_collection_of_faces, disable_solids_to_collection_of_faces, 0},
         {"faces", faces_enabled, enableFaces, disableFaces, 1},
         {"edges", edges_enabled, enableEdges, disableEdges, 0},
         {"drawing edges", drawing_edges_enabled, enableDrawingEdges, disableDrawingEdges, 0},
         {"B-surface approximation", force_bsurface_approximation, enable_bsurface_approximation,
          disable_bsurface_approximation, 0},
-        {"torus", convert_torus_to_revsurfs, enable_torus_to_revsurfs, disable_torus_to_revsurfs, 0},
-        {"SP-curves", convert_spcurves_to_bcurves, enable_spcurves_to_bcurves, disable_spcurves_to_bcurves, 1},
+        {"torus", convert_torus_to_revsurfs, enable_torus_to_revsurfs, disable_torus_to_revsurfs,
+         0},
+        {"SP-curves", convert_spcurves_to_bcurves, enable_spcurves_to_bcurves,
+         disable_spcurves_to_bcurves, 1},
         {"trimmed-surface solid", produce_trimmed_surface_solid, enable_trimmed_surface_solid,
          disable_trimmed_surface_solid, 0},
-        {"kernel form", kv_bspline_in_kv_form, enable_kv_bspline_in_kv_form, enable_kv_bspline_in_zq_form, 1},
-        {"solid face scribe", scribe_solid_faces, enable_solid_face_scribe, disable_solid_face_scribe, 0},
+        {"kernel form", kv_bspline_in_kv_form, enable_kv_bspline_in_kv_form,
+         enable_kv_bspline_in_zq_form, 1},
+        {"solid face scribe", scribe_solid_faces, enable_solid_face_scribe,
+         disable_solid_face_scribe, 0},
         {"sheet face scribing", scribe_instead_of_seam_realize, enable_sheet_face_scribing,
          enable_sheet_face_seam_realizing, 0},
         {"group solid", process_solids_to_group, enable_group_solid, disable_group_solid, 0},
-        {"reference sets as groups", process_ref_to_group, enable_ref_to_group, disable_ref_to_group, 0},
+        {"reference sets as groups", process_ref_to_group, enable_ref_to_group,
+         disable_ref_to_group, 0},
         {"view erasures", process_view_erasures, enable_view_erasures, disable_view_erasures, 1},
         {"tabulated cylinders", force_tabcyl_to_bsurf, enable_forcing_of_tabcyls_to_bsurf,
          disable_forcing_of_tabcyls_to_bsurf, 0},
@@ -573,7 +621,8 @@ TEST(ReaderSwitches, DefaultBehaviourSetsEachSwitchAndLeavesTheOthers) {
     }
 }
 
-TEST(ReaderSwitches, DisablingAModuleClearsItsOutputForms) {
+TEST(ReaderSwitches, DisablingAModuleClearsItsOutputForms)
+{
     enable_surface();
     enable_surfaces_as_cc2();
     enable_surfaces_as_cc4();
@@ -590,10 +639,11 @@ TEST(ReaderSwitches, DisablingAModuleClearsItsOutputForms) {
     enable_solids_as_cc6();
     enable_surface();
     EXPECT_EQ(disable_solid_process(), 0);
-    for (int v : {process_solids_to_brep(), process_solids_to_collection_of_faces(), process_solids_to_combo(),
-                  process_solids_as_cc2(), process_solids_as_cc4(), process_solids_as_cc6()})
+    for (int v : {process_solids_to_brep(), process_solids_to_collection_of_faces(),
+                  process_solids_to_combo(), process_solids_as_cc2(), process_solids_as_cc4(),
+                  process_solids_as_cc6()})
         EXPECT_EQ(v, 0);
-    EXPECT_EQ(process_surface(), 1);  // another module is left alone
+    EXPECT_EQ(process_surface(), 1); // another module is left alone
 
     // Faceted solids are produced when only the volume flag asks for them.
     disable_facetted_solids();
@@ -603,27 +653,31 @@ TEST(ReaderSwitches, DisablingAModuleClearsItsOutputForms) {
     EXPECT_EQ(produce_facetted_solid(), 0);
 }
 
-}  // namespace
+} // namespace
 
 // Pass 1 and the output step standing in for an assembly: pass 1 makes three extra neutral
 // parts, the output step writes a part file for each of them, as the builder of an assembly
 // map does.
-extern "C" void import_step_design(char **output) {
+extern "C" void import_step_design(char **output)
+{
     if (!output || !*output || !strstr(*output, "assembly")) return;
     for (const char *name : {"comp_new", "comp_old", "assembly"}) {
         int index = -1;
         wfi102(name, &index);
     }
 }
-extern "C" int build_cad_parts(char *output) {
+extern "C" int build_cad_parts(char *output)
+{
     if (!output || !strstr(output, "assembly")) return 0;
-    for (const char *file : {"comp_new.prt", "comp_old.prt", "assembly.prt"}) std::ofstream(file) << "built";
+    for (const char *file : {"comp_new.prt", "comp_old.prt", "assembly.prt"})
+        std::ofstream(file) << "built";
     return 0;
 }
 
 namespace {
 
-TEST_F(RunLoop, AssemblyMapRemovesOnlyTheComponentFilesThePairWrote) {
+TEST_F(RunLoop, AssemblyMapRemovesOnlyTheComponentFilesThePairWrote)
+{
     fs::copy_file(kExample, work + "/assembly.stp");
     std::ofstream(work + "/comp_old.prt") << "the user's own part";
     SetAssemblyMap(1);
@@ -635,15 +689,16 @@ TEST_F(RunLoop, AssemblyMapRemovesOnlyTheComponentFilesThePairWrote) {
     EXPECT_NE(out.find("Making the output."), std::string::npos) << out;
     EXPECT_FALSE(fs::exists(work + "/comp_new.prt"));
     EXPECT_TRUE(fs::exists(work + "/comp_old.prt"));
-    EXPECT_TRUE(fs::exists(work + "/assembly.prt"));  // the output name itself
+    EXPECT_TRUE(fs::exists(work + "/assembly.prt")); // the output name itself
 }
 
-}  // namespace
+} // namespace
 
 // The detached batch run stands in here as a count of its starts: the real one starts a
 // process of its own.
 static int batch_starts = 0;
-extern "C" int mm0500(ui_menu *) {
+extern "C" int mm0500(ui_menu *)
+{
     ++batch_starts;
     return 0;
 }
@@ -651,17 +706,18 @@ extern "C" int mm0500(ui_menu *) {
 namespace {
 
 struct LoopCase {
-    int mode;      // M=: 0 none, 1 batch, 2 on-line
-    int cnv_mode;  // CNV_MODE: 0 translate now, 1 detached batch run
+    int mode;     // M=: 0 none, 1 batch, 2 on-line
+    int cnv_mode; // CNV_MODE: 0 translate now, 1 detached batch run
     bool batch;
 };
 
 // Without the console menus the loop passes once: it translates now or starts a batch run.
-TEST_F(RunLoop, ModeAndRunModeChooseBetweenNowAndABatchRun) {
+TEST_F(RunLoop, ModeAndRunModeChooseBetweenNowAndABatchRun)
+{
     const LoopCase cases[] = {
         {0, 0, false}, {0, 1, true}, {1, 0, true}, {1, 1, true}, {2, 0, false}, {2, 1, false},
     };
-    choose_inputs(work + "/*.stp");  // no inputs: translating now says so
+    choose_inputs(work + "/*.stp"); // no inputs: translating now says so
     for (const LoopCase &c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.cnv_mode));
         ASSERT_EQ(xlfui_setChooseField_num("CNV_MODE", c.cnv_mode), 0);
@@ -670,13 +726,15 @@ TEST_F(RunLoop, ModeAndRunModeChooseBetweenNowAndABatchRun) {
         EXPECT_EQ(run_conversion_loop(c.mode), 0);
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(batch_starts, c.batch ? 1 : 0);
-        EXPECT_EQ(out.find("Nothing to choose: the list is empty.") != std::string::npos, !c.batch) << out;
+        EXPECT_EQ(out.find("Nothing to choose: the list is empty.") != std::string::npos, !c.batch)
+            << out;
     }
 }
 
 // A CAD failure in the middle of the chain ends the run with code 12 and the failure's text;
 // the CAD interface is ended on the way out.
-TEST(RunTrap, UncaughtCadFailureEndsTheRunWithItsText) {
+TEST(RunTrap, UncaughtCadFailureEndsTheRunWithItsText)
+{
     setenv("STEP203ZQ_DIR", kHome.c_str(), 1);
     std::string work = temp_dir("trap");
     std::string old_cwd = fs::current_path().string();
@@ -698,9 +756,11 @@ TEST(RunTrap, UncaughtCadFailureEndsTheRunWithItsText) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(run_exit_status(code), 1);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("With the following message <a failure of the CAD interface>."), std::string::npos) << err;
+    EXPECT_NE(err.find("With the following message <a failure of the CAD interface>."),
+              std::string::npos)
+        << err;
     fs::current_path(old_cwd);
     fs::remove_all(work);
 }
 
-}  // namespace
+} // namespace

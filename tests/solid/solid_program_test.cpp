@@ -70,7 +70,8 @@ std::map<std::string, double> validation_volumes(const std::string &path)
 {
     std::map<std::string, double> volumes;
     std::map<std::string, std::string> inst = step_instances(read_file(path));
-    const std::regex pdr(R"(^\s*PROPERTY_DEFINITION_REPRESENTATION\s*\(\s*(#\d+)\s*,\s*(#\d+)\s*\))");
+    const std::regex pdr(
+        R"(^\s*PROPERTY_DEFINITION_REPRESENTATION\s*\(\s*(#\d+)\s*,\s*(#\d+)\s*\))");
     const std::regex named(R"('geometric_validation_property'\s*,\s*'volume of ([^']*)')");
     const std::regex first_item(R"(^\s*REPRESENTATION\s*\(\s*'volume'\s*,\s*\(\s*(#\d+))");
     const std::regex measure(R"(VOLUME_MEASURE\s*\(\s*([-+0-9.Ee]+)\s*\))");
@@ -78,9 +79,12 @@ std::map<std::string, double> validation_volumes(const std::string &path)
         std::smatch m, n, r, v;
         if (!std::regex_search(body, m, pdr)) continue;
         const std::string &definition = inst[m[1].str()], &representation = inst[m[2].str()];
-        if (!std::regex_search(definition, n, named) || !std::regex_search(representation, r, first_item)) continue;
+        if (!std::regex_search(definition, n, named) ||
+            !std::regex_search(representation, r, first_item))
+            continue;
         const std::string &item = inst[r[1].str()];
-        if (std::regex_search(item, v, measure)) volumes[n[1].str()] = strtod(v[1].str().c_str(), nullptr);
+        if (std::regex_search(item, v, measure))
+            volumes[n[1].str()] = strtod(v[1].str().c_str(), nullptr);
     }
     return volumes;
 }
@@ -88,8 +92,8 @@ std::map<std::string, double> validation_volumes(const std::string &path)
 // The bodies of a part file as prtdump --json lists them.
 jsonr::Value part_bodies(const std::string &path)
 {
-    std::string out = zqtest::command_output("'" + std::string(ZQ_BINARY_DIR) + "/bin/prtdump' '" + path +
-                                             "' --json </dev/null 2>&1");
+    std::string out = zqtest::command_output("'" + std::string(ZQ_BINARY_DIR) + "/bin/prtdump' '" +
+                                             path + "' --json </dev/null 2>&1");
     jsonr::Value v;
     std::string error;
     EXPECT_TRUE(jsonr::parse(out, &v, &error)) << path << ": " << error << "\n" << out;
@@ -117,8 +121,9 @@ protected:
             ASSERT_TRUE(exists(build_home() + f)) << f;
             fs::copy_file(build_home() + f, home + f);
         }
-        write_file(home + "step203zq.def",
-                   "CHOOSE_DIRECTION = STEP AP203 to ZQ part\nCOMPARE_SOLID_IMPORT_MASSPROP = On\n");
+        write_file(
+            home + "step203zq.def",
+            "CHOOSE_DIRECTION = STEP AP203 to ZQ part\nCOMPARE_SOLID_IMPORT_MASSPROP = On\n");
     }
     void TearDown() override
     {
@@ -133,17 +138,23 @@ TEST_F(SolidProgram, CorpusSolidsAreCountedGoodAndKeepTheFilesValidationVolumes)
     const std::string input = std::string(ZQ_CORPUS_DIR) + "/trj6_as1-pe-203.stp";
     if (!exists(input)) GTEST_SKIP() << "no corpus file " << input;
     const std::map<std::string, double> volumes = validation_volumes(input);
-    const char *products[] = {"XR1-PE-PLT", "XR1-PE-LBR", "XR1-PE-BOLT", "XR1-PE-NUT", "XR1-PE-ROD"};
-    for (const char *p : products) ASSERT_TRUE(volumes.count(p)) << "no validation volume for " << p;
+    const char *products[] = {"XR1-PE-PLT", "XR1-PE-LBR", "XR1-PE-BOLT", "XR1-PE-NUT",
+                              "XR1-PE-ROD"};
+    for (const char *p : products)
+        ASSERT_TRUE(volumes.count(p)) << "no validation volume for " << p;
 
-    Outcome o = run_program(work, {input, "O=" + work + "/as1.prt", "M=ONLINE"}, {{"STEP203ZQ_DIR", home}}, 120);
+    Outcome o = run_program(work, {input, "O=" + work + "/as1.prt", "M=ONLINE"},
+                            {{"STEP203ZQ_DIR", home}}, 120);
     ASSERT_EQ(0, o.status) << o.all();
     if (o.out.find("This input cannot be translated yet:") != std::string::npos)
         GTEST_SKIP() << "this build does not import yet:\n" << o.out;
 
-    EXPECT_EQ(5, summary_count(o.out, "Total number of solids input for this translation")) << o.out;
-    EXPECT_EQ(5, summary_count(o.out, "Number of solids created without body validation faults")) << o.out;
-    EXPECT_EQ(0, summary_count(o.out, "Number of solids created with body validation fault(s)")) << o.out;
+    EXPECT_EQ(5, summary_count(o.out, "Total number of solids input for this translation"))
+        << o.out;
+    EXPECT_EQ(5, summary_count(o.out, "Number of solids created without body validation faults"))
+        << o.out;
+    EXPECT_EQ(0, summary_count(o.out, "Number of solids created with body validation fault(s)"))
+        << o.out;
     EXPECT_EQ(0, summary_count(o.out, "Number of solids ending up as sheet bodies")) << o.out;
 
     for (const char *p : products) {
@@ -153,13 +164,15 @@ TEST_F(SolidProgram, CorpusSolidsAreCountedGoodAndKeepTheFilesValidationVolumes)
         ASSERT_EQ(1u, bodies.size()) << p;
         EXPECT_EQ("solid", bodies[0]["type"].text) << p;
         const double expected = volumes.at(p), got = bodies[0]["volume"].number;
-        EXPECT_NEAR(1.0, got / expected, 1e-4) << p << ": volume " << got << ", validation property " << expected;
+        EXPECT_NEAR(1.0, got / expected, 1e-4)
+            << p << ": volume " << got << ", validation property " << expected;
     }
 
     // The translator's own comparison ran for every solid and found each volume within 0.01 %.
     const std::regex difference(R"(%Df\s+(\S+)\s+(\S+))");
     int compared = 0;
-    for (auto it = std::sregex_iterator(o.out.begin(), o.out.end(), difference); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(o.out.begin(), o.out.end(), difference);
+         it != std::sregex_iterator(); ++it) {
         ++compared;
         EXPECT_LE(strtod((*it)[1].str().c_str(), nullptr), 1e-2) << (*it)[0].str();
     }
@@ -167,4 +180,4 @@ TEST_F(SolidProgram, CorpusSolidsAreCountedGoodAndKeepTheFilesValidationVolumes)
     EXPECT_EQ(std::string::npos, o.out.find("difference unacceptable")) << o.out;
 }
 
-}  // namespace
+} // namespace

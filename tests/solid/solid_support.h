@@ -21,46 +21,51 @@ namespace solidtest {
 
 // The shared store, menu and log set-up with a CAD session holding a millimetre work part.
 class SolidTest : public zqtest::SessionTest {
- public:
-  void SetUp() override;
-  void TearDown() override;
+public:
+    void SetUp() override;
+    void TearDown() override;
 };
 
 // SolidTest for the corpus files: the geometry links the solids are built with kept by the
 // test and the unit state reset; design_ holds the STEP file read and is destroyed at tear-down.
 class CorpusTest : public SolidTest {
- public:
-  void SetUp() override;
-  void TearDown() override;
+public:
+    void SetUp() override;
+    void TearDown() override;
 
- protected:
-  stepkit::Design *design_ = nullptr;
+protected:
+    stepkit::Design *design_ = nullptr;
 };
 
 // Neutral topology of one body under construction: items in order, each with its kind, label,
 // child labels and geometry record.
 struct Body {
-  std::vector<int> types, labels;
-  std::vector<std::vector<int>> kids;
-  std::vector<WFI_ENTITY *> geometry;
-  void add(int type, int label, std::vector<int> children, WFI_ENTITY *geom = nullptr) {
-    types.push_back(type);
-    labels.push_back(label);
-    kids.push_back(std::move(children));
-    geometry.push_back(geom);
-  }
-  // The body record 2530 with its topology lists (body kind 4: solid); a name when given.
-  WFI_ENTITY *record(int body_kind = 4, const char *name = nullptr) const;
+    std::vector<int> types, labels;
+    std::vector<std::vector<int>> kids;
+    std::vector<WFI_ENTITY *> geometry;
+    void add(int type, int label, std::vector<int> children, WFI_ENTITY *geom = nullptr)
+    {
+        types.push_back(type);
+        labels.push_back(label);
+        kids.push_back(std::move(children));
+        geometry.push_back(geom);
+    }
+    // The body record 2530 with its topology lists (body kind 4: solid); a name when given.
+    WFI_ENTITY *record(int body_kind = 4, const char *name = nullptr) const;
 };
 
 WFI_ENTITY *point_record(double x, double y, double z);
 WFI_ENTITY *line_record(const std::array<double, 3> &a, const std::array<double, 3> &b);
-WFI_ENTITY *plane_record(const std::array<double, 3> &origin, const std::array<double, 3> &normal, int sense = 1);
-WFI_ENTITY *circle_record(const std::array<double, 3> &centre, double radius);  // in the XY plane, Z axis
-WFI_ENTITY *cylinder_record(double radius);                                     // Z axis through the origin
-WFI_ENTITY *bcurve_record(const std::vector<double> &poles, int order, const std::vector<double> &knots);
-WFI_ENTITY *bsurface_record(const std::vector<double> &net, int nu, int nv, int u_order, int v_order,
-                            const std::vector<double> &u_knots, const std::vector<double> &v_knots);
+WFI_ENTITY *plane_record(const std::array<double, 3> &origin, const std::array<double, 3> &normal,
+                         int sense = 1);
+WFI_ENTITY *circle_record(const std::array<double, 3> &centre,
+                          double radius);   // in the XY plane, Z axis
+WFI_ENTITY *cylinder_record(double radius); // Z axis through the origin
+WFI_ENTITY *bcurve_record(const std::vector<double> &poles, int order,
+                          const std::vector<double> &knots);
+WFI_ENTITY *bsurface_record(const std::vector<double> &net, int nu, int nv, int u_order,
+                            int v_order, const std::vector<double> &u_knots,
+                            const std::vector<double> &v_knots);
 void set_source_id(WFI_ENTITY *e, int id);
 
 // A block [0,a]x[0,b]x[0,c]: vertices 1..8, edges from 11, loops 31..36, faces 41..46, shell
@@ -75,4 +80,4 @@ double volume_mm3(int cad_body);
 // Faults the kernel's body check finds in the CAD body's kernel body; -1 when the check fails.
 int body_faults(int cad_body);
 
-}  // namespace solidtest
+} // namespace solidtest

@@ -22,35 +22,35 @@ void set_option(const char *keyword, const char *text);
 
 // Routes the translator's log display and log file to a temporary file while attached.
 class MessageLog {
- public:
-  MessageLog() = default;
-  MessageLog(const MessageLog &) = delete;
-  MessageLog &operator=(const MessageLog &) = delete;
-  ~MessageLog() { detach(); }
+public:
+    MessageLog() = default;
+    MessageLog(const MessageLog &) = delete;
+    MessageLog &operator=(const MessageLog &) = delete;
+    ~MessageLog() { detach(); }
 
-  void attach();
-  void detach();
-  // The messages logged since the last call.
-  std::string take();
+    void attach();
+    void detach();
+    // The messages logged since the last call.
+    std::string take();
 
- private:
-  ui_window window_{UI_WIN_LOG, UI_KIND_LOG, 1, 0x7fff};
-  FILE *file_ = nullptr;
-  long pos_ = 0;
+private:
+    ui_window window_{UI_WIN_LOG, UI_KIND_LOG, 1, 0x7fff};
+    FILE *file_ = nullptr;
+    long pos_ = 0;
 };
 
 // A fresh neutral store, the menu and the message log for each test; the store is freed and
 // the log detached after it.
 class SessionTest : public testing::Test {
- protected:
-  void SetUp() override;
-  void TearDown() override;
+protected:
+    void SetUp() override;
+    void TearDown() override;
 
-  // The messages logged since the last call.
-  std::string log() { return log_.take(); }
-  void set_option(const char *keyword, const char *text) { zqtest::set_option(keyword, text); }
+    // The messages logged since the last call.
+    std::string log() { return log_.take(); }
+    void set_option(const char *keyword, const char *text) { zqtest::set_option(keyword, text); }
 
-  MessageLog log_;
+    MessageLog log_;
 };
 
-}  // namespace zqtest
+} // namespace zqtest

@@ -20,33 +20,40 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void set_text(ui_menu *m, const char *keyword, const char *text) {
+void set_text(ui_menu *m, const char *keyword, const char *text)
+{
     auto *sv = static_cast<ui_string_value *>(xlfui_findField(m, keyword)->value);
     std::free(sv->text);
     sv->text = ui_strdup(text);
 }
 
 // Every severity reaches the console, so that the tests see the messages.
-void add_display_mask(ui_menu *m) {
-    add_select(m, "Console", "DSP_MASK", {"FATAL", "SEVERE", "ERROR", "WARNING", "INFORMATION", "STATUS"},
+void add_display_mask(ui_menu *m)
+{
+    add_select(m, "Console", "DSP_MASK",
+               {"FATAL", "SEVERE", "ERROR", "WARNING", "INFORMATION", "STATUS"},
                {0, 1, 2, 3, 4, 5});
 }
 
 class Actions : public FrameTest {
 protected:
     // The run-settings fields the actions read, with the item functions the menu file gives them.
-    ui_menu *settings_menu() {
+    ui_menu *settings_menu()
+    {
         ui_menu *m = ui_menu_create("Main", "", 1);
-        add_choose(m, "Direction", "CHOOSE_DIRECTION", {"STEP AP203 to ZQ part", "ZQ part to STEP AP203"});
+        add_choose(m, "Direction", "CHOOSE_DIRECTION",
+                   {"STEP AP203 to ZQ part", "ZQ part to STEP AP203"});
         add_string(m, "Name", "NAME", "menu value");
         add_string(m, "Log", "LOG_FILE", "first.log")->item = mm_rename_log;
-        add_select(m, "Log mask", "MSG_MASK", {"FATAL", "SEVERE", "ERROR", "WARNING"}, {0, 1, 2, 3});
+        add_select(m, "Log mask", "MSG_MASK", {"FATAL", "SEVERE", "ERROR", "WARNING"},
+                   {0, 1, 2, 3});
         add_display_mask(m);
         add_string(m, "Save", "SAVE_DEF_FILE", "");
         add_string(m, "Recall", "RECALL_DEF_FILE", "");
         return m;
     }
-    std::string call(ui_action_fn action, int key, int *result = nullptr) {
+    std::string call(ui_action_fn action, int key, int *result = nullptr)
+    {
         testing::internal::CaptureStdout();
         int r = action(key, nullptr);
         if (result != nullptr) *result = r;
@@ -54,7 +61,8 @@ protected:
     }
 };
 
-TEST_F(Actions, SaveRemovesBlanksFromTheName) {
+TEST_F(Actions, SaveRemovesBlanksFromTheName)
+{
     ui_menu *m = settings_menu();
     set_menu(m);
     ASSERT_EQ(start_console(false), 0);
@@ -72,7 +80,8 @@ TEST_F(Actions, SaveRemovesBlanksFromTheName) {
 
 // Where a recalled name is looked for: the current directory before the home, and the home only
 // by its full name when the path has a directory part.
-TEST_F(Actions, RecallSearchOrder) {
+TEST_F(Actions, RecallSearchOrder)
+{
     fs::create_directories("home");
     fs::create_directories("elsewhere");
     std::string home = (dir / "home").string() + "/";
@@ -119,7 +128,8 @@ TEST_F(Actions, RecallSearchOrder) {
     EXPECT_STREQ(string_of(m, "NAME"), "unchanged");
 }
 
-TEST_F(Actions, MasksFromChosenIndices) {
+TEST_F(Actions, MasksFromChosenIndices)
+{
     ui_menu *m = settings_menu();
     set_menu(m);
     ASSERT_EQ(start_console(false), 0);
@@ -141,7 +151,8 @@ TEST_F(Actions, MasksFromChosenIndices) {
     EXPECT_EQ(XLF_ask_ui_window(UI_WIN_MESSAGE)->mask, UI_ERROR);
 }
 
-TEST_F(Actions, LogSwitch) {
+TEST_F(Actions, LogSwitch)
+{
     ui_menu *m = settings_menu();
     set_menu(m);
     ASSERT_EQ(start_console(false), 0);
@@ -159,7 +170,7 @@ TEST_F(Actions, LogSwitch) {
     EXPECT_NE(out.find("The log continues in second.log."), std::string::npos) << out;
     FILE *second = XLF_ask_log_file();
     EXPECT_NE(second, first);
-    xlfui_processMessage(32652, 0, "a line for the log");  // a warning: the log mask takes it
+    xlfui_processMessage(32652, 0, "a line for the log"); // a warning: the log mask takes it
     std::fflush(second);
     // Switching again to the same path opens it no second time.
     call(mm_rename_log, UI_K_FCMP);
@@ -184,7 +195,8 @@ TEST_F(Actions, LogSwitch) {
     EXPECT_EQ(XLF_ask_log_file(), second);
 }
 
-TEST_F(Actions, TranslateAndExit) {
+TEST_F(Actions, TranslateAndExit)
+{
     XLF_set_translate(1);
     XLF_set_exit_system(1);
     EXPECT_EQ(mm1030(UI_K_INIT, nullptr), UI_K_MCMP);
@@ -198,7 +210,8 @@ TEST_F(Actions, TranslateAndExit) {
 }
 
 // The exit action chosen in a sub-menu leaves every menu.
-TEST_F(Actions, ExitInSubMenuLeavesEveryMenu) {
+TEST_F(Actions, ExitInSubMenuLeavesEveryMenu)
+{
     ui_menu *m = ui_menu_create("Main", "", 1);
     add_string(m, "Name", "NAME", "x");
     ui_menu *sub = ui_menu_create("Sub", "", 0);
@@ -220,7 +233,8 @@ TEST_F(Actions, ExitInSubMenuLeavesEveryMenu) {
     EXPECT_EQ(ui_key_input_ended(), 0) << "the exit was chosen, not the end of input";
 }
 
-TEST(Stamps, TextsOfALocalTime) {
+TEST(Stamps, TextsOfALocalTime)
+{
     struct Case {
         int hour;
         const char *date, *time, *stamp;
@@ -250,7 +264,8 @@ TEST(Stamps, TextsOfALocalTime) {
     std::free(now);
 }
 
-TEST(Stamps, ShellQuoting) {
+TEST(Stamps, ShellQuoting)
+{
     struct Case {
         const char *text, *quoted;
     } const cases[] = {
@@ -269,21 +284,30 @@ TEST(Stamps, ShellQuoting) {
 // The detached batch run: a definition file of the menu's values and a command file that starts
 // the program with it and deletes it, all paths quoted. The program here is a script that waits
 // until the test lets it go, so the test also sees that nothing waited for it.
-TEST_F(Actions, DetachedBatchRun) {
+TEST_F(Actions, DetachedBatchRun)
+{
     fs::path work = dir / "a dir; with 'quote' $(x)";
     fs::create_directories(work);
     fs::current_path(work);
     fs::path program = dir / "fake program";
     fs::path go = dir / "go";
     fs::path marker = dir / "ran";
-    write_file(program.string(),
-               "#!/bin/sh\n"
-               "i=0\n"
-               "while [ ! -f '" + go.string() + "' ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n"
-               "[ -f '" + go.string() + "' ] || exit 1\n"
-               "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + marker.string() + "'\n"
-               "pwd >> '" + marker.string() + "'\n"
-               "cat \"${2#D=}\" >> '" + marker.string() + "'\n");
+    write_file(program.string(), "#!/bin/sh\n"
+                                 "i=0\n"
+                                 "while [ ! -f '" +
+                                     go.string() +
+                                     "' ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n"
+                                     "[ -f '" +
+                                     go.string() +
+                                     "' ] || exit 1\n"
+                                     "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                                     marker.string() +
+                                     "'\n"
+                                     "pwd >> '" +
+                                     marker.string() +
+                                     "'\n"
+                                     "cat \"${2#D=}\" >> '" +
+                                     marker.string() + "'\n");
     fs::permissions(program, fs::perms::owner_all);
     std::string prog = program.string();
     char *argv[] = {prog.data(), nullptr};
@@ -311,15 +335,16 @@ TEST_F(Actions, DetachedBatchRun) {
     std::string stem = cmd.stem().string();
     ASSERT_EQ(stem.size(), 15u);
     EXPECT_TRUE(stem.substr(13) == "AM" || stem.substr(13) == "PM") << stem;
-    EXPECT_EQ(def.filename().string(), stem.substr(0, 13) + (stem.substr(13) == "AM" ? "am" : "pm") + ".def");
+    EXPECT_EQ(def.filename().string(),
+              stem.substr(0, 13) + (stem.substr(13) == "AM" ? "am" : "pm") + ".def");
     EXPECT_NE(out.find(def.string()), std::string::npos) << out;
     EXPECT_NE(out.find("Batch run started with " + cmd.string()), std::string::npos) << out;
     EXPECT_NE(read_file(def.string()).find("NAME = batch value\n"), std::string::npos);
 
     char *qprog = ui_shell_quote(prog.c_str());
     char *qdef = ui_shell_quote(def.string().c_str());
-    EXPECT_EQ(read_file(cmd.string()), std::string("#!/bin/sh\n") + qprog + " M=ONLINE D=" + qdef + "\nrm -f -- " +
-                                           qdef + "\n");
+    EXPECT_EQ(read_file(cmd.string()), std::string("#!/bin/sh\n") + qprog + " M=ONLINE D=" + qdef +
+                                           "\nrm -f -- " + qdef + "\n");
     std::free(qprog);
     std::free(qdef);
 
@@ -337,7 +362,8 @@ TEST_F(Actions, DetachedBatchRun) {
 
 // A command file that cannot be created (here a directory stands under its name for the next
 // few seconds' stamps) is reported and nothing is started.
-TEST_F(Actions, BatchRunWithoutCommandFileStartsNothing) {
+TEST_F(Actions, BatchRunWithoutCommandFileStartsNothing)
+{
     ui_menu *m = ui_menu_create("Main", "", 1);
     add_display_mask(m);
     set_menu(m);
@@ -361,7 +387,8 @@ TEST_F(Actions, BatchRunWithoutCommandFileStartsNothing) {
 
 // The abrupt exit reports the reason, shuts the console down (the log is closed with the report
 // in it) and ends the process with a failure status.
-TEST_F(Actions, AbruptExit) {
+TEST_F(Actions, AbruptExit)
+{
     ui_menu *m = ui_menu_create("Main", "", 1);
     add_string(m, "Log", "LOG_FILE", "abrupt.log");
     add_select(m, "Log mask", "MSG_MASK", {"FATAL"}, {0});
@@ -374,10 +401,12 @@ TEST_F(Actions, AbruptExit) {
             xlf_abrupt_exit("Internal Error Maximum Exceeded");
         },
         testing::ExitedWithCode(1), "");
-    EXPECT_NE(read_file("out.txt").find("Translator stopped: Internal Error Maximum Exceeded"), std::string::npos)
+    EXPECT_NE(read_file("out.txt").find("Translator stopped: Internal Error Maximum Exceeded"),
+              std::string::npos)
         << read_file("out.txt");
-    EXPECT_NE(read_file("abrupt.log").find("Translator stopped: Internal Error Maximum Exceeded"), std::string::npos)
+    EXPECT_NE(read_file("abrupt.log").find("Translator stopped: Internal Error Maximum Exceeded"),
+              std::string::npos)
         << read_file("abrupt.log");
 }
 
-}  // namespace
+} // namespace

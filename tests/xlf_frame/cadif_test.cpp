@@ -15,15 +15,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void add_display_mask(ui_menu *m) {
-    add_select(m, "Console", "DSP_MASK", {"FATAL", "SEVERE", "ERROR", "WARNING", "INFORMATION", "STATUS"},
+void add_display_mask(ui_menu *m)
+{
+    add_select(m, "Console", "DSP_MASK",
+               {"FATAL", "SEVERE", "ERROR", "WARNING", "INFORMATION", "STATUS"},
                {0, 1, 2, 3, 4, 5});
 }
 
 class CadInterface : public FrameTest {};
 
 // The percentages reported over a walk of total entities, and at which entity each came.
-std::vector<std::pair<int, int>> progress_of(int total) {
+std::vector<std::pair<int, int>> progress_of(int total)
+{
     std::vector<std::pair<int, int>> reports;
     intializeEntitycountParameters(total);
     for (int i = 1; i <= total; ++i) {
@@ -38,7 +41,8 @@ std::vector<std::pair<int, int>> progress_of(int total) {
     return reports;
 }
 
-TEST_F(CadInterface, ProgressReports) {
+TEST_F(CadInterface, ProgressReports)
+{
     ui_menu *m = ui_menu_create("Main", "", 1);
     add_string(m, "Log", "LOG_FILE", "progress.log");
     add_select(m, "Log mask", "MSG_MASK", {"FATAL", "STATUS"}, {0, 1});
@@ -63,11 +67,13 @@ TEST_F(CadInterface, ProgressReports) {
 
     // Progress reaches the console only, never the log.
     std::fflush(XLF_ask_log_file());
-    EXPECT_EQ(read_file("progress.log").find("done"), std::string::npos) << read_file("progress.log");
+    EXPECT_EQ(read_file("progress.log").find("done"), std::string::npos)
+        << read_file("progress.log");
     EXPECT_EQ(XLF_ask_ui_window(UI_WIN_LOG)->state, 1) << "the log is open again after a report";
 }
 
-TEST_F(CadInterface, JournalingFromTheOptionOrTheEnvironment) {
+TEST_F(CadInterface, JournalingFromTheOptionOrTheEnvironment)
+{
     ui_menu *m = ui_menu_create("Main", "", 1);
     ui_field *journal = add_choose(m, "Journal", "KAVE_JOURNAL", {"Off", "On"}, 1);
     add_display_mask(m);
@@ -117,7 +123,8 @@ TEST_F(CadInterface, JournalingFromTheOptionOrTheEnvironment) {
     unsetenv("IGES_KAVELTRIN_JOURNAL");
 }
 
-TEST_F(CadInterface, JamaModeIsSetOnlyByOn) {
+TEST_F(CadInterface, JamaModeIsSetOnlyByOn)
+{
     ui_menu *m = ui_menu_create("Main", "", 1);
     ui_field *jama = add_choose(m, "JAMA", "JAMA", {"off", "on", "On"}, 0);
     add_string(m, "Text", "TEXT", "on");
@@ -125,7 +132,7 @@ TEST_F(CadInterface, JamaModeIsSetOnlyByOn) {
     EXPECT_EQ(IsJamaMode(), 0);
     EXPECT_NE(SetTransMode(), 0);
     EXPECT_EQ(IsJamaMode(), 0);
-    static_cast<ui_choose_value *>(jama->value)->chosen = 2;  // "On" is not "on"
+    static_cast<ui_choose_value *>(jama->value)->chosen = 2; // "On" is not "on"
     EXPECT_NE(SetTransMode(), 0);
     EXPECT_EQ(IsJamaMode(), 0);
     static_cast<ui_choose_value *>(jama->value)->chosen = 1;
@@ -144,7 +151,8 @@ TEST_F(CadInterface, JamaModeIsSetOnlyByOn) {
     EXPECT_EQ(SetTransMode(), 2);
 }
 
-TEST(C4xDates, ConvertDate) {
+TEST(C4xDates, ConvertDate)
+{
     struct Case {
         const char *date, *suffix;
         int result;
@@ -159,7 +167,7 @@ TEST(C4xDates, ConvertDate) {
         {"a/b/c", "12:00", -1, nullptr},
         {"12/31/-1", "12:00", -1, nullptr},
         {"12/31/99", "12:00:00", -1, nullptr},          // 19 characters: too long
-        {"12/31/99", "12:00:00 and more", -1, nullptr},  // longer than the buffer
+        {"12/31/99", "12:00:00 and more", -1, nullptr}, // longer than the buffer
         {"123/31/99", "12:00", -1, nullptr},
     };
     for (const Case &c : cases) {
@@ -177,4 +185,4 @@ TEST(C4xDates, ConvertDate) {
     EXPECT_EQ(version, 0);
 }
 
-}  // namespace
+} // namespace

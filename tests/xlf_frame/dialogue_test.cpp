@@ -15,13 +15,14 @@ using namespace frame_test;
 
 namespace {
 
-TEST(TerminalType, FromTermByPrefix) {
+TEST(TerminalType, FromTermByPrefix)
+{
     struct {
         const char *term;
         int type;
-    } const cases[] = {{"vt100", 1},     {"vt100-color", 1}, {"xterm-256color", 1}, {"dtterm", 1}, {"vt420", 1},
-                       {"ntconsole", 5}, {"hpterm", 6},      {"hp", 6},             {"sun", 6},    {"linux", 6},
-                       {"screen", 6},    {nullptr, 6}};
+    } const cases[] = {{"vt100", 1}, {"vt100-color", 1}, {"xterm-256color", 1}, {"dtterm", 1},
+                       {"vt420", 1}, {"ntconsole", 5},   {"hpterm", 6},         {"hp", 6},
+                       {"sun", 6},   {"linux", 6},       {"screen", 6},         {nullptr, 6}};
     for (const auto &c : cases) {
         if (c.term != nullptr)
             setenv("TERM", c.term, 1);
@@ -32,7 +33,8 @@ TEST(TerminalType, FromTermByPrefix) {
 }
 
 // The key codes that typed bytes give on each kind of terminal.
-TEST(KeyTables, BytesBecomeKeys) {
+TEST(KeyTables, BytesBecomeKeys)
+{
     struct Case {
         int type;
         const char *bytes;
@@ -40,23 +42,40 @@ TEST(KeyTables, BytesBecomeKeys) {
     } const cases[] = {
         // Plain console: a byte that starts no sequence is itself.
         {6, "a\r", {'a', UI_K_FCMP}},
-        {6, "\x07" "3\x07" "c\x07" "F\x07n", {-103, -112, UI_K_HLPF, UI_K_NXTS}},
-        {6, "\x12\x14\x17\x05\x01\x7f", {UI_K_REJ, UI_K_TERM, UI_K_REF, UI_K_MCMP, UI_K_ALTA, UI_K_DELC}},
+        {6,
+         "\x07"
+         "3\x07"
+         "c\x07"
+         "F\x07n",
+         {-103, -112, UI_K_HLPF, UI_K_NXTS}},
+        {6,
+         "\x12\x14\x17\x05\x01\x7f",
+         {UI_K_REJ, UI_K_TERM, UI_K_REF, UI_K_MCMP, UI_K_ALTA, UI_K_DELC}},
         {6, "\x07z", {7, 'z'}},
         // VT: escape sequences of the cursor, function and keypad keys.
         {1, "\x1b[A\x1b[B\x1b[C\x1b[D", {UI_K_CUP, UI_K_CDWN, UI_K_CRIGHT, UI_K_CLEFT}},
         {1, "\x1bOP\x1bOQ\x1bOR\x1bOS", {UI_K_MCMP, UI_K_REJ, UI_K_TERM, UI_K_ALTA}},
         {1, "\x1bOq\x1bOy\x1bOp\x1bOm", {-101, -109, -110, -114}},
-        {1, "\x1b[2~\x1b[3~\x1b[5~\x1b[6~\x1b[28~\x1b[29~", {UI_K_INS, UI_K_DELC, UI_K_PRVS, UI_K_NXTS, UI_K_HLPM, UI_K_MCMP}},
+        {1,
+         "\x1b[2~\x1b[3~\x1b[5~\x1b[6~\x1b[28~\x1b[29~",
+         {UI_K_INS, UI_K_DELC, UI_K_PRVS, UI_K_NXTS, UI_K_HLPM, UI_K_MCMP}},
         {1, "\x07\x1b[A\x07\x1b[D\x07\x1bOS\x07\t", {UI_K_SOF, UI_K_SOL, UI_K_SFUNC, UI_K_PRVF}},
         {1, "x\t\x04\r", {'x', UI_K_NXTF, UI_K_CLR, UI_K_FCMP}},
         // A sequence that matches nothing: its first byte is no key, the rest is read again.
         {1, "\x1b[Zq", {UI_K_NONE, '[', 'Z', 'q'}},
         // Windows console: key events by virtual key code.
         {5, "aZ!;:", {'a', 'Z', '!', ';', ':'}},
-        {5, "\x01\x04\x05\x12\x14\x17", {UI_K_ALTA, UI_K_CLR, UI_K_MCMP, UI_K_REJ, UI_K_TERM, UI_K_REF}},
-        {5, "\x07" "f\x07" "N\x07\t", {UI_K_HLPF, UI_K_NXTS, UI_K_PRVF}},
-        {5, "\x1b[5~\x1b[6~\x1b[A\x1bOq\x1bOp\x1bOm\r\x7f", {UI_K_PRVS, UI_K_NXTS, UI_K_CUP, -101, -110, -114, UI_K_FCMP, UI_K_DELC}},
+        {5,
+         "\x01\x04\x05\x12\x14\x17",
+         {UI_K_ALTA, UI_K_CLR, UI_K_MCMP, UI_K_REJ, UI_K_TERM, UI_K_REF}},
+        {5,
+         "\x07"
+         "f\x07"
+         "N\x07\t",
+         {UI_K_HLPF, UI_K_NXTS, UI_K_PRVF}},
+        {5,
+         "\x1b[5~\x1b[6~\x1b[A\x1bOq\x1bOp\x1bOm\r\x7f",
+         {UI_K_PRVS, UI_K_NXTS, UI_K_CUP, -101, -110, -114, UI_K_FCMP, UI_K_DELC}},
     };
     for (const Case &c : cases) {
         XLF_set_terminal_type(c.type);
@@ -78,10 +97,11 @@ TEST(KeyTables, BytesBecomeKeys) {
     XLF_set_terminal_type(6);
 }
 
-const char kUp = '\x05';  // Ctrl-E: <MCmp> on the plain console and VT tables
+const char kUp = '\x05'; // Ctrl-E: <MCmp> on the plain console and VT tables
 
 int leave_calls = 0;
-int exit_action(int key, void *) {
+int exit_action(int key, void *)
+{
     if (key == UI_KEY_SETUP) return UI_KEY_LEAVE_MENU;
     ++leave_calls;
     XLF_set_exit_system(1);
@@ -90,7 +110,8 @@ int exit_action(int key, void *) {
 
 class Dialogue : public FrameTest {
 protected:
-    ui_menu *main_menu() {
+    ui_menu *main_menu()
+    {
         ui_menu *m = ui_menu_create("Main title", "Main subtitle", 1);
         add_string(m, "Name", "NAME", "old");
         add_integer(m, "Count", "COUNT", 3, 0, 10);
@@ -105,7 +126,8 @@ protected:
         return m;
     }
     // Runs the main menu with these keys; gives the console output.
-    std::string run(const std::string &keys, int *result = nullptr) {
+    std::string run(const std::string &keys, int *result = nullptr)
+    {
         type_keys(keys);
         testing::internal::CaptureStdout();
         int r = ui0000(UI_K_INTER, XLF_ask_main_menu(), nullptr);
@@ -114,7 +136,8 @@ protected:
     }
 };
 
-TEST_F(Dialogue, ShowsMenuEditsFieldsAndLeaves) {
+TEST_F(Dialogue, ShowsMenuEditsFieldsAndLeaves)
+{
     set_menu(main_menu());
     ASSERT_EQ(start_console(true, "dumb"), 0);
     int r = 0;
@@ -135,7 +158,8 @@ TEST_F(Dialogue, ShowsMenuEditsFieldsAndLeaves) {
     EXPECT_NE(out.find("\n Name  old  :"), std::string::npos) << out;
 }
 
-TEST_F(Dialogue, RejectedValuesAndWrongNumbers) {
+TEST_F(Dialogue, RejectedValuesAndWrongNumbers)
+{
     set_menu(main_menu());
     ASSERT_EQ(start_console(true, "dumb"), 0);
     // 0 and letters are out of range, a number too long for an int is too large, 99 names no
@@ -144,10 +168,13 @@ TEST_F(Dialogue, RejectedValuesAndWrongNumbers) {
     EXPECT_NE(out.find("Number out of range."), std::string::npos) << out;
     EXPECT_NE(out.find("Number too large."), std::string::npos) << out;
     EXPECT_NE(out.find("Value out of range."), std::string::npos) << out;
-    EXPECT_EQ(static_cast<ui_integer_value *>(xlfui_findField(XLF_ask_main_menu(), "COUNT")->value)->value, 4);
+    EXPECT_EQ(static_cast<ui_integer_value *>(xlfui_findField(XLF_ask_main_menu(), "COUNT")->value)
+                  ->value,
+              4);
 }
 
-TEST_F(Dialogue, SelectPickerOffersAllAndNone) {
+TEST_F(Dialogue, SelectPickerOffersAllAndNone)
+{
     set_menu(main_menu());
     ASSERT_EQ(start_console(true, "dumb"), 0);
     // Field 4 (select, no maximum): entry 3 toggles Wireframe on, 5 ("None") clears, 4 ("All")
@@ -161,7 +188,8 @@ TEST_F(Dialogue, SelectPickerOffersAllAndNone) {
     EXPECT_EQ(sv->chosen[2], -1);
 }
 
-TEST_F(Dialogue, SelectWithSmallerMaximumHasNoAllOrNone) {
+TEST_F(Dialogue, SelectWithSmallerMaximumHasNoAllOrNone)
+{
     ui_menu *m = ui_menu_create("T", "S", 1);
     add_select(m, "Two of three", "PICK", {"Red", "Green", "Blue"}, {}, 2);
     add_action(m, "Exit", exit_action);
@@ -177,7 +205,8 @@ TEST_F(Dialogue, SelectWithSmallerMaximumHasNoAllOrNone) {
 }
 
 // An action chosen in a sub-menu that leaves all menus ends the whole dialogue.
-TEST_F(Dialogue, ExitInSubMenuLeavesEveryMenu) {
+TEST_F(Dialogue, ExitInSubMenuLeavesEveryMenu)
+{
     set_menu(main_menu());
     ASSERT_EQ(start_console(true, "dumb"), 0);
     int r = 0;
@@ -188,7 +217,8 @@ TEST_F(Dialogue, ExitInSubMenuLeavesEveryMenu) {
 
 // <Term> leaves a sub-menu whose terminal flag is 0 and shows a terminal menu again; <MCmp>
 // leaves the sub-menu too. Keys: into More, <Term>, into More, edit Inner, <MCmp>, Exit.
-TEST_F(Dialogue, TerminalFlagDecidesWhereTermStops) {
+TEST_F(Dialogue, TerminalFlagDecidesWhereTermStops)
+{
     set_menu(main_menu());
     ASSERT_EQ(start_console(true, "dumb"), 0);
     int r = 0;
@@ -196,10 +226,12 @@ TEST_F(Dialogue, TerminalFlagDecidesWhereTermStops) {
     EXPECT_EQ(r, UI_K_LEAVE_ALL);
     EXPECT_STREQ(string_of(XLF_ask_main_menu(), "INNER"), "deep");
     size_t first = out.find("Main title");
-    EXPECT_NE(out.find("Main title", first + 1), std::string::npos) << "the main menu is shown again";
+    EXPECT_NE(out.find("Main title", first + 1), std::string::npos)
+        << "the main menu is shown again";
 }
 
-TEST_F(Dialogue, OneShownFieldIsEditedDirectly) {
+TEST_F(Dialogue, OneShownFieldIsEditedDirectly)
+{
     ui_menu *m = ui_menu_create("Single", "", 1);
     add_string(m, "Only", "ONLY", "a");
     set_menu(m);
@@ -209,7 +241,8 @@ TEST_F(Dialogue, OneShownFieldIsEditedDirectly) {
     EXPECT_STREQ(string_of(m, "ONLY"), "b");
 }
 
-TEST_F(Dialogue, MenuWithoutShownFieldsShowsItsHeadingOnly) {
+TEST_F(Dialogue, MenuWithoutShownFieldsShowsItsHeadingOnly)
+{
     ui_menu *m = ui_menu_create("Empty heading", "nothing", 0);
     add_string(m, "", "HIDDEN", "x");
     set_menu(m);
@@ -220,7 +253,8 @@ TEST_F(Dialogue, MenuWithoutShownFieldsShowsItsHeadingOnly) {
     EXPECT_EQ(r, UI_K_MCMP);
 }
 
-TEST_F(Dialogue, ListFieldEditedLineByLine) {
+TEST_F(Dialogue, ListFieldEditedLineByLine)
+{
     ui_menu *m = ui_menu_create("Lists", "", 1);
     add_list(m, "Lines", "LINES", {"one", "two"});
     add_action(m, "Exit", exit_action);
@@ -238,7 +272,8 @@ TEST_F(Dialogue, ListFieldEditedLineByLine) {
 }
 
 // Without input the dialogue never waits: it leaves every menu and the run is asked to exit.
-TEST_F(Dialogue, NoInputLeavesAtOnce) {
+TEST_F(Dialogue, NoInputLeavesAtOnce)
+{
     set_menu(main_menu());
     ASSERT_EQ(start_console(true, "xterm"), 0);
     EXPECT_EQ(XLF_ask_terminal_type(), 1);
@@ -255,12 +290,15 @@ TEST_F(Dialogue, NoInputLeavesAtOnce) {
 }
 
 // The screen-window kind (Windows console type) draws through the placeholder layer.
-TEST_F(Dialogue, ScreenKindUsesPlaceholderLayer) {
+TEST_F(Dialogue, ScreenKindUsesPlaceholderLayer)
+{
     set_menu(main_menu());
     testing::internal::CaptureStderr();
     ASSERT_EQ(start_console(true, "ntconsole"), 0);
     EXPECT_EQ(XLF_ask_ui_window(UI_WIN_DISPLAY)->kind, UI_KIND_SCREEN);
-    type_keys("\x1bOq" "abc\r" "\x05");  // keypad 1 enters field 1, type, <FCmp>, then <MCmp>
+    type_keys("\x1bOq"
+              "abc\r"
+              "\x05"); // keypad 1 enters field 1, type, <FCmp>, then <MCmp>
     ui0000(UI_K_INTER, XLF_ask_main_menu(), nullptr);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Called initscr.\n"), std::string::npos);
@@ -269,7 +307,8 @@ TEST_F(Dialogue, ScreenKindUsesPlaceholderLayer) {
     EXPECT_STREQ(string_of(XLF_ask_main_menu(), "NAME"), "oldabc");
 }
 
-TEST_F(Dialogue, SetUpWalkCallsActionsItemFunctionsAndCallback) {
+TEST_F(Dialogue, SetUpWalkCallsActionsItemFunctionsAndCallback)
+{
     static std::vector<std::string> calls;
     calls.clear();
     ui_menu *m = ui_menu_create("T", "", 1);
@@ -291,7 +330,8 @@ TEST_F(Dialogue, SetUpWalkCallsActionsItemFunctionsAndCallback) {
     EXPECT_EQ(calls, (std::vector<std::string>{"item -28", "action -28", "callback -28"}));
 }
 
-TEST_F(Dialogue, BatchStartReadsDefinitionFileAndWaitsForNoKey) {
+TEST_F(Dialogue, BatchStartReadsDefinitionFileAndWaitsForNoKey)
+{
     ui_menu *m = ui_menu_create("T", "", 1);
     add_string(m, "Log", "LOG_FILE", "first.log");
     add_string(m, "Name", "NAME", "old");
@@ -305,7 +345,8 @@ TEST_F(Dialogue, BatchStartReadsDefinitionFileAndWaitsForNoKey) {
     EXPECT_TRUE(std::filesystem::exists("batch.log"));
 }
 
-TEST_F(Dialogue, BatchStartFailsOnUnreadableDefinitionFile) {
+TEST_F(Dialogue, BatchStartFailsOnUnreadableDefinitionFile)
+{
     ui_menu *m = ui_menu_create("T", "", 1);
     add_string(m, "Log", "LOG_FILE", "never.log");
     set_menu(m);
@@ -317,7 +358,8 @@ TEST_F(Dialogue, BatchStartFailsOnUnreadableDefinitionFile) {
 }
 
 // A definition path inside the home is looked for by its name in the current directory first.
-TEST_F(Dialogue, DefinitionInHomeIsShadowedByCurrentDirectory) {
+TEST_F(Dialogue, DefinitionInHomeIsShadowedByCurrentDirectory)
+{
     ui_menu *m = ui_menu_create("T", "", 1);
     add_string(m, "Name", "NAME", "old");
     set_menu(m);
@@ -326,17 +368,53 @@ TEST_F(Dialogue, DefinitionInHomeIsShadowedByCurrentDirectory) {
     EXPECT_STREQ(string_of(m, "NAME"), "current directory");
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 // Random typing never leaves a dialogue waiting: on every terminal type and window kind the
 // menus are left once the typed keys are used up, whatever the keys did before.
-TEST_F(Dialogue, RandomKeysAlwaysEndWithTheInput) {
-    const char *const pieces[] = {"\r", "\x05", "\x12", "\x14", "\x01", "\x04", "\x07", "\t", "\x7f", "\x17",
-                                  "\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x1bOq", "\x1bOs", "\x1bOP", "\x1b[2~",
-                                  "\x1b[5~", "\x1b[6~", "\x1b", "1", "2", "3", "5", "9", "0", "x", " ", "-", ",",
-                                  "\x07" "f", "\x07" "h", "\x07" "n", "\x07" "3"};
+TEST_F(Dialogue, RandomKeysAlwaysEndWithTheInput)
+{
+    const char *const pieces[] = {"\r",
+                                  "\x05",
+                                  "\x12",
+                                  "\x14",
+                                  "\x01",
+                                  "\x04",
+                                  "\x07",
+                                  "\t",
+                                  "\x7f",
+                                  "\x17",
+                                  "\x1b[A",
+                                  "\x1b[B",
+                                  "\x1b[C",
+                                  "\x1b[D",
+                                  "\x1bOq",
+                                  "\x1bOs",
+                                  "\x1bOP",
+                                  "\x1b[2~",
+                                  "\x1b[5~",
+                                  "\x1b[6~",
+                                  "\x1b",
+                                  "1",
+                                  "2",
+                                  "3",
+                                  "5",
+                                  "9",
+                                  "0",
+                                  "x",
+                                  " ",
+                                  "-",
+                                  ",",
+                                  "\x07"
+                                  "f",
+                                  "\x07"
+                                  "h",
+                                  "\x07"
+                                  "n",
+                                  "\x07"
+                                  "3"};
     const size_t n_pieces = sizeof pieces / sizeof pieces[0];
     for (const char *term : {"dumb", "xterm", "ntconsole"}) {
         ASSERT_EQ(ui9130((home_dir() + "step203zq.bin").c_str()), 0);
@@ -367,4 +445,4 @@ TEST_F(Dialogue, RandomKeysAlwaysEndWithTheInput) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -12,12 +12,14 @@
 #include "xlfui_menu.h"
 #include "xlfui_runstate.h"
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     int first = 1;
     bool batch = argc > 1 && std::strcmp(argv[1], "--batch") == 0;
     if (batch) ++first;
     if (argc - first < 3) {
-        std::fprintf(stderr, "usage: frame_console_demo [--batch] MENU_FILE HOME OUT_DEF [DEF_FILE]\n");
+        std::fprintf(stderr,
+                     "usage: frame_console_demo [--batch] MENU_FILE HOME OUT_DEF [DEF_FILE]\n");
         return 2;
     }
     const char *menu_file = argv[first];

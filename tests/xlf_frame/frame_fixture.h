@@ -19,14 +19,17 @@ std::string home_dir();
 
 // Menu builders: each adds a field to the menu and gives it back.
 ui_field *add_string(ui_menu *m, const char *label, const char *keyword, const char *text);
-ui_field *add_integer(ui_menu *m, const char *label, const char *keyword, int value, int min, int max);
-ui_field *add_real(ui_menu *m, const char *label, const char *keyword, double value, double min, double max,
-                   double precision);
-ui_field *add_choose(ui_menu *m, const char *label, const char *keyword, std::initializer_list<const char *> options,
-                     int chosen = 0);
-ui_field *add_select(ui_menu *m, const char *label, const char *keyword, std::initializer_list<const char *> options,
-                     std::initializer_list<int> chosen, int max = 0);
-ui_field *add_list(ui_menu *m, const char *label, const char *keyword, std::initializer_list<const char *> entries);
+ui_field *add_integer(ui_menu *m, const char *label, const char *keyword, int value, int min,
+                      int max);
+ui_field *add_real(ui_menu *m, const char *label, const char *keyword, double value, double min,
+                   double max, double precision);
+ui_field *add_choose(ui_menu *m, const char *label, const char *keyword,
+                     std::initializer_list<const char *> options, int chosen = 0);
+ui_field *add_select(ui_menu *m, const char *label, const char *keyword,
+                     std::initializer_list<const char *> options, std::initializer_list<int> chosen,
+                     int max = 0);
+ui_field *add_list(ui_menu *m, const char *label, const char *keyword,
+                   std::initializer_list<const char *> entries);
 ui_field *add_submenu(ui_menu *m, const char *label, ui_menu *sub);
 ui_field *add_action(ui_menu *m, const char *label, ui_action_fn action);
 const char *string_of(ui_menu *m, const char *keyword);
@@ -49,4 +52,4 @@ protected:
     int saved_stdin = -1;
 };
 
-}  // namespace frame_test
+} // namespace frame_test

@@ -18,14 +18,16 @@ using namespace frame_test;
 
 namespace {
 
-std::string protect(std::string s) {
+std::string protect(std::string s)
+{
     for (char &c : s)
         if (c == ',') c = UI_PROTECTED_COMMA;
     return s;
 }
 
 // Every {key, value} item of a settings file, as getnextitem gives them.
-std::vector<std::pair<std::string, std::string>> items_of(const std::string &text) {
+std::vector<std::pair<std::string, std::string>> items_of(const std::string &text)
+{
     write_file("s.txt", text);
     EXPECT_EQ(TRANS_setting_readsettingfile("s.txt"), 0);
     std::vector<std::pair<std::string, std::string>> out;
@@ -43,7 +45,8 @@ using Items = std::vector<std::pair<std::string, std::string>>;
 
 class Settings : public FrameTest {};
 
-TEST_F(Settings, LineSyntaxAndContinuation) {
+TEST_F(Settings, LineSyntaxAndContinuation)
+{
     struct Case {
         const char *text;
         Items expected;
@@ -69,7 +72,8 @@ TEST_F(Settings, LineSyntaxAndContinuation) {
 }
 
 // A key is matched as a whole keyword: "FILE_NAME" is not found inside "START_FILE_NAME".
-TEST_F(Settings, KeysMatchWholeKeywords) {
+TEST_F(Settings, KeysMatchWholeKeywords)
+{
     write_file("s.txt", "START_FILE_NAME = start.txt\nFILE_NAME = part.stp\n");
     ASSERT_EQ(TRANS_setting_readsettingfile("s.txt"), 0);
     char *v = nullptr;
@@ -82,7 +86,7 @@ TEST_F(Settings, KeysMatchWholeKeywords) {
 
     EXPECT_EQ(TRANS_setting_updatesetting("FILE_NAME", "new.stp"), 0);
     EXPECT_EQ(TRANS_setting_deletesetting("START_FILE"), 1);
-    EXPECT_EQ(TRANS_setting_updatesetting("EXTRA", "x"), 1);  // appended
+    EXPECT_EQ(TRANS_setting_updatesetting("EXTRA", "x"), 1); // appended
     EXPECT_EQ(TRANS_setting_writesettingfile("out.txt"), 0);
     EXPECT_EQ(read_file("out.txt"), "START_FILE_NAME = start.txt\nFILE_NAME =new.stp\nEXTRA=x\n");
 
@@ -92,14 +96,16 @@ TEST_F(Settings, KeysMatchWholeKeywords) {
     TRANS_setting_cleanupsetting();
 }
 
-TEST_F(Settings, FileChecks) {
+TEST_F(Settings, FileChecks)
+{
     EXPECT_EQ(TRANS_setting_readsettingfile(""), -3);
     EXPECT_EQ(TRANS_setting_readsettingfile("."), -3);
     EXPECT_EQ(TRANS_setting_readsettingfile("missing.txt"), -1);
     EXPECT_EQ(TRANS_setting_writesettingfile("no/such/dir/out.txt"), -1);
 }
 
-TEST_F(Settings, DefinitionFileReading) {
+TEST_F(Settings, DefinitionFileReading)
+{
     ui_def_pair ***holder = ui_def_list_holder();
     // A key given twice: the later value wins.
     write_file("a.def", "LOG_FILE = first.log\nLOG_FILE = second.log\nMODE = x, y\n");
@@ -126,12 +132,14 @@ TEST_F(Settings, DefinitionFileReading) {
 }
 
 int item_calls = 0;
-int count_item(int key, void *) {
+int count_item(int key, void *)
+{
     if (key == UI_KEY_SETUP) ++item_calls;
     return key;
 }
 
-TEST_F(Settings, ApplyingKeepsValidValuesAndCallsItemFunctions) {
+TEST_F(Settings, ApplyingKeepsValidValuesAndCallsItemFunctions)
+{
     ui_menu *m = ui_menu_create("T", "S", 1);
     ui_field *n = add_integer(m, "Count", "COUNT", 5, 0, 10);
     n->item = count_item;
@@ -147,7 +155,7 @@ TEST_F(Settings, ApplyingKeepsValidValuesAndCallsItemFunctions) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(ui5050(holder, m), 0);
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(static_cast<ui_integer_value *>(n->value)->value, 5);  // out of range: kept
+    EXPECT_EQ(static_cast<ui_integer_value *>(n->value)->value, 5); // out of range: kept
     EXPECT_EQ(item_calls, 1);
     EXPECT_EQ(static_cast<ui_choose_value *>(xlfui_findField(m, "MODE")->value)->chosen, 1);
     EXPECT_NE(out.find("COUNT = 99"), std::string::npos) << out;
@@ -158,7 +166,8 @@ TEST_F(Settings, ApplyingKeepsValidValuesAndCallsItemFunctions) {
 }
 
 // The menu whose values the round trip saves and recalls.
-ui_menu *round_trip_menu() {
+ui_menu *round_trip_menu()
+{
     ui_menu *m = ui_menu_create("Main", "Values", 1);
     add_string(m, "Start file", "START_FILE_NAME", "start.txt");
     add_string(m, "File", "FILE_NAME", "part one.stp");
@@ -181,13 +190,15 @@ ui_menu *round_trip_menu() {
     return m;
 }
 
-void clear_values(ui_menu *m) {
+void clear_values(ui_menu *m)
+{
     for (const char *k : {"START_FILE_NAME", "FILE_NAME", "AUTHOR", "NOTE", "COMPANY", "INNER"}) {
         auto *sv = static_cast<ui_string_value *>(xlfui_findField(m, k)->value);
         std::free(sv->text);
         sv->text = nullptr;
     }
-    for (const char *k : {"COMMENTS", "SEARCH_LIST"}) ui0455(&static_cast<ui_list_value *>(xlfui_findField(m, k)->value)->entries);
+    for (const char *k : {"COMMENTS", "SEARCH_LIST"})
+        ui0455(&static_cast<ui_list_value *>(xlfui_findField(m, k)->value)->entries);
     static_cast<ui_integer_value *>(xlfui_findField(m, "COUNT")->value)->value = 0;
     for (const char *k : {"TOLERANCE", "TINY", "LONG", "SCI", "DEC"})
         static_cast<ui_real_value *>(xlfui_findField(m, k)->value)->value = 0.5;
@@ -196,16 +207,21 @@ void clear_values(ui_menu *m) {
     sel->chosen[0] = -1;
 }
 
-std::vector<std::string> list_of(ui_menu *m, const char *k) {
+std::vector<std::string> list_of(ui_menu *m, const char *k)
+{
     std::vector<std::string> out;
     char **e = static_cast<ui_list_value *>(xlfui_findField(m, k)->value)->entries;
     for (int i = 0; e != nullptr && e[i] != nullptr; ++i) out.emplace_back(e[i]);
     return out;
 }
 
-double real_of(ui_menu *m, const char *k) { return static_cast<ui_real_value *>(xlfui_findField(m, k)->value)->value; }
+double real_of(ui_menu *m, const char *k)
+{
+    return static_cast<ui_real_value *>(xlfui_findField(m, k)->value)->value;
+}
 
-TEST_F(Settings, DefinitionFileRoundTrip) {
+TEST_F(Settings, DefinitionFileRoundTrip)
+{
     ui_menu *m = round_trip_menu();
     set_menu(m);
     ASSERT_EQ(start_console(false), 0);
@@ -215,7 +231,9 @@ TEST_F(Settings, DefinitionFileRoundTrip) {
     std::string saved = read_file("saved.def");
     // Reals keep the text of their precision where it holds the value.
     EXPECT_NE(saved.find("DEC = 0.125\n"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("COMMENTS = first line,\nsecond, with a comma,\nthird\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("COMMENTS = first line,\nsecond, with a comma,\nthird\n"),
+              std::string::npos)
+        << saved;
 
     clear_values(m);
     ui_def_list_free(holder);
@@ -230,7 +248,8 @@ TEST_F(Settings, DefinitionFileRoundTrip) {
     EXPECT_EQ(std::string(string_of(m, "NOTE")), protect("ends with a comma,"));
     EXPECT_STREQ(string_of(m, "COMPANY"), "Acme, Inc.,");
     EXPECT_STREQ(string_of(m, "INNER"), "deep value");
-    EXPECT_EQ(list_of(m, "COMMENTS"), (std::vector<std::string>{"first line", "second, with a comma", "third"}));
+    EXPECT_EQ(list_of(m, "COMMENTS"),
+              (std::vector<std::string>{"first line", "second, with a comma", "third"}));
     EXPECT_EQ(list_of(m, "SEARCH_LIST"), (std::vector<std::string>{"a", "b c"}));
     EXPECT_EQ(static_cast<ui_integer_value *>(xlfui_findField(m, "COUNT")->value)->value, -42);
     EXPECT_EQ(real_of(m, "TOLERANCE"), 1.0e-7);
@@ -250,7 +269,8 @@ TEST_F(Settings, DefinitionFileRoundTrip) {
     EXPECT_EQ(read_file("again.def"), saved);
 }
 
-TEST_F(Settings, WritingWithoutListOrPlace) {
+TEST_F(Settings, WritingWithoutListOrPlace)
+{
     ASSERT_EQ(start_console(false), 0);
     testing::internal::CaptureStdout();
     ui5100(nullptr, "x.def");
@@ -271,7 +291,8 @@ TEST_F(Settings, WritingWithoutListOrPlace) {
 // The default definition file of the translator home fits the compiled menu: every keyword
 // names a field of the import or of the export menus (the direction switch places one set at a
 // time) and every value is taken.
-TEST_F(Settings, HomeDefinitionFileFitsTheMenu) {
+TEST_F(Settings, HomeDefinitionFileFitsTheMenu)
+{
     testing::internal::CaptureStdout();
     int r = start_console(false, "dumb", (home_dir() + "step203zq.def").c_str());
     std::string out = testing::internal::GetCapturedStdout();
@@ -282,11 +303,13 @@ TEST_F(Settings, HomeDefinitionFileFitsTheMenu) {
     int pairs = 0;
     std::vector<std::string> export_side;
     for (ui_def_pair **p = list; *p != nullptr; ++p, ++pairs)
-        if (xlfui_findField(XLF_ask_main_menu(), (*p)->keyword) == nullptr) export_side.push_back((*p)->keyword);
+        if (xlfui_findField(XLF_ask_main_menu(), (*p)->keyword) == nullptr)
+            export_side.push_back((*p)->keyword);
     EXPECT_GT(pairs, 10);
     ASSERT_EQ(xlfui_setChooseField_num("CHOOSE_DIRECTION", 1), 0);
     im0220(UI_KEY_SETUP, nullptr);
-    for (const std::string &k : export_side) EXPECT_NE(xlfui_findField(XLF_ask_main_menu(), k.c_str()), nullptr) << k;
+    for (const std::string &k : export_side)
+        EXPECT_NE(xlfui_findField(XLF_ask_main_menu(), k.c_str()), nullptr) << k;
     ASSERT_EQ(xlfui_setChooseField_num("CHOOSE_DIRECTION", 0), 0);
     im0220(UI_KEY_SETUP, nullptr);
     char *log = nullptr;
@@ -294,7 +317,8 @@ TEST_F(Settings, HomeDefinitionFileFitsTheMenu) {
     EXPECT_STREQ(log, "step203zq.log");
 }
 
-TEST(SettingsArrays, AppendToZeroEndedArray) {
+TEST(SettingsArrays, AppendToZeroEndedArray)
+{
     const int a[] = {4, 7, 0};
     int *b = ui5010(a, 9);
     ASSERT_NE(b, nullptr);
@@ -305,4 +329,4 @@ TEST(SettingsArrays, AppendToZeroEndedArray) {
     std::free(b);
 }
 
-}  // namespace
+} // namespace

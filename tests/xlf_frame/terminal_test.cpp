@@ -17,24 +17,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string quote(const std::string &s) {
+std::string quote(const std::string &s)
+{
     char *q = ui_shell_quote(s.c_str());
     std::string out = q;
     std::free(q);
     return out;
 }
 
-std::string run(const std::string &command) { return zqtest::command_output(command + " 2>/dev/null"); }
+std::string run(const std::string &command)
+{
+    return zqtest::command_output(command + " 2>/dev/null");
+}
 
 class Terminal : public FrameTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         FrameTest::SetUp();
-        if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+        if (std::system("command -v tmux >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "tmux is not installed";
         static int count = 0;
         socket = "xlf_frame_" + std::to_string(getpid()) + "_" + std::to_string(++count);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (!socket.empty()) {
             std::string path = run(tmux("display-message -p '#{socket_path}'"));
             run(tmux("kill-server"));
@@ -43,11 +50,15 @@ protected:
         }
         FrameTest::TearDown();
     }
-    std::string tmux(const std::string &args) const { return "tmux -L " + socket + " -f /dev/null " + args; }
+    std::string tmux(const std::string &args) const
+    {
+        return "tmux -L " + socket + " -f /dev/null " + args;
+    }
     void keys(const std::string &args) { run(tmux("send-keys -t demo " + args)); }
     std::string screen() { return run(tmux("capture-pane -p -S -200 -t demo")); }
     // Waits (at most ten seconds) until the pane shows text; gives what it shows.
-    std::string wait_for(const std::string &text) {
+    std::string wait_for(const std::string &text)
+    {
         std::string s;
         for (int i = 0; i < 200; ++i) {
             s = screen();
@@ -58,7 +69,8 @@ protected:
         return s;
     }
     // The number a menu shows before a label ("4. Label : ..."), as text; "" when not shown.
-    static std::string number_of(const std::string &shown, const std::string &label) {
+    static std::string number_of(const std::string &shown, const std::string &label)
+    {
         size_t at = shown.rfind(". " + label + " :");
         if (at == std::string::npos) return "";
         size_t start = shown.find_last_not_of("0123456789", at - 1);
@@ -68,12 +80,15 @@ protected:
     std::string socket;
 };
 
-TEST_F(Terminal, ShowsTheMainMenuEditsAFieldAndLeaves) {
+TEST_F(Terminal, ShowsTheMainMenuEditsAFieldAndLeaves)
+{
     std::string home = home_dir();
-    std::string command = "cd " + quote(dir.string()) + " && TERM=xterm-256color " + quote(FRAME_DEMO) + " " +
-                          quote(home + "step203zq.bin") + " " + quote(home) + " out.def " +
-                          quote(home + "step203zq.def") + "; echo \"demo status $?\"; stty -a > stty.txt; sleep 30";
-    ASSERT_EQ(std::system(tmux("new-session -d -s demo -x 120 -y 50 " + quote(command)).c_str()), 0);
+    std::string command = "cd " + quote(dir.string()) + " && TERM=xterm-256color " +
+                          quote(FRAME_DEMO) + " " + quote(home + "step203zq.bin") + " " +
+                          quote(home) + " out.def " + quote(home + "step203zq.def") +
+                          "; echo \"demo status $?\"; stty -a > stty.txt; sleep 30";
+    ASSERT_EQ(std::system(tmux("new-session -d -s demo -x 120 -y 50 " + quote(command)).c_str()),
+              0);
 
     std::string s = wait_for("Select by number");
     EXPECT_NE(s.find("STEP AP203 translator"), std::string::npos) << s;
@@ -115,27 +130,34 @@ TEST_F(Terminal, ShowsTheMainMenuEditsAFieldAndLeaves) {
 
 // In batch mode the console start reads the definition file and the program ends without a key,
 // even with a terminal at hand.
-TEST_F(Terminal, BatchStartWaitsForNoKey) {
+TEST_F(Terminal, BatchStartWaitsForNoKey)
+{
     write_file((dir / "run.def").string(), "PRE_STEP_FILE = from the file\n");
     std::string home = home_dir();
     std::string command = "cd " + quote(dir.string()) + " && " + quote(FRAME_DEMO) + " --batch " +
-                          quote(home + "step203zq.bin") + " " + quote(home) + " out.def run.def; echo \"demo status $?\"; sleep 30";
-    ASSERT_EQ(std::system(tmux("new-session -d -s demo -x 120 -y 50 " + quote(command)).c_str()), 0);
+                          quote(home + "step203zq.bin") + " " + quote(home) +
+                          " out.def run.def; echo \"demo status $?\"; sleep 30";
+    ASSERT_EQ(std::system(tmux("new-session -d -s demo -x 120 -y 50 " + quote(command)).c_str()),
+              0);
     std::string s = wait_for("demo status 0");
     EXPECT_EQ(s.find("Select by number"), std::string::npos) << s;
-    EXPECT_NE(read_file("out.def").find("PRE_STEP_FILE = from the file\n"), std::string::npos) << read_file("out.def");
+    EXPECT_NE(read_file("out.def").find("PRE_STEP_FILE = from the file\n"), std::string::npos)
+        << read_file("out.def");
 }
 
 // The file-selection and layer actions on line: an empty filter finds the directory's STEP files
 // and their part names, an export output is renamed through the menu-call editor, and layer
 // changes are merged into the export layer mask.
-TEST_F(Terminal, FileSelectionRenameAndLayerEditsOnLine) {
+TEST_F(Terminal, FileSelectionRenameAndLayerEditsOnLine)
+{
     for (const char *name : {"a.stp", "b.stp", "part7.prt"}) write_file((dir / name).string(), "x");
     std::string home = home_dir();
-    std::string command = "cd " + quote(dir.string()) + " && TERM=xterm-256color " + quote(FRAME_DEMO) + " " +
-                          quote(home + "step203zq.bin") + " " + quote(home) + " out.def " +
-                          quote(home + "step203zq.def") + "; echo \"demo status $?\"; sleep 30";
-    ASSERT_EQ(std::system(tmux("new-session -d -s demo -x 160 -y 50 " + quote(command)).c_str()), 0);
+    std::string command = "cd " + quote(dir.string()) + " && TERM=xterm-256color " +
+                          quote(FRAME_DEMO) + " " + quote(home + "step203zq.bin") + " " +
+                          quote(home) + " out.def " + quote(home + "step203zq.def") +
+                          "; echo \"demo status $?\"; sleep 30";
+    ASSERT_EQ(std::system(tmux("new-session -d -s demo -x 160 -y 50 " + quote(command)).c_str()),
+              0);
     const std::string d = fs::canonical(dir).string();
     // Chooses the field of that label in the menu on screen and waits for what it leads to.
     auto choose = [&](const std::string &shown, const std::string &label, const std::string &then) {
@@ -176,7 +198,8 @@ TEST_F(Terminal, FileSelectionRenameAndLayerEditsOnLine) {
     s = wait_for("Direction : ZQ part to STEP AP203\n");
 
     // Layer edits of the part reading filters; each edit shows the menu again with the new mask.
-    auto edit_layers = [&](const std::string &label, const std::string &text, const std::string &mask) {
+    auto edit_layers = [&](const std::string &label, const std::string &text,
+                           const std::string &mask) {
         std::string shown = choose(s, label, label + "  ");
         keys("-l " + quote(text));
         keys("Enter");
@@ -184,11 +207,13 @@ TEST_F(Terminal, FileSelectionRenameAndLayerEditsOnLine) {
         for (int i = 0; i < 200; ++i) {
             shown = screen();
             size_t at = shown.rfind(echo);
-            if (at != std::string::npos && shown.find("Layers to export : " + mask + "\n", at) != std::string::npos)
+            if (at != std::string::npos &&
+                shown.find("Layers to export : " + mask + "\n", at) != std::string::npos)
                 return shown;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        ADD_FAILURE() << label << " " << text << " did not give the mask " << mask << ":\n" << shown;
+        ADD_FAILURE() << label << " " << text << " did not give the mask " << mask << ":\n"
+                      << shown;
         return shown;
     };
     s = choose(s, "Export options", "How ZQ parts are written as STEP files");
@@ -205,7 +230,8 @@ TEST_F(Terminal, FileSelectionRenameAndLayerEditsOnLine) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         std::string shown = screen();
         size_t select = shown.rfind("Select by number"), last = shown.rfind(". Exit :");
-        if (last != std::string::npos && select > last && select - last < 40) exit = number_of(shown, "Exit");
+        if (last != std::string::npos && select > last && select - last < 40)
+            exit = number_of(shown, "Exit");
     }
     ASSERT_EQ(exit.size(), 1u) << screen();
     keys("KP" + exit);
@@ -216,4 +242,4 @@ TEST_F(Terminal, FileSelectionRenameAndLayerEditsOnLine) {
     EXPECT_NE(saved.find("FILE_FILTER = " + d + "/*.prt\n"), std::string::npos) << saved;
 }
 
-}  // namespace
+} // namespace

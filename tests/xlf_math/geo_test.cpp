@@ -14,9 +14,16 @@ TEST(GeoAtan2, FullTurnRange)
     struct {
         double y, x, want;
     } cases[] = {
-        {0, 1, 0},           {0, 0, 0},           {0, -3, kPi},        {2, 0, kPi / 2},
-        {-2, 0, 3 * kPi / 2}, {1, 1, kPi / 4},     {-1, -1, 5 * kPi / 4}, {-1, 1, 7 * kPi / 4},
-        {1, -1, 3 * kPi / 4}, {-1e-300, 1, 2 * kPi - 1e-300},
+        {0, 1, 0},
+        {0, 0, 0},
+        {0, -3, kPi},
+        {2, 0, kPi / 2},
+        {-2, 0, 3 * kPi / 2},
+        {1, 1, kPi / 4},
+        {-1, -1, 5 * kPi / 4},
+        {-1, 1, 7 * kPi / 4},
+        {1, -1, 3 * kPi / 4},
+        {-1e-300, 1, 2 * kPi - 1e-300},
     };
     for (auto &c : cases) {
         double a = cvu_atan2(c.y, c.x);
@@ -36,7 +43,7 @@ TEST(GeoFactorials, TableAndBeyond)
     EXPECT_EQ(cvu_factoral(20), 2432902008176640000.0);
     EXPECT_EQ(cvu_factoral(-1), 0);
     EXPECT_TRUE(std::isinf(cvu_factoral(171)));
-    EXPECT_TRUE(std::isinf(cvu_factoral(INT_MAX)));  // stops once the value is infinite
+    EXPECT_TRUE(std::isinf(cvu_factoral(INT_MAX))); // stops once the value is infinite
 
     EXPECT_EQ(cvu_fact_f(-1), 1);
     EXPECT_EQ(cvu_fact_f(0), 1);
@@ -47,7 +54,7 @@ TEST(GeoFactorials, TableAndBeyond)
     EXPECT_EQ(cvu_fact_i(0), 1);
     EXPECT_EQ(cvu_fact_i(1), 1);
     EXPECT_EQ(cvu_fact_i(12), 479001600);
-    EXPECT_EQ(cvu_fact_i(13), -1);  // 13! does not fit in 32 bits
+    EXPECT_EQ(cvu_fact_i(13), -1); // 13! does not fit in 32 bits
     EXPECT_EQ(cvu_fact_i(INT_MAX), -1);
 }
 
@@ -69,9 +76,9 @@ TEST(GeoArc, ConfirmAnglesNormalisesThePair)
         double start, end, ws, we;
     } cases[] = {
         {-kPi / 2, kPi / 2, 3 * kPi / 2, 5 * kPi / 2},
-        {1e-7, 1, 0, 1 - 1e-7},                 // start within 1e-6 of 0
+        {1e-7, 1, 0, 1 - 1e-7}, // start within 1e-6 of 0
         {-1e-7, 1, 0, 1 + 1e-7},
-        {0, 10, 0, 2 * kPi},                     // span at most a full turn
+        {0, 10, 0, 2 * kPi}, // span at most a full turn
         {7, 8, 7 - 2 * kPi, 8 - 2 * kPi},
         {-3 * kPi, -2 * kPi, kPi, 2 * kPi},
         {2 * kPi, 3 * kPi, 0, kPi},
@@ -110,11 +117,11 @@ TEST(GeoConic, GeneralCoefficients)
         double a, b;
         double want[6];
     } cases[] = {
-        {2, 0.5, 0.25, {0.25, 0, 1, 0, 0, -0.0625}},   // scaled by the largest, 0.25
-        {2, 2, 3, {9, 0, 4, 0, 0, -36}},               // largest not below 1: unscaled
+        {2, 0.5, 0.25, {0.25, 0, 1, 0, 0, -0.0625}}, // scaled by the largest, 0.25
+        {2, 2, 3, {9, 0, 4, 0, 0, -36}},             // largest not below 1: unscaled
         {3, 2, 0, {0, 0, 1, -2, 0, 0}},
         {4, 2, 3, {9, 0, -4, 0, 0, -36}},
-        {2, 0, 0, {0, 0, 0, 0, 0, 0}},                 // degenerate: nothing to scale by
+        {2, 0, 0, {0, 0, 0, 0, 0, 0}}, // degenerate: nothing to scale by
     };
     for (auto &c : cases) {
         double coef[6] = {7, 7, 7, 7, 7, 7};
@@ -187,8 +194,8 @@ TEST(GeoDirections, ParallelPerpendicularAndAngle)
         const double *u, *v;
         double want;
     } cases[] = {
-        {x, y, kPi / 2}, {x, mx, 0}, {x, x, 0}, {x, d45, kPi / 4}, {x, d135, 3 * kPi / 4},
-        {zero, y, 0},    // a zero vector is parallel to everything: no NaN
+        {x, y, kPi / 2},        {x, mx, 0},   {x, x, 0}, {x, d45, kPi / 4},
+        {x, d135, 3 * kPi / 4}, {zero, y, 0}, // a zero vector is parallel to everything: no NaN
     };
     for (auto &k : cases) EXPECT_NEAR(XlfUtilGeoVec3dAngle(k.u, k.v, 1e-6), k.want, 1e-15);
 
@@ -198,4 +205,4 @@ TEST(GeoDirections, ParallelPerpendicularAndAngle)
     EXPECT_NEAR(XlfUtilGeoVec3dAngle(x, almost, 1e-11), 1e-9, 1e-20);
 }
 
-}  // namespace
+} // namespace

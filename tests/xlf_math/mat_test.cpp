@@ -53,27 +53,68 @@ TEST(MatProducts, TransposedFormsAndInPlaceForms)
     };
     struct Case {
         const char *name;
-        std::function<void(double *)> run;  // writes the routine's result
+        std::function<void(double *)> run; // writes the routine's result
         std::array<double, 9> want;
     };
     const Case cases[] = {
         {"MAT_TRANS_MUL = B A^T", [](double *q) { MAT_TRANS_MUL(kA, kB, q); }, ordinary(kB, At)},
         {"MAT_MUL_TRANS = B^T A", [](double *q) { MAT_MUL_TRANS(kA, kB, q); }, ordinary(Bt, kA)},
-        {"MAT_MUL_INTO: B = B A", [](double *q) { MAT_COPY(kB, q); MAT_MUL_INTO(kA, q); }, ordinary(kB, kA)},
+        {"MAT_MUL_INTO: B = B A",
+         [](double *q) {
+             MAT_COPY(kB, q);
+             MAT_MUL_INTO(kA, q);
+         },
+         ordinary(kB, kA)},
         {"MAT_MUL_TRANS_INTO: B = B^T A",
-         [](double *q) { MAT_COPY(kB, q); MAT_MUL_TRANS_INTO(kA, q); }, ordinary(Bt, kA)},
-        {"CVU_MAT_MUL_INTO: B = A B", [](double *q) { MAT_COPY(kB, q); CVU_MAT_MUL_INTO(kA, q); }, ordinary(kA, kB)},
+         [](double *q) {
+             MAT_COPY(kB, q);
+             MAT_MUL_TRANS_INTO(kA, q);
+         },
+         ordinary(Bt, kA)},
+        {"CVU_MAT_MUL_INTO: B = A B",
+         [](double *q) {
+             MAT_COPY(kB, q);
+             CVU_MAT_MUL_INTO(kA, q);
+         },
+         ordinary(kA, kB)},
         {"CVU_MAT_MUL_CC_INTO: B = A^T B",
-         [](double *q) { MAT_COPY(kB, q); CVU_MAT_MUL_CC_INTO(kA, q); }, ordinary(At, kB)},
+         [](double *q) {
+             MAT_COPY(kB, q);
+             CVU_MAT_MUL_CC_INTO(kA, q);
+         },
+         ordinary(At, kB)},
         {"CVU_MAT_MUL_RR_INTO: B = A B^T",
-         [](double *q) { MAT_COPY(kB, q); CVU_MAT_MUL_RR_INTO(kA, q); }, ordinary(kA, Bt)},
+         [](double *q) {
+             MAT_COPY(kB, q);
+             CVU_MAT_MUL_RR_INTO(kA, q);
+         },
+         ordinary(kA, Bt)},
         {"CVU_MAT_MUL_TPOSE_INTO: B = (A B)^T",
-         [](double *q) { MAT_COPY(kB, q); CVU_MAT_MUL_TPOSE_INTO(kA, q); },
-         [] { std::array<double, 9> t; MAT_GET_TPOSE(kAB, t.data()); return t; }()},
+         [](double *q) {
+             MAT_COPY(kB, q);
+             CVU_MAT_MUL_TPOSE_INTO(kA, q);
+         },
+         [] {
+             std::array<double, 9> t;
+             MAT_GET_TPOSE(kAB, t.data());
+             return t;
+         }()},
         {"MAT_MUL output aliasing its first operand",
-         [](double *q) { MAT_COPY(kA, q); MAT_MUL(q, kB, q); }, ordinary(kB, kA)},
-        {"MAT_GET_TPOSE in place", [](double *q) { MAT_COPY(kA, q); MAT_GET_TPOSE(q, q); },
-         [] { std::array<double, 9> t; MAT_GET_TPOSE(kA, t.data()); return t; }()},
+         [](double *q) {
+             MAT_COPY(kA, q);
+             MAT_MUL(q, kB, q);
+         },
+         ordinary(kB, kA)},
+        {"MAT_GET_TPOSE in place",
+         [](double *q) {
+             MAT_COPY(kA, q);
+             MAT_GET_TPOSE(q, q);
+         },
+         [] {
+             std::array<double, 9> t;
+             MAT_GET_TPOSE(kA, t.data());
+             return t;
+         }()},
     };
     for (const Case &c : cases) {
         double q[9];
@@ -146,13 +187,11 @@ TEST(MatTests, DeterminantAndOrthogonality)
         double m[9];
         int ortho;
     } cases[] = {
-        {{1, 0, 0, 0, 1, 0, 0, 0, 1}, 1},
-        {{-1, 0, 0, 0, 1, 0, 0, 0, 1}, 1},          // a reflection
-        {{1, 0, 0, 0, 1, 0, 0, 0, 1.000009}, 1},    // within 1e-5
-        {{1, 0, 0, 0, 1, 0, 0, 0, 1.00002}, 0},
-        {{0, 0, 0, 0, 0, 0, 0, 0, 0}, 0},           // singular
-        {{1, 0, 0, 0, 1, 0, 0, 0, 1e-12}, 0},       // nearly singular
-        {{1, 2, 3, 2, 4, 6, 0, 0, 1}, 0},           // dependent rows
+        {{1, 0, 0, 0, 1, 0, 0, 0, 1}, 1},        {{-1, 0, 0, 0, 1, 0, 0, 0, 1}, 1}, // a reflection
+        {{1, 0, 0, 0, 1, 0, 0, 0, 1.000009}, 1},                                    // within 1e-5
+        {{1, 0, 0, 0, 1, 0, 0, 0, 1.00002}, 0},  {{0, 0, 0, 0, 0, 0, 0, 0, 0}, 0},  // singular
+        {{1, 0, 0, 0, 1, 0, 0, 0, 1e-12}, 0}, // nearly singular
+        {{1, 2, 3, 2, 4, 6, 0, 0, 1}, 0},     // dependent rows
     };
     for (auto &c : cases) EXPECT_EQ(MAT_IS_ORTHOGONAL(c.m), c.ortho) << c.m[8];
 }
@@ -161,7 +200,7 @@ TEST(MatTests, IdentityTestLooksAtTheDiagonal)
 {
     double shear[9] = {1, 0.5, 0, 0, 1, 0, 0, 0, 1};
     EXPECT_EQ(MAT_IS_UNIT(shear), 1);
-    EXPECT_EQ(shear[1], 0.5);  // left unchanged
+    EXPECT_EQ(shear[1], 0.5); // left unchanged
 
     double near[9] = {1 + 1e-15, 0, 0, 0, 1, 0, 0, 0, 1};
     EXPECT_EQ(MAT_IS_UNIT(near), 0);
@@ -205,7 +244,10 @@ TEST(MatScale, FactorOutOneScale)
         {{2, 0, 0, 0, 4, 0, 0, 0, 2}, 2, {1, 0, 0, 0, 2, 0, 0, 0, 1}, 0},
         // a zero first row cannot give a scale: nothing is divided
         {{0, 0, 0, 0, 1, 0, 0, 0, 1}, 0, {0, 0, 0, 0, 1, 0, 0, 0, 1}, 0},
-        {{1e-25, 0, 0, 0, 1e-25, 0, 0, 0, 1e-25}, 1e-25, {1e-25, 0, 0, 0, 1e-25, 0, 0, 0, 1e-25}, 0},
+        {{1e-25, 0, 0, 0, 1e-25, 0, 0, 0, 1e-25},
+         1e-25,
+         {1e-25, 0, 0, 0, 1e-25, 0, 0, 0, 1e-25},
+         0},
     };
     for (const Case &c : cases) {
         double s = -1, B[9];
@@ -229,7 +271,7 @@ TEST(MatScale, FactorOutThreeScales)
     EXPECT_TRUE(Near(s, sw, 3, 0));
     EXPECT_TRUE(Near(B, R, 9, 0));
 
-    const double Z[9] = {1, 0, 0, 0, 0, 0, 0, 0, 1};  // a zero row stays as it is
+    const double Z[9] = {1, 0, 0, 0, 0, 0, 0, 0, 1}; // a zero row stays as it is
     EXPECT_EQ(MAT_FACTOR_OUT_3SCALES(Z, s, B), 0);
     EXPECT_TRUE(Near(B, Z, 9, 0));
     EXPECT_TRUE(AllFinite(B, 9));
@@ -242,7 +284,7 @@ TEST(MatPlane, NormalToPlaneRows)
     CVU_NORMAL_TO_PLANE(a, b, M);
     const double want[9] = {0, 0, -1, 0, 1, 0, 1, 0, 0};
     EXPECT_TRUE(Near(M, want, 9, 0));
-    const double a2[3] = {2, 0, 0};  // not normalised
+    const double a2[3] = {2, 0, 0}; // not normalised
     CVU_NORMAL_TO_PLANE(a2, b, M);
     const double want2[9] = {0, 0, -2, 0, 4, 0, 2, 0, 0};
     EXPECT_TRUE(Near(M, want2, 9, 0));
@@ -255,16 +297,16 @@ struct MirrorCase {
 TEST(MatMirror, MirrorThroughALine)
 {
     const MirrorCase cases[] = {
-        {{0, 1, 0}, {1, 0, 5}, {3, 5, 0}, {3, -3, 0}},      // line y = 1; z of d ignored
-        {{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}},       // the diagonal
-        {{2, 0, 0}, {0, -3, 0}, {5, 7, 2}, {-1, 7, 2}},     // line x = 2; z kept
-        {{4, 4, 0}, {0, 0, 0}, {1, 2, 3}, {1, 2, 3}},       // zero direction: no change
+        {{0, 1, 0}, {1, 0, 5}, {3, 5, 0}, {3, -3, 0}},  // line y = 1; z of d ignored
+        {{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}},   // the diagonal
+        {{2, 0, 0}, {0, -3, 0}, {5, 7, 2}, {-1, 7, 2}}, // line x = 2; z kept
+        {{4, 4, 0}, {0, 0, 0}, {1, 2, 3}, {1, 2, 3}},   // zero direction: no change
     };
     for (const MirrorCase &c : cases) {
         double d[3] = {c.d[0], c.d[1], c.d[2]};
         double M[9] = {9, 9, 9, 9, 9, 9, 9, 9, 9}, t[3] = {9, 9, 9};
         MAT_MIRROR_THRU_LINE_2D(c.p, d, M, t);
-        EXPECT_TRUE(Near(d, c.d, 3, 0));  // the direction is not changed
+        EXPECT_TRUE(Near(d, c.d, 3, 0)); // the direction is not changed
         // x maps to M x + t: the column form of a transform whose rotation is M.
         double T[12], q[3];
         MAT_COPY(M, T);
@@ -280,4 +322,4 @@ TEST(MatMirror, MirrorThroughALine)
     EXPECT_TRUE(Near(t, zero, 3, 0));
 }
 
-}  // namespace
+} // namespace

@@ -5,7 +5,8 @@
 #include <cmath>
 #include <string>
 
-inline ::testing::AssertionResult Near(const double *got, const double *want, int n, double tol = 1e-12)
+inline ::testing::AssertionResult Near(const double *got, const double *want, int n,
+                                       double tol = 1e-12)
 {
     for (int i = 0; i < n; i++) {
         if (!(std::fabs(got[i] - want[i]) <= tol))

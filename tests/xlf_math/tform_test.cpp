@@ -47,7 +47,8 @@ void ApplyTrf(const double *T, const double *p, double *q)
     for (int i = 0; i < 3; i++) q[i] = s * q[i] + t[i];
 }
 
-Placement Rotated(const char *name, double rx, double ry, double rz, double tx, double ty, double tz)
+Placement Rotated(const char *name, double rx, double ry, double rz, double tx, double ty,
+                  double tz)
 {
     Placement pl{name, {}, {tx, ty, tz}};
     MAT_COPY(kI, pl.R);
@@ -370,7 +371,7 @@ TEST(TformBasics, InitCopyEquality)
     EXPECT_EQ(CvuMathIsMatrixEqual(T, U), 1);
     TRF_COPY43(T, U);
     EXPECT_EQ(CvuMathIsMatrixEqual(T, U), 1);
-    U[11] = 1e-300;  // exact equality: any difference counts
+    U[11] = 1e-300; // exact equality: any difference counts
     EXPECT_EQ(CvuMathIsMatrixEqual(T, U), 0);
 }
 
@@ -408,11 +409,11 @@ TEST(TformFourByFour, ColumnAndRowProducts)
     double M[16];
     for (int i = 0; i < 16; i++) M[i] = i + 1;
     double v[4] = {1, 0, 0, 0};
-    CVU_4X4_CROSS_CORHOM(M, v);  // v = M v: the first column
+    CVU_4X4_CROSS_CORHOM(M, v); // v = M v: the first column
     const double col[4] = {1, 5, 9, 13};
     EXPECT_TRUE(Near(v, col, 4, 0));
     double w[4] = {1, 0, 0, 0};
-    CVU_4X4_CROSS_1X4(M, w);  // w = w M: the first row
+    CVU_4X4_CROSS_1X4(M, w); // w = w M: the first row
     const double row[4] = {1, 2, 3, 4};
     EXPECT_TRUE(Near(w, row, 4, 0));
     double h[4] = {1, 2, 3, 1};
@@ -446,7 +447,8 @@ TEST(TformTolerance, StrictlyWithinTheMagnitudeOfTol)
         {1, 1.5, 1, 1}, {1, 2, 1, 0}, {1, 1.5, -1, 1}, {0, 1e-7, 1e-6, 1},
         {-3, 3, 6, 0},  {1, 1, 0, 0}, {2, 1, 1.5, 1},
     };
-    for (auto &c : cases) EXPECT_EQ(CVU_WITHIN_TOL(c.a, c.b, c.tol), c.within) << c.a << " " << c.b << " " << c.tol;
+    for (auto &c : cases)
+        EXPECT_EQ(CVU_WITHIN_TOL(c.a, c.b, c.tol), c.within) << c.a << " " << c.b << " " << c.tol;
 }
 
-}  // namespace
+} // namespace

@@ -93,10 +93,10 @@ TEST(VecConventions, CopiesOfEachWidth)
     EXPECT_EQ(d[4], 0);
     VEC_N_COPY(src, d, 5);
     EXPECT_TRUE(Near(d, src, 5, 0));
-    VEC_N_COPY(src + 1, d, -3);  // a negative count copies nothing
+    VEC_N_COPY(src + 1, d, -3); // a negative count copies nothing
     EXPECT_EQ(d[0], 1);
     double ov[5] = {1, 2, 3, 4, 5};
-    VEC_N_COPY(ov, ov + 1, 4);   // overlapping copy
+    VEC_N_COPY(ov, ov + 1, 4); // overlapping copy
     const double ow[5] = {1, 1, 2, 3, 4};
     EXPECT_TRUE(Near(ov, ow, 5, 0));
 }
@@ -111,9 +111,9 @@ TEST(VecUnitize, UnitizesAndTurnsTinyVectorsToZero)
     const UnitCase cases[] = {
         {{3, 4, 0}, {0.6, 0.8, 0}},
         {{0, -2, 0}, {0, -1, 0}},
-        {{0, 0, 1e-40}, {0, 0, 0}},     // length below 1e-37
+        {{0, 0, 1e-40}, {0, 0, 0}}, // length below 1e-37
         {{0, 0, 0}, {0, 0, 0}},
-        {{1e-30, 0, 0}, {1, 0, 0}},     // small but above the truncation
+        {{1e-30, 0, 0}, {1, 0, 0}},       // small but above the truncation
         {{1e-200, 1e-200, 0}, {0, 0, 0}}, // squares underflow: length zero
     };
     for (const UnitCase &c : cases) {
@@ -203,7 +203,7 @@ TEST(VecPointLine, FootAndDistanceIncludingCoincidentEnds)
 {
     const LineCase cases[] = {
         {{1, 1, 0}, {0, 0, 0}, {2, 0, 0}, {1, 0, 0}, 0, 1},
-        {{5, 3, 4}, {0, 0, 0}, {-1, 0, 0}, {5, 0, 0}, 0, 5},      // beyond the segment
+        {{5, 3, 4}, {0, 0, 0}, {-1, 0, 0}, {5, 0, 0}, 0, 5}, // beyond the segment
         {{0, 0, 0}, {1, 1, 0}, {1, 2, 0}, {1, 0, 0}, 0, 1},
         {{1, 2, 3}, {1, 2, 3}, {4, 5, 6}, {1, 2, 3}, 0, 0},
         // a and b coincide: the line is the point a
@@ -226,4 +226,4 @@ TEST(VecEqual, ExactWithinOneEMinusTwenty)
     EXPECT_EQ(CvuMathVec3dEqual(a, c), 0);
 }
 
-}  // namespace
+} // namespace

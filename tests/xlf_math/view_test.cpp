@@ -38,16 +38,16 @@ TEST_F(ViewTest, AddressesItems)
 TEST_F(ViewTest, RemovingMovesLaterEntriesUpAndLeavesData)
 {
     EXPECT_EQ(RemoveCol(view, 0), 2);
-    EXPECT_EQ(item(0, 2), 12);  // was column 1
-    EXPECT_EQ(item(1, 0), 16);  // was column 2
+    EXPECT_EQ(item(0, 2), 12); // was column 1
+    EXPECT_EQ(item(1, 0), 16); // was column 2
     EXPECT_EQ(getMatrix(view, 2, 0), nullptr);
 
     EXPECT_EQ(RemoveRow(view, 1), 3);
-    EXPECT_EQ(item(0, 1), 12);  // was row 2
-    EXPECT_EQ(item(1, 2), 22);  // was row 3
+    EXPECT_EQ(item(0, 1), 12); // was row 2
+    EXPECT_EQ(item(1, 2), 22); // was row 3
     EXPECT_EQ(getMatrix(view, 0, 3), nullptr);
 
-    EXPECT_EQ(RemoveCol(view, 1), 1);  // the last column
+    EXPECT_EQ(RemoveCol(view, 1), 1); // the last column
     EXPECT_EQ(item(0, 0), 8);
     EXPECT_EQ(RemoveCol(view, 0), 0);
     EXPECT_EQ(getMatrix(view, 0, 0), nullptr);
@@ -71,7 +71,7 @@ TEST_F(ViewTest, CopyRepointsAnEntry)
 {
     EXPECT_EQ(copyCol(view, 2, 0), 0);
     EXPECT_EQ(getMatrix(view, 0, 1), getMatrix(view, 2, 1));
-    EXPECT_EQ(item(1, 1), 10);  // the others stay
+    EXPECT_EQ(item(1, 1), 10); // the others stay
     EXPECT_EQ(copyRow(view, 3, 1), 0);
     EXPECT_EQ(item(1, 1), 14);
     EXPECT_EQ(item(0, 1), 22);
@@ -85,11 +85,11 @@ TEST(View, BadSizesGiveNoView)
     EXPECT_EQ(v, nullptr);
     EXPECT_EQ(initMatrix(d, 2, 2, -1, &v), -1);
     EXPECT_EQ(v, nullptr);
-    EXPECT_EQ(initMatrix(d, 0, 0, 1, &v), 0);  // an empty view is still a view
+    EXPECT_EQ(initMatrix(d, 0, 0, 1, &v), 0); // an empty view is still a view
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(getMatrix(v, 0, 0), nullptr);
     desMatrix(v);
     desMatrix(nullptr);
 }
 
-}  // namespace
+} // namespace

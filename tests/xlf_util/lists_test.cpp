@@ -24,7 +24,7 @@ TEST(Entlist, PutReplacesByIndexAndGrowsByTen)
     EXPECT_EQ(XlfEntlistCount("faces"), 11);
     EXPECT_EQ(XlfEntlistCapacity("faces"), 20);
     EXPECT_EQ(XlfEntlistGet("faces", 109), 10);
-    EXPECT_EQ(XlfEntlistCreate("faces", 3), 1);  // exists: unchanged
+    EXPECT_EQ(XlfEntlistCreate("faces", 3), 1); // exists: unchanged
     EXPECT_EQ(XlfEntlistCount("faces"), 11);
     EXPECT_EQ(XlfEntlistDestroy("faces"), 1);
     EXPECT_EQ(XlfEntlistDestroy("faces"), 0);
@@ -33,11 +33,11 @@ TEST(Entlist, PutReplacesByIndexAndGrowsByTen)
 TEST(Entlist, LookupsByIndexAndKeyIncludingOutOfRangeIndices)
 {
     ASSERT_EQ(XlfEntlistCreate("edges", 4), 1);
-    for (int i = 0; i < 6; ++i) XlfEntlistPut("edges", i, 1000 + i);  // index order: direct hits
-    XlfEntlistPut("edges", -3, 77);                                   // out of order
+    for (int i = 0; i < 6; ++i) XlfEntlistPut("edges", i, 1000 + i); // index order: direct hits
+    XlfEntlistPut("edges", -3, 77);                                  // out of order
     EXPECT_EQ(XlfEntlistGet("edges", 4), 1004);
-    EXPECT_EQ(XlfEntlistGet("edges", -3), 77);     // a negative index is looked up, not used as a place
-    EXPECT_EQ(XlfEntlistGet("edges", 7), 0);       // beyond the items
+    EXPECT_EQ(XlfEntlistGet("edges", -3), 77); // a negative index is looked up, not used as a place
+    EXPECT_EQ(XlfEntlistGet("edges", 7), 0);   // beyond the items
     EXPECT_EQ(XlfEntlistGet("edges", 1 << 30), 0);
     int index = 99, key = 99;
     EXPECT_EQ(XlfEntlistGetIndex("edges", 1003, &index), 1);
@@ -63,7 +63,8 @@ TEST(Entlist, DestroyingTheFirstKeepsTheOthers)
     EXPECT_EQ(XlfEntlistGet("b", 1), 20);
     EXPECT_EQ(XlfEntlistGet("c", 1), 30);
     // The registry grows past ten lists.
-    for (int i = 0; i < 25; ++i) EXPECT_EQ(XlfEntlistCreate(("l" + std::to_string(i)).c_str(), 0), 1);
+    for (int i = 0; i < 25; ++i)
+        EXPECT_EQ(XlfEntlistCreate(("l" + std::to_string(i)).c_str(), 0), 1);
     EXPECT_EQ(XlfEntlistGet("c", 1), 30);
     for (int i = 0; i < 25; ++i) XlfEntlistDestroy(("l" + std::to_string(i)).c_str());
     XlfEntlistDestroy("b");
@@ -86,21 +87,15 @@ TEST(Entlist, MissingArgumentsAreReportedWhenCheckingAndAnswerNothing)
     EXPECT_NE(out.find("Assertion failed: key != 0"), std::string::npos);
     EXPECT_NE(out.find("Assertion failed: index !=0"), std::string::npos);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(XlfEntlistGetIndex(nullptr, 5, &index), 0);  // checking off: silent
+    EXPECT_EQ(XlfEntlistGetIndex(nullptr, 5, &index), 0); // checking off: silent
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     XlfEntlistDestroy("chk");
 }
 
 // The int held by an item.
-int val(LinkListItem *it)
-{
-    return it ? *static_cast<int *>(LL_GetListItemData(it)) : -1;
-}
+int val(LinkListItem *it) { return it ? *static_cast<int *>(LL_GetListItemData(it)) : -1; }
 
-LinkListItem *item(int v)
-{
-    return LL_CreateListItem(sizeof v, &v);
-}
+LinkListItem *item(int v) { return LL_CreateListItem(sizeof v, &v); }
 
 TEST(LinkList, StackAndQueue)
 {
@@ -133,7 +128,7 @@ TEST(LinkList, WalksBothWaysAndRemovesInside)
     std::vector<int> fwd;
     for (LinkListItem *it = LL_GetFirstItem(l); it; it = LL_GetNextItem(l)) fwd.push_back(val(it));
     EXPECT_EQ(fwd, (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_EQ(val(LL_GetCurrentItem(l)), 4);  // the end leaves current alone
+    EXPECT_EQ(val(LL_GetCurrentItem(l)), 4); // the end leaves current alone
     std::vector<int> back;
     for (LinkListItem *it = LL_GetLastItem(l); it; it = LL_GetNextItem(l)) back.push_back(val(it));
     EXPECT_EQ(back, (std::vector<int>{4, 3, 2, 1}));
@@ -171,22 +166,22 @@ TEST(LinkList, WalksBothWaysAndRemovesInside)
 TEST(LinkList, InsertFollowsTheDirectionAndMovesTheEnds)
 {
     LinkList *l = LL_CreateLinkList();
-    EXPECT_EQ(val(LL_InsertListItem(l, item(5))), 5);  // empty list: as a head
-    LL_GetFirstItem(l);                                // direction 1: before current
+    EXPECT_EQ(val(LL_InsertListItem(l, item(5))), 5); // empty list: as a head
+    LL_GetFirstItem(l);                               // direction 1: before current
     LL_InsertListItem(l, item(4));
     EXPECT_EQ(val(l->head), 4);
-    LL_GetLastItem(l);  // direction 2: after current
+    LL_GetLastItem(l); // direction 2: after current
     LL_InsertListItem(l, item(6));
     EXPECT_EQ(val(l->tail), 6);
     LL_GetFirstItem(l);
-    LL_GetNextItem(l);  // at 5, forward
+    LL_GetNextItem(l); // at 5, forward
     LL_InsertListItem(l, item(45));
     std::vector<int> all;
     for (LinkListItem *it = LL_GetFirstItem(l); it; it = LL_GetNextItem(l)) all.push_back(val(it));
     EXPECT_EQ(all, (std::vector<int>{4, 45, 5, 6}));
     EXPECT_EQ(LL_GetListSize(l), 4);
     LinkListItem *linked = l->head->next;
-    EXPECT_EQ(LL_DeleteListItem(linked), linked);  // still linked: left alone
+    EXPECT_EQ(LL_DeleteListItem(linked), linked); // still linked: left alone
     EXPECT_EQ(LL_SetListDirection(l, 7), 0);
     EXPECT_EQ(LL_GetListDirection(l), 1);
     EXPECT_EQ(LL_EmptyLinkList(l), l);
@@ -211,7 +206,7 @@ TEST(LinkList, ItemDataIsAPrivateCopy)
     EXPECT_EQ(LL_GetListItemSize(it), 0);
     LL_DeleteListItem(it);
     EXPECT_EQ(LL_CreateListItem(-4, nullptr), nullptr);
-    LinkListItem *z = LL_CreateListItem(8, nullptr);  // no data: zeros
+    LinkListItem *z = LL_CreateListItem(8, nullptr); // no data: zeros
     EXPECT_EQ(*static_cast<long long *>(LL_GetListItemData(z)), 0);
     LL_DeleteListItem(z);
     // NULL lists answer nothing.
@@ -223,18 +218,18 @@ TEST(LinkList, ItemDataIsAPrivateCopy)
 TEST(Hash, ChainsStayInKeyOrder)
 {
     cvu_hash_word *t = nullptr;
-    ASSERT_EQ(cvu_hash_create(2, &t), 0);  // one bucket: every key in one chain
+    ASSERT_EQ(cvu_hash_create(2, &t), 0); // one bucket: every key in one chain
     EXPECT_EQ(t[0].n, 2);
     void *slot = nullptr;
     for (int k : {7, 3, 5}) {
         ASSERT_EQ(cvu_hash_new(t, k, &slot), 0);
-        EXPECT_EQ(*static_cast<void **>(slot), nullptr);  // a new entry's data word is zero
+        EXPECT_EQ(*static_cast<void **>(slot), nullptr); // a new entry's data word is zero
         *static_cast<intptr_t *>(slot) = k * 100;
     }
     std::vector<int> keys;
     for (cvu_hash_entry *e = t[1].head; e; e = e->next) keys.push_back(e->key);
     EXPECT_EQ(keys, (std::vector<int>{3, 5, 7}));
-    ASSERT_EQ(cvu_hash_new(t, 5, &slot), 0);  // existing key: same data word
+    ASSERT_EQ(cvu_hash_new(t, 5, &slot), 0); // existing key: same data word
     EXPECT_EQ(*static_cast<intptr_t *>(slot), 500);
     EXPECT_EQ(cvu_hash_remove(t, 3), 0);
     EXPECT_EQ(cvu_hash_remove(t, 3), 43);
@@ -255,7 +250,7 @@ TEST(Hash, ManyKeysPointerDataAndBadTables)
     void *slot;
     for (int k = -500; k < 500; ++k) {
         ASSERT_EQ(cvu_hash_new(t, k * 7, &slot), 0);
-        *static_cast<void **>(slot) = anchor;  // a pointer fits the data word
+        *static_cast<void **>(slot) = anchor; // a pointer fits the data word
     }
     for (int k = -500; k < 500; ++k) {
         ASSERT_EQ(cvu_hash_get(t, k * 7, &slot), 0) << k;
@@ -284,13 +279,13 @@ TEST(Bits, LayerWordsAndReversal)
     EXPECT_EQ(w[1], 2);
     EXPECT_EQ(xlfbit_Check(w, 17), 1);
     EXPECT_EQ(xlfbit_Check(w, 16), 0);
-    xlfbit_Set(w, 255);  // layer 256
+    xlfbit_Set(w, 255); // layer 256
     EXPECT_EQ(w[15], 0x8000);
     xlfbit_Clear(w, 17);
     EXPECT_EQ(w[1], 0);
     EXPECT_EQ(xlfbit_Check(nullptr, 0), -1);
     EXPECT_EQ(xlfbit_Check(w, -1), -1);
-    xlfbit_Set(w, -1);  // ignored
+    xlfbit_Set(w, -1); // ignored
     xlfbit_Set(nullptr, 3);
     EXPECT_EQ(xlfbit_Mask(17), 2);
     EXPECT_EQ(xlfbit_Mask(15), 0x8000);
@@ -302,11 +297,11 @@ TEST(Bits, LayerWordsAndReversal)
     EXPECT_EQ(out, 0xC0000001u);
     EXPECT_EQ(cvu_rev_count_bits(1, 4, &out), 0);
     EXPECT_EQ(out, 8u);
-    EXPECT_EQ(cvu_rev_count_bits(0xF6, 4, &out), 0);  // bits above n dropped: 0110 -> 0110
+    EXPECT_EQ(cvu_rev_count_bits(0xF6, 4, &out), 0); // bits above n dropped: 0110 -> 0110
     EXPECT_EQ(out, 6u);
     EXPECT_EQ(cvu_rev_count_bits(1, 0, &out), 43);
     EXPECT_EQ(cvu_rev_count_bits(1, 33, &out), 43);
     EXPECT_EQ(cvu_rev_bits(1, nullptr), 43);
 }
 
-}  // namespace
+} // namespace

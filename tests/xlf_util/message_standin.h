@@ -6,7 +6,7 @@
 struct SentMessage {
     int code;
     int interactive;
-    std::vector<int> values;  // the int values, as many as the message carries
+    std::vector<int> values; // the int values, as many as the message carries
 };
 
 // Messages sent since the last clear.

@@ -10,7 +10,7 @@ namespace {
 
 using Records = StoreTest;
 
-const WFI_RECORD_DESC *D1 = WFI_DESC(1);  // point, 24 bytes
+const WFI_RECORD_DESC *D1 = WFI_DESC(1); // point, 24 bytes
 
 double *point(WFI_ENTITY *e, int i)
 {
@@ -20,10 +20,7 @@ double *point(WFI_ENTITY *e, int i)
 }
 
 // Gives element i of descriptor 1 on e the x value v.
-void mark(WFI_ENTITY *e, int i, double v)
-{
-    point(e, i)[0] = v;
-}
+void mark(WFI_ENTITY *e, int i, double v) { point(e, i)[0] = v; }
 
 TEST_F(Records, SegmentsCountAndIndexAcrossThem)
 {
@@ -41,8 +38,8 @@ TEST_F(Records, SegmentsCountAndIndexAcrossThem)
     EXPECT_EQ(e->header->chunk_count, 1);
     double *first = point(e, 1);
     double *third = point(e, 3);
-    EXPECT_EQ(point(e, 2), first + 3);  // contiguous in the first segment
-    EXPECT_NE(third, first + 6);        // the first of the second segment
+    EXPECT_EQ(point(e, 2), first + 3); // contiguous in the first segment
+    EXPECT_NE(third, first + 6);       // the first of the second segment
     EXPECT_EQ(point(e, 4), third + 3);
     void *p = reinterpret_cast<void *>(1);
     EXPECT_EQ(wfi310(e, D1, 6, &p), WFI_BELOW_RANGE);
@@ -50,7 +47,7 @@ TEST_F(Records, SegmentsCountAndIndexAcrossThem)
     EXPECT_EQ(wfi310(e, D1, 0, &p), WFI_BELOW_RANGE);
     EXPECT_EQ(wfi310(e, WFI_DESC(2), 1, &p), WFI_NO_ARRAY);
     EXPECT_EQ(wfi310(nullptr, D1, 1, &p), 43);
-    for (int i = 1; i <= 5; ++i) EXPECT_EQ(point(e, i)[2], 0.0);  // zero-filled
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(point(e, i)[2], 0.0); // zero-filled
     // Addresses never move as the array grows.
     wfi300(e, D1, 50);
     EXPECT_EQ(point(e, 1), first);
@@ -64,7 +61,7 @@ TEST_F(Records, ElementReadsInAnyOrderAcrossManySegments)
     const int n = 500;
     for (int i = 1; i <= n; ++i) {
         void *p;
-        ASSERT_EQ(wfi_create_record_of_type(e, d, &p), 0);  // one segment per member
+        ASSERT_EQ(wfi_create_record_of_type(e, d, &p), 0); // one segment per member
         static_cast<WFI_ENTITY_REF *>(p)->entity = reinterpret_cast<WFI_ENTITY *>((intptr_t)i * 8);
     }
     for (int i : {1, 2, 250, 3, 500, 499, 1, 321}) {
@@ -122,11 +119,11 @@ TEST_F(Records, DeleteOneElement)
     wfi300(e, D1, 2);
     wfi300(e, D1, 1);
     for (int i = 1; i <= 3; ++i) mark(e, i, i * 10);
-    EXPECT_EQ(wfi302(e, D1, 4), 0);  // beyond: nothing
+    EXPECT_EQ(wfi302(e, D1, 4), 0); // beyond: nothing
     EXPECT_EQ(xs(e), (std::vector<double>{10, 20, 30}));
     EXPECT_EQ(wfi302(e, D1, 2), 0);
     EXPECT_EQ(xs(e), (std::vector<double>{10, 30}));
-    EXPECT_EQ(wfi302(e, D1, 0), WFI_BELOW_RANGE);  // nothing touched
+    EXPECT_EQ(wfi302(e, D1, 0), WFI_BELOW_RANGE); // nothing touched
     EXPECT_EQ(wfi302(e, D1, -3), WFI_BELOW_RANGE);
     EXPECT_EQ(xs(e), (std::vector<double>{10, 30}));
     EXPECT_EQ(wfi302(e, D1, 1), 0);
@@ -137,7 +134,7 @@ TEST_F(Records, DeleteOneElement)
     EXPECT_EQ(wfi302(e, D1, 1), 0);
     int n;
     EXPECT_EQ(wfi305(e, D1, &n), WFI_NO_ARRAY);
-    EXPECT_EQ(wfi302(e, D1, 1), 0);  // no array: counts 0 elements
+    EXPECT_EQ(wfi302(e, D1, 1), 0); // no array: counts 0 elements
     EXPECT_EQ(wfi302(nullptr, D1, 1), 43);
 }
 
@@ -175,7 +172,7 @@ TEST_F(Records, DetachAndIndependentArrays)
     double *kept = point(a, 1);
     EXPECT_EQ(wfi301(a, D1), 0);
     EXPECT_EQ(wfi305(a, D1, &n), WFI_NO_ARRAY);
-    EXPECT_EQ(kept[0], 7.0);  // detached memory stays readable
+    EXPECT_EQ(kept[0], 7.0); // detached memory stays readable
     EXPECT_EQ(a->header->chunk_count, 2);
     EXPECT_EQ(wfi301(a, D1), WFI_NO_ARRAY);
     EXPECT_EQ(wfi305(a, WFI_DESC(3), &n), 0);
@@ -202,17 +199,52 @@ TEST(DescriptorTable, TheSharedTableOfTwoHundredNinetyThree)
 
 TEST(DescriptorTable, SizesKeepTheirBytesOrWidenForPointers)
 {
-    struct Row { int id, size; } rows[] = {
+    struct Row {
+        int id, size;
+    } rows[] = {
         // pointer-free layouts keep their size to the byte
-        {1, 24}, {2, 16}, {8, 4}, {16, 72}, {19, 32}, {20, 12}, {22, 34}, {23, 1}, {26, 8},
-        {29, 16}, {54, 2}, {56, 32}, {74, 51}, {80, 2880}, {85, 96}, {99, 4}, {128, 56},
-        {161, 40}, {2620, 24}, {2630, 80}, {2650, 128}, {2660, 136}, {2691, 176}, {2760, 80},
-        {2770, 88}, {2780, 80}, {2920, 88}, {2960, 96},
+        {1, 24},
+        {2, 16},
+        {8, 4},
+        {16, 72},
+        {19, 32},
+        {20, 12},
+        {22, 34},
+        {23, 1},
+        {26, 8},
+        {29, 16},
+        {54, 2},
+        {56, 32},
+        {74, 51},
+        {80, 2880},
+        {85, 96},
+        {99, 4},
+        {128, 56},
+        {161, 40},
+        {2620, 24},
+        {2630, 80},
+        {2650, 128},
+        {2660, 136},
+        {2691, 176},
+        {2760, 80},
+        {2770, 88},
+        {2780, 80},
+        {2920, 88},
+        {2960, 96},
         // pointer-bearing layouts are pointer-sized where they hold a pointer
-        {30, (int)sizeof(void *)}, {102, (int)sizeof(void *)}, {111, (int)sizeof(void *)},
-        {125, (int)sizeof(void *)}, {234, 2 * (int)sizeof(void *)},
-        {127, 4 * (int)sizeof(void *) + 8}, {46, 24}, {1002, 40}, {2690, 112}, {2990, 56},
-        {2810, 16}, {2790, 80}, {2800, 56},
+        {30, (int)sizeof(void *)},
+        {102, (int)sizeof(void *)},
+        {111, (int)sizeof(void *)},
+        {125, (int)sizeof(void *)},
+        {234, 2 * (int)sizeof(void *)},
+        {127, 4 * (int)sizeof(void *) + 8},
+        {46, 24},
+        {1002, 40},
+        {2690, 112},
+        {2990, 56},
+        {2810, 16},
+        {2790, 80},
+        {2800, 56},
     };
     for (const Row &r : rows) {
         const WFI_RECORD_DESC *d = wfi_record_desc(r.id);
@@ -257,4 +289,4 @@ TEST_F(Records, KernelRecordLayoutsThroughTheStore)
     EXPECT_EQ(u->body_kind, 4);
 }
 
-}  // namespace
+} // namespace

@@ -35,7 +35,7 @@ TEST_F(Recovery, ExhaustionJumpsIntoTheArmedPoint)
     volatile int made = 0;
     int n = fill_until_exhausted(&made);
     EXPECT_GT(n, 1000);
-    EXPECT_EQ(XLF_ask_stack_frame_armed(), 0);  // the jump disarmed it
+    EXPECT_EQ(XLF_ask_stack_frame_armed(), 0); // the jump disarmed it
     EXPECT_EQ(LL_GetListSize(WFI_GetWFIBlockList()), 3);
     EXPECT_LE(WFI_AskPoolBytes(), (size_t)3 * WFI_BLOCK_SIZE);
     // The abandoned store is released as a whole and a new one works.
@@ -54,7 +54,7 @@ TEST_F(Recovery, JumpDisarmsFailureFramesArmedInsideThePair)
     if (setjmp(*GetStackFrame()) == 0) {
         XLF_set_stack_frame_armed(1);
         jmp_buf kernel_call;
-        ERROR_set_handler(ERROR__default_handler, kernel_call);  // a frame the jump leaves
+        ERROR_set_handler(ERROR__default_handler, kernel_call); // a frame the jump leaves
         void *p;
         for (;;) wfi005(100000, &p);
     } else {
@@ -105,7 +105,7 @@ TEST(RecoveryDeathTest, ExhaustionWithNoArmedPointEndsTheRun)
             XLF_set_stack_frame_armed(0);
             void *p;
             wfi005(100, &p);
-            wfi005(WFI_BLOCK_SIZE, &p);  // needs a second block
+            wfi005(WFI_BLOCK_SIZE, &p); // needs a second block
         },
         testing::ExitedWithCode(1), "Neutral store memory exhausted: no recovery point is armed");
 }
@@ -128,10 +128,10 @@ TEST(RecoveryPoint, FailureTextIsTheRegisteredTextOrTheCode)
     char buffer[48] = "";
     ASSERT_EQ(ERROR_register_text(917001, "kernel says no"), 0);
     EXPECT_STREQ(XLF_failure_text(917001, buffer, sizeof buffer), "kernel says no");
-    EXPECT_STREQ(buffer, "");  // a registered text leaves the buffer alone
+    EXPECT_STREQ(buffer, ""); // a registered text leaves the buffer alone
     EXPECT_STREQ(XLF_failure_text(917002, buffer, sizeof buffer), "failure code 917002");
     char small[8];
-    EXPECT_STREQ(XLF_failure_text(917002, small, sizeof small), "failure");  // cut, still ended
+    EXPECT_STREQ(XLF_failure_text(917002, small, sizeof small), "failure"); // cut, still ended
 }
 
 TEST(RecoveryPoint, OneProcessWideBuffer)
@@ -143,4 +143,4 @@ TEST(RecoveryPoint, OneProcessWideBuffer)
     EXPECT_EQ(XLF_ask_stack_frame_armed(), 0);
 }
 
-}  // namespace
+} // namespace

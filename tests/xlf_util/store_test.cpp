@@ -57,11 +57,11 @@ TEST_F(Store, PartIndicesFromRecordsAndFurtherParts)
         EXPECT_EQ(back, k);
     }
     WFI_PART fake{};
-    EXPECT_EQ(wfi105(&fake, &index), 43);  // not in the chain
+    EXPECT_EQ(wfi105(&fake, &index), 43); // not in the chain
     EXPECT_EQ(index, -1);
     EXPECT_EQ(wfi105(nullptr, &index), 43);
     WFI_ENTITY *e = entity(20);
-    EXPECT_EQ(wfi105(reinterpret_cast<WFI_PART *>(e), &index), 43);  // wrong kind
+    EXPECT_EQ(wfi105(reinterpret_cast<WFI_PART *>(e), &index), 43); // wrong kind
 }
 
 TEST_F(Store, NamedPartsAreFoundByExactName)
@@ -71,7 +71,7 @@ TEST_F(Store, NamedPartsAreFoundByExactName)
     EXPECT_EQ(a, 3);
     EXPECT_EQ(wfi102("bracket.prt", &b), WFI_EXISTS);
     EXPECT_EQ(b, 3);
-    EXPECT_EQ(wfi102("Bracket.prt", &b), 0);  // case counts
+    EXPECT_EQ(wfi102("Bracket.prt", &b), 0); // case counts
     EXPECT_EQ(b, 4);
     EXPECT_EQ(wfi102(nullptr, &b), WFI_PART_RULE);
     // An empty name finds the newest unnamed part, never a free slot.
@@ -84,7 +84,7 @@ TEST_F(Store, NamedPartsAreFoundByExactName)
     memset(name, 'x', sizeof name);
     EXPECT_EQ(wfi125(3, name), 0);
     EXPECT_STREQ(name, "bracket.prt");
-    for (int i = 11; i < 257; ++i) EXPECT_EQ(name[i], 0) << i;  // padded with NULs to 257 bytes
+    for (int i = 11; i < 257; ++i) EXPECT_EQ(name[i], 0) << i; // padded with NULs to 257 bytes
     EXPECT_EQ(name[257], 'x');
     EXPECT_EQ(wfi125(9, name), 43);
     EXPECT_EQ(wfi125(3, nullptr), WFI_NO_MEMORY);
@@ -99,7 +99,7 @@ TEST_F(Store, LongNamesAreCutAndStillFound)
     char name[257];
     wfi125(a, name);
     EXPECT_EQ(strlen(name), 256u);
-    EXPECT_EQ(wfi102(longname.c_str(), &b), WFI_EXISTS);  // one part, not one per call
+    EXPECT_EQ(wfi102(longname.c_str(), &b), WFI_EXISTS); // one part, not one per call
     EXPECT_EQ(b, a);
     EXPECT_EQ(wfi126(a, nullptr), WFI_NO_MEMORY);
 }
@@ -107,7 +107,7 @@ TEST_F(Store, LongNamesAreCutAndStillFound)
 TEST_F(Store, EmptiedPartSlotIsReusedBeforeANewPart)
 {
     int index = 0;
-    for (int k = 0; k < 5; ++k) wfi100(3, &index);  // parts 3 to 7
+    for (int k = 0; k < 5; ++k) wfi100(3, &index); // parts 3 to 7
     EXPECT_EQ(index, 7);
     entity(20, 4);
     entity(30, 4);
@@ -167,7 +167,7 @@ TEST_F(Store, EntitiesOfAnEmptiedPartCannotBeUnlinkedIntoItsNewChain)
     wfi100(3, &index);
     WFI_ENTITY *old = entity(20, 3);
     wfi101(3, nullptr);
-    wfi100(3, &index);  // the slot again
+    wfi100(3, &index); // the slot again
     ASSERT_EQ(index, 3);
     WFI_ENTITY *fresh = entity(30, 3);
     EXPECT_EQ(wfi201(old), WFI_PART_RULE);
@@ -191,11 +191,13 @@ TEST_F(Store, PartWordsAndBadIndices)
     EXPECT_EQ(v, -8);
     EXPECT_EQ(wfi145(0, &v), 0);
     EXPECT_EQ(v, 0);
-    struct { int (*ask)(int, int *); } askers[] = {{wfi110}, {wfi145}, {wfi161}, {wfi171}};
+    struct {
+        int (*ask)(int, int *);
+    } askers[] = {{wfi110}, {wfi145}, {wfi161}, {wfi171}};
     for (auto a : askers) {
         v = 5;
         EXPECT_EQ(a.ask(3, &v), 43);
-        EXPECT_EQ(v, 0);  // out value 0 first
+        EXPECT_EQ(v, 0); // out value 0 first
         EXPECT_EQ(a.ask(-1, &v), 43);
     }
     EXPECT_EQ(wfi162(3, 1), 43);
@@ -221,7 +223,7 @@ TEST_F(Store, EntityMovesFollowThePartRules)
     int n0, n2;
     wfi110(0, &n0);
     wfi110(2, &n2);
-    EXPECT_EQ(n0, 1);  // the bad-target entity stayed in part 0
+    EXPECT_EQ(n0, 1); // the bad-target entity stayed in part 0
     EXPECT_EQ(n2, 1);
     EXPECT_EQ(wfi115(2, nullptr), 43);
     WFI_PART *p = nullptr;
@@ -240,7 +242,7 @@ TEST_F(Store, UnlinkedEntityStaysOut)
     EXPECT_EQ(c->previous, a);
     int part = -1;
     wfi235(b, &part);
-    EXPECT_EQ(part, 2);  // the owner word is kept
+    EXPECT_EQ(part, 2); // the owner word is kept
     // A second unlink or a move would follow stale links: both are refused and change nothing.
     EXPECT_EQ(wfi201(b), WFI_PART_RULE);
     EXPECT_EQ(wfi115(3, b), WFI_PART_RULE);
@@ -288,9 +290,9 @@ TEST_F(Store, WalksByPartAndType)
     EXPECT_EQ(wfi130(1, &e), WFI_NONE);
     EXPECT_EQ(wfi130(7, &e), 43);
     e = made[0];
-    EXPECT_EQ(wfi131(1, &e), WFI_PART_RULE);  // e is in another part
+    EXPECT_EQ(wfi131(1, &e), WFI_PART_RULE); // e is in another part
     e = reinterpret_cast<WFI_ENTITY *>(&count);
-    count = 2;  // a list's kind word
+    count = 2; // a list's kind word
     EXPECT_EQ(wfi131(2, &e), 43);
 }
 
@@ -334,7 +336,7 @@ TEST_F(Store, PoolBlocksAlignmentAndLeftOvers)
     EXPECT_EQ(b->memory, big);
     EXPECT_EQ(wfi005(16, &small), 0);
     EXPECT_EQ(LL_GetListSize(blocks), 3);
-    EXPECT_EQ(b->left_over, 0);  // the 600000-byte block was used up
+    EXPECT_EQ(b->left_over, 0); // the 600000-byte block was used up
     WFIBlock *c = static_cast<WFIBlock *>(LL_GetListItemData(blocks->tail));
     EXPECT_EQ(c->size, WFI_BLOCK_SIZE);
     void *p = nullptr, *q = nullptr;
@@ -373,13 +375,13 @@ TEST_F(Store, ReleaseReportsEveryBlockNewestFirst)
     EXPECT_EQ(m[1].values[2], 0);
     EXPECT_EQ(m[2].values, (std::vector<int>{2, 600000 / 1024, 0}));
     EXPECT_EQ(m[3].values[0], 1);
-    EXPECT_GT(m[3].values[2], 0);  // the first block's unused rest
+    EXPECT_GT(m[3].values[2], 0); // the first block's unused rest
     for (const SentMessage &s : m) EXPECT_EQ(s.interactive, 0);
     EXPECT_EQ(XLF_ask_WFI_PART_HEADER().count, 0);
     sent_messages().clear();
-    EXPECT_EQ(wfi001(), 0);  // no store: nothing to report
+    EXPECT_EQ(wfi001(), 0); // no store: nothing to report
     EXPECT_TRUE(sent_messages().empty());
-    ASSERT_EQ(wfi000(), 0);  // for the fixture's release
+    ASSERT_EQ(wfi000(), 0); // for the fixture's release
 }
 
 TEST_F(Store, StartingAgainReleasesAStoreLeftOpen)
@@ -404,7 +406,7 @@ TEST_F(Store, PooledTexts)
     EXPECT_STREQ(s, "FACE_1");
     char *t = s;
     EXPECT_EQ(wfi901("other", &s), 0);
-    EXPECT_NE(s, t);  // always a new copy
+    EXPECT_NE(s, t); // always a new copy
     EXPECT_STREQ(t, "FACE_1");
     EXPECT_EQ(wfi900("abcdef", &s, 3), 0);
     EXPECT_STREQ(s, "abc");
@@ -476,10 +478,10 @@ TEST_F(Store, ListRemovals)
     for (WFI_VALUE v : {1, 2, 3}) wfi811(l, v);
     EXPECT_EQ(wfi819(l, 3), 0);
     EXPECT_EQ(values(l), (std::vector<WFI_VALUE>{1, 2}));
-    EXPECT_EQ(wfi811(l, 4), 0);  // the last cell moved back correctly
+    EXPECT_EQ(wfi811(l, 4), 0); // the last cell moved back correctly
     EXPECT_EQ(values(l), (std::vector<WFI_VALUE>{1, 2, 4}));
     at(l, 3);
-    EXPECT_EQ(wfi819(l, 2), 0);  // a remembered cell beyond the removal stays right
+    EXPECT_EQ(wfi819(l, 2), 0); // a remembered cell beyond the removal stays right
     EXPECT_EQ(l->current, 2);
     EXPECT_EQ(at(l, 2), 4);
     EXPECT_EQ(wfi819(l, 1), 0);
@@ -532,7 +534,7 @@ TEST_F(Store, ListMovesAndUnlinks)
     EXPECT_EQ(wfi801(b), 0);
     EXPECT_EQ(p2->list_count, 0);
     EXPECT_EQ(p2->newest_list, nullptr);
-    EXPECT_EQ(b->placement_count, 1);  // not below 1
+    EXPECT_EQ(b->placement_count, 1); // not below 1
     EXPECT_EQ(wfi801(b), WFI_PART_RULE);
     EXPECT_EQ(wfi815(2, b), WFI_PART_RULE);
     EXPECT_EQ(wfi801(c), 0);
@@ -555,12 +557,12 @@ TEST_F(Store, ReadsAndInsertsFromTheRememberedCellStayRight)
         sum += v;
     }
     EXPECT_EQ(sum, (long long)n * (n + 1) / 2);
-    for (int i = 2; i <= n; i += 2) ASSERT_EQ(wfi812(l, i, -1), 0);  // rising inserts
+    for (int i = 2; i <= n; i += 2) ASSERT_EQ(wfi812(l, i, -1), 0); // rising inserts
     int count;
     wfi810(l, &count);
     EXPECT_EQ(count, n + n / 2);
     std::vector<WFI_VALUE> all = values(l);
-    for (int i = 0; i < n; ++i) {  // 1, -1, 2, -1, ... then the rest in order
+    for (int i = 0; i < n; ++i) { // 1, -1, 2, -1, ... then the rest in order
         if (i < n / 2) {
             ASSERT_EQ(all[2 * i], i + 1);
             ASSERT_EQ(all[2 * i + 1], -1);
@@ -568,7 +570,7 @@ TEST_F(Store, ReadsAndInsertsFromTheRememberedCellStayRight)
             ASSERT_EQ(all[n / 2 + i], i + 1);
         }
     }
-    EXPECT_EQ(at(l, 5), 3);  // backward after the end: from the first cell
+    EXPECT_EQ(at(l, 5), 3); // backward after the end: from the first cell
 }
 
-}  // namespace
+} // namespace

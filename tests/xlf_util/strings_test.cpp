@@ -18,10 +18,14 @@ TEST(Paths, LeafAndDirectory)
     struct Case {
         const char *path, *leaf, *directory;
     } cases[] = {
-        {"x.stp", "x.stp", "."},         {"/x.stp", "x.stp", "/"},
-        {"a/b/x.stp", "x.stp", "a/b"},   {"a\\b\\x.stp", "x.stp", "a\\b"},
-        {"a\\b/x.stp", "x.stp", "a\\b"}, {"a.d/x", "x", "a.d"},
-        {"dir/", "", "dir"},             {"", "", "."},
+        {"x.stp", "x.stp", "."},
+        {"/x.stp", "x.stp", "/"},
+        {"a/b/x.stp", "x.stp", "a/b"},
+        {"a\\b\\x.stp", "x.stp", "a\\b"},
+        {"a\\b/x.stp", "x.stp", "a\\b"},
+        {"a.d/x", "x", "a.d"},
+        {"dir/", "", "dir"},
+        {"", "", "."},
     };
     for (const Case &c : cases) {
         const char *leaf = xlf_path_leaf(c.path);
@@ -53,10 +57,10 @@ TEST(Strings, RemovalAndReplacement)
 TEST(Strings, RemoveTrailCharTouchesNothingBeforeTheRun)
 {
     char buf[8] = {'x', 0, 'q', 'q', 0, 0, 0, 0};
-    xlfstrRemoveTrailChar(buf + 1, 'q');  // empty text
+    xlfstrRemoveTrailChar(buf + 1, 'q'); // empty text
     EXPECT_EQ(buf[0], 'x');
     char only[] = "xx\0qqq";
-    xlfstrRemoveTrailChar(only + 3, 'q');  // only c
+    xlfstrRemoveTrailChar(only + 3, 'q'); // only c
     EXPECT_STREQ(only + 3, "");
     EXPECT_STREQ(only, "xx");
     char name[] = "part.prt   ";
@@ -67,9 +71,12 @@ TEST(Strings, RemoveTrailCharTouchesNothingBeforeTheRun)
 
 TEST(Strings, CaseInsensitiveComparisons)
 {
-    struct Case { const char *a, *b; int sign; } cases[] = {
-        {"Solids", "SOLIDS", 0}, {"abc", "abd", -1}, {"abd", "ABC", 1},
-        {"ab", "abc", -1}, {"abc", "ab", 1}, {"", "", 0}, {"", "a", -1},
+    struct Case {
+        const char *a, *b;
+        int sign;
+    } cases[] = {
+        {"Solids", "SOLIDS", 0}, {"abc", "abd", -1}, {"abd", "ABC", 1}, {"ab", "abc", -1},
+        {"abc", "ab", 1},        {"", "", 0},        {"", "a", -1},
     };
     for (const Case &c : cases) {
         int r = xlfstrStrCmpIgnoreCase(c.a, c.b);
@@ -83,14 +90,14 @@ TEST(Strings, CaseInsensitiveComparisons)
     EXPECT_EQ(xlfstrStrCmpLib(&x, &y), -1);
     EXPECT_EQ(xlfstrStrCmpLib(&y, &x), 1);
     EXPECT_EQ(xlfstrStrCmpLib(&x, &x), 0);
-    EXPECT_EQ(xlfstrStrCmpLib(&z, &x), 1);  // unsigned bytes
+    EXPECT_EQ(xlfstrStrCmpLib(&z, &x), 1); // unsigned bytes
 }
 
 TEST(Strings, SortingWithTheComparator)
 {
     const char *names[] = {"beta", "Alpha", "gamma", "ALPHA2"};
-    qsort(names, 4, sizeof names[0], reinterpret_cast<int (*)(const void *, const void *)>(
-                                          xlfstrStrCmpLibIgnoreCase));
+    qsort(names, 4, sizeof names[0],
+          reinterpret_cast<int (*)(const void *, const void *)>(xlfstrStrCmpLibIgnoreCase));
     EXPECT_STREQ(names[0], "Alpha");
     EXPECT_STREQ(names[1], "ALPHA2");
     EXPECT_STREQ(names[2], "beta");
@@ -113,12 +120,12 @@ TEST(Strings, CvuStrcmpSeesPrefixesAsDifferent)
 {
     EXPECT_EQ(cvu_strcmp("Hello", "hELLO"), 0);
     EXPECT_EQ(cvu_strcmp("abc", "abd"), 'c' - 'd');
-    EXPECT_GT(cvu_strcmp("abc", "ab"), 0);  // a prefix is not equal
+    EXPECT_GT(cvu_strcmp("abc", "ab"), 0); // a prefix is not equal
     EXPECT_LT(cvu_strcmp("ab", "abc"), 0);
     EXPECT_EQ(cvu_strcmp("", "x"), -'x');
     EXPECT_EQ(cvu_strcmp("x", ""), 'x');
     EXPECT_EQ(cvu_strcmp("", ""), 0);
-    EXPECT_NE(cvu_strcmp("[", "{"), 0);  // a difference of 32 counts only for letters
+    EXPECT_NE(cvu_strcmp("[", "{"), 0); // a difference of 32 counts only for letters
 }
 
 TEST(Strings, FileNameFilter)
@@ -135,14 +142,27 @@ TEST(Strings, FileNameFilter)
 TEST(Strings, GlobMatcher)
 {
     static const std::string many_a(5000, 'a');
-    struct Case { const char *pattern, *text; int result; } cases[] = {
-        {"*.prt", "x.prt", -1}, {"*.prt", "x.prt.bak", 0}, {"a?c", "ac", 0}, {"a?c", "abc", -1},
-        {"", "", -1}, {"", "a", 0}, {"*", "", -1}, {"*", "anything", -1}, {"a*b*c", "aXbYbZc", -1},
-        {"a*b*c", "aXbYbZ", 0}, {"*.STP", "x.stp", 0}, {"**x", "x", -1}, {"?", "", 0},
+    struct Case {
+        const char *pattern, *text;
+        int result;
+    } cases[] = {
+        {"*.prt", "x.prt", -1},
+        {"*.prt", "x.prt.bak", 0},
+        {"a?c", "ac", 0},
+        {"a?c", "abc", -1},
+        {"", "", -1},
+        {"", "a", 0},
+        {"*", "", -1},
+        {"*", "anything", -1},
+        {"a*b*c", "aXbYbZc", -1},
+        {"a*b*c", "aXbYbZ", 0},
+        {"*.STP", "x.stp", 0},
+        {"**x", "x", -1},
+        {"?", "", 0},
         {"*a*a*a*a*a*a*a*a*a*b", many_a.c_str(), 0},
     };
     for (const Case &c : cases) EXPECT_EQ(regexpr(c.pattern, c.text), c.result) << c.pattern;
     EXPECT_EQ(regexpr(nullptr, "a"), 0);
 }
 
-}  // namespace
+} // namespace

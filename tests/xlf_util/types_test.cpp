@@ -47,7 +47,9 @@ TEST_F(Types, BuildStatus)
     WFI_ENTITY *e = entity(2620);
     WFI_SetEntityFlag(e, 1);
     int status = -1;
-    struct { int set, want; } steps[] = {{2, 2}, {1, 1}, {2, 2}, {0, 0}, {2, 2}};
+    struct {
+        int set, want;
+    } steps[] = {{2, 2}, {1, 1}, {2, 2}, {0, 0}, {2, 2}};
     for (auto s : steps) {
         EXPECT_EQ(wfi241(e, s.set), 0);
         wfi240(e, &status);
@@ -57,7 +59,7 @@ TEST_F(Types, BuildStatus)
     EXPECT_EQ(wfi241(e, -1), 44);
     wfi240(e, &status);
     EXPECT_EQ(status, 2);
-    EXPECT_EQ(WFI_GetEntityFlag(e, 1), 1);  // status changes leave the user flags alone
+    EXPECT_EQ(WFI_GetEntityFlag(e, 1), 1); // status changes leave the user flags alone
     EXPECT_EQ(wfi241(nullptr, 1), 43);
 }
 
@@ -135,4 +137,4 @@ TEST_F(Types, EntityRecordTest)
     EXPECT_FALSE(WFI_IsEntityRecord(nullptr));
 }
 
-}  // namespace
+} // namespace
