@@ -139,7 +139,7 @@ int zqof_fix_ferr(double tolerance, int32_t body, int solid_kind, topo_geom_entr
 }
 
 void chcken_(const int32_t *entity, const int *value, const int *n, const int *selectors,
-                int *n_faults, int32_t *codes, int32_t *entities, int32_t *details, int *ifail)
+             int *n_faults, int32_t *codes, int32_t *entities, int32_t *details, int *ifail)
 {
     check_fn *f = next_of(real_check, "chcken_");
     enter(STAGE_CHECK);
