@@ -65,8 +65,12 @@ TEST_F(FacetedTest, TetrahedronGetsOneItemPerEdgeNumberedAboveTheFile)
             EXPECT_DOUBLE_EQ(b[2], l->end.z);
             EXPECT_EQ(WFI_STATUS_USED_BY_OTHERS, status_of(x.entity));
         }
-        if (x.kind == BREP_VERTEX) EXPECT_EQ(WFI_TYPE_KV_POINT, type_of(x.entity));
-        if (x.kind == BREP_FACE) EXPECT_EQ(x.label == 31 ? 0 : 1, sense_of(x.entity)) << x.label;
+        if (x.kind == BREP_VERTEX) {
+            EXPECT_EQ(WFI_TYPE_KV_POINT, type_of(x.entity));
+        }
+        if (x.kind == BREP_FACE) {
+            EXPECT_EQ(x.label == 31 ? 0 : 1, sense_of(x.entity)) << x.label;
+        }
     }
     EXPECT_EQ(41, next_edge_number());
 }

@@ -61,9 +61,10 @@ TEST_F(ManifoldTest, BlockListsEveryTopologicalEntityOnce)
                 << x.label;
             seen_vertices.insert(seen_vertices.end(), x.children.begin(), x.children.end());
         }
-        if (x.kind == BREP_VERTEX)
+        if (x.kind == BREP_VERTEX) {
             EXPECT_NE(seen_vertices.end(),
                       std::find(seen_vertices.begin(), seen_vertices.end(), x.label));
+        }
     }
 
     for (const Item &x : it) {

@@ -495,8 +495,9 @@ TEST_F(PartFiles, DatumsSurviveAndVersionThreeFilesStillOpen)
             EXPECT_NEAR(o[i], w.origin[i], 1e-12) << w.type;
             EXPECT_NEAR(d[i], w.direction[i], 1e-12) << w.type;
         }
-        if (w.type != QF_datum_axis_type)
+        if (w.type != QF_datum_axis_type) {
             for (int i = 0; i < 3; i++) EXPECT_NEAR(m[6 + i], w.direction[i], 1e-12);
+        }
     }
     ASSERT_EQ(QF_PART_close_all(), 0);
     // The same file as the third schema wrote it, without datums.

@@ -341,7 +341,9 @@ TEST(BodyCheck, BrokenCylinderAndBsplineSolids)
         EXPECT_TRUE(has(f, VKX_FAULT_VERTEX_OFF_CURVE));
         EXPECT_TRUE(has(f, VKX_FAULT_EDGE_OFF_SURF));
         for (int i = 0; i < f.n; i++)
-            if (f.codes[i] == VKX_FAULT_EDGE_OFF_SURF) EXPECT_EQ(f.entities[i], b.tag[43]);
+            if (f.codes[i] == VKX_FAULT_EDGE_OFF_SURF) {
+                EXPECT_EQ(f.entities[i], b.tag[43]);
+            }
     }
     {
         SCOPED_TRACE("B-surface top lifted off its edges");

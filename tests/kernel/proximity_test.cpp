@@ -131,7 +131,9 @@ TEST(FaceProximity, FacesThatTouchOrCrossAreNotApart)
         BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0.5, 0.5, -1), gp_Dir(0, 0, 1)), 0.2, 3.0).Shape();
     for (const TopoDS_Face &c : faces_of(cyl))
         for (const TopoDS_Face &f : fb)
-            if (distance(c, f) <= 2e-8) EXPECT_FALSE(kv::faces_apart(c, f, 2e-8));
+            if (distance(c, f) <= 2e-8) {
+                EXPECT_FALSE(kv::faces_apart(c, f, 2e-8));
+            }
 }
 
 TEST(FaceProximity, CloseButSeparateCurvedFacesAreShownApart)

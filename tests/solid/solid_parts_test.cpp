@@ -111,7 +111,9 @@ TEST_F(SolidParts, AnOpenShellGetsOneCapLoopAndFaceOnItsFirstShell)
     for (int32_t e : cap_loop) EXPECT_TRUE(abs(e) >= 11 && abs(e) <= 22);
     EXPECT_EQ(std::vector<int32_t>({62}), ints(kids[(size_t)count + 1]));
     for (size_t i = 0; i < types.size(); i++) {
-        if (types[i] == 5005) EXPECT_EQ(63, ints(kids[i]).back());
+        if (types[i] == 5005) {
+            EXPECT_EQ(63, ints(kids[i]).back());
+        }
     }
     // Sheet kind 2 adds nothing.
     ASSERT_EQ(0, build_sheet_topo_lists(2, t->types, t->labels, t->children, &kt, &ki, &kc, &count,

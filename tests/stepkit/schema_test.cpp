@@ -381,7 +381,9 @@ TEST(Schema, EveryDispatchedTypeNameIsATypeOfTheAp203Dictionary)
             continue;
         }
         EXPECT_NE(t, nullptr) << n;
-        if (t) EXPECT_STREQ(t->name(), n);
+        if (t) {
+            EXPECT_STREQ(t->name(), n);
+        }
     }
 }
 
