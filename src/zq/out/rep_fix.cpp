@@ -44,13 +44,14 @@ const int ALL_WITH_FACE_FACE[9] = {VKX_CHECK_GEOMETRY_PRESENT,  VKX_CHECK_GEOMET
                                    VKX_CHECK_BODY_SENSE,        VKX_CHECK_IDS,
                                    VKX_CHECK_FACE_FACE};
 
-// The option is missing (status 2) or chooses "On".
-bool unset_or_on(const char *keyword)
+// The option is missing (status 2) or chooses the text.
+bool unset_or(const char *keyword, const char *text)
 {
     int st = 0;
-    int on = xlfui_isChooseField_str(keyword, "On", &st);
-    return st == 2 || on;
+    int same = xlfui_isChooseField_str(keyword, text, &st);
+    return st == 2 || same;
 }
+bool unset_or_on(const char *keyword) { return unset_or(keyword, "On"); }
 // The option is set (status 0) to a text other than the one given.
 bool set_to_other_than(const char *keyword, const char *text)
 {
