@@ -21,151 +21,125 @@ static const char MAGIC[] = "KVBODY 1\n";
 
 // FNV-1a over the shape text: the shape reader is only given text this layer wrote, since it
 // can loop or crash on damaged input.
-static uint64_t checksum(const char *p, size_t n)
-{
-    uint64_t h = 1469598103934665603ull;
-    for (size_t i = 0; i < n; i++) h = (h ^ uint8_t(p[i])) * 1099511628211ull;
-    return h;
+static uint64_t checksum(const char* p, size_t n) {
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 0; i < n; i++) h = (h ^ uint8_t(p[i])) * 1099511628211ull;
+  return h;
 }
 
 // Volume, area and centroid of a body; the centroid is the volume's for a solid.
-int body_mass(int32_t body, double &volume, double &area, double c[3])
-{
-    TopoDS_Shape shape;
-    std::string why;
-    if (!build_shape(body, shape, nullptr, &why))
-        return fail("mass properties", VK_ERR_NO_GEOMETRY, why.c_str());
-    GProp_GProps sp;
-    BRepGProp::SurfaceProperties(shape, sp, 1e-12);
-    area = sp.Mass();
-    gp_Pnt g = sp.CentreOfMass();
-    volume = 0;
-    if (get(body)->body_type == VK_BODY_TYPE_SOLID) {
-        GProp_GProps vp;
-        BRepGProp::VolumeProperties(shape, vp, 1e-12);
-        volume = vp.Mass();
-        g = vp.CentreOfMass();
-    }
-    c[0] = g.X();
-    c[1] = g.Y();
-    c[2] = g.Z();
-    return 0;
+int body_mass(int32_t body, double& volume, double& area, double c[3]) {
+  TopoDS_Shape shape;
+  std::string why;
+  if (!build_shape(body, shape, nullptr, &why)) return fail("mass properties", VK_ERR_NO_GEOMETRY, why.c_str());
+  GProp_GProps sp;
+  BRepGProp::SurfaceProperties(shape, sp, 1e-12);
+  area = sp.Mass();
+  gp_Pnt g = sp.CentreOfMass();
+  volume = 0;
+  if (get(body)->body_type == VK_BODY_TYPE_SOLID) {
+    GProp_GProps vp;
+    BRepGProp::VolumeProperties(shape, vp, 1e-12);
+    volume = vp.Mass();
+    g = vp.CentreOfMass();
+  }
+  c[0] = g.X();
+  c[1] = g.Y();
+  c[2] = g.Z();
+  return 0;
 }
 
-} // namespace kv
+}  // namespace kv
 
 using namespace kv;
 
 extern "C" {
 
-int VKX_body_save(int32_t body, char **bytes, size_t *n)
-    VK_ENTRY("VKX_body_save",
-             {
-                 if (!bytes || !n) return VK_ERR_BAD_ARG;
-                 *bytes = nullptr;
-                 *n = 0;
-                 if (!get(body, VK_CLASS_BODY)) return VK_ERR_BAD_TAG;
-                 TopoDS_Shape shape;
-                 if (!build_shape(body, shape)) return VK_ERR_NO_GEOMETRY;
-                 std::ostringstream brep;
-                 BRepTools::Write(shape, brep);
-                 std::string text = brep.str();
-                 std::ostringstream os;
-                 os << MAGIC << (get(body)->body_type == VK_BODY_TYPE_SOLID ? "solid" : "sheet")
-                    << ' ' << text.size() << ' ' << checksum(text.data(), text.size()) << '\n'
-                    << text << '\n';
-                 write_face_attribs(body, os);
-                 std::string s = os.str();
-                 *bytes = static_cast<char *>(std::malloc(s.size() + 1));
-                 if (!*bytes) return VK_ERR_GENERAL;
-                 std::memcpy(*bytes, s.data(), s.size() + 1);
-                 *n = s.size();
-                 return 0;
-             })
+int VKX_body_save(int32_t body, char** bytes, size_t* n) VK_ENTRY("VKX_body_save", {
+  if (!bytes || !n) return VK_ERR_BAD_ARG;
+  *bytes = nullptr;
+  *n = 0;
+  if (!get(body, VK_CLASS_BODY)) return VK_ERR_BAD_TAG;
+  TopoDS_Shape shape;
+  if (!build_shape(body, shape)) return VK_ERR_NO_GEOMETRY;
+  std::ostringstream brep;
+  BRepTools::Write(shape, brep);
+  std::string text = brep.str();
+  std::ostringstream os;
+  os << MAGIC << (get(body)->body_type == VK_BODY_TYPE_SOLID ? "solid" : "sheet") << ' ' << text.size() << ' '
+     << checksum(text.data(), text.size()) << '\n'
+     << text << '\n';
+  write_face_attribs(body, os);
+  std::string s = os.str();
+  *bytes = static_cast<char*>(std::malloc(s.size() + 1));
+  if (!*bytes) return VK_ERR_GENERAL;
+  std::memcpy(*bytes, s.data(), s.size() + 1);
+  *n = s.size();
+  return 0;
+})
 
-        int VKX_body_load(const char *bytes, size_t n, int32_t *body)
-            VK_ENTRY("VKX_body_load",
-                     {
-                         if (!bytes || !body) return VK_ERR_BAD_ARG;
-                         *body = 0;
-                         std::string s(bytes, n);
-                         if (s.compare(0, sizeof MAGIC - 1, MAGIC) != 0) return VK_ERR_BAD_ARG;
-                         std::istringstream head(s.substr(sizeof MAGIC - 1));
-                         std::string kind;
-                         size_t len = 0;
-                         uint64_t sum = 0;
-                         if (!(head >> kind >> len >> sum) || (kind != "solid" && kind != "sheet"))
-                             return VK_ERR_BAD_ARG;
-                         size_t start = sizeof MAGIC - 1 + size_t(head.tellg()) + 1;
-                         if (start > s.size() || len > s.size() - start ||
-                             checksum(s.data() + start, len) != sum)
-                             return VK_ERR_BAD_ARG;
-                         std::istringstream shape_text(s.substr(start, len));
-                         TopoDS_Shape shape;
-                         BRep_Builder B;
-                         BRepTools::Read(shape, shape_text, B);
-                         if (shape.IsNull()) return VK_ERR_BAD_ARG;
-                         std::istringstream is(s.substr(start + len));
-                         std::vector<std::pair<TopoDS_Shape, int32_t>> faces;
-                         int32_t b = import_shape(shape, &faces);
-                         get(b)->body_type =
-                             kind == "solid" ? VK_BODY_TYPE_SOLID : VK_BODY_TYPE_SHEET;
-                         std::vector<int32_t> ftags;
-                         for (auto &[sh, t] : faces) ftags.push_back(t);
-                         if (!read_face_attribs(is, ftags)) {
-                             kill(b);
-                             return VK_ERR_BAD_ARG;
-                         }
-                         *body = b;
-                         return 0;
-                     })
+int VKX_body_load(const char* bytes, size_t n, int32_t* body) VK_ENTRY("VKX_body_load", {
+  if (!bytes || !body) return VK_ERR_BAD_ARG;
+  *body = 0;
+  std::string s(bytes, n);
+  if (s.compare(0, sizeof MAGIC - 1, MAGIC) != 0) return VK_ERR_BAD_ARG;
+  std::istringstream head(s.substr(sizeof MAGIC - 1));
+  std::string kind;
+  size_t len = 0;
+  uint64_t sum = 0;
+  if (!(head >> kind >> len >> sum) || (kind != "solid" && kind != "sheet")) return VK_ERR_BAD_ARG;
+  size_t start = sizeof MAGIC - 1 + size_t(head.tellg()) + 1;
+  if (start > s.size() || len > s.size() - start || checksum(s.data() + start, len) != sum) return VK_ERR_BAD_ARG;
+  std::istringstream shape_text(s.substr(start, len));
+  TopoDS_Shape shape;
+  BRep_Builder B;
+  BRepTools::Read(shape, shape_text, B);
+  if (shape.IsNull()) return VK_ERR_BAD_ARG;
+  std::istringstream is(s.substr(start + len));
+  std::vector<std::pair<TopoDS_Shape, int32_t>> faces;
+  int32_t b = import_shape(shape, &faces);
+  get(b)->body_type = kind == "solid" ? VK_BODY_TYPE_SOLID : VK_BODY_TYPE_SHEET;
+  std::vector<int32_t> ftags;
+  for (auto& [sh, t] : faces) ftags.push_back(t);
+  if (!read_face_attribs(is, ftags)) {
+    kill(b);
+    return VK_ERR_BAD_ARG;
+  }
+  *body = b;
+  return 0;
+})
 
-                int VKX_body_mass_props(int32_t body, double *volume, double *area,
-                                        double centroid[3])
-                    VK_ENTRY("VKX_body_mass_props",
-                             {
-                                 if (!get(body, VK_CLASS_BODY)) return VK_ERR_BAD_TAG;
-                                 double v, a, c[3];
-                                 int rc = body_mass(body, v, a, c);
-                                 if (rc) return rc;
-                                 if (volume) *volume = v;
-                                 if (area) *area = a;
-                                 if (centroid) std::memcpy(centroid, c, sizeof c);
-                                 return 0;
-                             })
+int VKX_body_mass_props(int32_t body, double* volume, double* area, double centroid[3])
+    VK_ENTRY("VKX_body_mass_props", {
+  if (!get(body, VK_CLASS_BODY)) return VK_ERR_BAD_TAG;
+  double v, a, c[3];
+  int rc = body_mass(body, v, a, c);
+  if (rc) return rc;
+  if (volume) *volume = v;
+  if (area) *area = a;
+  if (centroid) std::memcpy(centroid, c, sizeof c);
+  return 0;
+})
 
-                        int VKX_body_counts(int32_t body, int *faces, int *edges, int *vertices,
-                                            int *is_solid)
-                            VK_ENTRY("VKX_body_counts",
-                                     {
-                                         Entity *b = get(body, VK_CLASS_BODY);
-                                         if (!b) return VK_ERR_BAD_TAG;
-                                         std::vector<int32_t> v;
-                                         if (faces) {
-                                             body_entities(body, VK_CLASS_FACE, v);
-                                             *faces = int(v.size());
-                                         }
-                                         if (edges) {
-                                             body_entities(body, VK_CLASS_EDGE, v);
-                                             *edges = int(v.size());
-                                         }
-                                         if (vertices) {
-                                             body_entities(body, VK_CLASS_VERTEX, v);
-                                             *vertices = int(v.size());
-                                         }
-                                         if (is_solid)
-                                             *is_solid = b->body_type == VK_BODY_TYPE_SOLID;
-                                         return 0;
-                                     })
+int VKX_body_counts(int32_t body, int* faces, int* edges, int* vertices, int* is_solid)
+    VK_ENTRY("VKX_body_counts", {
+  Entity* b = get(body, VK_CLASS_BODY);
+  if (!b) return VK_ERR_BAD_TAG;
+  std::vector<int32_t> v;
+  if (faces) { body_entities(body, VK_CLASS_FACE, v); *faces = int(v.size()); }
+  if (edges) { body_entities(body, VK_CLASS_EDGE, v); *edges = int(v.size()); }
+  if (vertices) { body_entities(body, VK_CLASS_VERTEX, v); *vertices = int(v.size()); }
+  if (is_solid) *is_solid = b->body_type == VK_BODY_TYPE_SOLID;
+  return 0;
+})
 
-                                int VKX_make_block(double x, double y, double z, int32_t *body)
-                                    VK_ENTRY("VKX_make_block", {
-                                        if (!body) return VK_ERR_BAD_ARG;
-                                        *body = 0;
-                                        if (!(x > 0) || !(y > 0) || !(z > 0)) return VK_ERR_BAD_ARG;
-                                        BRepPrimAPI_MakeBox box(x, y, z);
-                                        *body = import_shape(box.Solid());
-                                        return 0;
-                                    })
+int VKX_make_block(double x, double y, double z, int32_t* body) VK_ENTRY("VKX_make_block", {
+  if (!body) return VK_ERR_BAD_ARG;
+  *body = 0;
+  if (!(x > 0) || !(y > 0) || !(z > 0)) return VK_ERR_BAD_ARG;
+  BRepPrimAPI_MakeBox box(x, y, z);
+  *body = import_shape(box.Solid());
+  return 0;
+})
 
-} // extern "C"
+}  // extern "C"

@@ -25,639 +25,557 @@
 #include <unordered_set>
 
 namespace kv {
-bool edge_range(int32_t edge, double &a, double &b, int32_t &va, int32_t &vb);
-void closed_curve_ends(const Handle(Geom_Curve) & c, bool ring, double &a, double &b);
-bool curve_param(const Handle(Geom_Curve) & c, const gp_Pnt &p, double &t, double &dist);
-bool surface_uv(const Handle(Geom_Surface) & s, const gp_Pnt &p, double &u, double &v,
-                double &dist);
-void surface_g1_breaks(const Handle(Geom_BSplineSurface) & s, double angle, std::vector<double> &us,
-                       std::vector<double> &vs);
+bool edge_range(int32_t edge, double& a, double& b, int32_t& va, int32_t& vb);
+void closed_curve_ends(const Handle(Geom_Curve)& c, bool ring, double& a, double& b);
+bool curve_param(const Handle(Geom_Curve)& c, const gp_Pnt& p, double& t, double& dist);
+bool surface_uv(const Handle(Geom_Surface)& s, const gp_Pnt& p, double& u, double& v, double& dist);
+void surface_g1_breaks(const Handle(Geom_BSplineSurface)& s, double angle, std::vector<double>& us,
+                       std::vector<double>& vs);
 
 // Distances below this are below what the geometric computations resolve.
 constexpr double RESOLUTION = 1e-8;
 
-double effective_tol(const Entity *e) { return std::max(e ? e->tol : DEFAULT_TOL, RESOLUTION); }
+double effective_tol(const Entity* e) { return std::max(e ? e->tol : DEFAULT_TOL, RESOLUTION); }
 
 namespace {
 
 struct Fault {
-    int32_t code;
-    int32_t entity;               // or a list of two faces
-    std::vector<double> position; // detail: a position
-    std::vector<int32_t> tags;    // detail: vertices or edges
-    int32_t entity2 = 0;          // the second face of a face pair (the entity is then the first)
+  int32_t code;
+  int32_t entity;                // or a list of two faces
+  std::vector<double> position;  // detail: a position
+  std::vector<int32_t> tags;     // detail: vertices or edges
+  int32_t entity2 = 0;           // the second face of a face pair (the entity is then the first)
 };
 
 struct Checker {
-    std::set<int> sel;
-    int limit = 0;
-    bool box = false; // the modelling-box test (asked for by VK_BODY_check only)
-    std::vector<Fault> out;
-    bool on(int s) const { return sel.empty() || sel.count(s); }
-    bool full() const { return limit > 0 && int(out.size()) >= limit; }
-    void add(Fault f)
-    {
-        if (!full()) out.push_back(std::move(f));
-    }
+  std::set<int> sel;
+  int limit = 0;
+  bool box = false;  // the modelling-box test (asked for by VK_BODY_check only)
+  std::vector<Fault> out;
+  bool on(int s) const { return sel.empty() || sel.count(s); }
+  bool full() const { return limit > 0 && int(out.size()) >= limit; }
+  void add(Fault f) {
+    if (!full()) out.push_back(std::move(f));
+  }
 };
 
-gp_Pnt vertex_point(int32_t v, bool &ok)
-{
-    Entity *ve = get(v, VK_CLASS_VERTEX);
-    Entity *p = ve ? get(ve->geom, VK_CLASS_POINT) : nullptr;
-    ok = p != nullptr;
-    return p ? p->pnt : gp_Pnt();
+gp_Pnt vertex_point(int32_t v, bool& ok) {
+  Entity* ve = get(v, VK_CLASS_VERTEX);
+  Entity* p = ve ? get(ve->geom, VK_CLASS_POINT) : nullptr;
+  ok = p != nullptr;
+  return p ? p->pnt : gp_Pnt();
 }
 
 // Segments of a sampled curve that cross (non-neighbours closer than the tolerance).
-bool polyline_self_crosses(const std::vector<gp_Pnt> &p, double tol, gp_Pnt *where = nullptr)
-{
-    gp_Pnt *where_ = where;
-    auto seg_dist = [where_](const gp_Pnt &a, const gp_Pnt &b, const gp_Pnt &c, const gp_Pnt &d) {
-        gp_Vec u(a, b), v(c, d), w(c, a);
-        double A = u.Dot(u), B = u.Dot(v), C = v.Dot(v), D = u.Dot(w), E = v.Dot(w);
-        double den = A * C - B * B, s, t;
-        if (den < 1e-300) {
-            s = 0;
-            t = C > 0 ? E / C : 0;
-        } else {
-            s = (B * E - C * D) / den;
-            t = (A * E - B * D) / den;
-        }
-        s = std::clamp(s, 0.0, 1.0);
-        t = std::clamp(t, 0.0, 1.0);
-        gp_Pnt ps = a.Translated(u * s), pt = c.Translated(v * t);
-        if (where_) *where_ = gp_Pnt((ps.XYZ() + pt.XYZ()) / 2);
-        return ps.Distance(pt);
-    };
-    size_t n = p.size();
-    if (n < 4) return false;
-    bool closed = p.front().Distance(p.back()) < tol;
-    // Sweep along x: segments sorted by their lowest x; only those whose boxes meet are measured.
-    std::vector<size_t> order(n - 1);
-    for (size_t i = 0; i + 1 < n; i++) order[i] = i;
-    auto lo = [&](size_t i, int k) { return std::min(p[i].Coord(k), p[i + 1].Coord(k)); };
-    auto hi = [&](size_t i, int k) { return std::max(p[i].Coord(k), p[i + 1].Coord(k)); };
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return lo(a, 1) < lo(b, 1); });
-    for (size_t oi = 0; oi < order.size(); oi++) {
-        size_t i = order[oi];
-        for (size_t oj = oi + 1; oj < order.size() && lo(order[oj], 1) <= hi(i, 1) + tol; oj++) {
-            size_t a = std::min(i, order[oj]), b = std::max(i, order[oj]);
-            if (b < a + 2 || (closed && a == 0 && b + 2 == n)) continue; // neighbours share an end
-            if (lo(b, 2) > hi(a, 2) + tol || lo(a, 2) > hi(b, 2) + tol ||
-                lo(b, 3) > hi(a, 3) + tol || lo(a, 3) > hi(b, 3) + tol)
-                continue;
-            if (seg_dist(p[a], p[a + 1], p[b], p[b + 1]) < tol) return true;
-        }
+bool polyline_self_crosses(const std::vector<gp_Pnt>& p, double tol, gp_Pnt* where = nullptr) {
+  gp_Pnt* where_ = where;
+  auto seg_dist = [where_](const gp_Pnt& a, const gp_Pnt& b, const gp_Pnt& c, const gp_Pnt& d) {
+    gp_Vec u(a, b), v(c, d), w(c, a);
+    double A = u.Dot(u), B = u.Dot(v), C = v.Dot(v), D = u.Dot(w), E = v.Dot(w);
+    double den = A * C - B * B, s, t;
+    if (den < 1e-300) { s = 0; t = C > 0 ? E / C : 0; }
+    else { s = (B * E - C * D) / den; t = (A * E - B * D) / den; }
+    s = std::clamp(s, 0.0, 1.0);
+    t = std::clamp(t, 0.0, 1.0);
+    gp_Pnt ps = a.Translated(u * s), pt = c.Translated(v * t);
+    if (where_) *where_ = gp_Pnt((ps.XYZ() + pt.XYZ()) / 2);
+    return ps.Distance(pt);
+  };
+  size_t n = p.size();
+  if (n < 4) return false;
+  bool closed = p.front().Distance(p.back()) < tol;
+  // Sweep along x: segments sorted by their lowest x; only those whose boxes meet are measured.
+  std::vector<size_t> order(n - 1);
+  for (size_t i = 0; i + 1 < n; i++) order[i] = i;
+  auto lo = [&](size_t i, int k) { return std::min(p[i].Coord(k), p[i + 1].Coord(k)); };
+  auto hi = [&](size_t i, int k) { return std::max(p[i].Coord(k), p[i + 1].Coord(k)); };
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return lo(a, 1) < lo(b, 1); });
+  for (size_t oi = 0; oi < order.size(); oi++) {
+    size_t i = order[oi];
+    for (size_t oj = oi + 1; oj < order.size() && lo(order[oj], 1) <= hi(i, 1) + tol; oj++) {
+      size_t a = std::min(i, order[oj]), b = std::max(i, order[oj]);
+      if (b < a + 2 || (closed && a == 0 && b + 2 == n)) continue;  // neighbours share an end
+      if (lo(b, 2) > hi(a, 2) + tol || lo(a, 2) > hi(b, 2) + tol || lo(b, 3) > hi(a, 3) + tol ||
+          lo(a, 3) > hi(b, 3) + tol)
+        continue;
+      if (seg_dist(p[a], p[a + 1], p[b], p[b + 1]) < tol) return true;
     }
-    return false;
+  }
+  return false;
 }
 
 // Faults of a single curve or surface (16602, 16604 continuity, 16611).
-void check_geometry(Checker &ck, int32_t geom, int32_t report_as, bool validity, bool continuity)
-{
-    Entity *g = get(geom);
-    if (!g) return;
-    if (g->cls == VK_CLASS_CURVE && !g->curve.IsNull()) {
-        Handle(Geom_BSplineCurve) b = Handle(Geom_BSplineCurve)::DownCast(g->curve);
-        if (validity && !b.IsNull()) {
-            for (int i = 1; i < b->NbPoles(); i++)
-                if (b->Pole(i).Distance(b->Pole(i + 1)) < 1e-12) {
-                    ck.add({VKX_FAULT_DEGENERATE,
-                            report_as,
-                            {b->Pole(i).X(), b->Pole(i).Y(), b->Pole(i).Z()},
-                            {}});
-                    return;
-                }
-            std::vector<gp_Pnt> pts;
-            const int N = 96;
-            double f = b->FirstParameter(), l = b->LastParameter();
-            for (int i = 0; i <= N; i++) pts.push_back(b->Value(f + (l - f) * i / N));
-            if (polyline_self_crosses(pts, 1e-9))
-                ck.add({VKX_FAULT_SELF_INT_GEOM, report_as, {}, {}});
+void check_geometry(Checker& ck, int32_t geom, int32_t report_as, bool validity, bool continuity) {
+  Entity* g = get(geom);
+  if (!g) return;
+  if (g->cls == VK_CLASS_CURVE && !g->curve.IsNull()) {
+    Handle(Geom_BSplineCurve) b = Handle(Geom_BSplineCurve)::DownCast(g->curve);
+    if (validity && !b.IsNull()) {
+      for (int i = 1; i < b->NbPoles(); i++)
+        if (b->Pole(i).Distance(b->Pole(i + 1)) < 1e-12) {
+          ck.add({VKX_FAULT_DEGENERATE, report_as, {b->Pole(i).X(), b->Pole(i).Y(), b->Pole(i).Z()}, {}});
+          return;
         }
-        if (continuity && !b.IsNull() && S().check_continuity)
-            for (int i = 2; i < b->NbKnots(); i++) {
-                gp_Pnt p;
-                if (g1_break_at(b, i, 1e-6, &p)) {
-                    ck.add({VKX_FAULT_NOT_G1, report_as, {p.X(), p.Y(), p.Z()}, {}});
-                    break;
-                }
-            }
+      std::vector<gp_Pnt> pts;
+      const int N = 96;
+      double f = b->FirstParameter(), l = b->LastParameter();
+      for (int i = 0; i <= N; i++) pts.push_back(b->Value(f + (l - f) * i / N));
+      if (polyline_self_crosses(pts, 1e-9)) ck.add({VKX_FAULT_SELF_INT_GEOM, report_as, {}, {}});
     }
-    if (g->cls == VK_CLASS_SURFACE && !g->surf.IsNull()) {
-        Handle(Geom_BSplineSurface) s = Handle(Geom_BSplineSurface)::DownCast(g->surf);
-        if (validity && !s.IsNull()) {
-            gp_Pnt p0 = s->Pole(1, 1);
-            bool all_same = true;
-            for (int i = 1; i <= s->NbUPoles() && all_same; i++)
-                for (int j = 1; j <= s->NbVPoles(); j++)
-                    if (s->Pole(i, j).Distance(p0) > 1e-12) {
-                        all_same = false;
-                        break;
-                    }
-            if (all_same) ck.add({VKX_FAULT_DEGENERATE, report_as, {p0.X(), p0.Y(), p0.Z()}, {}});
+    if (continuity && !b.IsNull() && S().check_continuity)
+      for (int i = 2; i < b->NbKnots(); i++) {
+        gp_Pnt p;
+        if (g1_break_at(b, i, 1e-6, &p)) {
+          ck.add({VKX_FAULT_NOT_G1, report_as, {p.X(), p.Y(), p.Z()}, {}});
+          break;
         }
-        if (continuity && !s.IsNull() && S().check_continuity) {
-            std::vector<double> us, vs;
-            surface_g1_breaks(s, 1e-4, us, vs);
-            if (!us.empty() || !vs.empty()) {
-                double u0, u1, v0, v1;
-                s->Bounds(u0, u1, v0, v1);
-                gp_Pnt p =
-                    us.empty() ? s->Value((u0 + u1) / 2, vs[0]) : s->Value(us[0], (v0 + v1) / 2);
-                ck.add({VKX_FAULT_NOT_G1, report_as, {p.X(), p.Y(), p.Z()}, {}});
-            }
-        }
+      }
+  }
+  if (g->cls == VK_CLASS_SURFACE && !g->surf.IsNull()) {
+    Handle(Geom_BSplineSurface) s = Handle(Geom_BSplineSurface)::DownCast(g->surf);
+    if (validity && !s.IsNull()) {
+      gp_Pnt p0 = s->Pole(1, 1);
+      bool all_same = true;
+      for (int i = 1; i <= s->NbUPoles() && all_same; i++)
+        for (int j = 1; j <= s->NbVPoles(); j++)
+          if (s->Pole(i, j).Distance(p0) > 1e-12) { all_same = false; break; }
+      if (all_same) ck.add({VKX_FAULT_DEGENERATE, report_as, {p0.X(), p0.Y(), p0.Z()}, {}});
     }
+    if (continuity && !s.IsNull() && S().check_continuity) {
+      std::vector<double> us, vs;
+      surface_g1_breaks(s, 1e-4, us, vs);
+      if (!us.empty() || !vs.empty()) {
+        double u0, u1, v0, v1;
+        s->Bounds(u0, u1, v0, v1);
+        gp_Pnt p = us.empty() ? s->Value((u0 + u1) / 2, vs[0]) : s->Value(us[0], (v0 + v1) / 2);
+        ck.add({VKX_FAULT_NOT_G1, report_as, {p.X(), p.Y(), p.Z()}, {}});
+      }
+    }
+  }
 }
 
 // The body under check: its entities, and the one entity a check of a face, edge or vertex
 // is limited to.
 struct Parts {
-    int32_t body;
-    Entity *b;
-    std::vector<int32_t> faces, edges, vertices;
-    const std::set<int32_t> *only;
-    bool want(int32_t t) const { return !only || only->count(t); }
+  int32_t body;
+  Entity* b;
+  std::vector<int32_t> faces, edges, vertices;
+  const std::set<int32_t>* only;
+  bool want(int32_t t) const { return !only || only->count(t); }
 };
 
 // Geometry present (16601); true when some face, edge or vertex has none (of those checked,
 // when the selector asks for the faults).
-bool check_geometry_present(Checker &ck, const Parts &p)
-{
-    bool missing = false;
-    const bool report = ck.on(VKX_CHECK_GEOMETRY_PRESENT);
-    auto found = [&](int32_t t) {
-        if (!report)
-            missing = true;
-        else if (p.want(t))
-            ck.add({VKX_FAULT_NO_GEOMETRY, t, {}, {}}), missing = true;
-    };
-    for (int32_t f : p.faces)
-        if (!surface_of(get(f)->geom)) found(f);
-    for (int32_t e : p.edges)
-        if (!get(e)->degenerate && curve_of(get(e)->geom).IsNull()) found(e);
-    for (int32_t v : p.vertices)
-        if (!get(get(v)->geom, VK_CLASS_POINT)) found(v);
-    return missing;
+bool check_geometry_present(Checker& ck, const Parts& p) {
+  bool missing = false;
+  const bool report = ck.on(VKX_CHECK_GEOMETRY_PRESENT);
+  auto found = [&](int32_t t) {
+    if (!report) missing = true;
+    else if (p.want(t)) ck.add({VKX_FAULT_NO_GEOMETRY, t, {}, {}}), missing = true;
+  };
+  for (int32_t f : p.faces)
+    if (!surface_of(get(f)->geom)) found(f);
+  for (int32_t e : p.edges)
+    if (!get(e)->degenerate && curve_of(get(e)->geom).IsNull()) found(e);
+  for (int32_t v : p.vertices)
+    if (!get(get(v)->geom, VK_CLASS_POINT)) found(v);
+  return missing;
 }
 
 // The curves and surfaces themselves (16602 validity, 16604 continuity), each once.
-void check_attached_geometry(Checker &ck, const Parts &p)
-{
-    std::set<int32_t> done;
-    for (int32_t e : p.edges)
-        if (p.want(e) && get(e)->geom && done.insert(get(e)->geom).second)
-            check_geometry(ck, get(e)->geom, e, ck.on(VKX_CHECK_GEOMETRY_VALID),
-                           ck.on(VKX_CHECK_ON_SURFACES));
-    for (int32_t f : p.faces)
-        if (p.want(f) && get(f)->geom && done.insert(get(f)->geom).second)
-            check_geometry(ck, get(f)->geom, f, ck.on(VKX_CHECK_GEOMETRY_VALID),
-                           ck.on(VKX_CHECK_ON_SURFACES));
+void check_attached_geometry(Checker& ck, const Parts& p) {
+  std::set<int32_t> done;
+  for (int32_t e : p.edges)
+    if (p.want(e) && get(e)->geom && done.insert(get(e)->geom).second)
+      check_geometry(ck, get(e)->geom, e, ck.on(VKX_CHECK_GEOMETRY_VALID), ck.on(VKX_CHECK_ON_SURFACES));
+  for (int32_t f : p.faces)
+    if (p.want(f) && get(f)->geom && done.insert(get(f)->geom).second)
+      check_geometry(ck, get(f)->geom, f, ck.on(VKX_CHECK_GEOMETRY_VALID), ck.on(VKX_CHECK_ON_SURFACES));
 }
 
 // Edges whose curve between their vertices has no length (16602).
-void check_degenerate_edges(Checker &ck, const Parts &p)
-{
-    for (int32_t e : p.edges) {
-        Entity *ee = get(e);
-        double a, bb;
-        int32_t va, vb;
-        if (!p.want(e) || ee->degenerate || curve_of(ee->geom).IsNull() ||
-            !edge_range(e, a, bb, va, vb))
-            continue;
-        Handle(Geom_Curve) c = curve_of(ee->geom);
-        double len = 0;
-        gp_Pnt prev = c->Value(a);
-        for (int i = 1; i <= 16; i++) {
-            gp_Pnt q = c->Value(a + (bb - a) * i / 16);
-            len += q.Distance(prev);
-            prev = q;
-        }
-        if (len < RESOLUTION) ck.add({VKX_FAULT_DEGENERATE, e, {prev.X(), prev.Y(), prev.Z()}, {}});
+void check_degenerate_edges(Checker& ck, const Parts& p) {
+  for (int32_t e : p.edges) {
+    Entity* ee = get(e);
+    double a, bb;
+    int32_t va, vb;
+    if (!p.want(e) || ee->degenerate || curve_of(ee->geom).IsNull() || !edge_range(e, a, bb, va, vb)) continue;
+    Handle(Geom_Curve) c = curve_of(ee->geom);
+    double len = 0;
+    gp_Pnt prev = c->Value(a);
+    for (int i = 1; i <= 16; i++) {
+      gp_Pnt q = c->Value(a + (bb - a) * i / 16);
+      len += q.Distance(prev);
+      prev = q;
     }
+    if (len < RESOLUTION) ck.add({VKX_FAULT_DEGENERATE, e, {prev.X(), prev.Y(), prev.Z()}, {}});
+  }
 }
 
 // Vertices on their edges' curves, and edge directions (16603).
-void check_on_curves(Checker &ck, const Parts &p)
-{
-    for (int32_t e : p.edges) {
-        Entity *ee = get(e);
-        if (!p.want(e) || ee->degenerate) continue;
-        Handle(Geom_Curve) c = curve_of(ee->geom);
-        if (c.IsNull()) continue;
-        std::vector<int32_t> off;
-        double tv[2] = {0, 0};
-        for (size_t k = 0; k < ee->kids.size() && k < 2; k++) {
-            bool ok;
-            gp_Pnt pt = vertex_point(ee->kids[k], ok);
-            double t, d;
-            if (!ok || !curve_param(c, pt, t, d)) continue;
-            tv[k] = t;
-            if (d > std::max(effective_tol(ee), effective_tol(get(ee->kids[k]))))
-                off.push_back(ee->kids[k]);
-        }
-        if (!off.empty())
-            ck.add({VKX_FAULT_VERTEX_OFF_CURVE, e, {}, off});
-        else if (ee->kids.size() == 2 && !c->IsPeriodic()) {
-            double first = ee->sense >= 0 ? tv[0] : tv[1], last = ee->sense >= 0 ? tv[1] : tv[0];
-            closed_curve_ends(c, false, first, last);
-            if (first > last) ck.add({VKX_FAULT_EDGE_REVERSED, e, {}, {}});
-        }
+void check_on_curves(Checker& ck, const Parts& p) {
+  for (int32_t e : p.edges) {
+    Entity* ee = get(e);
+    if (!p.want(e) || ee->degenerate) continue;
+    Handle(Geom_Curve) c = curve_of(ee->geom);
+    if (c.IsNull()) continue;
+    std::vector<int32_t> off;
+    double tv[2] = {0, 0};
+    for (size_t k = 0; k < ee->kids.size() && k < 2; k++) {
+      bool ok;
+      gp_Pnt pt = vertex_point(ee->kids[k], ok);
+      double t, d;
+      if (!ok || !curve_param(c, pt, t, d)) continue;
+      tv[k] = t;
+      if (d > std::max(effective_tol(ee), effective_tol(get(ee->kids[k])))) off.push_back(ee->kids[k]);
     }
+    if (!off.empty()) ck.add({VKX_FAULT_VERTEX_OFF_CURVE, e, {}, off});
+    else if (ee->kids.size() == 2 && !c->IsPeriodic()) {
+      double first = ee->sense >= 0 ? tv[0] : tv[1], last = ee->sense >= 0 ? tv[1] : tv[0];
+      closed_curve_ends(c, false, first, last);
+      if (first > last) ck.add({VKX_FAULT_EDGE_REVERSED, e, {}, {}});
+    }
+  }
 }
 
 // Vertices and edges on their faces' surfaces (16604).
-void check_on_surfaces(Checker &ck, const Parts &p)
-{
-    for (int32_t f : p.faces) {
-        Entity *fe = get(f);
-        Handle(Geom_Surface) s = surface_of(fe->geom);
-        if (!p.want(f) || s.IsNull()) continue;
-        std::vector<int32_t> voff, eoff;
-        std::set<int32_t> vseen, eseen;
-        for (int32_t l : fe->kids)
-            for (int32_t fin : get(l)->kids) {
-                int32_t e = get(fin)->edge;
-                Entity *ee = get(e);
-                if (!eseen.insert(e).second) continue;
-                for (int32_t v : ee->kids) {
-                    bool ok;
-                    gp_Pnt pt = vertex_point(v, ok);
-                    double u, w, d;
-                    if (!ok || !vseen.insert(v).second) continue;
-                    surface_uv(s, pt, u, w, d);
-                    if (d > effective_tol(get(v))) voff.push_back(v);
-                }
-                double a, bb;
-                int32_t va, vb;
-                Handle(Geom_Curve) c = curve_of(ee->geom);
-                if (ee->degenerate || c.IsNull() || !edge_range(e, a, bb, va, vb)) continue;
-                for (int i = 1; i <= 7; i++) {
-                    double u, w, d;
-                    surface_uv(s, c->Value(a + (bb - a) * i / 8), u, w, d);
-                    if (d > effective_tol(ee)) {
-                        eoff.push_back(e);
-                        break;
-                    }
-                }
-            }
-        if (!voff.empty()) ck.add({VKX_FAULT_VERTEX_OFF_SURF, f, {}, voff});
-        if (!eoff.empty()) ck.add({VKX_FAULT_EDGE_OFF_SURF, f, {}, eoff});
-    }
+void check_on_surfaces(Checker& ck, const Parts& p) {
+  for (int32_t f : p.faces) {
+    Entity* fe = get(f);
+    Handle(Geom_Surface) s = surface_of(fe->geom);
+    if (!p.want(f) || s.IsNull()) continue;
+    std::vector<int32_t> voff, eoff;
+    std::set<int32_t> vseen, eseen;
+    for (int32_t l : fe->kids)
+      for (int32_t fin : get(l)->kids) {
+        int32_t e = get(fin)->edge;
+        Entity* ee = get(e);
+        if (!eseen.insert(e).second) continue;
+        for (int32_t v : ee->kids) {
+          bool ok;
+          gp_Pnt pt = vertex_point(v, ok);
+          double u, w, d;
+          if (!ok || !vseen.insert(v).second) continue;
+          surface_uv(s, pt, u, w, d);
+          if (d > effective_tol(get(v))) voff.push_back(v);
+        }
+        double a, bb;
+        int32_t va, vb;
+        Handle(Geom_Curve) c = curve_of(ee->geom);
+        if (ee->degenerate || c.IsNull() || !edge_range(e, a, bb, va, vb)) continue;
+        for (int i = 1; i <= 7; i++) {
+          double u, w, d;
+          surface_uv(s, c->Value(a + (bb - a) * i / 8), u, w, d);
+          if (d > effective_tol(ee)) {
+            eoff.push_back(e);
+            break;
+          }
+        }
+      }
+    if (!voff.empty()) ck.add({VKX_FAULT_VERTEX_OFF_SURF, f, {}, voff});
+    if (!eoff.empty()) ck.add({VKX_FAULT_EDGE_OFF_SURF, f, {}, eoff});
+  }
 }
 
 // Loops that cross themselves (16605).
-void check_self_intersection(Checker &ck, const Parts &p)
-{
-    for (int32_t f : p.faces) {
-        if (!p.want(f)) continue;
-        for (int32_t l : get(f)->kids) {
-            // The loop as a closed polygon through samples of its edges, in loop order.
-            std::vector<gp_Pnt> poly;
-            bool usable = true;
-            std::set<int32_t> loop_edges;
-            for (int32_t fin : get(l)->kids)
-                usable &= loop_edges.insert(get(fin)->edge).second; // a seam retraces itself
-            for (int32_t fin : get(l)->kids) {
-                if (!usable) break;
-                Entity *fi = get(fin);
-                Entity *ee = get(fi->edge);
-                double a, bb;
-                int32_t va, vb;
-                Handle(Geom_Curve) c = ee ? curve_of(ee->geom) : nullptr;
-                if (!ee || ee->degenerate) continue;
-                if (c.IsNull() || !edge_range(fi->edge, a, bb, va, vb)) {
-                    usable = false;
-                    break;
-                }
-                bool along = fi->sense * (ee->sense >= 0 ? 1 : -1) > 0;
-                for (int i = 0; i < 8; i++) {
-                    double t = along ? a + (bb - a) * i / 8 : bb - (bb - a) * i / 8;
-                    poly.push_back(c->Value(t));
-                }
-            }
-            if (!usable || poly.size() < 4) continue;
-            poly.push_back(poly.front());
-            gp_Pnt x;
-            if (polyline_self_crosses(poly, RESOLUTION, &x))
-                ck.add({VKX_FAULT_SELF_INT_TOPOL, f, {x.X(), x.Y(), x.Z()}, {}});
+void check_self_intersection(Checker& ck, const Parts& p) {
+  for (int32_t f : p.faces) {
+    if (!p.want(f)) continue;
+    for (int32_t l : get(f)->kids) {
+      // The loop as a closed polygon through samples of its edges, in loop order.
+      std::vector<gp_Pnt> poly;
+      bool usable = true;
+      std::set<int32_t> loop_edges;
+      for (int32_t fin : get(l)->kids) usable &= loop_edges.insert(get(fin)->edge).second;  // a seam retraces itself
+      for (int32_t fin : get(l)->kids) {
+        if (!usable) break;
+        Entity* fi = get(fin);
+        Entity* ee = get(fi->edge);
+        double a, bb;
+        int32_t va, vb;
+        Handle(Geom_Curve) c = ee ? curve_of(ee->geom) : nullptr;
+        if (!ee || ee->degenerate) continue;
+        if (c.IsNull() || !edge_range(fi->edge, a, bb, va, vb)) { usable = false; break; }
+        bool along = fi->sense * (ee->sense >= 0 ? 1 : -1) > 0;
+        for (int i = 0; i < 8; i++) {
+          double t = along ? a + (bb - a) * i / 8 : bb - (bb - a) * i / 8;
+          poly.push_back(c->Value(t));
         }
+      }
+      if (!usable || poly.size() < 4) continue;
+      poly.push_back(poly.front());
+      gp_Pnt x;
+      if (polyline_self_crosses(poly, RESOLUTION, &x)) ck.add({VKX_FAULT_SELF_INT_TOPOL, f, {x.X(), x.Y(), x.Z()}, {}});
     }
+  }
 }
 
 // Identifiers used twice in the body (16609).
-void check_ids(Checker &ck, const Parts &p)
-{
-    std::set<int32_t> ids;
-    std::vector<int32_t> dups;
-    for (int32_t cls :
-         {VK_CLASS_SHELL, VK_CLASS_FACE, VK_CLASS_LOOP, VK_CLASS_EDGE, VK_CLASS_VERTEX}) {
-        std::vector<int32_t> v;
-        body_entities(p.body, cls, v);
-        for (int32_t t : v)
-            if (int32_t id = get(t)->user_id; id && !ids.insert(id).second) dups.push_back(t);
-    }
-    if (int32_t id = p.b->user_id; id && ids.count(id)) dups.push_back(p.body);
-    if (!dups.empty()) ck.add({VKX_FAULT_DUPLICATE_IDS, p.body, {}, dups});
+void check_ids(Checker& ck, const Parts& p) {
+  std::set<int32_t> ids;
+  std::vector<int32_t> dups;
+  for (int32_t cls : {VK_CLASS_SHELL, VK_CLASS_FACE, VK_CLASS_LOOP, VK_CLASS_EDGE, VK_CLASS_VERTEX}) {
+    std::vector<int32_t> v;
+    body_entities(p.body, cls, v);
+    for (int32_t t : v)
+      if (int32_t id = get(t)->user_id; id && !ids.insert(id).second) dups.push_back(t);
+  }
+  if (int32_t id = p.b->user_id; id && ids.count(id)) dups.push_back(p.body);
+  if (!dups.empty()) ck.add({VKX_FAULT_DUPLICATE_IDS, p.body, {}, dups});
 }
 
 // The modelling box: every vertex within 500 length units of the origin in each direction.
-void check_size_box(Checker &ck, const Parts &p)
-{
-    for (int32_t v : p.vertices) {
-        bool ok;
-        gp_Pnt pt = vertex_point(v, ok);
-        if (ok && (std::abs(pt.X()) > 500 || std::abs(pt.Y()) > 500 || std::abs(pt.Z()) > 500)) {
-            ck.add({VKX_FAULT_OUTSIDE_BOX, v, {pt.X(), pt.Y(), pt.Z()}, {}});
-            break;
-        }
+void check_size_box(Checker& ck, const Parts& p) {
+  for (int32_t v : p.vertices) {
+    bool ok;
+    gp_Pnt pt = vertex_point(v, ok);
+    if (ok && (std::abs(pt.X()) > 500 || std::abs(pt.Y()) > 500 || std::abs(pt.Z()) > 500)) {
+      ck.add({VKX_FAULT_OUTSIDE_BOX, v, {pt.X(), pt.Y(), pt.Z()}, {}});
+      break;
     }
+  }
 }
 
 // Loops that run the wrong way round their face (16606).
-void check_loops(Checker &ck, const Parts &p, ShapeMap &map)
-{
-    for (int32_t f : p.faces) {
-        if (!p.want(f)) continue;
-        const TopoDS_Face &F = TopoDS::Face(map.shapes[f]);
-        TopoDS_Face base = F;
-        base.Orientation(TopAbs_FORWARD);
-        std::vector<TopoDS_Wire> wires;
-        for (TopExp_Explorer wx(base, TopAbs_WIRE); wx.More(); wx.Next())
-            wires.push_back(TopoDS::Wire(wx.Current()));
-        bool seam = false;
-        for (TopExp_Explorer ex(base, TopAbs_EDGE); ex.More(); ex.Next())
-            seam |= BRep_Tool::IsClosed(TopoDS::Edge(ex.Current()), base);
-        bool bad = false;
-        if (seam || wires.size() < 2) {
-            GProp_GProps g;
-            BRepGProp::SurfaceProperties(base, g);
-            bad = g.Mass() < 0;
-        } else {
-            // The outer loop alone encloses a positive area, each hole a negative one. Which loop
-            // is outer is not told by the loops' order (a face read from a file that marks no
-            // outer bound lists its holes first as readily as last): it is the loop enclosing
-            // the largest area.
-            BRep_Builder B;
-            std::vector<double> area;
-            for (const TopoDS_Wire &w : wires) {
-                TopoDS_Face one;
-                B.MakeFace(one, BRep_Tool::Surface(base), BRep_Tool::Tolerance(base));
-                B.Add(one, w);
-                GProp_GProps g;
-                BRepGProp::SurfaceProperties(one, g);
-                area.push_back(g.Mass());
-            }
-            size_t outer = 0;
-            for (size_t i = 1; i < area.size(); i++)
-                if (std::abs(area[i]) > std::abs(area[outer])) outer = i;
-            for (size_t i = 0; i < area.size() && !bad; i++)
-                bad = i == outer ? area[i] < 0 : area[i] > 0;
-        }
-        if (bad) ck.add({VKX_FAULT_LOOPS, f, {}, {}});
+void check_loops(Checker& ck, const Parts& p, ShapeMap& map) {
+  for (int32_t f : p.faces) {
+    if (!p.want(f)) continue;
+    const TopoDS_Face& F = TopoDS::Face(map.shapes[f]);
+    TopoDS_Face base = F;
+    base.Orientation(TopAbs_FORWARD);
+    std::vector<TopoDS_Wire> wires;
+    for (TopExp_Explorer wx(base, TopAbs_WIRE); wx.More(); wx.Next()) wires.push_back(TopoDS::Wire(wx.Current()));
+    bool seam = false;
+    for (TopExp_Explorer ex(base, TopAbs_EDGE); ex.More(); ex.Next())
+      seam |= BRep_Tool::IsClosed(TopoDS::Edge(ex.Current()), base);
+    bool bad = false;
+    if (seam || wires.size() < 2) {
+      GProp_GProps g;
+      BRepGProp::SurfaceProperties(base, g);
+      bad = g.Mass() < 0;
+    } else {
+      // The outer loop alone encloses a positive area, each hole a negative one. Which loop
+      // is outer is not told by the loops' order (a face read from a file that marks no
+      // outer bound lists its holes first as readily as last): it is the loop enclosing
+      // the largest area.
+      BRep_Builder B;
+      std::vector<double> area;
+      for (const TopoDS_Wire& w : wires) {
+        TopoDS_Face one;
+        B.MakeFace(one, BRep_Tool::Surface(base), BRep_Tool::Tolerance(base));
+        B.Add(one, w);
+        GProp_GProps g;
+        BRepGProp::SurfaceProperties(one, g);
+        area.push_back(g.Mass());
+      }
+      size_t outer = 0;
+      for (size_t i = 1; i < area.size(); i++)
+        if (std::abs(area[i]) > std::abs(area[outer])) outer = i;
+      for (size_t i = 0; i < area.size() && !bad; i++) bad = i == outer ? area[i] < 0 : area[i] > 0;
     }
+    if (bad) ck.add({VKX_FAULT_LOOPS, f, {}, {}});
+  }
 }
 
 // Faces that cut through one another (16608). Faces that share a vertex meet along their
 // common boundary by construction and are not compared; any other two faces whose boxes
 // overlap must keep apart by more than their tolerances. The pairs come from a sweep over the
 // boxes sorted along x, so a body with many faces costs little more than its overlapping pairs.
-void check_face_face(Checker &ck, const Parts &p, ShapeMap &map)
-{
-    try {
-        struct Boxed {
-            int32_t tag;
-            Bnd_Box box;
-            double xmin, xmax, tol;
-        };
-        std::vector<Boxed> boxed;
-        std::unordered_map<const TopoDS_TShape *, std::vector<size_t>> faces_at_vertex;
-        for (int32_t f : p.faces) {
-            const TopoDS_Face &F = TopoDS::Face(map.shapes[f]);
-            Boxed bx{f, Bnd_Box(), 0, 0, BRep_Tool::Tolerance(F)};
-            BRepBndLib::Add(F, bx.box);
-            if (bx.box.IsVoid()) continue;
-            double y0, z0, y1, z1;
-            bx.box.Get(bx.xmin, y0, z0, bx.xmax, y1, z1);
-            for (TopExp_Explorer vx(F, TopAbs_VERTEX); vx.More(); vx.Next())
-                faces_at_vertex[vx.Current().TShape().get()].push_back(boxed.size());
-            boxed.push_back(std::move(bx));
-        }
-        std::unordered_set<uint64_t> adjacent;
-        for (auto &[vertex, at] : faces_at_vertex) {
-            std::sort(at.begin(), at.end());
-            at.erase(std::unique(at.begin(), at.end()), at.end());
-            for (size_t i = 0; i < at.size(); i++)
-                for (size_t j = i + 1; j < at.size(); j++)
-                    adjacent.insert((uint64_t)at[i] << 32 | at[j]);
-        }
-        std::vector<size_t> order(boxed.size());
-        for (size_t i = 0; i < order.size(); i++) order[i] = i;
-        std::sort(order.begin(), order.end(),
-                  [&](size_t a, size_t b) { return boxed[a].xmin < boxed[b].xmin; });
-        for (size_t oi = 0; oi < order.size(); oi++) {
-            const Boxed &A = boxed[order[oi]];
-            for (size_t oj = oi + 1; oj < order.size(); oj++) {
-                const Boxed &B = boxed[order[oj]];
-                double gap = A.tol + B.tol + RESOLUTION;
-                if (B.xmin > A.xmax + gap) break;
-                size_t i = std::min(order[oi], order[oj]), j = std::max(order[oi], order[oj]);
-                if (adjacent.count((uint64_t)i << 32 | j)) continue;
-                Bnd_Box grown = A.box;
-                grown.Enlarge(gap);
-                if (grown.IsOut(B.box)) continue;
-                if (p.only && !p.only->count(A.tag) && !p.only->count(B.tag)) continue;
-                if (faces_apart(TopoDS::Face(map.shapes[A.tag]), TopoDS::Face(map.shapes[B.tag]),
-                                gap))
-                    continue;
-                BRepExtrema_DistShapeShape dist(map.shapes[A.tag], map.shapes[B.tag]);
-                if (!dist.IsDone() || dist.NbSolution() == 0 || dist.Value() > gap) continue;
-                gp_Pnt pt = dist.PointOnShape1(1);
-                Fault f{VKX_FAULT_FACE_FACE, A.tag, {pt.X(), pt.Y(), pt.Z()}, {}};
-                f.entity2 = B.tag;
-                ck.add(f);
-            }
-        }
-    } catch (const Standard_Failure &) {
-        ck.add({VKX_FAULT_FACE_FACE_CHECK, p.body, {}, {}});
+void check_face_face(Checker& ck, const Parts& p, ShapeMap& map) {
+  try {
+    struct Boxed {
+      int32_t tag;
+      Bnd_Box box;
+      double xmin, xmax, tol;
+    };
+    std::vector<Boxed> boxed;
+    std::unordered_map<const TopoDS_TShape*, std::vector<size_t>> faces_at_vertex;
+    for (int32_t f : p.faces) {
+      const TopoDS_Face& F = TopoDS::Face(map.shapes[f]);
+      Boxed bx{f, Bnd_Box(), 0, 0, BRep_Tool::Tolerance(F)};
+      BRepBndLib::Add(F, bx.box);
+      if (bx.box.IsVoid()) continue;
+      double y0, z0, y1, z1;
+      bx.box.Get(bx.xmin, y0, z0, bx.xmax, y1, z1);
+      for (TopExp_Explorer vx(F, TopAbs_VERTEX); vx.More(); vx.Next())
+        faces_at_vertex[vx.Current().TShape().get()].push_back(boxed.size());
+      boxed.push_back(std::move(bx));
     }
+    std::unordered_set<uint64_t> adjacent;
+    for (auto& [vertex, at] : faces_at_vertex) {
+      std::sort(at.begin(), at.end());
+      at.erase(std::unique(at.begin(), at.end()), at.end());
+      for (size_t i = 0; i < at.size(); i++)
+        for (size_t j = i + 1; j < at.size(); j++) adjacent.insert((uint64_t)at[i] << 32 | at[j]);
+    }
+    std::vector<size_t> order(boxed.size());
+    for (size_t i = 0; i < order.size(); i++) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return boxed[a].xmin < boxed[b].xmin; });
+    for (size_t oi = 0; oi < order.size(); oi++) {
+      const Boxed& A = boxed[order[oi]];
+      for (size_t oj = oi + 1; oj < order.size(); oj++) {
+        const Boxed& B = boxed[order[oj]];
+        double gap = A.tol + B.tol + RESOLUTION;
+        if (B.xmin > A.xmax + gap) break;
+        size_t i = std::min(order[oi], order[oj]), j = std::max(order[oi], order[oj]);
+        if (adjacent.count((uint64_t)i << 32 | j)) continue;
+        Bnd_Box grown = A.box;
+        grown.Enlarge(gap);
+        if (grown.IsOut(B.box)) continue;
+        if (p.only && !p.only->count(A.tag) && !p.only->count(B.tag)) continue;
+        if (faces_apart(TopoDS::Face(map.shapes[A.tag]), TopoDS::Face(map.shapes[B.tag]), gap)) continue;
+        BRepExtrema_DistShapeShape dist(map.shapes[A.tag], map.shapes[B.tag]);
+        if (!dist.IsDone() || dist.NbSolution() == 0 || dist.Value() > gap) continue;
+        gp_Pnt pt = dist.PointOnShape1(1);
+        Fault f{VKX_FAULT_FACE_FACE, A.tag, {pt.X(), pt.Y(), pt.Z()}, {}};
+        f.entity2 = B.tag;
+        ck.add(f);
+      }
+    }
+  } catch (const Standard_Failure&) {
+    ck.add({VKX_FAULT_FACE_FACE_CHECK, p.body, {}, {}});
+  }
 }
 
 // A solid whose volume comes out negative is inside out (16607).
-void check_body_sense(Checker &ck, const Parts &p, const TopoDS_Shape &shape)
-{
-    GProp_GProps g;
-    BRepGProp::VolumeProperties(shape, g);
-    if (g.Mass() < 0) ck.add({VKX_FAULT_INSIDE_OUT, p.body, {}, {}});
+void check_body_sense(Checker& ck, const Parts& p, const TopoDS_Shape& shape) {
+  GProp_GProps g;
+  BRepGProp::VolumeProperties(shape, g);
+  if (g.Mass() < 0) ck.add({VKX_FAULT_INSIDE_OUT, p.body, {}, {}});
 }
 
-void check_body(Checker &ck, int32_t body, const std::set<int32_t> *only)
-{
-    Parts p{body, get(body, VK_CLASS_BODY), {}, {}, {}, only};
-    body_entities(body, VK_CLASS_FACE, p.faces);
-    body_entities(body, VK_CLASS_EDGE, p.edges);
-    body_entities(body, VK_CLASS_VERTEX, p.vertices);
+void check_body(Checker& ck, int32_t body, const std::set<int32_t>* only) {
+  Parts p{body, get(body, VK_CLASS_BODY), {}, {}, {}, only};
+  body_entities(body, VK_CLASS_FACE, p.faces);
+  body_entities(body, VK_CLASS_EDGE, p.edges);
+  body_entities(body, VK_CLASS_VERTEX, p.vertices);
 
-    const bool missing = check_geometry_present(ck, p);
-    if (ck.on(VKX_CHECK_GEOMETRY_VALID) || ck.on(VKX_CHECK_ON_SURFACES))
-        check_attached_geometry(ck, p);
-    if (ck.on(VKX_CHECK_GEOMETRY_VALID)) check_degenerate_edges(ck, p);
-    if (ck.on(VKX_CHECK_ON_CURVES)) check_on_curves(ck, p);
-    if (ck.on(VKX_CHECK_ON_SURFACES)) check_on_surfaces(ck, p);
-    if (ck.on(VKX_CHECK_SELF_INTERSECTION)) check_self_intersection(ck, p);
-    if (ck.on(VKX_CHECK_IDS) && !only) check_ids(ck, p);
-    if (ck.box && !only) check_size_box(ck, p);
+  const bool missing = check_geometry_present(ck, p);
+  if (ck.on(VKX_CHECK_GEOMETRY_VALID) || ck.on(VKX_CHECK_ON_SURFACES)) check_attached_geometry(ck, p);
+  if (ck.on(VKX_CHECK_GEOMETRY_VALID)) check_degenerate_edges(ck, p);
+  if (ck.on(VKX_CHECK_ON_CURVES)) check_on_curves(ck, p);
+  if (ck.on(VKX_CHECK_ON_SURFACES)) check_on_surfaces(ck, p);
+  if (ck.on(VKX_CHECK_SELF_INTERSECTION)) check_self_intersection(ck, p);
+  if (ck.on(VKX_CHECK_IDS) && !only) check_ids(ck, p);
+  if (ck.box && !only) check_size_box(ck, p);
 
-    // Orientation checks need the whole shape.
-    const bool shape_checks =
-        ck.on(VKX_CHECK_LOOPS) || ck.on(VKX_CHECK_BODY_SENSE) || ck.on(VKX_CHECK_FACE_FACE);
-    if (missing || !shape_checks || ck.full()) return;
-    ShapeMap map;
-    TopoDS_Shape shape;
-    // A check of one entity needs the shapes of that entity's faces alone, unless faces are
-    // compared with the rest of the body: the whole body is not rebuilt for each face checked.
-    if (!build_shape(body, shape, &map, nullptr,
-                     only && !ck.on(VKX_CHECK_FACE_FACE) ? only : nullptr))
-        return;
-    if (ck.on(VKX_CHECK_LOOPS)) check_loops(ck, p, map);
-    if (ck.on(VKX_CHECK_FACE_FACE)) check_face_face(ck, p, map);
-    if (ck.on(VKX_CHECK_BODY_SENSE) && p.b->body_type == VK_BODY_TYPE_SOLID && !only)
-        check_body_sense(ck, p, shape);
+  // Orientation checks need the whole shape.
+  const bool shape_checks = ck.on(VKX_CHECK_LOOPS) || ck.on(VKX_CHECK_BODY_SENSE) || ck.on(VKX_CHECK_FACE_FACE);
+  if (missing || !shape_checks || ck.full()) return;
+  ShapeMap map;
+  TopoDS_Shape shape;
+  // A check of one entity needs the shapes of that entity's faces alone, unless faces are
+  // compared with the rest of the body: the whole body is not rebuilt for each face checked.
+  if (!build_shape(body, shape, &map, nullptr, only && !ck.on(VKX_CHECK_FACE_FACE) ? only : nullptr)) return;
+  if (ck.on(VKX_CHECK_LOOPS)) check_loops(ck, p, map);
+  if (ck.on(VKX_CHECK_FACE_FACE)) check_face_face(ck, p, map);
+  if (ck.on(VKX_CHECK_BODY_SENSE) && p.b->body_type == VK_BODY_TYPE_SOLID && !only) check_body_sense(ck, p, shape);
 }
 
 int32_t make_list(int kind) { return new_entity(VK_CLASS_LIST, kind); }
 
-} // namespace
-} // namespace kv
+}  // namespace
+}  // namespace kv
 
 using namespace kv;
 
 extern "C" {
 
-int VKX_check(int32_t entity, int limit, int n_selectors, const int *selectors, int *n_faults,
-              int32_t *codes, int32_t *entities,
-              int32_t *details) VK_ENTRY("VKX_check",
-                                         {
-                                             Entity *e = get(entity);
-                                             if (!e || !n_faults) return VK_ERR_BAD_TAG;
-                                             if (n_selectors < 0 || (n_selectors > 0 && !selectors))
-                                                 return VK_ERR_BAD_ARG;
-                                             Checker ck;
-                                             ck.limit = limit;
-                                             for (int i = 0; i < n_selectors; i++)
-                                                 ck.sel.insert(selectors[i]);
-                                             if (e->cls == VK_CLASS_CURVE ||
-                                                 e->cls == VK_CLASS_SURFACE) {
-                                                 check_geometry(ck, entity, entity, true, true);
-                                             } else if (e->cls == VK_CLASS_BODY) {
-                                                 check_body(ck, entity, nullptr);
-                                             } else if (e->cls == VK_CLASS_FACE ||
-                                                        e->cls == VK_CLASS_EDGE ||
-                                                        e->cls == VK_CLASS_VERTEX) {
-                                                 std::set<int32_t> only{entity};
-                                                 int32_t body = body_of(entity);
-                                                 if (!body) return VK_ERR_BAD_TAG;
-                                                 check_body(ck, body, &only);
-                                             } else {
-                                                 return VK_ERR_BAD_TAG;
-                                             }
-                                             *n_faults = int(ck.out.size());
-                                             int32_t cl = make_list(VK_LIST_INT),
-                                                     el = make_list(VK_LIST_TAG),
-                                                     dl = make_list(VK_LIST_TAG);
-                                             for (Fault &f : ck.out) {
-                                                 get(cl)->ints.push_back(f.code);
-                                                 int32_t ent = f.entity;
-                                                 if (f.entity2) {
-                                                     ent = make_list(VK_LIST_TAG);
-                                                     get(ent)->ints = {f.entity, f.entity2};
-                                                 }
-                                                 get(el)->ints.push_back(ent);
-                                                 int32_t d = 0;
-                                                 if (!f.position.empty()) {
-                                                     d = make_list(VK_LIST_REAL);
-                                                     get(d)->reals = f.position;
-                                                 } else if (!f.tags.empty()) {
-                                                     d = make_list(VK_LIST_TAG);
-                                                     get(d)->ints = f.tags;
-                                                 }
-                                                 get(dl)->ints.push_back(d);
-                                             }
-                                             if (codes)
-                                                 *codes = cl;
-                                             else
-                                                 kill(cl);
-                                             if (entities)
-                                                 *entities = el;
-                                             else
-                                                 kill(el);
-                                             if (details)
-                                                 *details = dl;
-                                             else
-                                                 kill(dl);
-                                             return 0;
-                                         })
+int VKX_check(int32_t entity, int limit, int n_selectors, const int* selectors, int* n_faults, int32_t* codes,
+              int32_t* entities, int32_t* details) VK_ENTRY("VKX_check", {
+  Entity* e = get(entity);
+  if (!e || !n_faults) return VK_ERR_BAD_TAG;
+  if (n_selectors < 0 || (n_selectors > 0 && !selectors)) return VK_ERR_BAD_ARG;
+  Checker ck;
+  ck.limit = limit;
+  for (int i = 0; i < n_selectors; i++) ck.sel.insert(selectors[i]);
+  if (e->cls == VK_CLASS_CURVE || e->cls == VK_CLASS_SURFACE) {
+    check_geometry(ck, entity, entity, true, true);
+  } else if (e->cls == VK_CLASS_BODY) {
+    check_body(ck, entity, nullptr);
+  } else if (e->cls == VK_CLASS_FACE || e->cls == VK_CLASS_EDGE || e->cls == VK_CLASS_VERTEX) {
+    std::set<int32_t> only{entity};
+    int32_t body = body_of(entity);
+    if (!body) return VK_ERR_BAD_TAG;
+    check_body(ck, body, &only);
+  } else {
+    return VK_ERR_BAD_TAG;
+  }
+  *n_faults = int(ck.out.size());
+  int32_t cl = make_list(VK_LIST_INT), el = make_list(VK_LIST_TAG), dl = make_list(VK_LIST_TAG);
+  for (Fault& f : ck.out) {
+    get(cl)->ints.push_back(f.code);
+    int32_t ent = f.entity;
+    if (f.entity2) {
+      ent = make_list(VK_LIST_TAG);
+      get(ent)->ints = {f.entity, f.entity2};
+    }
+    get(el)->ints.push_back(ent);
+    int32_t d = 0;
+    if (!f.position.empty()) {
+      d = make_list(VK_LIST_REAL);
+      get(d)->reals = f.position;
+    } else if (!f.tags.empty()) {
+      d = make_list(VK_LIST_TAG);
+      get(d)->ints = f.tags;
+    }
+    get(dl)->ints.push_back(d);
+  }
+  if (codes) *codes = cl; else kill(cl);
+  if (entities) *entities = el; else kill(el);
+  if (details) *details = dl; else kill(dl);
+  return 0;
+})
 
-    int VK_BODY_check(VK_tag_t body, const VK_BODY_check_o_t *o, int *n_faults,
-                      VK_check_fault_t **faults) VK_ENTRY("VK_BODY_check", {
-        if (!get(body, VK_CLASS_BODY)) return VK_ERR_BAD_TAG;
-        if (!n_faults || !faults) return VK_ERR_BAD_ARG;
-        *n_faults = 0;
-        *faults = nullptr;
-        Checker ck;
-        ck.limit = o ? o->max_faults : 0;
-        // Each family of the options stands for the check selectors of its tests.
-        struct Family {
-            int VK_BODY_check_o_t::*word;
-            int yes;
-            std::vector<int> selectors;
-        };
-        const Family families[] = {
-            {&VK_BODY_check_o_t::geom, VK_CHECK_GEOM_YES, {VKX_CHECK_GEOMETRY_VALID}},
-            {&VK_BODY_check_o_t::bgeom, VK_CHECK_BGEOM_YES, {VKX_CHECK_ON_SURFACES}},
-            {&VK_BODY_check_o_t::top_geo,
-             VK_CHECK_TOP_GEO_YES,
-             {VKX_CHECK_ON_CURVES, VKX_CHECK_ON_SURFACES}},
-            {&VK_BODY_check_o_t::size_box, VK_CHECK_SIZE_BOX_YES, {}},
-            {&VK_BODY_check_o_t::fa_x, VK_CHECK_FA_X_YES, {VKX_CHECK_SELF_INTERSECTION}},
-            {&VK_BODY_check_o_t::loops, VK_CHECK_LOOPS_YES, {VKX_CHECK_LOOPS}},
-            {&VK_BODY_check_o_t::fa_fa, VK_CHECK_FA_FA_YES, {VKX_CHECK_FACE_FACE}},
-            {&VK_BODY_check_o_t::sh, VK_CHECK_SH_YES, {VKX_CHECK_BODY_SENSE}},
-            {&VK_BODY_check_o_t::corrupt,
-             VK_CHECK_CORRUPT_YES,
-             {VKX_CHECK_GEOMETRY_PRESENT, VKX_CHECK_IDS}},
-        };
-        ck.sel.insert(
-            VKX_CHECK_GEOMETRY_PRESENT); // geometry is always looked for: nothing else can be checked without it
-        for (const Family &f : families) {
-            bool on = !o || o->*f.word == f.yes;
-            if (!on) continue;
-            ck.sel.insert(f.selectors.begin(), f.selectors.end());
-            if (f.yes == VK_CHECK_SIZE_BOX_YES) ck.box = true;
-        }
-        check_body(ck, body, nullptr);
-        std::vector<VK_check_fault_t> out;
-        for (Fault &f : ck.out) {
-            VK_check_fault_t r{};
-            r.state = f.code;
-            if (f.entity2) {
-                r.entity_1 = f.entity;
-                r.entity_2 = f.entity2;
-            } else {
-                r.entity_1 = f.entity;
-                r.entity_2 = f.tags.empty() ? 0 : f.tags[0];
-            }
-            if (f.position.size() == 3) {
-                r.has_point = 1;
-                for (int i = 0; i < 3; i++) r.point[i] = f.position[i];
-            }
-            out.push_back(r);
-        }
-        *n_faults = int(out.size());
-        *faults = out.empty() ? nullptr : dup_array(out);
-        return 0;
-    })
+int VK_BODY_check(VK_tag_t body, const VK_BODY_check_o_t* o, int* n_faults, VK_check_fault_t** faults)
+    VK_ENTRY("VK_BODY_check", {
+  if (!get(body, VK_CLASS_BODY)) return VK_ERR_BAD_TAG;
+  if (!n_faults || !faults) return VK_ERR_BAD_ARG;
+  *n_faults = 0;
+  *faults = nullptr;
+  Checker ck;
+  ck.limit = o ? o->max_faults : 0;
+  // Each family of the options stands for the check selectors of its tests.
+  struct Family { int VK_BODY_check_o_t::*word; int yes; std::vector<int> selectors; };
+  const Family families[] = {
+      {&VK_BODY_check_o_t::geom, VK_CHECK_GEOM_YES, {VKX_CHECK_GEOMETRY_VALID}},
+      {&VK_BODY_check_o_t::bgeom, VK_CHECK_BGEOM_YES, {VKX_CHECK_ON_SURFACES}},
+      {&VK_BODY_check_o_t::top_geo, VK_CHECK_TOP_GEO_YES, {VKX_CHECK_ON_CURVES, VKX_CHECK_ON_SURFACES}},
+      {&VK_BODY_check_o_t::size_box, VK_CHECK_SIZE_BOX_YES, {}},
+      {&VK_BODY_check_o_t::fa_x, VK_CHECK_FA_X_YES, {VKX_CHECK_SELF_INTERSECTION}},
+      {&VK_BODY_check_o_t::loops, VK_CHECK_LOOPS_YES, {VKX_CHECK_LOOPS}},
+      {&VK_BODY_check_o_t::fa_fa, VK_CHECK_FA_FA_YES, {VKX_CHECK_FACE_FACE}},
+      {&VK_BODY_check_o_t::sh, VK_CHECK_SH_YES, {VKX_CHECK_BODY_SENSE}},
+      {&VK_BODY_check_o_t::corrupt, VK_CHECK_CORRUPT_YES, {VKX_CHECK_GEOMETRY_PRESENT, VKX_CHECK_IDS}},
+  };
+  ck.sel.insert(VKX_CHECK_GEOMETRY_PRESENT);  // geometry is always looked for: nothing else can be checked without it
+  for (const Family& f : families) {
+    bool on = !o || o->*f.word == f.yes;
+    if (!on) continue;
+    ck.sel.insert(f.selectors.begin(), f.selectors.end());
+    if (f.yes == VK_CHECK_SIZE_BOX_YES) ck.box = true;
+  }
+  check_body(ck, body, nullptr);
+  std::vector<VK_check_fault_t> out;
+  for (Fault& f : ck.out) {
+    VK_check_fault_t r{};
+    r.state = f.code;
+    if (f.entity2) {
+      r.entity_1 = f.entity;
+      r.entity_2 = f.entity2;
+    } else {
+      r.entity_1 = f.entity;
+      r.entity_2 = f.tags.empty() ? 0 : f.tags[0];
+    }
+    if (f.position.size() == 3) {
+      r.has_point = 1;
+      for (int i = 0; i < 3; i++) r.point[i] = f.position[i];
+    }
+    out.push_back(r);
+  }
+  *n_faults = int(out.size());
+  *faults = out.empty() ? nullptr : dup_array(out);
+  return 0;
+})
 
-} // extern "C"
+}  // extern "C"

@@ -18,866 +18,663 @@
 #include <unordered_set>
 
 namespace kv {
-bool edge_range(int32_t edge, double &a, double &b, int32_t &va, int32_t &vb);
-bool curve_param(const Handle(Geom_Curve) & c, const gp_Pnt &p, double &t, double &dist);
-bool surface_uv(const Handle(Geom_Surface) & s, const gp_Pnt &p, double &u, double &v,
-                double &dist);
-double effective_tol(const Entity *e);
+bool edge_range(int32_t edge, double& a, double& b, int32_t& va, int32_t& vb);
+bool curve_param(const Handle(Geom_Curve)& c, const gp_Pnt& p, double& t, double& dist);
+bool surface_uv(const Handle(Geom_Surface)& s, const gp_Pnt& p, double& u, double& v, double& dist);
+double effective_tol(const Entity* e);
 
 constexpr double TOL_CAP = 1e-3;
 
-Adjacency::Adjacency(int32_t body)
-{
-    std::vector<int32_t> faces;
-    body_entities(body, VK_CLASS_FACE, faces);
-    for (int32_t f : faces)
-        for (int32_t l : get(f)->kids)
-            if (Entity *le = get(l))
-                for (int32_t fin : le->kids)
-                    if (Entity *fi = get(fin)) {
-                        std::vector<int32_t> &ef = edge_faces[fi->edge];
-                        if (std::find(ef.begin(), ef.end(), f) == ef.end()) ef.push_back(f);
-                        edge_fins[fi->edge].push_back(fin);
-                        if (Entity *ee = get(fi->edge))
-                            for (int32_t v : ee->kids) {
-                                std::vector<int32_t> &ve = vertex_edges[v];
-                                if (std::find(ve.begin(), ve.end(), fi->edge) == ve.end())
-                                    ve.push_back(fi->edge);
-                                std::vector<int32_t> &vf = vertex_faces[v];
-                                if (std::find(vf.begin(), vf.end(), f) == vf.end()) vf.push_back(f);
-                            }
-                    }
-    std::vector<int32_t> edges;
-    body_entities(body, VK_CLASS_EDGE, edges);
-    for (int32_t e : edges)
-        if (Entity *ee = get(e))
-            for (int32_t v : ee->kids) {
-                std::vector<int32_t> &ve = vertex_edges[v];
-                if (std::find(ve.begin(), ve.end(), e) == ve.end()) ve.push_back(e);
-            }
+Adjacency::Adjacency(int32_t body) {
+  std::vector<int32_t> faces;
+  body_entities(body, VK_CLASS_FACE, faces);
+  for (int32_t f : faces)
+    for (int32_t l : get(f)->kids)
+      if (Entity* le = get(l))
+        for (int32_t fin : le->kids)
+          if (Entity* fi = get(fin)) {
+            std::vector<int32_t>& ef = edge_faces[fi->edge];
+            if (std::find(ef.begin(), ef.end(), f) == ef.end()) ef.push_back(f);
+            edge_fins[fi->edge].push_back(fin);
+            if (Entity* ee = get(fi->edge))
+              for (int32_t v : ee->kids) {
+                std::vector<int32_t>& ve = vertex_edges[v];
+                if (std::find(ve.begin(), ve.end(), fi->edge) == ve.end()) ve.push_back(fi->edge);
+                std::vector<int32_t>& vf = vertex_faces[v];
+                if (std::find(vf.begin(), vf.end(), f) == vf.end()) vf.push_back(f);
+              }
+          }
+  std::vector<int32_t> edges;
+  body_entities(body, VK_CLASS_EDGE, edges);
+  for (int32_t e : edges)
+    if (Entity* ee = get(e))
+      for (int32_t v : ee->kids) {
+        std::vector<int32_t>& ve = vertex_edges[v];
+        if (std::find(ve.begin(), ve.end(), e) == ve.end()) ve.push_back(e);
+      }
 }
 
-std::shared_ptr<const Adjacency> adjacency_of(int32_t body)
-{
-    // The tables of the bodies asked about since the topology last changed; a change drops them
-    // all (holders of a table keep theirs alive).
-    static std::map<int32_t, std::shared_ptr<const Adjacency>> kept;
-    static uint64_t stamp = 0;
-    if (stamp != topology_stamp()) {
-        kept.clear();
-        stamp = topology_stamp();
-    }
-    std::shared_ptr<const Adjacency> &a = kept[body];
-    if (!a) a = std::make_shared<const Adjacency>(body);
-    return a;
+std::shared_ptr<const Adjacency> adjacency_of(int32_t body) {
+  // The tables of the bodies asked about since the topology last changed; a change drops them
+  // all (holders of a table keep theirs alive).
+  static std::map<int32_t, std::shared_ptr<const Adjacency>> kept;
+  static uint64_t stamp = 0;
+  if (stamp != topology_stamp()) {
+    kept.clear();
+    stamp = topology_stamp();
+  }
+  std::shared_ptr<const Adjacency>& a = kept[body];
+  if (!a) a = std::make_shared<const Adjacency>(body);
+  return a;
 }
 
-gp_Pnt point_of_vertex(int32_t v, bool &ok)
-{
-    Entity *ve = get(v, VK_CLASS_VERTEX);
-    Entity *p = ve ? get(ve->geom, VK_CLASS_POINT) : nullptr;
-    ok = p != nullptr;
-    return p ? p->pnt : gp_Pnt();
+gp_Pnt point_of_vertex(int32_t v, bool& ok) {
+  Entity* ve = get(v, VK_CLASS_VERTEX);
+  Entity* p = ve ? get(ve->geom, VK_CLASS_POINT) : nullptr;
+  ok = p != nullptr;
+  return p ? p->pnt : gp_Pnt();
 }
 
-double edge_length(int32_t edge)
-{
-    Entity *e = get(edge, VK_CLASS_EDGE);
-    double a, b;
-    int32_t va, vb;
-    Handle(Geom_Curve) c = e ? curve_of(e->geom) : nullptr;
-    if (!e || e->degenerate || c.IsNull() || !edge_range(edge, a, b, va, vb)) return 0;
-    GeomAdaptor_Curve ac(c, a, b);
-    return GCPnts_AbscissaPoint::Length(ac, a, b, 1e-9);
+double edge_length(int32_t edge) {
+  Entity* e = get(edge, VK_CLASS_EDGE);
+  double a, b;
+  int32_t va, vb;
+  Handle(Geom_Curve) c = e ? curve_of(e->geom) : nullptr;
+  if (!e || e->degenerate || c.IsNull() || !edge_range(edge, a, b, va, vb)) return 0;
+  GeomAdaptor_Curve ac(c, a, b);
+  return GCPnts_AbscissaPoint::Length(ac, a, b, 1e-9);
 }
 
 // Largest deviation of an edge's curve from the surfaces of its faces (sampled).
-double edge_surface_gap(int32_t edge, const Adjacency &adj)
-{
-    Entity *e = get(edge, VK_CLASS_EDGE);
-    double a, b, gap = 0;
-    int32_t va, vb;
-    Handle(Geom_Curve) c = e ? curve_of(e->geom) : nullptr;
-    if (!e || e->degenerate || c.IsNull() || !edge_range(edge, a, b, va, vb)) return 0;
-    auto it = adj.edge_faces.find(edge);
-    if (it == adj.edge_faces.end()) return 0;
-    for (int32_t f : it->second) {
-        Handle(Geom_Surface) s = surface_of(get(f)->geom);
-        if (s.IsNull()) continue;
-        for (int i = 1; i <= 7; i++) {
-            double u, v, d;
-            surface_uv(s, c->Value(a + (b - a) * i / 8), u, v, d);
-            gap = std::max(gap, d);
-        }
+double edge_surface_gap(int32_t edge, const Adjacency& adj) {
+  Entity* e = get(edge, VK_CLASS_EDGE);
+  double a, b, gap = 0;
+  int32_t va, vb;
+  Handle(Geom_Curve) c = e ? curve_of(e->geom) : nullptr;
+  if (!e || e->degenerate || c.IsNull() || !edge_range(edge, a, b, va, vb)) return 0;
+  auto it = adj.edge_faces.find(edge);
+  if (it == adj.edge_faces.end()) return 0;
+  for (int32_t f : it->second) {
+    Handle(Geom_Surface) s = surface_of(get(f)->geom);
+    if (s.IsNull()) continue;
+    for (int i = 1; i <= 7; i++) {
+      double u, v, d;
+      surface_uv(s, c->Value(a + (b - a) * i / 8), u, v, d);
+      gap = std::max(gap, d);
     }
-    return gap;
+  }
+  return gap;
 }
 
 // Distance of a vertex from an edge's curve.
-double vertex_curve_gap(int32_t v, int32_t edge)
-{
-    Entity *e = get(edge, VK_CLASS_EDGE);
-    Handle(Geom_Curve) c = e ? curve_of(e->geom) : nullptr;
-    bool ok;
-    gp_Pnt p = point_of_vertex(v, ok);
-    double t, d;
-    if (!ok || c.IsNull() || e->degenerate || !curve_param(c, p, t, d)) return 0;
-    return d;
+double vertex_curve_gap(int32_t v, int32_t edge) {
+  Entity* e = get(edge, VK_CLASS_EDGE);
+  Handle(Geom_Curve) c = e ? curve_of(e->geom) : nullptr;
+  bool ok;
+  gp_Pnt p = point_of_vertex(v, ok);
+  double t, d;
+  if (!ok || c.IsNull() || e->degenerate || !curve_param(c, p, t, d)) return 0;
+  return d;
 }
 
-double vertex_surface_gap(int32_t v, const Adjacency &adj)
-{
-    bool ok;
-    gp_Pnt p = point_of_vertex(v, ok);
-    auto it = adj.vertex_faces.find(v);
-    if (!ok || it == adj.vertex_faces.end()) return 0;
-    double gap = 0;
-    for (int32_t f : it->second) {
-        Handle(Geom_Surface) s = surface_of(get(f)->geom);
-        double u, w, d;
-        if (!s.IsNull() && surface_uv(s, p, u, w, d)) gap = std::max(gap, d);
-    }
-    return gap;
+double vertex_surface_gap(int32_t v, const Adjacency& adj) {
+  bool ok;
+  gp_Pnt p = point_of_vertex(v, ok);
+  auto it = adj.vertex_faces.find(v);
+  if (!ok || it == adj.vertex_faces.end()) return 0;
+  double gap = 0;
+  for (int32_t f : it->second) {
+    Handle(Geom_Surface) s = surface_of(get(f)->geom);
+    double u, w, d;
+    if (!s.IsNull() && surface_uv(s, p, u, w, d)) gap = std::max(gap, d);
+  }
+  return gap;
 }
 
 // The tolerance an edge or vertex must have for the check to accept it.
-double needed_tolerance(int32_t topol, const Adjacency &adj)
-{
-    Entity *e = get(topol);
-    if (!e) return 0;
-    if (e->cls == VK_CLASS_VERTEX) return vertex_surface_gap(topol, adj);
-    double need = edge_surface_gap(topol, adj);
-    for (int32_t v : e->kids) {
-        double d = vertex_curve_gap(v, topol);
-        if (d > effective_tol(get(v))) need = std::max(need, d);
-    }
-    return need;
+double needed_tolerance(int32_t topol, const Adjacency& adj) {
+  Entity* e = get(topol);
+  if (!e) return 0;
+  if (e->cls == VK_CLASS_VERTEX) return vertex_surface_gap(topol, adj);
+  double need = edge_surface_gap(topol, adj);
+  for (int32_t v : e->kids) {
+    double d = vertex_curve_gap(v, topol);
+    if (d > effective_tol(get(v))) need = std::max(need, d);
+  }
+  return need;
 }
 
 // Shortest edge at an edge (itself) or a vertex (its edges).
-double shortest_edge_at(int32_t topol, const Adjacency &adj)
-{
-    Entity *e = get(topol);
-    if (!e) return 0;
-    if (e->cls == VK_CLASS_EDGE) return edge_length(topol);
-    double best = -1;
-    auto it = adj.vertex_edges.find(topol);
-    if (it != adj.vertex_edges.end())
-        for (int32_t ed : it->second) {
-            double l = edge_length(ed);
-            if (l > 0 && (best < 0 || l < best)) best = l;
-        }
-    return best;
+double shortest_edge_at(int32_t topol, const Adjacency& adj) {
+  Entity* e = get(topol);
+  if (!e) return 0;
+  if (e->cls == VK_CLASS_EDGE) return edge_length(topol);
+  double best = -1;
+  auto it = adj.vertex_edges.find(topol);
+  if (it != adj.vertex_edges.end())
+    for (int32_t ed : it->second) {
+      double l = edge_length(ed);
+      if (l > 0 && (best < 0 || l < best)) best = l;
+    }
+  return best;
 }
 
 // Sets a local tolerance with the refusals of the tolerance rule; 0 when it was set.
-int set_tolerance(int32_t topol, double tol, double *needed)
-{
-    Entity *e = get(topol);
-    if (!e || (e->cls != VK_CLASS_EDGE && e->cls != VK_CLASS_VERTEX)) return VK_ERR_BAD_TAG;
-    if (!std::isfinite(tol)) return VK_ERR_BAD_ARG;
-    std::shared_ptr<const Adjacency> table = adjacency_of(body_of(topol));
-    const Adjacency &adj = *table;
-    double need = needed_tolerance(topol, adj);
-    if (needed) *needed = need;
-    if (tol < DEFAULT_TOL * (1 - 1e-9)) return VK_ERR_NOT_ON; // below the modelling resolution
-    double shortest = shortest_edge_at(topol, adj);
-    if (tol > TOL_CAP || (shortest > 0 && tol > shortest / 5)) return VK_ERR_TOL_TOO_LARGE;
-    if (tol < need) return VK_ERR_TOL_TOO_SMALL;
-    e = get(topol);
-    e->tol = std::max(tol, DEFAULT_TOL);
-    e->tol_set = e->tol > DEFAULT_TOL;
-    changed();
-    return 0;
+int set_tolerance(int32_t topol, double tol, double* needed) {
+  Entity* e = get(topol);
+  if (!e || (e->cls != VK_CLASS_EDGE && e->cls != VK_CLASS_VERTEX)) return VK_ERR_BAD_TAG;
+  if (!std::isfinite(tol)) return VK_ERR_BAD_ARG;
+  std::shared_ptr<const Adjacency> table = adjacency_of(body_of(topol));
+  const Adjacency& adj = *table;
+  double need = needed_tolerance(topol, adj);
+  if (needed) *needed = need;
+  if (tol < DEFAULT_TOL * (1 - 1e-9)) return VK_ERR_NOT_ON;  // below the modelling resolution
+  double shortest = shortest_edge_at(topol, adj);
+  if (tol > TOL_CAP || (shortest > 0 && tol > shortest / 5)) return VK_ERR_TOL_TOO_LARGE;
+  if (tol < need) return VK_ERR_TOL_TOO_SMALL;
+  e = get(topol);
+  e->tol = std::max(tol, DEFAULT_TOL);
+  e->tol_set = e->tol > DEFAULT_TOL;
+  changed();
+  return 0;
 }
 
 namespace {
 
 // Reverses a loop's fins (order and senses), keeping its face on its left after the face turned.
-void reverse_loop(int32_t loop)
-{
-    Entity *l = get(loop, VK_CLASS_LOOP);
-    if (!l) return;
-    std::reverse(l->kids.begin(), l->kids.end());
-    topology_changed();
-    for (int32_t fin : l->kids)
-        if (Entity *fi = get(fin)) {
-            fi->sense = -fi->sense;
-            fi->pcurve.Nullify();
-        }
+void reverse_loop(int32_t loop) {
+  Entity* l = get(loop, VK_CLASS_LOOP);
+  if (!l) return;
+  std::reverse(l->kids.begin(), l->kids.end());
+  topology_changed();
+  for (int32_t fin : l->kids)
+    if (Entity* fi = get(fin)) {
+      fi->sense = -fi->sense;
+      fi->pcurve.Nullify();
+    }
 }
 
-void negate_face(int32_t face)
-{
-    Entity *f = get(face, VK_CLASS_FACE);
-    if (!f) return;
-    f->sense = -f->sense;
-    std::vector<int32_t> loops = f->kids;
-    for (int32_t l : loops) reverse_loop(l);
+void negate_face(int32_t face) {
+  Entity* f = get(face, VK_CLASS_FACE);
+  if (!f) return;
+  f->sense = -f->sense;
+  std::vector<int32_t> loops = f->kids;
+  for (int32_t l : loops) reverse_loop(l);
 }
 
 // Topology that uses a geometric entity directly.
-void users_of(int32_t geom, std::vector<int32_t> &out)
-{
-    out.clear();
-    if (Entity *g = get(geom); !g || !g->referenced) return; // never used: no search
-    Session &s = S();
-    for (size_t i = 1; i < s.ents.size(); i++) {
-        const Entity &e = s.ents[i];
-        if (e.alive && e.geom == geom &&
-            (e.cls == VK_CLASS_EDGE || e.cls == VK_CLASS_FACE || e.cls == VK_CLASS_VERTEX))
-            out.push_back(int32_t(i));
-    }
+void users_of(int32_t geom, std::vector<int32_t>& out) {
+  out.clear();
+  if (Entity* g = get(geom); !g || !g->referenced) return;  // never used: no search
+  Session& s = S();
+  for (size_t i = 1; i < s.ents.size(); i++) {
+    const Entity& e = s.ents[i];
+    if (e.alive && e.geom == geom &&
+        (e.cls == VK_CLASS_EDGE || e.cls == VK_CLASS_FACE || e.cls == VK_CLASS_VERTEX))
+      out.push_back(int32_t(i));
+  }
 }
 
 // Moves a vertex to the point nearest to all its edges' curves (alternating projections,
 // which meet where the curves meet); returns the distance moved.
-double snap_vertex(int32_t v, const Adjacency &adj)
-{
-    bool ok;
-    gp_Pnt p = point_of_vertex(v, ok);
-    auto it = adj.vertex_edges.find(v);
-    if (!ok || it == adj.vertex_edges.end()) return 0;
-    std::vector<Handle(Geom_Curve)> curves;
-    for (int32_t e : it->second) {
-        Entity *ee = get(e);
-        Handle(Geom_Curve) c = ee ? curve_of(ee->geom) : nullptr;
-        if (!c.IsNull() && !ee->degenerate) curves.push_back(c);
+double snap_vertex(int32_t v, const Adjacency& adj) {
+  bool ok;
+  gp_Pnt p = point_of_vertex(v, ok);
+  auto it = adj.vertex_edges.find(v);
+  if (!ok || it == adj.vertex_edges.end()) return 0;
+  std::vector<Handle(Geom_Curve)> curves;
+  for (int32_t e : it->second) {
+    Entity* ee = get(e);
+    Handle(Geom_Curve) c = ee ? curve_of(ee->geom) : nullptr;
+    if (!c.IsNull() && !ee->degenerate) curves.push_back(c);
+  }
+  gp_Pnt q = p;
+  for (int iter = 0; iter < 200 && !curves.empty(); iter++) {
+    gp_Pnt start = q;
+    for (auto& c : curves) {
+      double t, d;
+      if (curve_param(c, q, t, d)) q = c->Value(t);
     }
-    gp_Pnt q = p;
-    for (int iter = 0; iter < 200 && !curves.empty(); iter++) {
-        gp_Pnt start = q;
-        for (auto &c : curves) {
-            double t, d;
-            if (curve_param(c, q, t, d)) q = c->Value(t);
-        }
-        if (curves.size() == 1 || start.Distance(q) < 1e-15) break;
-    }
-    double moved = p.Distance(q);
-    if (moved > 0) {
-        int32_t np = new_point(q); // may move the entity table: look the vertex up after it
-        get(v)->geom = np;
-        refer(np, v);
-        changed();
-    }
-    return moved;
+    if (curves.size() == 1 || start.Distance(q) < 1e-15) break;
+  }
+  double moved = p.Distance(q);
+  if (moved > 0) {
+    int32_t np = new_point(q);  // may move the entity table: look the vertex up after it
+    get(v)->geom = np;
+    refer(np, v);
+    changed();
+  }
+  return moved;
 }
 
-bool edge_runs_backwards(int32_t edge)
-{
-    Entity *e = get(edge, VK_CLASS_EDGE);
-    Handle(Geom_Curve) c = e ? curve_of(e->geom) : nullptr;
-    if (!e || c.IsNull() || e->degenerate || e->kids.size() != 2 || c->IsPeriodic()) return false;
-    double tv[2];
-    for (int k = 0; k < 2; k++) {
-        bool ok;
-        gp_Pnt p = point_of_vertex(e->kids[k], ok);
-        double d;
-        if (!ok || !curve_param(c, p, tv[k], d)) return false;
-    }
-    double first = e->sense >= 0 ? tv[0] : tv[1], last = e->sense >= 0 ? tv[1] : tv[0];
-    return first > last;
+bool edge_runs_backwards(int32_t edge) {
+  Entity* e = get(edge, VK_CLASS_EDGE);
+  Handle(Geom_Curve) c = e ? curve_of(e->geom) : nullptr;
+  if (!e || c.IsNull() || e->degenerate || e->kids.size() != 2 || c->IsPeriodic()) return false;
+  double tv[2];
+  for (int k = 0; k < 2; k++) {
+    bool ok;
+    gp_Pnt p = point_of_vertex(e->kids[k], ok);
+    double d;
+    if (!ok || !curve_param(c, p, tv[k], d)) return false;
+  }
+  double first = e->sense >= 0 ? tv[0] : tv[1], last = e->sense >= 0 ? tv[1] : tv[0];
+  return first > last;
 }
 
 // The edges and vertices an entity stands for in a mend.
-void mend_scope(int32_t t, std::vector<int32_t> &edges, std::vector<int32_t> &vertices)
-{
-    Entity *e = get(t);
-    if (!e) return;
-    std::vector<int32_t> v;
-    if (e->cls == VK_CLASS_BODY) {
-        body_entities(t, VK_CLASS_EDGE, v);
-        edges.insert(edges.end(), v.begin(), v.end());
-        body_entities(t, VK_CLASS_VERTEX, v);
-        vertices.insert(vertices.end(), v.begin(), v.end());
-    } else if (e->cls == VK_CLASS_FACE) {
-        for (int32_t l : e->kids)
-            for (int32_t fin : get(l)->kids) {
-                int32_t ed = get(fin)->edge;
-                edges.push_back(ed);
-                for (int32_t vx : get(ed)->kids) vertices.push_back(vx);
-            }
-    } else if (e->cls == VK_CLASS_EDGE) {
-        edges.push_back(t);
-        vertices.insert(vertices.end(), e->kids.begin(), e->kids.end());
-    } else if (e->cls == VK_CLASS_VERTEX) {
-        vertices.push_back(t);
-    }
+void mend_scope(int32_t t, std::vector<int32_t>& edges, std::vector<int32_t>& vertices) {
+  Entity* e = get(t);
+  if (!e) return;
+  std::vector<int32_t> v;
+  if (e->cls == VK_CLASS_BODY) {
+    body_entities(t, VK_CLASS_EDGE, v);
+    edges.insert(edges.end(), v.begin(), v.end());
+    body_entities(t, VK_CLASS_VERTEX, v);
+    vertices.insert(vertices.end(), v.begin(), v.end());
+  } else if (e->cls == VK_CLASS_FACE) {
+    for (int32_t l : e->kids)
+      for (int32_t fin : get(l)->kids) {
+        int32_t ed = get(fin)->edge;
+        edges.push_back(ed);
+        for (int32_t vx : get(ed)->kids) vertices.push_back(vx);
+      }
+  } else if (e->cls == VK_CLASS_EDGE) {
+    edges.push_back(t);
+    vertices.insert(vertices.end(), e->kids.begin(), e->kids.end());
+  } else if (e->cls == VK_CLASS_VERTEX) {
+    vertices.push_back(t);
+  }
 }
 
-template <class T> void unique_keep_order(std::vector<T> &v)
-{
-    std::set<T> seen;
-    std::vector<T> out;
-    for (T x : v)
-        if (seen.insert(x).second) out.push_back(x);
-    v = out;
+template <class T> void unique_keep_order(std::vector<T>& v) {
+  std::set<T> seen;
+  std::vector<T> out;
+  for (T x : v)
+    if (seen.insert(x).second) out.push_back(x);
+  v = out;
 }
 
-bool is_geometry(const Entity &e)
-{
-    return e.cls == VK_CLASS_POINT || e.cls == VK_CLASS_CURVE || e.cls == VK_CLASS_SURFACE;
+bool is_geometry(const Entity& e) {
+  return e.cls == VK_CLASS_POINT || e.cls == VK_CLASS_CURVE || e.cls == VK_CLASS_SURFACE;
 }
 
-} // namespace
-} // namespace kv
+}  // namespace
+}  // namespace kv
 
 using namespace kv;
 
 extern "C" {
 
-int VKX_tolerance_ask(int32_t entity, double *tol) VK_ENTRY("VKX_tolerance_ask",
-                                                            {
-                                                                Entity *e = get(entity);
-                                                                if (!e || !tol)
-                                                                    return VK_ERR_BAD_TAG;
-                                                                *tol = (e->cls == VK_CLASS_EDGE ||
-                                                                        e->cls == VK_CLASS_VERTEX)
-                                                                           ? e->tol
-                                                                           : DEFAULT_TOL;
-                                                                return 0;
-                                                            })
+int VKX_tolerance_ask(int32_t entity, double* tol) VK_ENTRY("VKX_tolerance_ask", {
+  Entity* e = get(entity);
+  if (!e || !tol) return VK_ERR_BAD_TAG;
+  *tol = (e->cls == VK_CLASS_EDGE || e->cls == VK_CLASS_VERTEX) ? e->tol : DEFAULT_TOL;
+  return 0;
+})
 
-    int VKX_tolerance_set(int32_t entity, double tol,
-                          double *needed) VK_ENTRY("VKX_tolerance_set",
-                                                   { return set_tolerance(entity, tol, needed); })
+int VKX_tolerance_set(int32_t entity, double tol, double* needed) VK_ENTRY("VKX_tolerance_set", {
+  return set_tolerance(entity, tol, needed);
+})
 
-        int VKX_tolerance_reset(int32_t entity) VK_ENTRY("VKX_tolerance_reset",
-                                                         {
-                                                             Entity *e = get(entity);
-                                                             if (!e || (e->cls != VK_CLASS_EDGE &&
-                                                                        e->cls != VK_CLASS_VERTEX))
-                                                                 return VK_ERR_BAD_TAG;
-                                                             e->tol = DEFAULT_TOL;
-                                                             e->tol_set = false;
-                                                             changed();
-                                                             return 0;
-                                                         })
+int VKX_tolerance_reset(int32_t entity) VK_ENTRY("VKX_tolerance_reset", {
+  Entity* e = get(entity);
+  if (!e || (e->cls != VK_CLASS_EDGE && e->cls != VK_CLASS_VERTEX)) return VK_ERR_BAD_TAG;
+  e->tol = DEFAULT_TOL;
+  e->tol_set = false;
+  changed();
+  return 0;
+})
 
-            int VK_EDGE_set_precision(
-                VK_tag_t edge, double precision, int *n_problems,
-                VK_tag_t **problems) VK_ENTRY("VK_EDGE_set_precision",
-                                              {
-                                                  Entity *e = get(edge, VK_CLASS_EDGE);
-                                                  if (!e || !n_problems || !problems)
-                                                      return VK_ERR_BAD_TAG;
-                                                  if (!std::isfinite(precision) || precision <= 0)
-                                                      return VK_ERR_BAD_ARG;
-                                                  double need = needed_tolerance(
-                                                      edge, *adjacency_of(body_of(edge)));
-                                                  e = get(edge);
-                                                  e->tol = std::max(precision, DEFAULT_TOL);
-                                                  e->tol_set = e->tol > DEFAULT_TOL;
-                                                  changed();
-                                                  std::vector<int32_t> bad;
-                                                  if (need > e->tol) bad.push_back(edge);
-                                                  *n_problems = int(bad.size());
-                                                  *problems = dup_array(bad);
-                                                  return 0;
-                                              })
+int VK_EDGE_set_precision(VK_tag_t edge, double precision, int* n_problems, VK_tag_t** problems)
+    VK_ENTRY("VK_EDGE_set_precision", {
+  Entity* e = get(edge, VK_CLASS_EDGE);
+  if (!e || !n_problems || !problems) return VK_ERR_BAD_TAG;
+  if (!std::isfinite(precision) || precision <= 0) return VK_ERR_BAD_ARG;
+  double need = needed_tolerance(edge, *adjacency_of(body_of(edge)));
+  e = get(edge);
+  e->tol = std::max(precision, DEFAULT_TOL);
+  e->tol_set = e->tol > DEFAULT_TOL;
+  changed();
+  std::vector<int32_t> bad;
+  if (need > e->tol) bad.push_back(edge);
+  *n_problems = int(bad.size());
+  *problems = dup_array(bad);
+  return 0;
+})
 
-                int VKX_mend(int n, const int32_t *entities, int *result) VK_ENTRY(
-                    "VKX_mend",
-                    {
-                        if (n < 0 || (n > 0 && !entities) || !result) return VK_ERR_BAD_ARG;
-                        std::vector<int32_t> edges, vertices;
-                        for (int i = 0; i < n; i++) {
-                            if (!get(entities[i])) return VK_ERR_BAD_TAG;
-                            mend_scope(entities[i], edges, vertices);
-                        }
-                        unique_keep_order(edges);
-                        unique_keep_order(vertices);
-                        for (int32_t e : edges)
-                            if (edge_runs_backwards(e)) {
-                                get(e)->sense = -get(e)->sense;
-                                get(e)->has_range = false;
-                                changed();
-                            }
-                        std::map<int32_t, std::shared_ptr<const Adjacency>> adjs;
-                        auto adj_of = [&](int32_t t) -> const Adjacency & {
-                            int32_t b = body_of(t);
-                            auto it = adjs.find(b);
-                            if (it == adjs.end()) it = adjs.emplace(b, adjacency_of(b)).first;
-                            return *it->second;
-                        };
-                        for (int32_t v : vertices) snap_vertex(v, adj_of(v));
-                        for (int32_t e : edges)
-                            if (get(e)->geom)
-                                get(e)->has_range = false; // ranges follow the moved vertices
-                        // Mended when every vertex lies on its curves and surfaces, and every edge on its faces.
-                        bool clean = true;
-                        for (int32_t v : vertices) {
-                            const Adjacency &adj = adj_of(v);
-                            if (vertex_surface_gap(v, adj) > effective_tol(get(v))) clean = false;
-                            auto it = adj.vertex_edges.find(v);
-                            if (it != adj.vertex_edges.end())
-                                for (int32_t e : it->second)
-                                    if (vertex_curve_gap(v, e) >
-                                        std::max(effective_tol(get(v)), effective_tol(get(e))))
-                                        clean = false;
-                        }
-                        for (int32_t e : edges)
-                            if (edge_surface_gap(e, adj_of(e)) > effective_tol(get(e)) ||
-                                edge_runs_backwards(e))
-                                clean = false;
-                        *result = clean ? 15501 : 15502;
-                        return 0;
-                    })
+int VKX_mend(int n, const int32_t* entities, int* result) VK_ENTRY("VKX_mend", {
+  if (n < 0 || (n > 0 && !entities) || !result) return VK_ERR_BAD_ARG;
+  std::vector<int32_t> edges, vertices;
+  for (int i = 0; i < n; i++) {
+    if (!get(entities[i])) return VK_ERR_BAD_TAG;
+    mend_scope(entities[i], edges, vertices);
+  }
+  unique_keep_order(edges);
+  unique_keep_order(vertices);
+  for (int32_t e : edges)
+    if (edge_runs_backwards(e)) {
+      get(e)->sense = -get(e)->sense;
+      get(e)->has_range = false;
+      changed();
+    }
+  std::map<int32_t, std::shared_ptr<const Adjacency>> adjs;
+  auto adj_of = [&](int32_t t) -> const Adjacency& {
+    int32_t b = body_of(t);
+    auto it = adjs.find(b);
+    if (it == adjs.end()) it = adjs.emplace(b, adjacency_of(b)).first;
+    return *it->second;
+  };
+  for (int32_t v : vertices) snap_vertex(v, adj_of(v));
+  for (int32_t e : edges)
+    if (get(e)->geom) get(e)->has_range = false;  // ranges follow the moved vertices
+  // Mended when every vertex lies on its curves and surfaces, and every edge on its faces.
+  bool clean = true;
+  for (int32_t v : vertices) {
+    const Adjacency& adj = adj_of(v);
+    if (vertex_surface_gap(v, adj) > effective_tol(get(v))) clean = false;
+    auto it = adj.vertex_edges.find(v);
+    if (it != adj.vertex_edges.end())
+      for (int32_t e : it->second)
+        if (vertex_curve_gap(v, e) > std::max(effective_tol(get(v)), effective_tol(get(e)))) clean = false;
+  }
+  for (int32_t e : edges)
+    if (edge_surface_gap(e, adj_of(e)) > effective_tol(get(e)) || edge_runs_backwards(e)) clean = false;
+  *result = clean ? 15501 : 15502;
+  return 0;
+})
 
-                    int VKX_negate(int32_t entity) VK_ENTRY(
-                        "VKX_negate",
-                        {
-                            Entity *e = get(entity);
-                            if (!e) return VK_ERR_BAD_TAG;
-                            if (e->cls == VK_CLASS_BODY) {
-                                std::vector<int32_t> faces;
-                                body_entities(entity, VK_CLASS_FACE, faces);
-                                for (int32_t f : faces) negate_face(f);
-                            } else if (e->cls == VK_CLASS_FACE) {
-                                negate_face(entity);
-                            } else if (e->cls == VK_CLASS_CURVE && !e->curve.IsNull()) {
-                                e->curve = e->curve->Reversed();
-                                std::vector<int32_t> users;
-                                users_of(entity, users);
-                                for (int32_t u : users) {
-                                    get(u)->sense = -get(u)->sense;
-                                    get(u)->has_range = false;
-                                }
-                            } else if (e->cls == VK_CLASS_SURFACE && !e->surf.IsNull()) {
-                                e->surf = e->surf->UReversed();
-                                std::vector<int32_t> users;
-                                users_of(entity, users);
-                                for (int32_t u : users) {
-                                    Entity *f = get(u);
-                                    f->sense = -f->sense;
-                                    for (int32_t l : f->kids)
-                                        for (int32_t fin : get(l)->kids) get(fin)->pcurve.Nullify();
-                                }
-                            } else {
-                                return VK_ERR_BAD_TAG;
-                            }
-                            changed();
-                            return 0;
-                        })
+int VKX_negate(int32_t entity) VK_ENTRY("VKX_negate", {
+  Entity* e = get(entity);
+  if (!e) return VK_ERR_BAD_TAG;
+  if (e->cls == VK_CLASS_BODY) {
+    std::vector<int32_t> faces;
+    body_entities(entity, VK_CLASS_FACE, faces);
+    for (int32_t f : faces) negate_face(f);
+  } else if (e->cls == VK_CLASS_FACE) {
+    negate_face(entity);
+  } else if (e->cls == VK_CLASS_CURVE && !e->curve.IsNull()) {
+    e->curve = e->curve->Reversed();
+    std::vector<int32_t> users;
+    users_of(entity, users);
+    for (int32_t u : users) {
+      get(u)->sense = -get(u)->sense;
+      get(u)->has_range = false;
+    }
+  } else if (e->cls == VK_CLASS_SURFACE && !e->surf.IsNull()) {
+    e->surf = e->surf->UReversed();
+    std::vector<int32_t> users;
+    users_of(entity, users);
+    for (int32_t u : users) {
+      Entity* f = get(u);
+      f->sense = -f->sense;
+      for (int32_t l : f->kids)
+        for (int32_t fin : get(l)->kids) get(fin)->pcurve.Nullify();
+    }
+  } else {
+    return VK_ERR_BAD_TAG;
+  }
+  changed();
+  return 0;
+})
 
-                        int VKX_pierce_face(int32_t face) VK_ENTRY(
-                            "VKX_pierce_face",
-                            {
-                                Entity *f = get(face, VK_CLASS_FACE);
-                                if (!f) return VK_ERR_BAD_TAG;
-                                int32_t body = body_of(face);
-                                Entity *sh = get(f->parent, VK_CLASS_SHELL);
-                                if (!body || !sh) return VK_ERR_BAD_TAG;
-                                std::erase(sh->kids, face);
-                                std::vector<int32_t> loops = get(face)->kids, edges;
-                                for (int32_t l : loops) {
-                                    for (int32_t fin : get(l)->kids) {
-                                        edges.push_back(get(fin)->edge);
-                                        kill(fin);
-                                    }
-                                    kill(l);
-                                }
-                                kill(face);
-                                // Edges and vertices no other face uses go with the face.
-                                Adjacency adj(body);
-                                for (int32_t e : edges) {
-                                    if (adj.edge_faces.count(e) || !get(e)) continue;
-                                    std::vector<int32_t> vs = get(e)->kids;
-                                    kill(e);
-                                    for (int32_t v : vs)
-                                        if (!adj.vertex_edges.count(v)) kill(v);
-                                }
-                                get(body)->body_type = VK_BODY_TYPE_SHEET;
-                                changed();
-                                return 0;
-                            })
+int VKX_pierce_face(int32_t face) VK_ENTRY("VKX_pierce_face", {
+  Entity* f = get(face, VK_CLASS_FACE);
+  if (!f) return VK_ERR_BAD_TAG;
+  int32_t body = body_of(face);
+  Entity* sh = get(f->parent, VK_CLASS_SHELL);
+  if (!body || !sh) return VK_ERR_BAD_TAG;
+  std::erase(sh->kids, face);
+  std::vector<int32_t> loops = get(face)->kids, edges;
+  for (int32_t l : loops) {
+    for (int32_t fin : get(l)->kids) {
+      edges.push_back(get(fin)->edge);
+      kill(fin);
+    }
+    kill(l);
+  }
+  kill(face);
+  // Edges and vertices no other face uses go with the face.
+  Adjacency adj(body);
+  for (int32_t e : edges) {
+    if (adj.edge_faces.count(e) || !get(e)) continue;
+    std::vector<int32_t> vs = get(e)->kids;
+    kill(e);
+    for (int32_t v : vs)
+      if (!adj.vertex_edges.count(v)) kill(v);
+  }
+  get(body)->body_type = VK_BODY_TYPE_SHEET;
+  changed();
+  return 0;
+})
 
-                            int VKX_delete_orphans(int cls, int *n_deleted) VK_ENTRY(
-                                "VKX_delete_orphans",
-                                {
-                                    if (cls != VK_CLASS_GEOMETRY && cls != VK_CLASS_LIST)
-                                        return VK_ERR_BAD_ARG;
-                                    Session &s = S();
-                                    int32_t part = s.current_partition;
-                                    // What something alive in the partition refers to stays, and so does what something in
-                                    // another partition uses (pinned); deleting an orphan may orphan what it referred to, so the
-                                    // sweep repeats until it finds nothing. Only the partition's own entities are looked at.
-                                    const std::vector<int32_t> &mine = s.members[part];
-                                    int n = 0;
-                                    for (int killed = 1; killed;) {
-                                        killed = 0;
-                                        std::unordered_set<int32_t> used;
-                                        for (int32_t i : mine) {
-                                            const Entity &e = s.ents[i];
-                                            if (!e.alive) continue;
-                                            for (int32_t r : {e.geom, e.on_surf, e.basis})
-                                                if (r) used.insert(r);
-                                            if (e.cls == VK_CLASS_LIST && e.type == VK_LIST_TAG)
-                                                for (int32_t t : e.ints)
-                                                    if (t != i) used.insert(t);
-                                        }
-                                        for (int32_t i : mine) {
-                                            const Entity &e = s.ents[i];
-                                            if (!e.alive || e.pinned || used.count(i)) continue;
-                                            if (cls == VK_CLASS_GEOMETRY ? is_geometry(e)
-                                                                         : e.cls == VK_CLASS_LIST) {
-                                                kill(i);
-                                                killed++;
-                                            }
-                                        }
-                                        n += killed;
-                                    }
-                                    if (n_deleted) *n_deleted = n;
-                                    return 0;
-                                })
+int VKX_delete_orphans(int cls, int* n_deleted) VK_ENTRY("VKX_delete_orphans", {
+  if (cls != VK_CLASS_GEOMETRY && cls != VK_CLASS_LIST) return VK_ERR_BAD_ARG;
+  Session& s = S();
+  int32_t part = s.current_partition;
+  // What something alive in the partition refers to stays, and so does what something in
+  // another partition uses (pinned); deleting an orphan may orphan what it referred to, so the
+  // sweep repeats until it finds nothing. Only the partition's own entities are looked at.
+  const std::vector<int32_t>& mine = s.members[part];
+  int n = 0;
+  for (int killed = 1; killed;) {
+    killed = 0;
+    std::unordered_set<int32_t> used;
+    for (int32_t i : mine) {
+      const Entity& e = s.ents[i];
+      if (!e.alive) continue;
+      for (int32_t r : {e.geom, e.on_surf, e.basis})
+        if (r) used.insert(r);
+      if (e.cls == VK_CLASS_LIST && e.type == VK_LIST_TAG)
+        for (int32_t t : e.ints)
+          if (t != i) used.insert(t);
+    }
+    for (int32_t i : mine) {
+      const Entity& e = s.ents[i];
+      if (!e.alive || e.pinned || used.count(i)) continue;
+      if (cls == VK_CLASS_GEOMETRY ? is_geometry(e) : e.cls == VK_CLASS_LIST) {
+        kill(i);
+        killed++;
+      }
+    }
+    n += killed;
+  }
+  if (n_deleted) *n_deleted = n;
+  return 0;
+})
 
-                                int VK_EDGE_repair(
-                                    int n, const VK_tag_t *edges, const VK_EDGE_repair_o_t *o,
-                                    int *n_repaired,
-                                    VK_tag_t **
-                                        repaired) VK_ENTRY("VK_EDGE_repair",
-                                                           {
-                                                               if (n < 0 || (n > 0 && !edges) ||
-                                                                   !n_repaired || !repaired)
-                                                                   return VK_ERR_BAD_ARG;
-                                                               *n_repaired = 0;
-                                                               *repaired = nullptr;
-                                                               for (int i = 0; i < n; i++)
-                                                                   if (!get(edges[i],
-                                                                            VK_CLASS_EDGE))
-                                                                       return VK_ERR_BAD_TAG;
-                                                               double cap =
-                                                                   o && o->allow_tolerant
-                                                                       ? std::min(o->max_tolerance,
-                                                                                  TOL_CAP)
-                                                                       : 0;
-                                                               bool senses = !o || o->fix_senses;
-                                                               std::vector<int32_t> done;
-                                                               for (int i = 0; i < n; i++) {
-                                                                   int32_t e = edges[i];
-                                                                   bool changed_edge = false;
-                                                                   if (senses &&
-                                                                       edge_runs_backwards(e)) {
-                                                                       get(e)->sense =
-                                                                           -get(e)->sense;
-                                                                       get(e)->has_range = false;
-                                                                       changed_edge = true;
-                                                                   }
-                                                                   std::shared_ptr<const Adjacency>
-                                                                       table =
-                                                                           adjacency_of(body_of(e));
-                                                                   const Adjacency &adj = *table;
-                                                                   double need =
-                                                                       needed_tolerance(e, adj);
-                                                                   if (need >
-                                                                       effective_tol(get(e))) {
-                                                                       if (need > cap)
-                                                                           return fail(
-                                                                               "VK_EDGE_repair",
-                                                                               VK_ERR_GENERAL,
-                                                                               "an edge's gap is "
-                                                                               "wider than the "
-                                                                               "tolerance allowed");
-                                                                       get(e)->tol = need * 1.01;
-                                                                       get(e)->tol_set = true;
-                                                                       changed_edge = true;
-                                                                   }
-                                                                   // Its vertices must reach their surfaces as well.
-                                                                   for (int32_t v : get(e)->kids) {
-                                                                       double nv =
-                                                                           vertex_surface_gap(v,
-                                                                                              adj);
-                                                                       if (nv >
-                                                                           effective_tol(get(v))) {
-                                                                           if (nv > cap)
-                                                                               return fail(
-                                                                                   "VK_EDGE_repair",
-                                                                                   VK_ERR_GENERAL,
-                                                                                   "a vertex's gap "
-                                                                                   "is wider than "
-                                                                                   "the tolerance "
-                                                                                   "allowed");
-                                                                           get(v)->tol = nv * 1.01;
-                                                                           get(v)->tol_set = true;
-                                                                           changed_edge = true;
-                                                                       }
-                                                                   }
-                                                                   if (changed_edge)
-                                                                       done.push_back(e);
-                                                               }
-                                                               if (!done.empty()) changed();
-                                                               *n_repaired = int(done.size());
-                                                               *repaired = dup_array(done);
-                                                               return 0;
-                                                           })
+int VK_EDGE_repair(int n, const VK_tag_t* edges, const VK_EDGE_repair_o_t* o, int* n_repaired, VK_tag_t** repaired)
+    VK_ENTRY("VK_EDGE_repair", {
+  if (n < 0 || (n > 0 && !edges) || !n_repaired || !repaired) return VK_ERR_BAD_ARG;
+  *n_repaired = 0;
+  *repaired = nullptr;
+  for (int i = 0; i < n; i++)
+    if (!get(edges[i], VK_CLASS_EDGE)) return VK_ERR_BAD_TAG;
+  double cap = o && o->allow_tolerant ? std::min(o->max_tolerance, TOL_CAP) : 0;
+  bool senses = !o || o->fix_senses;
+  std::vector<int32_t> done;
+  for (int i = 0; i < n; i++) {
+    int32_t e = edges[i];
+    bool changed_edge = false;
+    if (senses && edge_runs_backwards(e)) {
+      get(e)->sense = -get(e)->sense;
+      get(e)->has_range = false;
+      changed_edge = true;
+    }
+    std::shared_ptr<const Adjacency> table = adjacency_of(body_of(e));
+    const Adjacency& adj = *table;
+    double need = needed_tolerance(e, adj);
+    if (need > effective_tol(get(e))) {
+      if (need > cap) return fail("VK_EDGE_repair", VK_ERR_GENERAL, "an edge's gap is wider than the tolerance allowed");
+      get(e)->tol = need * 1.01;
+      get(e)->tol_set = true;
+      changed_edge = true;
+    }
+    // Its vertices must reach their surfaces as well.
+    for (int32_t v : get(e)->kids) {
+      double nv = vertex_surface_gap(v, adj);
+      if (nv > effective_tol(get(v))) {
+        if (nv > cap) return fail("VK_EDGE_repair", VK_ERR_GENERAL, "a vertex's gap is wider than the tolerance allowed");
+        get(v)->tol = nv * 1.01;
+        get(v)->tol_set = true;
+        changed_edge = true;
+      }
+    }
+    if (changed_edge) done.push_back(e);
+  }
+  if (!done.empty()) changed();
+  *n_repaired = int(done.size());
+  *repaired = dup_array(done);
+  return 0;
+})
 
-                                    int VK_FACE_repair(
-                                        VK_tag_t face, const VK_FACE_repair_o_t *o, int *n_repaired,
-                                        VK_tag_t **
-                                            repaired) VK_ENTRY("VK_FACE_repair",
-                                                               {
-                                                                   Entity *f =
-                                                                       get(face, VK_CLASS_FACE);
-                                                                   if (!f || !n_repaired ||
-                                                                       !repaired)
-                                                                       return VK_ERR_BAD_TAG;
-                                                                   *n_repaired = 0;
-                                                                   *repaired = nullptr;
-                                                                   int32_t body = body_of(face);
-                                                                   if (!body ||
-                                                                       !surface_of(f->geom))
-                                                                       return VK_ERR_NO_GEOMETRY;
-                                                                   int32_t codes = 0, ents = 0,
-                                                                           dets = 0;
-                                                                   int nf = 0;
-                                                                   int sel[] = {16602, 16606};
-                                                                   if (int rc = VKX_check(
-                                                                           face, 0, 2, sel, &nf,
-                                                                           &codes, &ents, &dets))
-                                                                       return rc;
-                                                                   std::vector<int32_t> found =
-                                                                       get(codes)->ints;
-                                                                   kill(codes);
-                                                                   kill(ents);
-                                                                   for (int32_t d : get(dets)->ints)
-                                                                       kill(d);
-                                                                   kill(dets);
-                                                                   for (int32_t c : found)
-                                                                       if (c ==
-                                                                           VKX_FAULT_SELF_INT_GEOM)
-                                                                           return fail(
-                                                                               "VK_FACE_repair",
-                                                                               VK_ERR_SELF_INTERSECT,
-                                                                               "the face's surface "
-                                                                               "intersects itself");
-                                                                   std::vector<int32_t> done;
-                                                                   if ((!o || o->fix_sense) &&
-                                                                       std::find(
-                                                                           found.begin(),
-                                                                           found.end(),
-                                                                           int32_t(
-                                                                               VKX_FAULT_LOOPS)) !=
-                                                                           found.end()) {
-                                                                       // The loops hold the face's side of the shell: the surface's sense is what was wrong.
-                                                                       get(face)->sense =
-                                                                           -get(face)->sense;
-                                                                       done.push_back(face);
-                                                                   }
-                                                                   if (!o || o->fix_vertices) {
-                                                                       std::shared_ptr<
-                                                                           const Adjacency>
-                                                                           table =
-                                                                               adjacency_of(body);
-                                                                       const Adjacency &adj =
-                                                                           *table;
-                                                                       std::set<int32_t> vs;
-                                                                       for (int32_t l :
-                                                                            get(face)->kids)
-                                                                           for (int32_t fin :
-                                                                                get(l)->kids)
-                                                                               for (int32_t v :
-                                                                                    get(get(fin)
-                                                                                            ->edge)
-                                                                                        ->kids)
-                                                                                   vs.insert(v);
-                                                                       for (int32_t v : vs) {
-                                                                           double nv =
-                                                                               vertex_surface_gap(
-                                                                                   v, adj);
-                                                                           if (nv > effective_tol(
-                                                                                        get(v)) &&
-                                                                               nv <= TOL_CAP) {
-                                                                               get(v)->tol =
-                                                                                   nv * 1.01;
-                                                                               get(v)->tol_set =
-                                                                                   true;
-                                                                               done.push_back(v);
-                                                                           }
-                                                                       }
-                                                                   }
-                                                                   if (!done.empty()) changed();
-                                                                   *n_repaired = int(done.size());
-                                                                   *repaired = dup_array(done);
-                                                                   return 0;
-                                                               })
+int VK_FACE_repair(VK_tag_t face, const VK_FACE_repair_o_t* o, int* n_repaired, VK_tag_t** repaired)
+    VK_ENTRY("VK_FACE_repair", {
+  Entity* f = get(face, VK_CLASS_FACE);
+  if (!f || !n_repaired || !repaired) return VK_ERR_BAD_TAG;
+  *n_repaired = 0;
+  *repaired = nullptr;
+  int32_t body = body_of(face);
+  if (!body || !surface_of(f->geom)) return VK_ERR_NO_GEOMETRY;
+  int32_t codes = 0, ents = 0, dets = 0;
+  int nf = 0;
+  int sel[] = {16602, 16606};
+  if (int rc = VKX_check(face, 0, 2, sel, &nf, &codes, &ents, &dets)) return rc;
+  std::vector<int32_t> found = get(codes)->ints;
+  kill(codes);
+  kill(ents);
+  for (int32_t d : get(dets)->ints) kill(d);
+  kill(dets);
+  for (int32_t c : found)
+    if (c == VKX_FAULT_SELF_INT_GEOM)
+      return fail("VK_FACE_repair", VK_ERR_SELF_INTERSECT, "the face's surface intersects itself");
+  std::vector<int32_t> done;
+  if ((!o || o->fix_sense) && std::find(found.begin(), found.end(), int32_t(VKX_FAULT_LOOPS)) != found.end()) {
+    // The loops hold the face's side of the shell: the surface's sense is what was wrong.
+    get(face)->sense = -get(face)->sense;
+    done.push_back(face);
+  }
+  if (!o || o->fix_vertices) {
+    std::shared_ptr<const Adjacency> table = adjacency_of(body);
+    const Adjacency& adj = *table;
+    std::set<int32_t> vs;
+    for (int32_t l : get(face)->kids)
+      for (int32_t fin : get(l)->kids)
+        for (int32_t v : get(get(fin)->edge)->kids) vs.insert(v);
+    for (int32_t v : vs) {
+      double nv = vertex_surface_gap(v, adj);
+      if (nv > effective_tol(get(v)) && nv <= TOL_CAP) {
+        get(v)->tol = nv * 1.01;
+        get(v)->tol_set = true;
+        done.push_back(v);
+      }
+    }
+  }
+  if (!done.empty()) changed();
+  *n_repaired = int(done.size());
+  *repaired = dup_array(done);
+  return 0;
+})
 
-                                        int VK_FACE_close_gaps(VK_tag_t face, int option,
-                                                               int *n_closed, VK_tag_t **closed)
-                                            VK_ENTRY("VK_FACE_close_gaps",
-                                                     {
-                                                         Entity *f = get(face, VK_CLASS_FACE);
-                                                         if (!f || !n_closed || !closed)
-                                                             return VK_ERR_BAD_TAG;
-                                                         (void)option;
-                                                         *n_closed = 0;
-                                                         *closed = nullptr;
-                                                         std::vector<int32_t> done;
-                                                         // At each vertex of a loop, the ends of the two edges meeting there must lie within its tolerance.
-                                                         for (int32_t l : f->kids)
-                                                             for (int32_t fin : get(l)->kids) {
-                                                                 Entity *ee = get(get(fin)->edge);
-                                                                 for (int32_t v : ee->kids) {
-                                                                     double gap = vertex_curve_gap(
-                                                                         v, get(fin)->edge);
-                                                                     Entity *ve = get(v);
-                                                                     if (gap > effective_tol(ve) &&
-                                                                         gap > effective_tol(ee) &&
-                                                                         gap <= TOL_CAP) {
-                                                                         ve->tol = gap * 1.01;
-                                                                         ve->tol_set = true;
-                                                                         if (std::find(done.begin(),
-                                                                                       done.end(),
-                                                                                       v) ==
-                                                                             done.end())
-                                                                             done.push_back(v);
-                                                                     }
-                                                                 }
-                                                             }
-                                                         if (!done.empty()) changed();
-                                                         *n_closed = int(done.size());
-                                                         *closed = dup_array(done);
-                                                         return 0;
-                                                     })
+int VK_FACE_close_gaps(VK_tag_t face, int option, int* n_closed, VK_tag_t** closed) VK_ENTRY("VK_FACE_close_gaps", {
+  Entity* f = get(face, VK_CLASS_FACE);
+  if (!f || !n_closed || !closed) return VK_ERR_BAD_TAG;
+  (void)option;
+  *n_closed = 0;
+  *closed = nullptr;
+  std::vector<int32_t> done;
+  // At each vertex of a loop, the ends of the two edges meeting there must lie within its tolerance.
+  for (int32_t l : f->kids)
+    for (int32_t fin : get(l)->kids) {
+      Entity* ee = get(get(fin)->edge);
+      for (int32_t v : ee->kids) {
+        double gap = vertex_curve_gap(v, get(fin)->edge);
+        Entity* ve = get(v);
+        if (gap > effective_tol(ve) && gap > effective_tol(ee) && gap <= TOL_CAP) {
+          ve->tol = gap * 1.01;
+          ve->tol_set = true;
+          if (std::find(done.begin(), done.end(), v) == done.end()) done.push_back(v);
+        }
+      }
+    }
+  if (!done.empty()) changed();
+  *n_closed = int(done.size());
+  *closed = dup_array(done);
+  return 0;
+})
 
-                                                int VKX_share_geometry(int32_t body, int *n_shared) VK_ENTRY(
-                                                    "VKX_share_geometry",
-                                                    {
-                                                        if (!get(body, VK_CLASS_BODY))
-                                                            return VK_ERR_BAD_TAG;
-                                                        int n = 0;
-                                                        // Topology that refers to the same Open CASCADE object, or to equal planes, lines or points,
-                                                        // comes to refer to one entity.
-                                                        auto same = [](const Entity *a,
-                                                                       const Entity *b) {
-                                                            if (a->cls != b->cls) return false;
-                                                            if (a->cls == VK_CLASS_POINT)
-                                                                return a->pnt.Distance(b->pnt) <
-                                                                       1e-12;
-                                                            if (a->cls == VK_CLASS_CURVE) {
-                                                                if (a->curve.IsNull() ||
-                                                                    b->curve.IsNull())
-                                                                    return false;
-                                                                if (a->curve == b->curve)
-                                                                    return true;
-                                                                Handle(Geom_Line)
-                                                                    la =
-                                                                        Handle(Geom_Line)::DownCast(
-                                                                            a->curve),
-                                                                    lb =
-                                                                        Handle(Geom_Line)::DownCast(
-                                                                            b->curve);
-                                                                return !la.IsNull() &&
-                                                                       !lb.IsNull() &&
-                                                                       la->Position()
-                                                                               .Location()
-                                                                               .Distance(
-                                                                                   lb->Position()
-                                                                                       .Location()) <
-                                                                           1e-12 &&
-                                                                       la->Position()
-                                                                           .Direction()
-                                                                           .IsEqual(
-                                                                               lb->Position()
-                                                                                   .Direction(),
-                                                                               1e-12);
-                                                            }
-                                                            if (a->cls == VK_CLASS_SURFACE) {
-                                                                if (a->surf.IsNull() ||
-                                                                    b->surf.IsNull())
-                                                                    return false;
-                                                                if (a->surf == b->surf) return true;
-                                                                Handle(Geom_Plane) pa = Handle(
-                                                                    Geom_Plane)::DownCast(a->surf),
-                                                                                   pb = Handle(
-                                                                                       Geom_Plane)::
-                                                                                       DownCast(
-                                                                                           b->surf);
-                                                                return !pa.IsNull() &&
-                                                                       !pb.IsNull() &&
-                                                                       pa->Position()
-                                                                               .Location()
-                                                                               .Distance(
-                                                                                   pb->Position()
-                                                                                       .Location()) <
-                                                                           1e-12 &&
-                                                                       pa->Position()
-                                                                           .Direction()
-                                                                           .IsEqual(
-                                                                               pb->Position()
-                                                                                   .Direction(),
-                                                                               1e-12) &&
-                                                                       pa->Position()
-                                                                           .XDirection()
-                                                                           .IsEqual(
-                                                                               pb->Position()
-                                                                                   .XDirection(),
-                                                                               1e-12);
-                                                            }
-                                                            return false;
-                                                        };
-                                                        for (int32_t cls :
-                                                             {VK_CLASS_FACE, VK_CLASS_EDGE}) {
-                                                            std::vector<int32_t> topo;
-                                                            body_entities(body, cls, topo);
-                                                            std::vector<int32_t> kept;
-                                                            for (int32_t t : topo) {
-                                                                Entity *g = get(get(t)->geom);
-                                                                if (!g) continue;
-                                                                int32_t match = 0;
-                                                                for (int32_t k : kept)
-                                                                    if (k != get(t)->geom &&
-                                                                        same(get(k), g)) {
-                                                                        match = k;
-                                                                        break;
-                                                                    }
-                                                                if (match) {
-                                                                    get(t)->geom = match;
-                                                                    refer(match, t);
-                                                                    n++;
-                                                                } else if (std::find(
-                                                                               kept.begin(),
-                                                                               kept.end(),
-                                                                               get(t)->geom) ==
-                                                                           kept.end()) {
-                                                                    kept.push_back(get(t)->geom);
-                                                                }
-                                                            }
-                                                        }
-                                                        if (n) changed();
-                                                        if (n_shared) *n_shared = n;
-                                                        return 0;
-                                                    })
+int VKX_share_geometry(int32_t body, int* n_shared) VK_ENTRY("VKX_share_geometry", {
+  if (!get(body, VK_CLASS_BODY)) return VK_ERR_BAD_TAG;
+  int n = 0;
+  // Topology that refers to the same Open CASCADE object, or to equal planes, lines or points,
+  // comes to refer to one entity.
+  auto same = [](const Entity* a, const Entity* b) {
+    if (a->cls != b->cls) return false;
+    if (a->cls == VK_CLASS_POINT) return a->pnt.Distance(b->pnt) < 1e-12;
+    if (a->cls == VK_CLASS_CURVE) {
+      if (a->curve.IsNull() || b->curve.IsNull()) return false;
+      if (a->curve == b->curve) return true;
+      Handle(Geom_Line) la = Handle(Geom_Line)::DownCast(a->curve), lb = Handle(Geom_Line)::DownCast(b->curve);
+      return !la.IsNull() && !lb.IsNull() && la->Position().Location().Distance(lb->Position().Location()) < 1e-12 &&
+             la->Position().Direction().IsEqual(lb->Position().Direction(), 1e-12);
+    }
+    if (a->cls == VK_CLASS_SURFACE) {
+      if (a->surf.IsNull() || b->surf.IsNull()) return false;
+      if (a->surf == b->surf) return true;
+      Handle(Geom_Plane) pa = Handle(Geom_Plane)::DownCast(a->surf), pb = Handle(Geom_Plane)::DownCast(b->surf);
+      return !pa.IsNull() && !pb.IsNull() && pa->Position().Location().Distance(pb->Position().Location()) < 1e-12 &&
+             pa->Position().Direction().IsEqual(pb->Position().Direction(), 1e-12) &&
+             pa->Position().XDirection().IsEqual(pb->Position().XDirection(), 1e-12);
+    }
+    return false;
+  };
+  for (int32_t cls : {VK_CLASS_FACE, VK_CLASS_EDGE}) {
+    std::vector<int32_t> topo;
+    body_entities(body, cls, topo);
+    std::vector<int32_t> kept;
+    for (int32_t t : topo) {
+      Entity* g = get(get(t)->geom);
+      if (!g) continue;
+      int32_t match = 0;
+      for (int32_t k : kept)
+        if (k != get(t)->geom && same(get(k), g)) { match = k; break; }
+      if (match) {
+        get(t)->geom = match;
+        refer(match, t);
+        n++;
+      } else if (std::find(kept.begin(), kept.end(), get(t)->geom) == kept.end()) {
+        kept.push_back(get(t)->geom);
+      }
+    }
+  }
+  if (n) changed();
+  if (n_shared) *n_shared = n;
+  return 0;
+})
 
-                                                    int VKX_fix_ids(int32_t body, int *n_fixed)
-                                                        VK_ENTRY("VKX_fix_ids", {
-                                                            Entity *b = get(body, VK_CLASS_BODY);
-                                                            if (!b) return VK_ERR_BAD_TAG;
-                                                            std::vector<int32_t> all{body}, v;
-                                                            for (int32_t cls :
-                                                                 {VK_CLASS_SHELL, VK_CLASS_FACE,
-                                                                  VK_CLASS_LOOP, VK_CLASS_EDGE,
-                                                                  VK_CLASS_VERTEX}) {
-                                                                body_entities(body, cls, v);
-                                                                all.insert(all.end(), v.begin(),
-                                                                           v.end());
-                                                            }
-                                                            std::set<int32_t> ids;
-                                                            int32_t top = 0;
-                                                            for (int32_t t : all)
-                                                                top =
-                                                                    std::max(top, get(t)->user_id);
-                                                            int n = 0;
-                                                            for (int32_t t : all) {
-                                                                int32_t &id = get(t)->user_id;
-                                                                if (!id) continue;
-                                                                if (!ids.insert(id).second) {
-                                                                    id = ++top;
-                                                                    ids.insert(id);
-                                                                    n++;
-                                                                }
-                                                            }
-                                                            if (n_fixed) *n_fixed = n;
-                                                            return 0;
-                                                        })
+int VKX_fix_ids(int32_t body, int* n_fixed) VK_ENTRY("VKX_fix_ids", {
+  Entity* b = get(body, VK_CLASS_BODY);
+  if (!b) return VK_ERR_BAD_TAG;
+  std::vector<int32_t> all{body}, v;
+  for (int32_t cls : {VK_CLASS_SHELL, VK_CLASS_FACE, VK_CLASS_LOOP, VK_CLASS_EDGE, VK_CLASS_VERTEX}) {
+    body_entities(body, cls, v);
+    all.insert(all.end(), v.begin(), v.end());
+  }
+  std::set<int32_t> ids;
+  int32_t top = 0;
+  for (int32_t t : all) top = std::max(top, get(t)->user_id);
+  int n = 0;
+  for (int32_t t : all) {
+    int32_t& id = get(t)->user_id;
+    if (!id) continue;
+    if (!ids.insert(id).second) {
+      id = ++top;
+      ids.insert(id);
+      n++;
+    }
+  }
+  if (n_fixed) *n_fixed = n;
+  return 0;
+})
 
-} // extern "C"
+}  // extern "C"

@@ -107,6 +107,50 @@ extern "C" int zqo0154(WFI_ENTITY *record, int *tag)
 
 // Offset curve of record 1131: the base curve offset by the distance, to the side its reference
 // direction gives; pieces of a string are joined into one curve.
+int crv_offset_joined(QF_STRING_t *strings, double roughness, int offset_type, char *text,
+                      bool keep_first, int *out)
+{
+    QF_CURVE_offset_data_t data;
+    data.input_curves = strings;
+    data.reserved = nullptr;
+    data.roughness = roughness;
+    data.tolerance = 0.0254;
+    QF_MODL_ask_distance_tolerance(&data.tolerance);
+    data.offset_type = offset_type;
+    data.distance_text = &text;
+    int n = 0;
+    tag_t *curves = nullptr;
+    int status = QF_CURVE_create_offset_curve(&data, &n, &curves);
+    if (status == 0 && n == 1) {
+        *out = curves[0];
+    } else if (status == 0 && n > 1) {
+        QF_list_p_t list = nullptr;
+        QF_MODL_create_list(&list);
+        for (int i = 0; i < n; i++) QF_MODL_put_list_item(list, curves[i]);
+        tag_t joined = 0;
+        int scratch = 0;
+        int kept = -1;
+        int joined_status = QF_CURVE_create_joined_curve(list, 2, &joined, &scratch);
+        if (joined_status == 0) {
+            *out = joined;
+        } else {
+            if (joined) QF_OBJ_delete_object(joined);
+            if (keep_first) {
+                *out = curves[0];
+                kept = 0;
+            } else {
+                status = joined_status;
+            }
+        }
+        // The pieces were made only to be joined.
+        for (int i = 0; i < n; i++)
+            if (i != kept) QF_OBJ_delete_object(curves[i]);
+        QF_MODL_delete_list(&list);
+    }
+    if (n > 0) QF_free(curves);
+    return status;
+}
+
 extern "C" int zqocreateoffsetcurve(WFI_ENTITY *record, int *tag)
 {
     *tag = 0;
@@ -150,35 +194,7 @@ extern "C" int zqocreateoffsetcurve(WFI_ENTITY *record, int *tag)
         char text[32];
         crv_distance_text(d, text);
         char *text_ptr = text;
-        QF_CURVE_offset_data_t data;
-        data.input_curves = &strings;
-        data.reserved = nullptr;
-        data.roughness = *roughness;
-        data.tolerance = 0.0254;
-        QF_MODL_ask_distance_tolerance(&data.tolerance);
-        data.offset_type = *type;
-        data.distance_text = &text_ptr;
-        int n = 0;
-        tag_t *curves = nullptr;
-        status = QF_CURVE_create_offset_curve(&data, &n, &curves);
-        if (status == 0 && n == 1) {
-            *tag = curves[0];
-        } else if (status == 0 && n > 1) {
-            QF_list_p_t list = nullptr;
-            QF_MODL_create_list(&list);
-            for (int i = 0; i < n; i++) QF_MODL_put_list_item(list, curves[i]);
-            tag_t joined = 0;
-            int scratch = 0;
-            status = QF_CURVE_create_joined_curve(list, 2, &joined, &scratch);
-            if (status == 0)
-                *tag = joined;
-            else if (joined)
-                QF_OBJ_delete_object(joined);
-            // The pieces were made only to be joined.
-            for (int i = 0; i < n; i++) QF_OBJ_delete_object(curves[i]);
-            QF_MODL_delete_list(&list);
-        }
-        if (n > 0) QF_free(curves);
+        status = crv_offset_joined(&strings, *roughness, *type, text_ptr, false, tag);
     }
     if (base && crv_is_tag(base_tag) && dependent(base)) {
         QF_OBJ_delete_object(base_tag);

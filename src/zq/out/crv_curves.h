@@ -47,5 +47,10 @@ int trim(int *curve, int end_mode, int cap_kind, double v, double w);
 void crv_report_failure(int source_id, const char *what, int status);
 // A distance as the CAD interface reads it: C-locale text that reads back to the same double.
 void crv_distance_text(double d, char text[32]);
+// Offsets the curves of a string list by the distance text and joins the pieces into one curve.
+// When the join fails, keep_first gives the first piece (status 0), else the join's status;
+// every piece not given out is deleted.
+int crv_offset_joined(QF_STRING_t *strings, double roughness, int offset_type, char *text,
+                      bool keep_first, int *out);
 // True for a tag that names a CAD object (neither 0 nor the failed-creation mark).
 inline bool crv_is_tag(int tag) { return tag != 0 && tag != -99999; }

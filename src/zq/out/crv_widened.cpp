@@ -47,36 +47,7 @@ extern "C" int offset(int curve, double distance, int *out)
         double dot = 0;
         QF_VEC3_dot(v1, minus_x, &dot);
         char *text = dot < 0 ? minus : plus;
-        QF_CURVE_offset_data_t data;
-        data.input_curves = &strings;
-        data.reserved = nullptr;
-        data.roughness = 0.2;
-        data.tolerance = 0.0254;
-        QF_MODL_ask_distance_tolerance(&data.tolerance);
-        data.offset_type = 1;
-        data.distance_text = &text;
-        int n = 0;
-        tag_t *curves = nullptr;
-        status = QF_CURVE_create_offset_curve(&data, &n, &curves);
-        if (status == 0 && n == 1) {
-            *out = curves[0];
-        } else if (status == 0 && n > 1) {
-            QF_list_p_t list = nullptr;
-            QF_MODL_create_list(&list);
-            for (int i = 0; i < n; i++) QF_MODL_put_list_item(list, curves[i]);
-            tag_t joined = 0;
-            int scratch = 0;
-            if (QF_CURVE_create_joined_curve(list, 2, &joined, &scratch) == 0) {
-                *out = joined;
-                for (int i = 0; i < n; i++) QF_OBJ_delete_object(curves[i]);
-            } else {
-                if (joined) QF_OBJ_delete_object(joined);
-                *out = curves[0];
-                for (int i = 1; i < n; i++) QF_OBJ_delete_object(curves[i]);
-            }
-            QF_MODL_delete_list(&list);
-        }
-        if (n > 0) QF_free(curves);
+        status = crv_offset_joined(&strings, 0.2, 1, text, true, out);
     }
     QF_MODL_free_string_list(&strings);
     return status;
