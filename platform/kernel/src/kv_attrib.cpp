@@ -1,4 +1,6 @@
 // Attribute definitions and attributes.
+// Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
+// clang-format off
 #include "kv_attrib_io.hpp"
 #include "kv_entry.hpp"
 #include "kv_model.hpp"

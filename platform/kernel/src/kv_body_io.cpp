@@ -1,4 +1,6 @@
 // Whole-body services: serialisation, counts, mass properties and a test block.
+// Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
+// clang-format off
 #include "kv_entry.hpp"
 #include "kv_model.hpp"
 #include "kv_attrib_io.hpp"

@@ -1,4 +1,6 @@
 // Bodies from topology lists, and attaching geometry to topology.
+// Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
+// clang-format off
 #include "kv_entry.hpp"
 #include "kv_model.hpp"
 #include "kvkernel/vkx_model.h"

@@ -1,5 +1,7 @@
 // Entity enquiry, copying and deletion, and the topology enquiries of bodies, faces, edges
 // and fins.
+// Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
+// clang-format off
 #include "kv_attrib_io.hpp"
 #include "kv_entry.hpp"
 #include "kv_model.hpp"

@@ -1,5 +1,7 @@
 // Curve and surface evaluation, parameter ranges, closest points, intersections, knot
 // insertion, G1 breaks and transforms.
+// Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
+// clang-format off
 #include "kv_entry.hpp"
 #include "kv_model.hpp"
 

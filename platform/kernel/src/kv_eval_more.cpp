@@ -1,5 +1,7 @@
 // G1 breaks of B-surfaces, parameter conversion, single deletion, local minima between curves,
 // the nearest of an array of entities, break lists and the projection of curves onto surfaces.
+// Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
+// clang-format off
 #include "kv_entry.hpp"
 #include "kv_model.hpp"
 #include "kvkernel/vkx_model.h"

@@ -1,4 +1,6 @@
 // Geometry creation and enquiry: points, curves and surfaces over Open CASCADE's Geom classes.
+// Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
+// clang-format off
 #include "kv_entry.hpp"
 #include "kv_model.hpp"
 

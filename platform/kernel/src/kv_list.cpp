@@ -1,5 +1,7 @@
 // Kernel lists: integer (10001), real (10002) and tag (10003) lists, 1-based for reading.
 // A tag list may hold the tags of other lists.
+// Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
+// clang-format off
 #include "kv_entry.hpp"
 #include "kv_model.hpp"
 #include "kvkernel/vkx_model.h"

@@ -1,4 +1,6 @@
 // Mass properties of edges, faces and bodies (unit density).
+// Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
+// clang-format off
 #include "kv_entry.hpp"
 #include "kv_model.hpp"
 

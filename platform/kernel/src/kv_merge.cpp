@@ -1,5 +1,7 @@
 // Merging of neighbouring faces that lie on one surface: the two loops that meet at a shared
 // edge are spliced into one, the edge goes, and the second face's other loops join the first.
+// Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
+// clang-format off
 #include "kv_entry.hpp"
 #include "kv_model.hpp"
 #include "kvkernel/vkx_model.h"

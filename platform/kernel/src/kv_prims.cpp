@@ -1,4 +1,6 @@
 // Solid primitives: cylinders, cones (or frusta) and spheres as new solid bodies.
+// Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
+// clang-format off
 #include "kv_entry.hpp"
 #include "kv_model.hpp"
 #include "kvkernel/vkx.h"

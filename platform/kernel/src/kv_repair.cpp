@@ -1,5 +1,7 @@
 // Local tolerances, mending, reversal, piercing, orphans, sharing and the repair routines of
 // edges and faces.
+// Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
+// clang-format off
 #include "kv_entry.hpp"
 #include "kv_model.hpp"
 #include "kvkernel/vkx_model.h"

@@ -1,4 +1,6 @@
 // Tags, the last-error record, fault injection, partitions, marks and session flags.
+// Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
+// clang-format off
 #include "kv_entry.hpp"
 #include "kv_model.hpp"
 #include "kvkernel/vkx.h"

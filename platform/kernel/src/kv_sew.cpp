@@ -1,6 +1,8 @@
 // Sewing of sheets: laminar edges that agree within the tolerance become shared, bodies that
 // were joined become one new body (a solid when it closes), and the laminar edges left near
 // others are reported in problem groups.
+// Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
+// clang-format off
 #include "kv_attrib_io.hpp"
 #include "kv_entry.hpp"
 #include "kv_model.hpp"

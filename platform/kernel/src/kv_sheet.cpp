@@ -1,4 +1,6 @@
 // Sheets of one face: a surface over a parameter box, or a surface trimmed by loops of curves.
+// Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
+// clang-format off
 #include "kv_entry.hpp"
 #include "kv_model.hpp"
 #include "kvkernel/vkx_model.h"

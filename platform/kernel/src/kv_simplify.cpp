@@ -1,5 +1,7 @@
 // Simplification of geometry: straight B-curves become lines, flat B-surfaces and extrusions of
 // straight curves become planes, so long as every replacement stays within the tolerance.
+// Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
+// clang-format off
 #include "kv_entry.hpp"
 #include "kv_model.hpp"
 #include "kvkernel/kvb.h"

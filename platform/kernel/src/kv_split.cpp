@@ -1,5 +1,7 @@
 // Splitting of faces at the G1 breaks of their surfaces: the body's shape is divided where its
 // surfaces lose tangent continuity and the body takes the divided shape's topology.
+// Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
+// clang-format off
 #include "kv_attrib_io.hpp"
 #include "kv_entry.hpp"
 #include "kv_model.hpp"
