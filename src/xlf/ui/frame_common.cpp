@@ -196,3 +196,25 @@ bool Picker::act(int entry, void (*error_line)(const char *))
 }
 
 } // namespace frame
+
+bool frame::page_top(int key, int n, int page, int *top)
+{
+    int last = n > page ? n - page : 0;
+    int t = *top;
+    if (key == UI_K_NXTS)
+        t = t + page <= last ? t + page : last;
+    else if (key == UI_K_PRVS)
+        t = t - page > 0 ? t - page : 0;
+    else if (key == UI_K_SOF)
+        t = 0;
+    else if (key == UI_K_EOF)
+        t = last;
+    else if (key == UI_K_CDWN)
+        t = t < last ? t + 1 : t;
+    else if (key == UI_K_CUP)
+        t = t > 0 ? t - 1 : 0;
+    else
+        return false;
+    *top = t;
+    return true;
+}

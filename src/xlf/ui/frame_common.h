@@ -13,6 +13,9 @@ int shown_count(const ui_menu *menu);
 std::string value_text(ui_field *field);
 // <FLD01> to <FLD14> as 1 to 14, else 0.
 int field_key_number(int key);
+// Moves the first shown line of a list of n lines, page lines a screen, by a paging key;
+// false for a key that does not page.
+bool page_top(int key, int n, int page, int *top);
 // A chosen list (ended by -1) as a vector, and back into a holder (the old array freed).
 std::vector<int> chosen_list(const int32_t *chosen);
 void store_chosen(int32_t **holder, const std::vector<int> &chosen);

@@ -386,22 +386,8 @@ int ui2120(char **help)
         for (;;) {
             k = ui8370();
             if (k == UI_K_MCMP || k == UI_K_FCMP || k == UI_K_REJ || k == UI_K_TERM) return k;
-            int last = n > page ? n - page : 0;
             int was = top;
-            if (k == UI_K_NXTS)
-                top = top + page <= last ? top + page : last;
-            else if (k == UI_K_PRVS)
-                top = top - page > 0 ? top - page : 0;
-            else if (k == UI_K_SOF)
-                top = 0;
-            else if (k == UI_K_EOF)
-                top = last;
-            else if (k == UI_K_CDWN)
-                top = top < last ? top + 1 : top;
-            else if (k == UI_K_CUP)
-                top = top > 0 ? top - 1 : 0;
-            else
-                continue;
+            if (!frame::page_top(k, n, page, &top)) continue;
             if (top != was) break;
         }
     }

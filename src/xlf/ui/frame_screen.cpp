@@ -740,19 +740,7 @@ int ui1120(char **help)
         xlfui_processMessage(XLF_MSG_HELP_PAGER_KEYS, 1);
         k = ui8370();
         if (k == UI_K_MCMP || k == UI_K_FCMP || k == UI_K_REJ || k == UI_K_TERM) break;
-        int last = n > page ? n - page : 0;
-        if (k == UI_K_NXTS)
-            top = top + page <= last ? top + page : last;
-        else if (k == UI_K_PRVS)
-            top = top - page > 0 ? top - page : 0;
-        else if (k == UI_K_SOF)
-            top = 0;
-        else if (k == UI_K_EOF)
-            top = last;
-        else if (k == UI_K_CDWN)
-            top = top < last ? top + 1 : top;
-        else if (k == UI_K_CUP)
-            top = top > 0 ? top - 1 : 0;
+        frame::page_top(k, n, page, &top);
     }
     ui8010(&h);
     return k;
