@@ -49,10 +49,10 @@ int zqo0640(WFI_ENTITY *record, int *tag) BLD_WEAK;
 int zqo0160(WFI_ENTITY *record, int *tag);
 int zqo0170(WFI_ENTITY *record, int *tag);
 int zqo0180(WFI_ENTITY *record, int *tag);
-int zqo0190(WFI_ENTITY *record, int *tag) BLD_WEAK;
+int zqo0190(WFI_ENTITY *record, int *tag);
 int zqo0196(WFI_ENTITY *record, int *tag);
-int zqo0200(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo0210(WFI_ENTITY *record, int *tag) BLD_WEAK;
+int zqo0200(WFI_ENTITY *record, int *tag);
+int zqo0210(WFI_ENTITY *record, int *tag);
 int zqo0460(WFI_ENTITY *record, int *tag);
 int zqo2960(WFI_ENTITY *record, int *tag);
 

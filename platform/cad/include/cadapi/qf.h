@@ -708,6 +708,16 @@ int QF_MODL_create_fixed_dplane(const double origin[3], const double normal[3], 
  * the plane's unit normal) and orientation rows X, Y, Z (Z the normal; identity for an axis);
  * any pointer may be null. */
 int QF_MODL_ask_datum(tag_t datum, double origin[3], double direction[3], double orientation[9]);
+/* An empty string list (a spine of no curves). */
+int QF_MODL_init_string_list(QF_STRING_p_t strings);
+/* The ruled sheet between two sections of one curve each (a line, arc or spline), a section
+ * of direction -1 taken the other way; alignment 1 (by parameter) or 2. The spine, values,
+ * the two words and the tolerances are accepted. QF_ERR_BAD_CURVE for a curve of another kind,
+ * QF_ERR_KERNEL when the kernel makes no sheet. */
+int QF_MODL_create_ruled(QF_STRING_p_t sections, QF_STRING_p_t spine, int* alignment, double* values, int* a,
+                         int* b, int c, const double tolerances[3], tag_t* body);
+/* Removes the feature parameters of the bodies listed; this layer keeps none. */
+int QF_MODL_delete_body_parms(QF_list_p_t bodies);
 /* Nothing is deferred: 0. */
 int QF_MODL_update(void);
 int UPDATE_do_update_no_message(void);

@@ -160,6 +160,15 @@ int LAYOUT_ask_nth_view(tag_t layout, int n, tag_t *view);
  * normal (p2 - p1) x (p3 - p1) unitised; *plane 0 when the points are on one line. */
 void qf5374_(const double p1[3], const double p2[3], const double p3[3], tag_t *plane);
 
+/* Swept bodies of a profile (a line, arc or spline, or a group of them in order) as a body
+ * object of the work part, *out 0 when none is made: qf5340_ extrudes along direction (any
+ * length) from limits[0] to limits[1] (part units); qf5330_ revolves about the axis through
+ * point along direction from angle limits[0] to limits[1] (radians). A closed flat profile
+ * gives a solid, any other a sheet. */
+void qf5340_(const tag_t* profile, const double limits[2], const double direction[3], tag_t* out);
+void qf5330_(const tag_t* profile, const double limits[2], const double point[3], const double direction[3],
+             tag_t* out);
+
 #ifdef __cplusplus
 }
 #endif
