@@ -129,14 +129,13 @@ static bool uv_end(const TopoDS_Edge &E, const TopoDS_Face &F, bool at_end, gp_P
 
 // Swaps the two curves of a projected seam of the wire (not one of those in given, whose
 // curves came with its fins) when the swapped pair joins the neighbouring edges in parameter
-// space more closely than the pair as made. The wire holds its edges in the loop's order;
-// on a face against its surface (reversed) each edge is turned, so they run in the opposite order.
-static void seam_sides(const TopoDS_Wire &W, const TopoDS_Face &F, bool reversed,
+// space more closely than the pair as made. The wire holds its edges head to tail on the
+// forward face.
+static void seam_sides(const TopoDS_Wire &W, const TopoDS_Face &F,
                        const std::set<const TopoDS_TShape *> &given)
 {
     std::vector<TopoDS_Edge> order;
     for (TopoDS_Iterator it(W); it.More(); it.Next()) order.push_back(TopoDS::Edge(it.Value()));
-    if (reversed) std::reverse(order.begin(), order.end());
     const size_t n = order.size();
     std::set<const TopoDS_TShape *> done;
     BRep_Builder B;
@@ -250,7 +249,12 @@ struct ShapeBuilder {
             if (!le) continue;
             TopoDS_Wire W;
             B.MakeWire(W);
-            for (int32_t fin : le->kids) {
+            // The face is built forward on its surface: on a face against its surface every
+            // fin is turned, so the wire takes the fins in the opposite order to run head to
+            // tail there (the wire fixes below read it as a chain).
+            std::vector<int32_t> fins(le->kids);
+            if (fe->sense < 0) std::reverse(fins.begin(), fins.end());
+            for (int32_t fin : fins) {
                 Entity *fi = get(fin, VK_CLASS_FIN);
                 if (!fi) continue;
                 bool ok = false;
@@ -329,7 +333,7 @@ struct ShapeBuilder {
         // A seam that got its two curves by projection has them on the two sides of the
         // surface's period in no particular order: each use takes the side that joins its
         // neighbours in the loop, so the loop closes in parameter space the way it runs.
-        for (const TopoDS_Wire &W : ws) seam_sides(W, F, fe->sense < 0, given);
+        for (const TopoDS_Wire &W : ws) seam_sides(W, F, given);
         F.Orientation(fe->sense >= 0 ? TopAbs_FORWARD : TopAbs_REVERSED);
         return true;
     }
