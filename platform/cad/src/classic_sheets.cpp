@@ -25,6 +25,25 @@ int end_kind(const VK_PARAM_sf_t &p, double value)
     return p.bound == VK_PARAM_PERIODIC ? CLASSIC_BOUND_PERIODIC : CLASSIC_BOUND_BOUNDED;
 }
 
+// A bounded side (u fixed at value when along_v, else v fixed) whose three sample points
+// coincide: the side collapses to a point (a pole or an apex).
+bool side_collapses(int32_t surface, bool along_v, double value, const double other[2])
+{
+    if (!isfinite(other[0]) || !isfinite(other[1]) || fabs(other[0]) >= 1e99 ||
+        fabs(other[1]) >= 1e99)
+        return false;
+    double p[3][3];
+    for (int k = 0; k < 3; k++) {
+        double w = other[0] + (other[1] - other[0]) * k / 2;
+        if (VK_SURF_eval(surface, along_v ? value : w, along_v ? w : value, 0, 0, p[k]) != 0)
+            return false;
+    }
+    for (int k = 1; k < 3; k++)
+        if (fabs(p[k][0] - p[0][0]) + fabs(p[k][1] - p[0][1]) + fabs(p[k][2] - p[0][2]) > 1e-10)
+            return false;
+    return true;
+}
+
 } // namespace
 
 extern "C" {
@@ -92,6 +111,16 @@ void ensupa_(const int32_t *surface, double u[2], double v[2], int kinds[4], int
     kinds[1] = end_kind(pu, u[1]);
     kinds[2] = end_kind(pv, v[0]);
     kinds[3] = end_kind(pv, v[1]);
+    quietly([&] {
+        for (int k = 0; k < 4; k++) {
+            const bool along_v = k < 2;
+            const double value = along_v ? u[k] : v[k - 2];
+            if (kinds[k] == CLASSIC_BOUND_BOUNDED &&
+                side_collapses(*surface, along_v, value, along_v ? v : u))
+                kinds[k] = CLASSIC_BOUND_DEGENERATE;
+        }
+        return 0;
+    });
     put(ifail, 0);
 }
 

@@ -142,4 +142,24 @@ int QF_MODL_evaluate_curve(tag_t curve, double parameter, int n_derivatives, dou
     });
 }
 
+int QF_CURVE_ask_parameterization(tag_t curve, double range[2], int *periodic)
+{
+    CAD_NEED_SESSION();
+    if (!range || !periodic) return QF_ERR_BAD_ARGUMENT;
+    return guard([&] {
+        Object *o = find_object(curve);
+        if (!o) return QF_ERR_BAD_TAG;
+        if (o->type != QF_line_type && o->type != QF_circle_type && o->type != QF_conic_type &&
+            o->type != QF_spline_type)
+            return QF_ERR_WRONG_TYPE;
+        double a = 0, b = 1;
+        own_range(o, &a, &b);
+        range[0] = a;
+        range[1] = b;
+        // Only a full circle runs round periodically.
+        *periodic = o->type == QF_circle_type && std::fabs(b - a) >= 2 * M_PI - 1e-12 ? 1 : 0;
+        return QF_OK;
+    });
+}
+
 } // extern "C"

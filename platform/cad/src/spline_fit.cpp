@@ -204,6 +204,42 @@ int QF_MODL_create_fitted_spline(const QF_MODL_fit_data_t *data, double *max_err
     });
 }
 
+int QF_CURVE_create_spline_thru_pts(int degree, int periodicity, int num_points,
+                                    const QF_CURVE_pt_slope_t *points, tag_t *spline)
+{
+    CAD_NEED_SESSION();
+    if (!points || !spline || num_points < 2 || periodicity != 0) return QF_ERR_BAD_ARGUMENT;
+    *spline = 0;
+    if (!work_part()) return QF_ERR_NO_WORK_PART;
+    for (int i = 1; i + 1 < num_points; ++i)
+        if (points[i].slope_type != 0) return QF_ERR_BAD_ARGUMENT;
+    const bool s0 = points[0].slope_type == 1, s1 = points[num_points - 1].slope_type == 1;
+    const int conditions = num_points + (s0 ? 1 : 0) + (s1 ? 1 : 0);
+    if (degree < 1) return QF_ERR_DEGREE_TOO_LOW;
+    if (degree > conditions - 1) return QF_ERR_DEGREE_TOO_HIGH;
+    std::vector<double> xyz(3 * static_cast<size_t>(num_points));
+    for (int i = 0; i < num_points; ++i)
+        for (int c = 0; c < 3; ++c) xyz[3 * i + c] = points[i].point[c];
+    double slopes[6] = {0, 0, 0, 0, 0, 0};
+    for (int c = 0; c < 3; ++c) {
+        slopes[c] = points[0].slope[c];
+        slopes[3 + c] = points[num_points - 1].slope[c];
+    }
+    QF_MODL_fit_data_t f = {};
+    f.points = xyz.data();
+    f.num_points = num_points;
+    f.degree = degree;
+    f.slope_type = s0 && s1 ? 3 : s0 ? 1 : s1 ? 2 : 0;
+    f.slopes = f.slope_type ? slopes : nullptr;
+    return guard([&] {
+        int merged = 0;
+        int rc = fit(&f, nullptr, nullptr, spline, &merged);
+        // Points that coincide leave too few conditions for the degree.
+        if (rc == QF_ERR_BAD_ARGUMENT && merged) return QF_ERR_DEGREE_TOO_HIGH;
+        return rc;
+    });
+}
+
 void qf5447_(const int *a, const int *b, const int *c, const int *n, const double *poles,
              const double *weights, tag_t *out, int *status)
 {

@@ -403,6 +403,8 @@ int VKX_negate(int32_t entity) VK_ENTRY("VKX_negate", {
       get(u)->sense = -get(u)->sense;
       get(u)->has_range = false;
     }
+  } else if (e->cls == VK_CLASS_CURVE && e->type == VK_TYPE_BCURVE2D && !e->curve2d.IsNull()) {
+    e->curve2d = e->curve2d->Reversed();
   } else if (e->cls == VK_CLASS_SURFACE && !e->surf.IsNull()) {
     e->surf = e->surf->UReversed();
     std::vector<int32_t> users;

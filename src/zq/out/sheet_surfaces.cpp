@@ -130,8 +130,11 @@ int swept_box(int32_t surface, WFI_ENTITY *record, const double map[12], double 
         for (int d = 0; d < 2; d++) {
             const int klo = kinds[2 * d], khi = kinds[2 * d + 1];
             double *r = range[d];
-            if (klo != CLASSIC_BOUND_BOUNDED || r[0] < lo[d]) r[0] = lo[d];
-            if (khi != CLASSIC_BOUND_BOUNDED || r[1] > hi[d]) r[1] = hi[d];
+            // A side collapsed to a point is bounded all the same.
+            const bool blo = klo == CLASSIC_BOUND_BOUNDED || klo == CLASSIC_BOUND_DEGENERATE;
+            const bool bhi = khi == CLASSIC_BOUND_BOUNDED || khi == CLASSIC_BOUND_DEGENERATE;
+            if (!blo || r[0] < lo[d]) r[0] = lo[d];
+            if (!bhi || r[1] > hi[d]) r[1] = hi[d];
             if (klo == CLASSIC_BOUND_PERIODIC && r[1] - r[0] > kTwoPi) r[1] = r[0] + 2 * M_PI;
         }
     }

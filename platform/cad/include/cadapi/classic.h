@@ -117,12 +117,80 @@ void ptrlli_(const int32_t *list, const int *pos, const int *n, const double *va
 void crbyge_(const int32_t *surface, const int *count, const int *codes, const int32_t *lists,
              int32_t *body, int *ifail);
 /* The surface's u and v ranges and the kind of each of the four ends (u low, u high, v low,
- * v high): 13733 unbounded, 13701 periodic, 13700 bounded. */
+ * v high): 13733 unbounded, 13701 periodic, 13741 bounded and collapsed to a point, 13700
+ * bounded. */
 void ensupa_(const int32_t *surface, double u[2], double v[2], int kinds[4], int *ifail);
 /* The kernel interface's list calls by value: the failure code, 0 on success. */
 int KI_crlist(int kind, int32_t *list);
 int KI_ptrlli(int32_t list, int pos, int n, const double *values);
 int KI_delent(int32_t entity);
+
+
+/* Trimmed curves, SP-curves and list edits of the loop builders. */
+enum {
+    CLASSIC_BOUND_DEGENERATE = 13741, /* a side of the parameter box collapsed to a point */
+    CLASSIC_DISCONT_G1 = 15301,       /* discontinuities asked for: tangent breaks */
+    CLASSIC_DISCONT_U = 13715,
+    CLASSIC_DISCONT_V = 13716,
+    CLASSIC_NONE_FOUND = 10,          /* status: the enquiry found nothing */
+    CLASSIC_PROJECTION_REFUSED = 947  /* status: no projection is worth trying */
+};
+/* The basis curve of a trimmed curve (the curve itself otherwise), its end points (z 0 on a
+ * parameter-plane curve) and its end parameters. */
+void outrcu_(const int32_t *curve, int32_t *basis, double start[3], double end[3],
+             double params[2], int *ifail);
+/* The parameter interval of a curve (a trimmed curve's trim interval). */
+void encupa_(const int32_t *curve, double interval[2], int *ifail);
+/* Discontinuities of a curve or surface (option 15301: tangent breaks): *n, a new real list of
+ * parameters and a new integer list of kinds (13715 across u, 13716 across v for a surface);
+ * status 10 and no lists when there are none. */
+void endipe_(const int32_t *entity, const int *option, int *n, int32_t *params, int32_t *kinds,
+             int *ifail);
+/* The parameter of the point of the curve nearest to point (x, y of a parameter-plane curve). */
+void enpapc_(const int32_t *curve, const double point[3], double *t, int *ifail);
+/* B-curve data: vertex dimension (one more when rational), order, vertex count, and new real
+ * lists of the vertices and the full knot vector and an integer list of its knot type (13701
+ * periodic, 13700 not). */
+void oubspc_(const int32_t *curve, int *dim, int *order, int *n, int32_t *vertices,
+             int32_t *knots, int32_t *knot_types, int *ifail);
+/* SP-curves on the surface from a parameter-plane B-curve: dimension 2 (u, v) or 3 (u w, v w,
+ * w), order, n vertices, the full knot vector (n + order values, n + 1 when periodic): a new
+ * tag list of the SP-curves made. */
+void crspcu_(const int32_t *surface, const int *dim, const int *order, const int *n,
+             const double *vertices, const double *knots, const int *periodic, int32_t *list,
+             int *ifail);
+/* SP-curves of a curve lying on the surface, within the tolerance (the two option words are
+ * accepted): a new tag list. 1064 a larger tolerance is needed, 1063 the curve is not on the
+ * surface, 1057 nothing to project, 947 no projection is worth trying. */
+void crsptc_(const int32_t *curve, const int32_t *surface, const int *option1, const int *option2,
+             const double *tolerance, int32_t *list, int *ifail);
+/* A comment into the kernel's journal. */
+void coment_(const char *text, const int *length);
+/* A copy of an entity (a list: a new list of the same items). */
+void copyen_(const int32_t *entity, int32_t *copy, int *ifail);
+/* Puts n tags into the list from position pos (0 appends). */
+void pttgli_(const int32_t *list, const int *pos, const int *n, const int32_t *values, int *ifail);
+/* Appends the items of other to list. */
+void cclist_(const int32_t *list, const int32_t *other, int *ifail);
+/* Removes the item at position pos. */
+void delivl_(const int32_t *list, const int *pos, int *ifail);
+int KI_outrcu(int32_t curve, int32_t *basis, double start[3], double end[3], double params[2]);
+int KI_encupa(int32_t curve, double interval[2]);
+int KI_enpopc(int32_t curve, double t, double point[3]);
+int KI_enpapc(int32_t curve, const double point[3], double *t);
+int KI_oubspc(int32_t curve, int *dim, int *order, int *n, int32_t *vertices, int32_t *knots,
+              int32_t *knot_types);
+int KI_crspcu(int32_t surface, int dim, int order, int n, const double *vertices,
+              const double *knots, int periodic, int32_t *list);
+int KI_crtrcu(int32_t curve, double start, double end, int32_t *trimmed);
+int KI_copyen(int32_t entity, int32_t *copy);
+int KI_negent(int32_t entity);
+int KI_colist(int32_t list, int *count);
+int KI_gttgli(int32_t list, int pos, int n, int32_t *values);
+int KI_pttgli(int32_t list, int pos, int n, const int32_t *values);
+int KI_cclist(int32_t list, int32_t other);
+int KI_delivl(int32_t list, int pos);
+int KI_delist(int32_t list);
 
 #ifdef __cplusplus
 } // extern "C"

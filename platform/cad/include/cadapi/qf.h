@@ -335,6 +335,10 @@ void QF_VEC3_dot(const double a[3], const double b[3], double *dot);
 void QF_VEC3_cross(const double a[3], const double b[3], double out[3]);
 /* out = v / |v|; 1 when |v| <= tolerance (out is then v, magnitude the length). */
 int QF_VEC3_unitize(const double v[3], double tolerance, double *magnitude, double out[3]);
+/* The homogeneous form {x w, y w, z w, w} of a point with a weight. */
+void QF_VEC4_vec3_homogen(const double v[3], double weight, double out[4]);
+/* The inverse of a 4 x 4 matrix (rows); 1 when it is singular (out unchanged), else 0. */
+int MTX4_invert(const double m[16], double out[16]);
 
 /* ------------------------------------------------------------------------------------------ */
 /* Curves                                                                                     */
@@ -528,6 +532,27 @@ int QF_CURVE_create_offset_curve(const QF_CURVE_offset_data_t *data, int *n_curv
 /* One spline through the curves of a list joined end to end (join_type 2; each curve may run
  * either way; ends must meet within the modelling distance tolerance), over [0, 1]; the
  * members stay. *scratch is 0. QF_ERR_BAD_CURVE when the ends do not meet. */
+/* The parameter range of a curve object and whether its parameterisation is periodic (a full
+ * circle; splines of this system are never periodic). */
+int QF_CURVE_ask_parameterization(tag_t curve, double range[2], int *periodic);
+
+/* One point of a spline through points: the point, and a slope there when slope_type is 1. */
+typedef struct QF_CURVE_pt_slope_s {
+    double point[3];
+    int slope_type; /* 0 none, 1 the slope given */
+    double slope[3];
+} QF_CURVE_pt_slope_t;
+/* Error codes of the spline through points: the degree is too high for the points and slopes
+ * given, or too low for them. */
+#define QF_ERR_DEGREE_TOO_HIGH 875261
+#define QF_ERR_DEGREE_TOO_LOW  875264
+/* A spline of the degree through the points in order (not periodic: periodicity must be 0),
+ * with slopes at its first and last point where given (slopes elsewhere are refused); chord
+ * length parameters over [0, 1]. A degree above the number of points and slopes less one gives
+ * 875261, one below 1 gives 875264. */
+int QF_CURVE_create_spline_thru_pts(int degree, int periodicity, int num_points,
+                                    const QF_CURVE_pt_slope_t *points, tag_t *spline);
+
 int QF_CURVE_create_joined_curve(QF_list_p_t curves, int join_type, tag_t *joined, int *scratch);
 
 /* Length of a line, arc, conic or spline between two normalised parameters (0 start, 1 end). */

@@ -84,6 +84,9 @@ void qf5446_(const tag_t *spline, double *knots, double *poles, double range[2],
 #define RM_MODEL_BOUNDS_CODE 201588768
 int rm403_(const tag_t *object, const int *code, const int *count, double *values);
 
+/* The angle from a to b about the normal, counter-clockwise seen from the normal's tip, in
+ * [0, 2 pi); 0 when either vector has no length. */
+void h060_(const double a[3], const double b[3], const double normal[3], double *angle);
 /* 1 when |a - b| <= tolerance. */
 int h806_(const double *a, const double *b, const double *tolerance);
 
