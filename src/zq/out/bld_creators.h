@@ -39,11 +39,11 @@ int zqo2690(WFI_ENTITY *record, int *tag);
 int zqo2691(WFI_ENTITY *record, int *tag);
 
 // Part structure: attributes, layer categories, groups, components, reference sets.
-int zqo0110(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqolayercategory(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo0150(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo0630(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo0640(WFI_ENTITY *record, int *tag) BLD_WEAK;
+int zqo0110(WFI_ENTITY *record, int *tag);
+int zqolayercategory(WFI_ENTITY *record, int *tag);
+int zqo0150(WFI_ENTITY *record, int *tag);
+int zqo0630(WFI_ENTITY *record, int *tag);
+int zqo0640(WFI_ENTITY *record, int *tag);
 
 // Analytic solids, swept bodies, datums and planes.
 int zqo0160(WFI_ENTITY *record, int *tag);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bld_structure.h"
 #include "cadapi/qf.h"
 #include "cadapi/qf_legacy.h"
 #include "wfi.h"
@@ -18,13 +19,6 @@
 #include "xlfui_runstate.h"
 #include "zq_msg_codes.h"
 #include "zqo_options.h"
-
-extern "C" {
-// Instancing of a part file in the work part: built with the component records.
-int zq_instance_part(const char *instance_name, const char *part_name, const char *refset_name,
-                     const double orientation[9], const double origin[3], double scale, int layer,
-                     int *occurrence) __attribute__((weak));
-}
 
 namespace {
 
@@ -68,14 +62,11 @@ void free_list(NameNode **list)
     }
 }
 
-// The failure text of a status, trailing blanks and control characters cut.
 std::string fail_text(int status)
 {
-    char text[QF_FAIL_MESSAGE_SIZE] = "";
-    uc4599(status, text);
-    size_t n = strnlen(text, QF_FAIL_MESSAGE_SIZE - 1);
-    while (n > 0 && (unsigned char)text[n - 1] <= ' ') --n;
-    return std::string(text, n);
+    char text[QF_FAIL_MESSAGE_SIZE];
+    zqo_fail_text(status, text);
+    return text;
 }
 
 int keep_open_flag()
@@ -110,6 +101,15 @@ int open_part(const std::string &path)
 bool is_cad_tag(intptr_t tag) { return tag != 0 && tag != WFI_TAG_FAILED; }
 
 } // namespace
+
+extern "C" void zqo_fail_text(int status, char text[QF_FAIL_MESSAGE_SIZE])
+{
+    text[0] = '\0';
+    uc4599(status, text);
+    size_t n = strnlen(text, QF_FAIL_MESSAGE_SIZE - 1);
+    while (n > 0 && (unsigned char)text[n - 1] <= ' ') --n;
+    text[n] = '\0';
+}
 
 extern "C" int om8300(int part)
 {
@@ -262,7 +262,7 @@ extern "C" int om1300(void)
             if (GetAssemblyMap() == 1) {
                 int group = 0;
                 zqofimport_part(name, identity, origin, 1.0, &group);
-            } else if (zq_instance_part) {
+            } else {
                 int occurrence = 0;
                 zq_instance_part("", name, "", identity, origin, 1.0, 1, &occurrence);
             }

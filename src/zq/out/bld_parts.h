@@ -3,7 +3,12 @@
 // of component control; top-level instances and the default layout of the main part.
 #pragma once
 
+#include "cadapi/qf.h"
+
 extern "C" {
+
+// The CAD interface's failure text of a status, trailing blanks and control characters cut.
+void zqo_fail_text(int status, char text[QF_FAIL_MESSAGE_SIZE]);
 
 // Opens a new part from the seed part chosen by the units of neutral part `part`: 0 when it is
 // open and the work part, else the interface status (message 32645 said why).

@@ -3,11 +3,16 @@
 #pragma once
 
 enum {
+    ZQ_MSG_FILE_NOT_LOADED = 542,  // "  %s: %s"
+    ZQ_MSG_FILES_NOT_LOADED = 543, // "Some files did not load while a component was added:"
     ZQ_MSG_PART_NOT_OPENED = 32645,            // "Part %s cannot be opened: %s"
     ZQ_MSG_FILE_NOT_CHECKED = 32646,           // "File %s cannot be checked: %s"
     ZQ_MSG_REPLACING_PART_FILE = 32648,        // "Replacing part file %s."
     ZQ_MSG_WRITING_PART_FILE = 32649,          // "Writing new part file %s%s."
     ZQ_MSG_PART_NOT_SAVED = 32650,             // "Part %s cannot be saved: %s"
+    ZQ_MSG_COMPONENT_NOT_MADE = 37000,         // "Component %s (%s) could not be made as requested."
+    ZQ_MSG_COMPONENT_CREATED = 37001,          // "Component %s created."
+    ZQ_MSG_COMPONENT_PART_MISSING = 37004, // "Component part %s does not exist and cannot be imported."
     ZQ_MSG_PART_PROBLEM = 37009,               // "Part %s: import or placement reported a problem."
     ZQ_MSG_KERNEL_FAILURE = 37100,             // "Kernel failure %d: %s"
     ZQ_MSG_KERNEL_FAILURE_MAKING = 37101,      // "while making a %s"
@@ -41,6 +46,8 @@ enum {
     ZQ_MSG_SOLID_CHECK_FAULT = 37150, // "%s check fault %d: %s"
     ZQ_MSG_ONLY_CHECKED = 37153,      // "No correction of the %s; the %s is only checked."
     ZQ_MSG_CORRECTING = 37154,        // "Correcting the %s (%s, %s)."
+    // "Component %s cannot be added: %s (part %s, reference set %s)."
+    ZQ_MSG_COMPONENT_NOT_ADDED = 37156,
     ZQ_MSG_SPLINE_STATE_58 = 37157,   // "Spline #%d: data adjusted (state 58):"
     ZQ_MSG_SPLINE_STATE_55A = 37158,  // "Spline #%d: data adjusted (state 55a):"
     ZQ_MSG_SPLINE_STATE_61 = 37159,   // "Spline #%d: data adjusted (state 61):"
