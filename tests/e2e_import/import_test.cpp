@@ -137,11 +137,59 @@ TEST_F(Import, BundledExampleBecomesTheTopPartAndOnePartPerProduct)
     jsonr::Value top = dump(work + "/bracket.prt");
     EXPECT_EQ(kProgramName, top["program"].text);
     EXPECT_EQ(0u, top["bodies"].size());
-    // Component instances are reported as not created while their builder is missing.
-    if (top["components"].size() == 0) {
-        EXPECT_NE(std::string::npos, o.out.find("3 records of type 630 were not created")) << o.out;
+    // The plate and the two posts, each on its product's part file where the file places it.
+    struct Placed {
+        const char *instance, *file;
+        double x, y, z;
+    } placed[] = {{"plate", "BASE_PLATE.prt", 0, 0, 0},
+                  {"post_left", "POST.prt", 10, 20, 10},
+                  {"post_right", "POST.prt", 70, 20, 10}};
+    ASSERT_EQ(3u, top["components"].size()) << o.out;
+    for (size_t i = 0; i < 3; ++i) {
+        const jsonr::Value &c = top["components"][i];
+        EXPECT_EQ(placed[i].instance, c["instance_name"].text);
+        EXPECT_EQ(placed[i].file, fs::path(c["part_file"].text).filename().string());
+        EXPECT_EQ(placed[i].x, c["origin"][0].number) << placed[i].instance;
+        EXPECT_EQ(placed[i].y, c["origin"][1].number) << placed[i].instance;
+        EXPECT_EQ(placed[i].z, c["origin"][2].number) << placed[i].instance;
+        for (int k = 0; k < 9; ++k)
+            EXPECT_EQ(k % 4 == 0 ? 1.0 : 0.0, c["matrix"][k].number) << placed[i].instance;
+        EXPECT_TRUE(c["loaded"].boolean) << placed[i].instance;
     }
+    for (const char *type : {"110", "630", "640"})
+        EXPECT_EQ(std::string::npos,
+                  o.out.find(std::string("records of type ") + type + " were not created"))
+            << o.out;
+    EXPECT_EQ(std::string::npos, o.out.find("no object was created")) << o.out;
     EXPECT_NE(std::string::npos, o.out.find("Solid bodies                       1"));
+
+    // Each part's reference set lists what its part node shows: the body, or the instances.
+    for (const char *file : {"BASE_PLATE.prt", "POST.prt", "bracket.prt"}) {
+        jsonr::Value part = dump(work + "/" + file);
+        std::vector<const jsonr::Value *> sets = objects_of(part, 64);
+        ASSERT_EQ(1u, sets.size()) << file;
+        std::set<double> members, expected;
+        for (const jsonr::Value &m : (*sets[0])["reference_set"]["members"].items)
+            members.insert(m.number);
+        bool assembly = std::string(file) == "bracket.prt";
+        for (const jsonr::Value *o : objects_of(part, assembly ? 63 : 70))
+            if (assembly || (int)(*o)["subtype"].number == 0) expected.insert((*o)["id"].number);
+        EXPECT_EQ(expected, members) << file;
+        EXPECT_FALSE((*sets[0])["name"].text.empty()) << file;
+    }
+    // The validation properties of the parts as string attributes of the part.
+    for (const char *file : {"BASE_PLATE.prt", "POST.prt"}) {
+        jsonr::Value part = dump(work + "/" + file);
+        std::map<std::string, std::string> attributes;
+        for (const jsonr::Value *o : objects_of(part, 11))
+            for (const jsonr::Value &a : (*o)["attributes"].items)
+                if (a["kind"].text == "string") attributes[a["title"].text] = a["value"].text;
+        for (const char *title : {"dea_area", "dea_volume", "dea_cofgx", "dea_cofgy", "dea_cofgz"})
+            EXPECT_EQ(1u, attributes.count(title)) << file << " " << title;
+        EXPECT_NEAR(std::string(file) == "POST.prt" ? 16000.0 : 60000.0,
+                    atof(attributes["dea_volume"].c_str()), 1e-3)
+            << file;
+    }
 
     // A second import replaces the files in place.
     Outcome again = import(work + "/bracket.stp", "bracket.prt");
