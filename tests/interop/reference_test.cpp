@@ -38,6 +38,7 @@
 
 #include "cadapi/qf.h"
 #include "kvkernel/vkx.h"
+#include "interop_support.h"
 #include "program_runner.h"
 
 namespace fs = std::filesystem;
@@ -176,26 +177,11 @@ std::vector<Solid> translated_solids(const std::string &dir, int *sheets)
                 ++*sheets;
                 continue;
             }
-            char *bytes = nullptr;
-            size_t n = 0;
-            if (VKX_body_save(QF_KV_ask_kv_tag_of_object(t), &bytes, &n) != 0) {
+            TopoDS_Shape shape = interop::body_shape(t);
+            if (shape.IsNull()) {
                 ADD_FAILURE() << e.path().filename() << ": a body that cannot be saved";
                 continue;
             }
-            // "KVBODY 1", then "kind length checksum", then the shape text.
-            std::istringstream head(std::string(bytes, n));
-            std::string magic, version, kind;
-            size_t len = 0;
-            unsigned long long sum = 0;
-            head >> magic >> version >> kind >> len >> sum;
-            head.get();
-            std::string text(len, '\0');
-            head.read(&text[0], std::streamsize(len));
-            free(bytes);
-            std::istringstream in(text);
-            TopoDS_Shape shape;
-            BRep_Builder b;
-            BRepTools::Read(shape, in, b);
             Solid s = measure(shape, scale);
             s.where = e.path().filename().string();
             out.push_back(s);
@@ -315,11 +301,7 @@ protected:
     void SetUp() override
     {
         work = make_temp_dir("interop");
-        home = make_temp_dir("interophome") + "/";
-        for (const char *f : {"step203zq.bin", "nullqv20_mm.prt", "nullqv20_in.prt"}) {
-            ASSERT_TRUE(exists(build_home() + f)) << f;
-            fs::copy_file(build_home() + f, home + f);
-        }
+        home = interop::make_home("interophome");
         write_file(home + "step203zq.def", "CHOOSE_DIRECTION = STEP AP203 to ZQ part\n");
     }
     void TearDown() override

@@ -1,0 +1,316 @@
+// Placement of the components of each corpus assembly, imported by the built step203zq, against
+// Open CASCADE's own STEP reader reading the same file. The part files' instances are walked
+// from the top part down, composing each instance's placement, and every placed solid must lie
+// where one solid of the reference assembly lies, solid for solid: the mean of its vertices and
+// its centroid within 1e-6 of the assembly's size (the centroid only where the solid's volume
+// agrees with the reference's, since a solid built wrong is not a placement fault).
+#include <gtest/gtest.h>
+
+#include <BRepGProp.hxx>
+#include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
+#include <IFSelect_ReturnStatus.hxx>
+#include <Interface_Static.hxx>
+#include <STEPControl_Reader.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopExp.hxx>
+#include <TopoDS.hxx>
+
+#include <math.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cadapi/qf.h"
+#include "kvkernel/vkx.h"
+#include "interop_support.h"
+#include "program_runner.h"
+
+namespace fs = std::filesystem;
+using namespace e2e;
+
+namespace {
+
+using Point = std::array<double, 3>;
+// A placement: q = R p + t, R by rows.
+struct Placement {
+    double r[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    double t[3] = {0, 0, 0};
+    Point apply(const Point &p) const
+    {
+        Point q;
+        for (int i = 0; i < 3; i++) q[i] = r[i][0] * p[0] + r[i][1] * p[1] + r[i][2] * p[2] + t[i];
+        return q;
+    }
+    // This placement after inner: p -> this (inner (p)).
+    Placement after(const Placement &inner) const
+    {
+        Placement c;
+        for (int i = 0; i < 3; i++) {
+            for (int j = 0; j < 3; j++)
+                c.r[i][j] =
+                    r[i][0] * inner.r[0][j] + r[i][1] * inner.r[1][j] + r[i][2] * inner.r[2][j];
+            c.t[i] = r[i][0] * inner.t[0] + r[i][1] * inner.t[1] + r[i][2] * inner.t[2] + t[i];
+        }
+        return c;
+    }
+};
+
+constexpr double EPS = 1e-9; // adaptive integration tolerance
+
+// Where a solid lies: its centroid, and the mean of its vertices, which a face turned inside out
+// or a face that lost area does not move.
+struct Where {
+    Point centroid, vertices;
+    double volume;
+};
+
+// The solid's centroid and vertex mean, lengths times scale.
+Where where_of(const TopoDS_Shape &solid, double scale)
+{
+    GProp_GProps g;
+    BRepGProp::VolumeProperties(solid, g, EPS);
+    gp_Pnt c = g.CentreOfMass();
+    Where w{
+        {c.X() * scale, c.Y() * scale, c.Z() * scale}, {0, 0, 0}, g.Mass() * scale * scale * scale};
+    TopTools_IndexedMapOfShape vertices;
+    TopExp::MapShapes(solid, TopAbs_VERTEX, vertices);
+    for (int i = 1; i <= vertices.Extent(); i++) {
+        gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(vertices(i)));
+        w.vertices[0] += p.X() * scale / vertices.Extent();
+        w.vertices[1] += p.Y() * scale / vertices.Extent();
+        w.vertices[2] += p.Z() * scale / vertices.Extent();
+    }
+    return w;
+}
+
+// Every solid of the assembly as Open CASCADE's reader places it, in millimetres.
+std::vector<Where> reference_solids(const std::string &path)
+{
+    std::vector<Where> out;
+    STEPControl_Reader reader;
+    Interface_Static::SetCVal("xstep.cascade.unit", "MM");
+    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) return out;
+    reader.TransferRoots();
+    TopoDS_Shape all = reader.OneShape();
+    for (TopExp_Explorer x(all, TopAbs_SOLID); x.More(); x.Next())
+        out.push_back(where_of(x.Current(), 1.0));
+    return out;
+}
+
+struct Walk {
+    std::vector<Where> solids;            // placed, in the top part's units
+    std::map<std::string, int> instances; // part file name -> instances it holds
+    std::set<tag_t> counted;              // parts whose instances are counted
+    std::string problems;
+};
+
+std::string leaf(const std::string &path) { return fs::path(path).filename().string(); }
+
+// The solids of part and of its components, placed by at.
+void walk(tag_t part, const Placement &at, double to_part, int depth, Walk *w)
+{
+    if (depth > 16) {
+        w->problems += "components nested too deep\n";
+        return;
+    }
+    char name[QF_MAX_FSPEC_LEN + 1] = "";
+    QF_PART_ask_part_name(part, name);
+    bool first_visit = w->counted.insert(part).second;
+    for (tag_t t = QF_OBJ_cycle_all(part, 0); t; t = QF_OBJ_cycle_all(part, t)) {
+        int type = 0, sub = 0;
+        QF_OBJ_ask_type_and_subtype(t, &type, &sub);
+        if (type == QF_solid_type && sub == QF_solid_body_subtype) {
+            int btype = 0;
+            QF_MODL_ask_body_type(t, &btype);
+            if (btype != QF_MODL_SOLID_BODY) continue;
+            TopoDS_Shape shape = interop::body_shape(t);
+            if (shape.IsNull()) {
+                w->problems += leaf(name) + ": a solid whose body cannot be read\n";
+                continue;
+            }
+            Where local = where_of(shape, to_part);
+            w->solids.push_back({at.apply(local.centroid), at.apply(local.vertices), local.volume});
+        } else if (type == QF_component_type) {
+            if (first_visit) ++w->instances[leaf(name)];
+            double origin[3], m[9], tr[4][4];
+            if (QF_ASSEM_ask_component_data(t, nullptr, nullptr, nullptr, origin, m, tr) != 0) {
+                w->problems += leaf(name) + ": an instance without its data\n";
+                continue;
+            }
+            tag_t child = QF_ASSEM_ask_prototype_of_occ(t);
+            if (!child) {
+                w->problems += leaf(name) + ": an instance whose part is not loaded\n";
+                continue;
+            }
+            Placement local;
+            for (int i = 0; i < 3; i++) {
+                for (int j = 0; j < 3; j++) local.r[i][j] = tr[i][j];
+                local.t[i] = tr[i][3];
+            }
+            walk(child, at.after(local), to_part, depth + 1, w);
+        }
+    }
+}
+
+double distance(const Point &a, const Point &b)
+{
+    return std::max({fabs(a[0] - b[0]), fabs(a[1] - b[1]), fabs(a[2] - b[2])});
+}
+
+std::string text(const Point &p)
+{
+    std::ostringstream t;
+    t << "(" << p[0] << ", " << p[1] << ", " << p[2] << ")";
+    return t.str();
+}
+
+// Pairs every reference solid with the placed solid whose vertices lie where its own do, and
+// checks that paired solids have one centroid. A solid whose volume differs from the
+// reference's was built wrong, not placed wrong: its centroid is not compared, but counted in
+// *misbuilt. What does not agree, as text.
+std::string unmatched(const std::vector<Where> &ref, std::vector<Where> ours, double tol,
+                      int *misbuilt)
+{
+    std::ostringstream d;
+    *misbuilt = 0;
+    for (const Where &r : ref) {
+        size_t best = ours.size();
+        double dist = 1e300;
+        for (size_t j = 0; j < ours.size(); j++) {
+            double e = distance(ours[j].vertices, r.vertices);
+            if (e < dist) dist = e, best = j;
+        }
+        if (best == ours.size() || dist > tol) {
+            d << "  reference solid with centroid " << text(r.centroid)
+              << " has no placed solid (nearest vertices off by " << dist << ")\n";
+            continue;
+        }
+        if (fabs(ours[best].volume - r.volume) > 1e-6 * fabs(r.volume))
+            ++*misbuilt;
+        else if (distance(ours[best].centroid, r.centroid) > tol)
+            d << "  placed solid with centroid " << text(ours[best].centroid)
+              << " against the reference's " << text(r.centroid) << "\n";
+        ours.erase(ours.begin() + long(best));
+    }
+    for (const Where &p : ours)
+        d << "  placed solid with centroid " << text(p.centroid) << " has no reference solid\n";
+    return d.str();
+}
+
+struct Case {
+    const char *file;
+    int solids;                           // placed solids of the assembly
+    std::map<std::string, int> instances; // instances by part file, the top part "top.prt"
+    int misbuilt;                         // solids whose own geometry is known to differ
+};
+
+// Cases print by their file name.
+void PrintTo(const Case &c, std::ostream *os) { *os << c.file; }
+
+const Case CASES[] = {
+    {"trj6_as1-pe-203.stp",
+     18,
+     {{"top.prt", 4}, {"L-BRACKET_ASM.prt", 4}, {"NUT-BOLT_ASM.prt", 2}, {"ROD_ASM.prt", 3}},
+     0},
+    // Six of its solids are built with faces turned or short of area (placed eight times).
+    {"trj3_s1-ec-203.stp",
+     11,
+     {{"top.prt", 5},
+      {"s1 1.1.prt", 2},
+      {"s1 1.2.prt", 2},
+      {"s1 1.3.prt", 2},
+      {"s1 1.4.prt", 2},
+      {"s1 1.5.prt", 3}},
+     8},
+    {"trj12_is1-oc-214.stp", 5, {{"top.prt", 5}}, 0},
+};
+
+class Placements : public testing::TestWithParam<Case> {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(0, QF_initialize()); }
+    static void TearDownTestSuite() { QF_terminate(); }
+    void SetUp() override
+    {
+        work = make_temp_dir("placement");
+        home = interop::make_home("placementhome");
+    }
+    void TearDown() override
+    {
+        remove_tree(work);
+        remove_tree(home);
+    }
+    // Imports the file into work with the definition lines given; the outcome.
+    Outcome import(const std::string &input, const std::string &options)
+    {
+        write_file(home + "step203zq.def", "CHOOSE_DIRECTION = STEP AP203 to ZQ part\n" + options);
+        return run_program(work, {input, "O=" + work + "/top.prt", "M=ONLINE"},
+                           {{"STEP203ZQ_DIR", home}}, 120);
+    }
+    // The placed solids reached from the top part.
+    Walk placed()
+    {
+        Walk w;
+        tag_t top = 0;
+        QF_PART_load_status_t st;
+        if (QF_PART_open((work + "/top.prt").c_str(), &top, &st) != 0) {
+            w.problems = "the top part cannot be opened\n";
+            return w;
+        }
+        EXPECT_FALSE(st.failed) << "components of the top part did not load";
+        QF_PART_free_load_status(&st);
+        int units = 0;
+        QF_PART_ask_units(top, &units);
+        walk(top, Placement{}, units == QF_PART_ENGLISH ? 1.0 / 0.0254 : 1000.0, 0, &w);
+        QF_PART_close_all();
+        return w;
+    }
+    std::string work, home;
+};
+
+// The tolerance: 1e-6 of the assembly's extent (at least of a millimetre).
+double tolerance_of(const std::vector<Where> &ref)
+{
+    double extent = 1.0;
+    for (const Where &w : ref)
+        for (double v : w.vertices) extent = std::max(extent, fabs(v));
+    return 1e-6 * extent;
+}
+
+TEST_P(Placements, EveryPlacedSolidHasTheReferenceCentroid)
+{
+    const Case &c = GetParam();
+    const std::string input = std::string(ZQ_CORPUS_DIR) + "/" + c.file;
+    if (!exists(input)) GTEST_SKIP() << "no corpus file " << input;
+    std::vector<Where> ref = reference_solids(input);
+    ASSERT_FALSE(ref.empty()) << "the reference reader made no solid";
+    EXPECT_EQ(c.solids, int(ref.size()));
+
+    Outcome o = import(input, "");
+    ASSERT_EQ(0, o.status) << o.all();
+    EXPECT_EQ(std::string::npos, o.out.find("records of type 630 were not created")) << o.out;
+    EXPECT_EQ(std::string::npos, o.out.find("cannot be added")) << o.out;
+    Walk w = placed();
+    EXPECT_EQ("", w.problems);
+    for (const auto &[file, n] : c.instances) EXPECT_EQ(n, w.instances[file]) << file;
+    int misbuilt = 0;
+    EXPECT_EQ("", unmatched(ref, w.solids, tolerance_of(ref), &misbuilt));
+    EXPECT_LE(misbuilt, c.misbuilt) << "solids built unlike the reference's";
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, Placements, testing::ValuesIn(CASES),
+                         [](const testing::TestParamInfo<Case> &i) {
+                             std::string n = i.param.file;
+                             n = n.substr(0, n.find('.'));
+                             for (char &ch : n)
+                                 if (!isalnum((unsigned char)ch)) ch = '_';
+                             return n;
+                         });
+
+} // namespace
