@@ -4,6 +4,7 @@
 #include <set>
 
 #include "cad_fixture.h"
+#include "kvkernel/vkx.h"
 
 using ObjectRules = CadTest;
 
@@ -352,6 +353,51 @@ TEST_F(ObjectRules, ArcThroughThreePointsAndUniformScaling)
     double q[3];
     ASSERT_EQ(QF_CURVE_ask_point_data(pt, q), 0);
     EXPECT_DOUBLE_EQ(q[1], 4);
+}
+
+TEST_F(ObjectRules, MovesByRowsOfAxisImagesAndOriginTakeBodiesAlong)
+{
+    tag_t part = 0;
+    ASSERT_EQ(QF_PART_new(path("t").c_str(), QF_PART_METRIC, &part), 0);
+    const double origin[3] = {0, 0, 0}, up[3] = {0, 0, 1};
+    // Row i is (X[i], Y[i], Z[i], origin[i]): a quarter turn about z, then a shift of (10, 0, 5).
+    const double turn[12] = {0, -1, 0, 10, 1, 0, 0, 0, 0, 0, 1, 5};
+    const double mirror[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0};
+    const double shear[12] = {1, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    double a[3] = {1, 0, 0}, b[3] = {2, 0, 0};
+    QF_CURVE_line_t l{{a[0], a[1], a[2]}, {b[0], b[1], b[2]}};
+    tag_t line = 0, body = 0;
+    ASSERT_EQ(QF_CURVE_create_line(&l, &line), 0);
+    ASSERT_EQ(QF_MODL_create_cyl1(0, origin, "10", "4", up, &body), 0);
+    auto props = [&](double c[3]) {
+        double v = 0, area = 0;
+        VKX_body_mass_props(QF_KV_ask_kv_tag_of_object(body), &v, &area, c);
+        return v * 1e9;
+    };
+    int one = 1, zero = 0, mode = 2, n = 0, st = 1;
+    tag_t objs[2] = {line, body};
+    int two = 2;
+    qf5947_(turn, objs, &two, &one, &zero, &mode, nullptr, &n, &st);
+    ASSERT_EQ(st, 0);
+    ASSERT_EQ(QF_CURVE_ask_line_data(line, &l), 0);
+    EXPECT_NEAR(l.start_point[0], 10, 1e-12);
+    EXPECT_NEAR(l.start_point[1], 1, 1e-12);
+    EXPECT_NEAR(l.end_point[1], 2, 1e-12);
+    EXPECT_NEAR(l.end_point[2], 5, 1e-12);
+    double c[3];
+    EXPECT_NEAR(props(c), 40 * M_PI, 1e-9 * 40 * M_PI);
+    EXPECT_NEAR(c[0] * 1e3, 10, 1e-9); // the centroid (0, 0, 5) mm turns on the axis and moves
+    EXPECT_NEAR(c[2] * 1e3, 10, 1e-9);
+    // A mirror leaves a solid of the same volume on the other side.
+    qf5947_(mirror, &body, &one, &one, &zero, &mode, nullptr, &n, &st);
+    ASSERT_EQ(st, 0);
+    EXPECT_NEAR(props(c), 40 * M_PI, 1e-9 * 40 * M_PI);
+    EXPECT_NEAR(c[2] * 1e3, -10, 1e-9);
+    // A shear is refused and moves nothing.
+    qf5947_(shear, objs, &two, &one, &zero, &mode, nullptr, &n, &st);
+    EXPECT_EQ(st, QF_ERR_NOT_SUPPORTED);
+    ASSERT_EQ(QF_CURVE_ask_line_data(line, &l), 0);
+    EXPECT_NEAR(l.start_point[0], 10, 1e-12);
 }
 
 TEST(LegacyTimes, DateAndTimeTextsRoundTrip)

@@ -23,6 +23,16 @@ void kernel_body_delete(int32_t body)
 
 int kernel_body_copy(int32_t body, int32_t *copy) { return VK_ENTITY_copy(body, copy); }
 
+int kernel_body_transform(int32_t body, const double matrix[12])
+{
+    int32_t transf = 0;
+    int rc = VK_TRANSF_create(matrix, &transf);
+    if (rc == 0) rc = VK_BODY_transform(body, transf, 0);
+    if (rc != 0) VK_ERROR_clear_last();
+    if (transf) VK_ENTITY_delete(1, &transf);
+    return rc;
+}
+
 bool kernel_is_body(int32_t body)
 {
     int32_t cls = 0;

@@ -11,6 +11,9 @@ int kernel_body_save(int32_t body, char **bytes, size_t *n);
 int kernel_body_load(const char *bytes, size_t n, int32_t *body);
 void kernel_body_delete(int32_t body);
 int kernel_body_copy(int32_t body, int32_t *copy);
+// Moves the body in place by a 3x4 matrix (rows: the 3x3 part, then the translation, kernel
+// units) that is a rotation or reflection times a factor; a VK_ code.
+int kernel_body_transform(int32_t body, const double matrix[12]);
 // 1 when the tag is a live kernel body.
 bool kernel_is_body(int32_t body);
 int kernel_body_counts(int32_t body, int *faces, int *edges, int *vertices, int *is_solid);

@@ -1,6 +1,6 @@
 // Numbered routines of the older interface: file enquiry and deletion, failure texts, time
-// values, drafting preferences, type enquiry, the kernel scale block, the arc through three
-// points and transforms applied to objects in place.
+// values, drafting preferences, type enquiry, the kernel scale block and the arc through three
+// points.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -315,103 +315,6 @@ void qf5063_(const int *code, const double *p1, const double *p2, const double *
     if (QF_CURVE_create_arc(&arc, object)) {
         QF_OBJ_delete_object(mx);
         *object = 0;
-    }
-}
-
-// ---- transforms ------------------------------------------------------------------------
-
-void qf5944_(const int *kind, const double *factor, const double *origin, double *matrix,
-             int *status)
-{
-    if (!status) return;
-    *status = 1;
-    if (!kind || !factor || !origin || !matrix || *kind != 1) return;
-    if (!std::isfinite(*factor) || std::fabs(*factor) < 1e-12) return;
-    double s = *factor;
-    for (int i = 0; i < 12; ++i) matrix[i] = 0;
-    matrix[0] = matrix[4] = matrix[8] = s;
-    for (int j = 0; j < 3; ++j) matrix[9 + j] = origin[j] - s * origin[j];
-    *status = 0;
-}
-
-void qf5947_(const double *matrix, const tag_t *objects, const int *n_objects, const int *,
-             const int *, const int *, tag_t *, int *, int *status)
-{
-    if (!status) return;
-    *status = QF_ERR_BAD_ARGUMENT;
-    if (!matrix || !objects || !n_objects || *n_objects < 0) return;
-    // The 3x3 part must be a uniform scale times a rotation.
-    double s2 = matrix[0] * matrix[0] + matrix[1] * matrix[1] + matrix[2] * matrix[2];
-    double s = std::sqrt(s2);
-    if (!(s > 0)) return;
-    double q[9];
-    for (int i = 0; i < 9; ++i) q[i] = matrix[i] / s;
-    if (!is_orthonormal(q, 1e-9)) {
-        *status = QF_ERR_NOT_SUPPORTED;
-        return;
-    }
-    auto point = [&](double p[3]) {
-        double r[3];
-        to_abs(matrix, p, r);
-        for (int j = 0; j < 3; ++j) p[j] = r[j] + matrix[9 + j];
-    };
-    auto frame = [&](Object *o, double local_center[3]) -> bool {
-        // A curve in the frame of its matrix: move the centre, turn the frame.
-        Object *mx = find_object(o->matrix, QF_matrix_type);
-        if (!mx) return false;
-        double c[3];
-        to_abs(mx->m, local_center, c);
-        point(c);
-        double m[9];
-        for (int i = 0; i < 3; ++i) to_abs(q, mx->m + 3 * i, m + 3 * i);
-        Object *nm = new_matrix(find_part(o->part), m);
-        o->matrix = nm->tag;
-        to_local(m, c, local_center);
-        return true;
-    };
-    *status = QF_OK;
-    for (int i = 0; i < *n_objects; ++i) {
-        Object *o = find_object(objects[i]);
-        if (!o) {
-            *status = QF_ERR_BAD_TAG;
-            continue;
-        }
-        switch (o->type) {
-            case QF_point_type: point(o->p); break;
-            case QF_line_type:
-                point(o->p);
-                point(o->q);
-                break;
-            case QF_circle_type:
-                if (!frame(o, o->arc.center)) *status = QF_ERR_BAD_TAG;
-                o->arc.radius *= s;
-                break;
-            case QF_conic_type:
-                if (!frame(o, o->conic.center)) *status = QF_ERR_BAD_TAG;
-                o->conic.k1 *= s;
-                o->conic.k2 *= s;
-                break;
-            case QF_spline_type:
-                for (size_t k = 0; k + 3 < o->spline.poles.size(); k += 4) {
-                    double *h = &o->spline.poles[k];
-                    double p[3] = {h[0] / h[3], h[1] / h[3], h[2] / h[3]};
-                    point(p);
-                    for (int j = 0; j < 3; ++j) h[j] = p[j] * h[3];
-                }
-                break;
-            case QF_coordinate_system_type: {
-                Object *mx = find_object(o->matrix, QF_matrix_type);
-                point(o->p);
-                if (mx) {
-                    double m[9];
-                    for (int r = 0; r < 3; ++r) to_abs(q, mx->m + 3 * r, m + 3 * r);
-                    o->matrix = new_matrix(find_part(o->part), m)->tag;
-                }
-                break;
-            }
-            default: *status = QF_ERR_NOT_SUPPORTED; continue;
-        }
-        touch(find_part(o->part));
     }
 }
 

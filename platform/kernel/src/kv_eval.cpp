@@ -111,14 +111,6 @@ bool attached(int32_t geom) {
   return false;
 }
 
-bool trsf_of(int32_t tag, gp_Trsf& t) {
-  Entity* e = get(tag, VK_CLASS_TRANSF);
-  if (!e || e->reals.size() != 12) return false;
-  const std::vector<double>& m = e->reals;
-  t.SetValues(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11]);
-  return true;
-}
-
 int32_t new_transf(const gp_Trsf& t) {
   int32_t tag = new_entity(VK_CLASS_TRANSF, 0);
   Entity* e = get(tag);
@@ -128,6 +120,14 @@ int32_t new_transf(const gp_Trsf& t) {
 }
 
 }  // namespace
+
+bool trsf_of(int32_t tag, gp_Trsf& t) {
+  Entity* e = get(tag, VK_CLASS_TRANSF);
+  if (!e || e->reals.size() != 12) return false;
+  const std::vector<double>& m = e->reals;
+  t.SetValues(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11]);
+  return true;
+}
 
 bool g1_break_at(const Handle(Geom_BSplineCurve)& c, int i, double angle, gp_Pnt* p) {
   if (c->Multiplicity(i) < c->Degree()) return false;
@@ -463,7 +463,9 @@ int VK_BCURVE_find_g1_discontinuity(VK_tag_t bcurve, double angle, int* n, doubl
 })
 
 int VK_TRANSF_create(const double m[12], VK_tag_t* transf) VK_ENTRY("VK_TRANSF_create", {
-  if (!m || !transf) return VK_ERR_BAD_ARG;
+  double factor = 0;
+  // Geometry keeps its kind only under a similarity: a shear or an uneven scale is refused.
+  if (!m || !transf || !similarity(m, &factor)) return VK_ERR_BAD_ARG;
   gp_Trsf t;
   t.SetValues(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11]);
   *transf = new_transf(t);

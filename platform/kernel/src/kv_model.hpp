@@ -13,6 +13,7 @@
 #include <TopoDS_Shape.hxx>
 #include <TopoDS_Shell.hxx>
 #include <gp_Pnt.hxx>
+#include <gp_Trsf.hxx>
 
 #include <algorithm>
 #include <cstdint>
@@ -130,6 +131,10 @@ int32_t curve_type_of(const Handle(Geom_Curve) & c);
 int32_t surface_type_of(const Handle(Geom_Surface) & s);
 Handle(Geom_Curve) curve_of(int32_t tag); // 3-D curve of a curve entity (SP-curves composed)
 Handle(Geom_Surface) surface_of(int32_t tag);
+bool trsf_of(int32_t tag, gp_Trsf &t); // the transform of a transform entity
+// Whether the 3x3 part of a 3x4 matrix (rows) is a positive factor times a rotation or a
+// reflection, with that factor.
+bool similarity(const double m[12], double *factor);
 // Whether the tangent of the B-curve breaks at its inner knot i (of full multiplicity): the
 // two sides' derivatives differ by more than angle, or one vanishes. *p gets the knot's point.
 bool g1_break_at(const Handle(Geom_BSplineCurve) & c, int i, double angle, gp_Pnt *p = nullptr);

@@ -108,13 +108,15 @@ void pxtccu_(const int32_t *curve, const double *tolerance, const int *flag, tag
  * circle): *object the new arc, or 0 for collinear or coincident points. */
 void qf5063_(const int *code, const double *p1, const double *p2, const double *p3, tag_t *object);
 
-/* Transform matrix (a 4x3 block: three rotation rows and a translation row) of kind 1: uniform
- * scaling by *factor about origin. *status 0, or 1 for a factor too small. */
+/* Transform matrix of kind 1: uniform scaling by *factor about origin, as a 3x4 matrix whose
+ * row i is (X[i], Y[i], Z[i], origin[i]) of the images of the axes and the origin, so that
+ * p' = A p + t. *status 0, or 1 for a factor too small. */
 void qf5944_(const int *kind, const double *factor, const double *origin, double *matrix,
              int *status);
-/* Applies a transform of qf5944_ in place (mode 2: move) to n objects: points, lines, arcs,
- * conics, splines, coordinate systems. *status 0, or the first failure. The other arguments
- * are accepted as the interface has them. */
+/* Moves n objects in place (mode 2) by a 3x4 matrix as qf5944_ makes it, whose 3x3 part is a
+ * rotation or a reflection times a factor: points, lines, arcs, conics, splines, coordinate
+ * systems and bodies. *status 0, QF_ERR_NOT_SUPPORTED for another matrix or object kind, or
+ * the first failure. The other arguments are accepted as the interface has them. */
 void qf5947_(const double *matrix, const tag_t *objects, const int *n_objects, const int *move,
              const int *layer, const int *mode, tag_t *copies, int *n_copies, int *status);
 

@@ -256,13 +256,17 @@ int VK_BSURF_add_u_knot(VK_tag_t bsurf, double u);
 int VK_BSURF_add_v_knot(VK_tag_t bsurf, double v);
 /* Parameters where the tangent turns by more than the angular tolerance (0 = 1e-6 rad). */
 int VK_BCURVE_find_g1_discontinuity(VK_tag_t bcurve, double angle, int *n, double **params);
-/* Transforms: a 3x4 matrix (rows), applied to a copy of the geometry. */
+/* Transforms: a 3x4 matrix (rows) whose 3x3 part is a rotation or a reflection times a
+ * positive factor (VK_ERR_BAD_ARG for any other), applied to a copy of the geometry. */
 int VK_TRANSF_create(const double matrix[12], VK_tag_t *transf);
 int VK_TRANSF_create_translation(const double v[3], VK_tag_t *transf);
 int VK_TRANSF_create_equal_scale(const double centre[3], double factor, VK_tag_t *transf);
 int VK_TRANSF_create_rotation(const double point[3], const double axis[3], double angle,
                               VK_tag_t *transf);
 int VK_GEOM_transform(VK_tag_t geom, VK_tag_t transf, double tolerance, VK_tag_t *result);
+/* Moves a body in place by a transform: every topological entity keeps its tag (and its
+ * attributes), the geometry is replaced and local tolerances scale with the factor. */
+int VK_BODY_transform(VK_tag_t body, VK_tag_t transf, double tolerance);
 
 /* ---- Topology enquiry: arrays in a stable order (shells in body order, faces in shell
  * order, loops, fins in loop order, edges and vertices in order of first use) ---- */

@@ -82,6 +82,7 @@
     X(VK_TRANSF_create_equal_scale)                                                                \
     X(VK_TRANSF_create_rotation)                                                                   \
     X(VK_GEOM_transform)                                                                           \
+    X(VK_BODY_transform)                                                                           \
     X(VK_BODY_ask_shells)                                                                          \
     X(VK_BODY_ask_regions)                                                                         \
     X(VK_BODY_ask_faces)                                                                           \
