@@ -51,14 +51,7 @@ std::string program_name()
 }
 
 // Line `index` (from 0) of a name-list message, or null.
-const char *name_line(int code, int index)
-{
-    char **lines = ui4095(code);
-    if (!lines || index < 0) return nullptr;
-    for (int i = 0; i < index; ++i)
-        if (!lines[i]) return nullptr;
-    return lines[index];
-}
+const char *name_line(int code, int index) { return ui4095_line(code, index); }
 
 void hide_cleared_layers(int part)
 {

@@ -327,9 +327,9 @@ extern "C" int report_step_file_header(void)
 
 extern "C" int read_cad_part_for_export(char *, char *input)
 {
+    // Promotions are taken when their module is in the build; the read goes on without them.
     if (!have(im8300) || !have(im1200) || !have(im1100) || !have(XLF_set_set_level) ||
-        !have(resetZQErrorCount) || !have(process_promotions) || !have(processing_root_part) ||
-        !have(processCurrentPartExHndlr))
+        !have(resetZQErrorCount) || !have(processCurrentPartExHndlr))
         return run_stage_not_available("reading the ZQ part for export");
 
     static volatile int result;
@@ -351,8 +351,8 @@ extern "C" int read_cad_part_for_export(char *, char *input)
         options.report_failures = 1; // the tenth integer member
         QF_ASSEM_set_assem_options(&options);
         result = im8300(input, 1);
-        process_promotions();
-        processing_root_part();
+        if (process_promotions) process_promotions();
+        if (processing_root_part) processing_root_part();
         if (result == 0) result = im1200(1, input);
         ERROR_cancel_handler(handle);
         if (result != 0) {

@@ -6,6 +6,8 @@
 // pair runs). Defining the routine in its own module is all it takes to put it on the road.
 #pragma once
 
+#include <stdint.h>
+
 #include "frame_actions.h"
 #include "frame_cadif.h"
 #include "frame_console.h"
@@ -47,7 +49,8 @@ int write_step_file(const char *path, int direction) RUN_WEAK;
 void reset_validation_units(void) RUN_WEAK;
 
 // ---- CAD part reader -------------------------------------------------------------------------
-void XLF_set_set_level(int level) RUN_WEAK;
+// Sets the reader's set level (1 while the root part is read); returns the value.
+intptr_t XLF_set_set_level(intptr_t level) RUN_WEAK;
 void resetZQErrorCount(void) RUN_WEAK;
 // Opens the CAD part to export with its assembly: 0 loaded, -49 not.
 int im8300(const char *part_name, int flag) RUN_WEAK;

@@ -207,6 +207,7 @@ int QF_GROUP_ask_groups_of_object(tag_t object, tag_t **groups, int *n_groups)
 
 int QF_ASSEM_ask_assem_options(QF_ASSEM_options_t *options)
 {
+    if (int rc = injected_failure("QF_ASSEM_ask_assem_options")) return rc;
     CAD_NEED_SESSION();
     if (!options) return QF_ERR_BAD_ARGUMENT;
     *options = session().assem_options;
@@ -215,6 +216,7 @@ int QF_ASSEM_ask_assem_options(QF_ASSEM_options_t *options)
 
 int QF_ASSEM_set_assem_options(const QF_ASSEM_options_t *options)
 {
+    if (int rc = injected_failure("QF_ASSEM_set_assem_options")) return rc;
     CAD_NEED_SESSION();
     if (!options) return QF_ERR_BAD_ARGUMENT;
     session().assem_options = *options;
@@ -223,6 +225,7 @@ int QF_ASSEM_set_assem_options(const QF_ASSEM_options_t *options)
 
 int QF_ASSEM_set_search_directories(int count, char **directories, const logical *)
 {
+    if (int rc = injected_failure("QF_ASSEM_set_search_directories")) return rc;
     CAD_NEED_SESSION();
     return guard([&] {
         if (count < 0 || (count > 0 && !directories)) return QF_ERR_BAD_ARGUMENT;

@@ -237,6 +237,12 @@ int es0009_(const tag_t *) { return 0; }
 
 int es0010_(const tag_t *) { return 0; }
 
+tag_t es0152_(const tag_t *) { return 0; }
+
+logical ES_VDE_is_modified(tag_t) { return 0; }
+
+logical ES_VDE_is_erased_in_view(tag_t, tag_t) { return 0; }
+
 } // extern "C"
 
 // ---- data-manager names ------------------------------------------------------------------

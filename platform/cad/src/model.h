@@ -266,6 +266,8 @@ namespace cad {
 // A failure goes to the caller as its code and, when a platform failure frame is armed, into
 // it too. Called at the outermost level of a routine, where nothing of ours needs destroying.
 int raise_into_frame(int rc);
+// The failure the test hook gives the routine on this call (raised into an armed frame), or 0.
+int injected_failure(const char *routine);
 } // namespace cad
 
 // Shared checks at the top of routines.

@@ -101,6 +101,7 @@ int QF_OBJ_ask_owning_part(tag_t object, tag_t *part)
 tag_t QF_OBJ_cycle_all(tag_t part, tag_t object)
 {
     if (!session().initialized) return 0;
+    if (injected_failure("QF_OBJ_cycle_all")) return 0;
     Part *p = find_part(part);
     if (!p) return 0;
     size_t i = 0;
@@ -159,6 +160,7 @@ int QF_OBJ_ask_name(tag_t object, char name[QF_MAX_NAME_LEN + 1])
     CAD_NEED_SESSION();
     if (!name) return QF_ERR_BAD_ARGUMENT;
     name[0] = '\0';
+    if (int rc = injected_failure("QF_OBJ_ask_name")) return rc;
     Object *o = live(object);
     if (!o) return QF_ERR_BAD_TAG;
     return copy_out(o->name, name, QF_MAX_NAME_LEN + 1);
@@ -192,6 +194,7 @@ int QF_OBJ_set_font(tag_t object, int font)
 int QF_OBJ_ask_display_properties(tag_t object, QF_OBJ_disp_props_t *props)
 {
     CAD_NEED_SESSION();
+    if (int rc = injected_failure("QF_OBJ_ask_display_properties")) return rc;
     if (!props) return QF_ERR_BAD_ARGUMENT;
     *props = QF_OBJ_disp_props_t{};
     Object *o = live(object);

@@ -109,6 +109,8 @@ int QF_PART_new(const char *name, int units, tag_t *part)
 int QF_PART_open(const char *path, tag_t *part, QF_PART_load_status_t *load_status)
 {
     CAD_NEED_SESSION();
+    if (load_status) *load_status = QF_PART_load_status_t{0, 0, nullptr, nullptr};
+    if (int rc = injected_failure("QF_PART_open")) return rc;
     return guard([&] {
         if (part) *part = 0;
         if (load_status) *load_status = QF_PART_load_status_t{0, 0, nullptr, nullptr};

@@ -55,6 +55,15 @@ extern "C" char **ui4095(int code)
     return m ? m->lines : nullptr;
 }
 
+extern "C" const char *ui4095_line(int code, int index)
+{
+    char **lines = ui4095(code);
+    if (!lines || index < 0) return nullptr;
+    for (int i = 0; i < index; ++i)
+        if (!lines[i]) return nullptr;
+    return lines[index];
+}
+
 // The message's lines joined into one format: each line followed by "\n", the last "\n" dropped.
 // *length_out gets the joined length with two extra characters per line, *percent_out the number
 // of '%' characters.

@@ -86,6 +86,8 @@ int ui4070(int code, int interactive, ...);
 int xlfui_getMessagePtr(int code, char ***lines);
 /* The line array of a message, NULL when the code is unknown (used for name lists). */
 char **ui4095(int code);
+/* Line index (from 0) of that message's name list, or NULL past its end or for an unknown code. */
+const char *ui4095_line(int code, int index);
 /* The formatted text of a message (caller frees) and its flags. */
 char *ui4090(int code, int *flags, ...);
 

@@ -580,7 +580,7 @@ typedef struct QF_ASSEM_options_s {
     int substitution;
     int version_check;
     int apply_to_all_levels;
-    int reserved8;
+    int failure_action; /* 1 stop on a component that fails to load */
     int reserved9;
     int report_failures;
 } QF_ASSEM_options_t;

@@ -49,6 +49,12 @@ int32_t es7010_occ_(const tag_t *object);
  * use it: this layer keeps neither, so both give 0 for any object. */
 int es0009_(const tag_t *object);
 int es0010_(const tag_t *csys);
+/* The view a view-dependent object belongs to (0 for a model object: every object here). */
+tag_t es0152_(const tag_t *object);
+/* View-dependent edits: whether an object's edits are modified, and whether it is erased in a
+ * view. This layer keeps no such edits, so both give 0. */
+logical ES_VDE_is_modified(tag_t object);
+logical ES_VDE_is_erased_in_view(tag_t object, tag_t view);
 
 /* The n-th (from 1) attribute of one kind of an object, in assignment order: its title
  * (QF_MAX_NAME_LEN + 1 bytes) and value. 0, or a QF_ code (QF_ERR_NOT_FOUND past the last). */

@@ -1,0 +1,21 @@
+/* A test hook of the CAD layer: a chosen routine fails with a chosen code, raised into the
+ * newest platform failure frame when one is armed (as the CAD system raises its errors),
+ * otherwise returned as the routine's result. Routines that take part: QF_PART_open,
+ * QF_OBJ_cycle_all, QF_OBJ_ask_display_properties, QF_OBJ_ask_name, QF_ASSEM_ask_assem_options,
+ * QF_ASSEM_set_assem_options, QF_ASSEM_set_search_directories. */
+#ifndef CADAPI_TEST_HOOKS_H
+#define CADAPI_TEST_HOOKS_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* After `after` calls of the routine, the next `times` calls fail with code (times -1: every
+ * call from then on). A NULL routine clears the hook. */
+void QF_TEST_fail_call(const char *routine, int after, int times, int code);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
