@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sqlite3.h>
 #include <string>
 
 #include "cadapi/qf.h"
@@ -34,6 +35,16 @@ protected:
     {
         std::ofstream f(p, std::ios::binary | std::ios::trunc);
         f << bytes;
+    }
+    // Writes the bytes of a saved part to leaf in the scratch directory and runs the SQL on it.
+    void edited_copy(const std::string &leaf, const std::string &saved, const char *sql) const
+    {
+        spit(path(leaf), saved);
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open(path(leaf).c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
     }
     // Names of the files in the scratch directory.
     std::vector<std::string> files() const

@@ -349,7 +349,7 @@ TEST_F(PartFiles, RefusedFilesGiveTheirCodeAndLoadNothing)
         sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(1);", nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
-    edit("newer.prt", "UPDATE part_info SET value='5' WHERE key='schema_version'");
+    edit("newer.prt", "UPDATE part_info SET value='999' WHERE key='schema_version'");
     edit("dangling.prt", "DELETE FROM object WHERE type=55");
     edit("nopayload.prt", "DELETE FROM point");
     edit("badblob.prt", "UPDATE spline SET knots=x'00'");
@@ -861,14 +861,7 @@ TEST_F(PartFiles, DrawingsAndLabelsRoundTripAndOlderFilesLoad)
     EXPECT_EQ(labels, 1);
     ASSERT_EQ(QF_PART_close_all(), 0);
 
-    auto edited = [&](const char *leaf, const char *sql) {
-        spit(path(leaf), saved);
-        sqlite3 *db = nullptr;
-        EXPECT_EQ(sqlite3_open(path(leaf).c_str(), &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(db);
-        sqlite3_close(db);
-    };
+    auto edited = [&](const char *leaf, const char *sql) { edited_copy(leaf, saved, sql); };
     edited("v2.prt",
            "DELETE FROM object WHERE type IN (25, 62); DELETE FROM member WHERE holder NOT IN "
            "(SELECT id FROM object); "

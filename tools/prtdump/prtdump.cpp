@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "cadapi/qf.h"
+#include "cadapi/draft.h"
 #include "cadapi/drafting.h"
+#include "cadapi/views.h"
 #include "cadapi/qf_legacy.h"
 #include "kvkernel/vkx.h"
 
@@ -243,8 +245,117 @@ struct Dumper {
         return a;
     }
 
+    static Value texts_of(char **t, int n)
+    {
+        Value a = Value::array();
+        for (int i = 0; i < n; ++i) a.push(Value::of(json_string(t[i])));
+        return a;
+    }
+    static std::string ints(const int *v, int n)
+    {
+        std::string s = "[";
+        for (int i = 0; i < n; ++i) s += (i ? ", " : "") + std::to_string(v[i]);
+        return s + "]";
+    }
+    // Rows of per values each.
+    static Value rows(const double *v, int n, int per)
+    {
+        Value a = Value::array();
+        for (int i = 0; i < n; ++i) a.push(Value::of(nums(v + per * i, per)));
+        return a;
+    }
+
+    // A drafting object's creation data and preferences; a view's data and dependents; the
+    // edits of any object in views.
+    void drafting_and_views(tag_t t, int type, Value &o) const
+    {
+        QF_DRF_draft_info_t d;
+        if ((type == QF_drafting_entity_type || type == QF_dimension_type) &&
+            QF_DRF_ask_draft_info(t, &d) == 0) {
+            Value text_groups = Value::array();
+            for (int i = 0; i < d.n_text_groups; ++i)
+                text_groups.push(Value::object()
+                                     .set("position", nums(d.text_positions + 2 * i, 2))
+                                     .set("lines", d.text_line_counts[i]));
+            int pi[100];
+            double pr[70];
+            char rs[8] = "", ds[8] = "";
+            Value draft = Value::object();
+            draft.set("texts", texts_of(d.texts, d.n_texts))
+                .set("appended", texts_of(d.appended, d.n_appended))
+                .set("origin", nums(d.origin, 3))
+                .set("point2", nums(d.point2, 3))
+                .set("assoc", refs(d.assoc, d.n_assoc))
+                .set("settings", ints(d.settings, d.n_settings))
+                .set("reals", nums(d.reals, d.n_reals))
+                .set("lines", rows(d.lines, d.n_lines, 4))
+                .set("arcs", rows(d.arcs, d.n_arcs, 5))
+                .set("arrows", rows(d.arrows, d.n_arrows, 4))
+                .set("text_groups", std::move(text_groups))
+                .set("counts", ints(d.counts, d.n_counts))
+                .set("box", nums(d.box, 7))
+                .str("material", d.material);
+            if (QF_DRF_ask_object_preferences(t, pi, pr, rs, ds) == 0)
+                draft.set("preferences", Value::object()
+                                             .set("integers", ints(pi, 100))
+                                             .set("reals", nums(pr, 70))
+                                             .str("radius_symbol", rs)
+                                             .str("diameter_symbol", ds));
+            o.set("draft", std::move(draft));
+            QF_DRF_free_draft_info(&d);
+        }
+        QF_VIEW_info_t v;
+        if (type == QF_view_type && QF_VIEW_ask_info(t, &v) == 0) {
+            int vt = 0, vs = 0;
+            QF_VIEW_ask_type(t, &vt, &vs);
+            std::string layers = "[";
+            bool first = true;
+            for (int l = 0; l < 256; ++l)
+                if (!v.layers[l]) {
+                    layers += (first ? "" : ", ") + std::to_string(l + 1);
+                    first = false;
+                }
+            tag_t *deps = nullptr;
+            int nd = 0;
+            QF_VIEW_ask_dependents(t, &deps, &nd);
+            o.set("view", Value::object()
+                              .set("kind", vt)
+                              .set("matrix", nums(v.matrix, 9))
+                              .set("centre", nums(v.centre, 3))
+                              .set("scale", num(v.scale))
+                              .set("reference", nums(v.reference, 3))
+                              .set("reference_scale", num(v.reference_scale))
+                              .set("third", nums(v.third, 3))
+                              .set("real_value", num(v.real_value))
+                              .set("setting", v.setting)
+                              .set("clip", nums(v.clip, 4))
+                              .set("clip_values", ints(v.clip_values, 4))
+                              .set("clip_flags", ints(v.clip_flags, 2))
+                              .set("hidden_layers", layers + "]")
+                              .set("bounds", nums(v.bounds, 4))
+                              .set("dependents", refs(deps, nd)));
+            QF_free(deps);
+        }
+        int ne = 0;
+        QF_VIEW_vde_data_t *edits = nullptr;
+        if (QF_VIEW_ask_vde_data(t, &ne, &edits) == 0 && ne > 0) {
+            Value a = Value::array();
+            for (int i = 0; i < ne; ++i)
+                a.push(Value::object()
+                           .set("view", ref(edits[i].view))
+                           .set("start", num(edits[i].start))
+                           .set("end", num(edits[i].end))
+                           .set("colour", edits[i].color)
+                           .set("font", edits[i].font)
+                           .set("width", edits[i].width));
+            o.set("view_edits", std::move(a));
+        }
+        QF_free(edits);
+    }
+
     void geometry(tag_t t, int type, int subtype, Value &o) const
     {
+        drafting_and_views(t, type, o);
         // Every curve shows its length along its own range.
         double length = 0;
         if ((type == QF_line_type || type == QF_circle_type || type == QF_conic_type ||

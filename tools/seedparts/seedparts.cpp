@@ -1,15 +1,19 @@
 // seedparts DIR: writes the seed parts "nullqv20_mm.prt" (millimetre) and "nullqv20_in.prt"
-// (inch) into DIR. New parts of an import start as a copy of one of them.
+// (inch), each with the standard views, into DIR. New parts of an import start as a copy of one
+// of them.
 #include <cstdio>
 #include <string>
 
 #include "cadapi/qf.h"
+#include "cadapi/views.h"
 
 static int write_seed(const std::string &dir, const char *leaf, int units)
 {
     std::string path = dir + "/" + leaf;
     tag_t part = 0;
     int rc = QF_PART_new(path.c_str(), units, &part);
+    // A new part has the standard views.
+    if (rc == 0) rc = QF_VIEW_make_standard_views();
     if (rc == 0) rc = QF_PART_save();
     if (rc == 0) rc = QF_PART_close(part, 0, 1);
     if (rc) {

@@ -45,6 +45,10 @@ int uc6478(const char *name, int units, int, const double size[2])
         d->sheet->units = units;
         d->sheet->size[0] = size[0];
         d->sheet->size[1] = size[1];
+        // The drawing's own sheet view, named after it, for what is drawn on the sheet itself.
+        std::string own = std::string(name) + "@0";
+        if (own.size() <= kDrawingNameLen && !named_object(p, QF_view_type, own))
+            new_object(p, QF_view_type, 0)->name = own;
         p->drawing = d->tag;
         touch(p);
         return QF_OK;

@@ -233,8 +233,6 @@ int RM_ask_sleep_state(tag_t object, int *asleep)
 
 int RTENV_ask_env(void) { return 1; }
 
-int es0009_(const tag_t *) { return 0; }
-
 int es0010_(const tag_t *) { return 0; }
 
 tag_t es0152_(const tag_t *) { return 0; }

@@ -90,6 +90,51 @@ struct Sheet {
     double size[2] = {0, 0}; // height, width
 };
 
+// Drafting object other than a label (types 25 and 26): what it was made with (see
+// QF_DRF_draft_info_t) and its own drafting preferences.
+struct Draft {
+    std::vector<std::string> texts, appended;
+    double origin[3] = {0, 0, 0};
+    double point2[3] = {0, 0, 0};
+    std::vector<tag_t> assoc;
+    std::vector<int> settings;
+    std::vector<double> reals;
+    std::vector<double> lines, arcs, arrows; // 4, 5 and 4 values each
+    std::vector<double> text_positions;      // 2 per text group
+    std::vector<int> text_line_counts;
+    std::vector<int> counts; // curves per boundary
+    double box[7] = {0, 0, 0, 0, 0, 0, 0};
+    std::string material;
+    int prefs_int[100];
+    double prefs_real[70];
+    char rsym[8], dsym[8];
+};
+
+// A view's geometry, clipping and visibility (views, type 60).
+struct ViewData {
+    double matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    double centre[3] = {0, 0, 0};
+    double scale = 1.0;
+    double reference[3] = {0, 0, 0};
+    double reference_scale = 1.0;
+    double third[3] = {0, 0, 0};
+    double real_value = 0.0;
+    int setting = 3;
+    double clip[4] = {0, 0, 0, 0};
+    int clip_values[4] = {0, 0, 0, 0};
+    int clip_flags[2] = {3, 3};
+    std::vector<uint8_t> layers = std::vector<uint8_t>(256, 1);
+    double bounds[4] = {0, 0, 0, 0};
+    std::vector<tag_t> edited; // objects with edits in this view (back links)
+};
+
+// An edit of an object in one view: erased (font 0 over 0..1) or shown otherwise over a range.
+struct ViewEdit {
+    tag_t view = 0;
+    double start = 0, end = 1;
+    int colour = -1, font = -1, width = -1;
+};
+
 struct Object {
     tag_t tag = 0;
     int type = 0, subtype = 0;
@@ -120,6 +165,9 @@ struct Object {
     std::unique_ptr<Label> label;
     std::unique_ptr<Sheet> sheet;
     double view_xy[2] = {0, 0}; // a view's position on its drawing
+    std::unique_ptr<Draft> draft;
+    std::unique_ptr<ViewData> view; // views: made on first use (view_data)
+    std::vector<ViewEdit> edits;    // this object's edits in views
 };
 
 struct Part {
@@ -240,6 +288,15 @@ void identity(double m[9]);
 // A vector given in the frame m (rows the axes) in absolute coordinates, and back.
 void to_abs(const double m[9], const double local[3], double abs[3]);
 void to_local(const double m[9], const double abs[3], double local[3]);
+
+// The view data of a view object, made with defaults on first use.
+ViewData &view_data(Object *view);
+// The view an object depends on (0 none): views hold their dependents as members.
+tag_t dependent_view(const Object *obj);
+// Drops every edit of obj and, for a view, every edit made in it (on deletion).
+void drop_view_edits(Object *obj);
+// The view of that name in the part, or the named layout (type given), or nullptr.
+Object *named_object(Part *part, int type, const std::string &name);
 
 // Runs body, turning a C++ exception into a QF_ code.
 template <typename F> int guard(F &&body)

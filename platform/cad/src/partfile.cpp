@@ -19,21 +19,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cadapi/draft.h"
 #include "cadapi/drafting.h"
 #include "kernel_bridge.h"
 #include "model.h"
+#include "partfile_draft.h"
+#include "partfile_sql.h"
 #include "platsys/path.h"
 
 namespace cad {
 
 namespace {
 
-constexpr const char *kFormat = "step203zq part file";
-constexpr int kSchemaVersion = 4;
+using namespace pf;
 
-struct FileError {
-    int code;
-};
+constexpr const char *kFormat = "step203zq part file";
+constexpr int kSchemaVersion = 5;
+
 
 const char *kSchema = R"SQL(
 CREATE TABLE part_info(key TEXT PRIMARY KEY, value TEXT NOT NULL);
@@ -84,126 +86,6 @@ CREATE TABLE label(object INTEGER PRIMARY KEY, no_leader INTEGER NOT NULL, leade
 CREATE TABLE label_text(object INTEGER NOT NULL, seq INTEGER NOT NULL, text TEXT NOT NULL,
                         PRIMARY KEY(object, seq));
 )SQL";
-
-// ---- small SQLite wrappers --------------------------------------------------------------
-
-class Stmt {
-public:
-    Stmt(sqlite3 *db, const char *sql, int fail_code) : fail_(fail_code)
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK) throw FileError{fail_};
-    }
-    ~Stmt() { sqlite3_finalize(st_); }
-    Stmt(const Stmt &) = delete;
-    Stmt &operator=(const Stmt &) = delete;
-
-    Stmt &bind(int i, int64_t v) { return check(sqlite3_bind_int64(st_, i, v)); }
-    Stmt &bind(int i, int v) { return check(sqlite3_bind_int64(st_, i, v)); }
-    Stmt &bind(int i, double v) { return check(sqlite3_bind_double(st_, i, v)); }
-    Stmt &bind(int i, const std::string &v)
-    {
-        return check(
-            sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
-    }
-    Stmt &bind_blob(int i, const void *p, size_t n)
-    {
-        return check(sqlite3_bind_blob64(st_, i, p, n, SQLITE_TRANSIENT));
-    }
-    Stmt &bind_null(int i) { return check(sqlite3_bind_null(st_, i)); }
-    // Binds values from position first on.
-    Stmt &bind_doubles(int first, const double *v, int n)
-    {
-        for (int k = 0; k < n; ++k) bind(first + k, v[k]);
-        return *this;
-    }
-
-    bool step()
-    {
-        int rc = sqlite3_step(st_);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
-        throw FileError{fail_};
-    }
-    void run()
-    {
-        step();
-        sqlite3_reset(st_);
-        sqlite3_clear_bindings(st_);
-    }
-
-    int64_t i64(int c) const { return sqlite3_column_int64(st_, c); }
-    int i32(int c) const
-    {
-        int64_t v = sqlite3_column_int64(st_, c);
-        if (v < INT32_MIN || v > INT32_MAX) throw FileError{QF_ERR_PART_DAMAGED};
-        return static_cast<int>(v);
-    }
-    double real(int c) const { return sqlite3_column_double(st_, c); }
-    void reals(int first, double *out, int n) const
-    {
-        for (int k = 0; k < n; ++k) out[k] = real(first + k);
-    }
-    bool is_null(int c) const { return sqlite3_column_type(st_, c) == SQLITE_NULL; }
-    std::string text(int c) const
-    {
-        const unsigned char *t = sqlite3_column_text(st_, c);
-        return t ? std::string(reinterpret_cast<const char *>(t), sqlite3_column_bytes(st_, c))
-                 : std::string();
-    }
-    std::string blob(int c) const
-    {
-        const void *p = sqlite3_column_blob(st_, c);
-        int n = sqlite3_column_bytes(st_, c);
-        return p ? std::string(static_cast<const char *>(p), n) : std::string();
-    }
-
-private:
-    Stmt &check(int rc)
-    {
-        if (rc != SQLITE_OK) throw FileError{fail_};
-        return *this;
-    }
-    sqlite3_stmt *st_ = nullptr;
-    int fail_;
-};
-
-struct Db {
-    sqlite3 *db = nullptr;
-    ~Db()
-    {
-        if (db) sqlite3_close(db);
-    }
-    void exec(const char *sql, int fail)
-    {
-        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw FileError{fail};
-    }
-};
-
-// Doubles in BLOBs are IEEE-754 binary64, little-endian.
-std::string pack_doubles(const std::vector<double> &v)
-{
-    std::string out(v.size() * 8, '\0');
-    for (size_t i = 0; i < v.size(); ++i) {
-        uint64_t bits;
-        std::memcpy(&bits, &v[i], 8);
-        if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap64(bits);
-        std::memcpy(&out[i * 8], &bits, 8);
-    }
-    return out;
-}
-
-std::vector<double> unpack_doubles(const std::string &b, size_t expected)
-{
-    if (b.size() != expected * 8) throw FileError{QF_ERR_PART_DAMAGED};
-    std::vector<double> v(expected);
-    for (size_t i = 0; i < expected; ++i) {
-        uint64_t bits;
-        std::memcpy(&bits, &b[i * 8], 8);
-        if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap64(bits);
-        std::memcpy(&v[i], &bits, 8);
-    }
-    return v;
-}
 
 // ---- writing ---------------------------------------------------------------------------
 
@@ -510,7 +392,9 @@ struct ObjectWriter {
 void write_part(sqlite3 *raw, Part *part)
 {
     const int W = QF_ERR_WRITE_FAILED;
-    if (sqlite3_exec(raw, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) throw FileError{W};
+    if (sqlite3_exec(raw, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(raw, kDraftSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw FileError{W};
     FileIds ids = number_objects(part);
     write_part_info(raw, part, ids);
     write_layers_and_drafting(raw, part);
@@ -521,6 +405,7 @@ void write_part(sqlite3 *raw, Part *part)
         out.attributes(o, oid);
         out.payload(o, oid);
     }
+    write_draft_tables(raw, ids.objs, [&](tag_t t) { return ids.ref(t); });
 }
 
 // ---- reading ---------------------------------------------------------------------------
@@ -849,6 +734,8 @@ struct Loader {
         });
         std::vector<std::pair<Object *, std::pair<int64_t, int64_t>>> links;
         payload(rows, "SELECT * FROM label", QF_drafting_entity_type, [&](Stmt &s, Object *o) {
+            // Labels had subtype 3 before schema version 5.
+            if (version < 5 && o->subtype == 3) o->subtype = QF_label_subtype;
             if (o->subtype != QF_label_subtype) throw FileError{QF_ERR_PART_DAMAGED};
             o->label = std::make_unique<Label>();
             o->label->no_leader = s.i32(1) ? 1 : 0;
@@ -880,9 +767,16 @@ struct Loader {
         Stmt s(db, "SELECT holder, member FROM member ORDER BY holder, seq", D);
         while (s.step()) {
             Object *h = obj(s.i64(0), -1);
+            // Views hold the objects that depend on them (from schema version 5).
+            bool view_holder = h->type == QF_view_type && version >= 5;
             if (h->type != QF_group_type && h->type != QF_reference_set_type &&
-                h->type != QF_layout_type && h->type != QF_drawing_type)
+                h->type != QF_layout_type && h->type != QF_drawing_type && !view_holder)
                 throw FileError{D};
+            if (view_holder) {
+                int mt = s_type(s.i64(1));
+                if (mt == QF_view_type || mt == QF_layout_type || mt == QF_drawing_type)
+                    throw FileError{D};
+            }
             if ((h->type == QF_layout_type || h->type == QF_drawing_type) &&
                 s_type(s.i64(1)) != QF_view_type)
                 throw FileError{D};
@@ -912,8 +806,9 @@ struct Loader {
                 case QF_item_set_type: needs = version >= 2; break;
                 case QF_drawing_type: needs = version >= 3; break;
                 case QF_drafting_entity_type:
-                    needs = version >= 3 && o->subtype == QF_label_subtype;
+                    needs = version >= 5 || (version >= 3 && o->subtype == QF_label_subtype);
                     break;
+                case QF_dimension_type: needs = version >= 5; break;
                 case QF_plane_type:
                 case QF_datum_axis_type:
                 case QF_datum_plane_type: needs = version >= 4; break;
@@ -978,6 +873,7 @@ struct Loader {
         load_bodies(rows);
         bind_body_entities();
         load_drafting_objects(rows);
+        load_draft_tables(db, version, [&](int64_t id, int type) { return obj(id, type); }, rows);
         load_members();
         check_objects(rows);
     }

@@ -207,6 +207,7 @@ void destroy_object(Object *obj)
         dependents.push_back(obj->comp->instance);
     if (obj->comp && obj->type == QF_instance_type && obj->comp->occurrence)
         dependents.push_back(obj->comp->occurrence);
+    drop_view_edits(obj);
     // Memberships, both ways, through the back links.
     std::vector<tag_t> hs = obj->groups;
     hs.insert(hs.end(), obj->holders.begin(), obj->holders.end());

@@ -2,16 +2,14 @@
 // and the work view.
 #include <cstring>
 
+#include "cadapi/drafting.h"
 #include "cadapi/qf_legacy.h"
+#include "cadapi/views.h"
 #include "model.h"
 
 using namespace cad;
 
-namespace {
-
-constexpr size_t kViewNameLen = 30;
-
-Object *named(Part *p, int type, const std::string &name)
+Object *cad::named_object(Part *p, int type, const std::string &name)
 {
     for (tag_t t : p->order) {
         Object *o = find_object(t, type);
@@ -19,6 +17,12 @@ Object *named(Part *p, int type, const std::string &name)
     }
     return nullptr;
 }
+
+namespace {
+
+constexpr size_t kViewNameLen = 30;
+
+Object *named(Part *p, int type, const std::string &name) { return named_object(p, type, name); }
 
 Object *view_of(Part *p, const std::string &name, bool make)
 {
@@ -147,7 +151,20 @@ int QF_VIEW_ask_type(tag_t view, int *type, int *subtype)
     CAD_NEED_SESSION();
     if (!type || !subtype) return QF_ERR_BAD_ARGUMENT;
     *type = *subtype = 0;
-    return find_object(view, QF_view_type) ? QF_OK : QF_ERR_BAD_TAG;
+    Object *v = find_object(view, QF_view_type);
+    if (!v) return QF_ERR_BAD_TAG;
+    // A drawing's own view is named after it with "@0"; a placed view is a member of a drawing.
+    size_t at = v->name.rfind("@0");
+    if (at != std::string::npos && at + 2 == v->name.size()) {
+        Part *p = find_part(v->part);
+        if (p && named_object(p, QF_drawing_type, v->name.substr(0, at))) {
+            *type = QF_VIEW_DRAWING_KIND;
+            return QF_OK;
+        }
+    }
+    for (tag_t h : v->holders)
+        if (find_object(h, QF_drawing_type)) *type = QF_VIEW_PLACED_KIND;
+    return QF_OK;
 }
 
 int LAYOUT_ask_num_views_in_layout(tag_t layout, int *n_views)

@@ -13,7 +13,7 @@ extern "C" {
 #endif
 
 #define QF_drafting_entity_type 25
-#define QF_label_subtype        3
+#define QF_label_subtype        2 /* labels of ANN_LABEL_create and uc5541 */
 #define QF_drawing_type         62
 
 /* Codes of the drafting layer */

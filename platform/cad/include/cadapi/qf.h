@@ -668,7 +668,8 @@ int QF_DRF_set_preferences(const int integers[100], const double reals[70],
 
 /* The view of that name in the work part: 0, or QF_ERR_NOT_FOUND (*view 0). */
 int QF_VIEW_ask_tag_of_view_name(const char *name, tag_t *view);
-/* Kind of a view: 0 a model view (every view of this layer), subtype 0. */
+/* Kind of a view (QF_VIEW_*_KIND of cadapi/views.h: 0 model view, 1 placed on a drawing, 2 a
+ * drawing's own view), subtype 0. */
 int QF_VIEW_ask_type(tag_t view, int *type, int *subtype);
 
 /* ------------------------------------------------------------------------------------------ */

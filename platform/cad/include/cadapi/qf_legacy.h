@@ -45,8 +45,8 @@ int es0002_(const tag_t *object);
  * other objects. */
 int32_t es7010_(const tag_t *object);
 int32_t es7010_occ_(const tag_t *object);
-/* 1 when the object is view-dependent, and for a coordinate system 1 when only other objects
- * use it: this layer keeps neither, so both give 0 for any object. */
+/* 1 when the object is view-dependent (cadapi/views.h); and for a coordinate system 1 when only
+ * other objects use it: this layer does not keep that, so es0010_ gives 0. */
 int es0009_(const tag_t *object);
 int es0010_(const tag_t *csys);
 /* The view a view-dependent object belongs to (0 for a model object: every object here). */

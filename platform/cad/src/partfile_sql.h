@@ -1,0 +1,165 @@
+// The SQLite wrappers of the part-file reader and writer: statements that throw a FileError
+// with the routine's code on failure, a database handle, and BLOBs of doubles and int32s.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+#include "cadapi/qf_codes.h"
+
+namespace cad::pf {
+
+struct FileError {
+    int code;
+};
+
+// ---- small SQLite wrappers --------------------------------------------------------------
+
+class Stmt {
+public:
+    Stmt(sqlite3 *db, const char *sql, int fail_code) : fail_(fail_code)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK) throw FileError{fail_};
+    }
+    ~Stmt() { sqlite3_finalize(st_); }
+    Stmt(const Stmt &) = delete;
+    Stmt &operator=(const Stmt &) = delete;
+
+    Stmt &bind(int i, int64_t v) { return check(sqlite3_bind_int64(st_, i, v)); }
+    Stmt &bind(int i, int v) { return check(sqlite3_bind_int64(st_, i, v)); }
+    Stmt &bind(int i, double v) { return check(sqlite3_bind_double(st_, i, v)); }
+    Stmt &bind(int i, const std::string &v)
+    {
+        return check(
+            sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
+    }
+    Stmt &bind_blob(int i, const void *p, size_t n)
+    {
+        return check(sqlite3_bind_blob64(st_, i, p, n, SQLITE_TRANSIENT));
+    }
+    Stmt &bind_null(int i) { return check(sqlite3_bind_null(st_, i)); }
+    // Binds values from position first on.
+    Stmt &bind_doubles(int first, const double *v, int n)
+    {
+        for (int k = 0; k < n; ++k) bind(first + k, v[k]);
+        return *this;
+    }
+
+    bool step()
+    {
+        int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw FileError{fail_};
+    }
+    void run()
+    {
+        step();
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);
+    }
+
+    int64_t i64(int c) const { return sqlite3_column_int64(st_, c); }
+    int i32(int c) const
+    {
+        int64_t v = sqlite3_column_int64(st_, c);
+        if (v < INT32_MIN || v > INT32_MAX) throw FileError{QF_ERR_PART_DAMAGED};
+        return static_cast<int>(v);
+    }
+    double real(int c) const { return sqlite3_column_double(st_, c); }
+    void reals(int first, double *out, int n) const
+    {
+        for (int k = 0; k < n; ++k) out[k] = real(first + k);
+    }
+    bool is_null(int c) const { return sqlite3_column_type(st_, c) == SQLITE_NULL; }
+    std::string text(int c) const
+    {
+        const unsigned char *t = sqlite3_column_text(st_, c);
+        return t ? std::string(reinterpret_cast<const char *>(t), sqlite3_column_bytes(st_, c))
+                 : std::string();
+    }
+    std::string blob(int c) const
+    {
+        const void *p = sqlite3_column_blob(st_, c);
+        int n = sqlite3_column_bytes(st_, c);
+        return p ? std::string(static_cast<const char *>(p), n) : std::string();
+    }
+
+private:
+    Stmt &check(int rc)
+    {
+        if (rc != SQLITE_OK) throw FileError{fail_};
+        return *this;
+    }
+    sqlite3_stmt *st_ = nullptr;
+    int fail_;
+};
+
+struct Db {
+    sqlite3 *db = nullptr;
+    ~Db()
+    {
+        if (db) sqlite3_close(db);
+    }
+    void exec(const char *sql, int fail)
+    {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw FileError{fail};
+    }
+};
+
+// Doubles in BLOBs are IEEE-754 binary64, little-endian.
+inline std::string pack_doubles(const std::vector<double> &v)
+{
+    std::string out(v.size() * 8, '\0');
+    for (size_t i = 0; i < v.size(); ++i) {
+        uint64_t bits;
+        std::memcpy(&bits, &v[i], 8);
+        if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap64(bits);
+        std::memcpy(&out[i * 8], &bits, 8);
+    }
+    return out;
+}
+
+inline std::vector<double> unpack_doubles(const std::string &b, size_t expected)
+{
+    if (b.size() != expected * 8) throw FileError{QF_ERR_PART_DAMAGED};
+    std::vector<double> v(expected);
+    for (size_t i = 0; i < expected; ++i) {
+        uint64_t bits;
+        std::memcpy(&bits, &b[i * 8], 8);
+        if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap64(bits);
+        std::memcpy(&v[i], &bits, 8);
+    }
+    return v;
+}
+
+// int32 values in BLOBs are little-endian.
+inline std::string pack_ints(const std::vector<int> &v)
+{
+    std::string out(v.size() * 4, '\0');
+    for (size_t i = 0; i < v.size(); ++i) {
+        uint32_t bits = static_cast<uint32_t>(v[i]);
+        if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap32(bits);
+        std::memcpy(&out[i * 4], &bits, 4);
+    }
+    return out;
+}
+
+inline std::vector<int> unpack_ints(const std::string &b)
+{
+    if (b.size() % 4 != 0) throw FileError{QF_ERR_PART_DAMAGED};
+    std::vector<int> v(b.size() / 4);
+    for (size_t i = 0; i < v.size(); ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, &b[i * 4], 4);
+        if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap32(bits);
+        v[i] = static_cast<int>(bits);
+    }
+    return v;
+}
+
+} // namespace cad::pf
