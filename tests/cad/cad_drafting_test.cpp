@@ -84,13 +84,10 @@ TEST_F(Drafting, ViewDependencyMovesBetweenViewsAndEndsWithTheObject)
     tag_t l = line(), top = view("TOP"), front = view("FRONT");
     EXPECT_EQ(es0009_(&l), 0);
     ASSERT_EQ(uc6402("TOP", l), 0);
-    tag_t v = 0;
-    es0152_(&l, &v);
-    EXPECT_EQ(v, top);
+    EXPECT_EQ(es0152_(&l), top);
     EXPECT_EQ(es0009_(&l), 1);
     ASSERT_EQ(uc6402("FRONT", l), 0); // one view at a time
-    es0152_(&l, &v);
-    EXPECT_EQ(v, front);
+    EXPECT_EQ(es0152_(&l), front);
     QF_VIEW_info_t info;
     ASSERT_EQ(QF_VIEW_ask_info(top, &info), 0);
     EXPECT_EQ(info.n_dependents, 0);
@@ -101,8 +98,7 @@ TEST_F(Drafting, ViewDependencyMovesBetweenViewsAndEndsWithTheObject)
     es0159_(&none, &l);
     EXPECT_EQ(es0009_(&l), 0);
     es0159_(&front, &l);
-    es0152_(&l, &v);
-    EXPECT_EQ(v, front);
+    EXPECT_EQ(es0152_(&l), front);
     EXPECT_EQ(uc6402("TOP", front), QF_ERR_WRONG_TYPE); // a view depends on no view
     ASSERT_EQ(QF_OBJ_delete_object(l), 0);
     tag_t *deps = nullptr;
@@ -118,7 +114,11 @@ TEST_F(Drafting, EditsErasuresAndTheirRemoval)
     const double half[2] = {0.5, 1.0};
     ASSERT_EQ(uc6406("FRONT", l, half, 3, 2, 1), 0);
     ASSERT_EQ(uc6406("TOP", l, half, -1, 5, -1), 0);
+    EXPECT_EQ(ES_VDE_is_erased_in_view(l, top), 0);
     ASSERT_EQ(uc6400("TOP", l), 0); // the erasure replaces the edit there
+    EXPECT_EQ(ES_VDE_is_modified(l), 1);
+    EXPECT_EQ(ES_VDE_is_erased_in_view(l, top), 1);
+    EXPECT_EQ(ES_VDE_is_erased_in_view(l, front), 0);
     auto e = edits(l);
     ASSERT_EQ(e.size(), 2u);
     EXPECT_EQ(e[0].view, front);
@@ -336,9 +336,7 @@ TEST_F(Drafting, PartFilesKeepDraftingViewsAndEdits)
     reopen();
 
     tag_t l2 = nth(QF_line_type, 1), front = view("FRONT"), top = view("TOP");
-    tag_t v = 0;
-    es0152_(&l2, &v);
-    EXPECT_EQ(v, top);
+    EXPECT_EQ(es0152_(&l2), top);
     auto e = edits(l2);
     ASSERT_EQ(e.size(), 1u);
     EXPECT_EQ(e[0].view, front);

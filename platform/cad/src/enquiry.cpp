@@ -235,12 +235,6 @@ int RTENV_ask_env(void) { return 1; }
 
 int es0010_(const tag_t *) { return 0; }
 
-tag_t es0152_(const tag_t *) { return 0; }
-
-logical ES_VDE_is_modified(tag_t) { return 0; }
-
-logical ES_VDE_is_erased_in_view(tag_t, tag_t) { return 0; }
-
 } // extern "C"
 
 // ---- data-manager names ------------------------------------------------------------------

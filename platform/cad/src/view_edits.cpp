@@ -198,12 +198,28 @@ int es0009_(const tag_t *object)
     return (o && dependent_view(o)) ? 1 : 0;
 }
 
-void es0152_(const tag_t *object, tag_t *view)
+tag_t es0152_(const tag_t *object)
 {
-    if (!view) return;
-    *view = 0;
-    if (!session().initialized || !object) return;
-    if (Object *o = find_object(*object)) *view = dependent_view(o);
+    if (!session().initialized || !object) return 0;
+    Object *o = find_object(*object);
+    return o ? dependent_view(o) : 0;
+}
+
+logical ES_VDE_is_modified(tag_t object)
+{
+    if (!session().initialized) return 0;
+    Object *o = find_object(object);
+    return (o && !o->edits.empty()) ? 1 : 0;
+}
+
+logical ES_VDE_is_erased_in_view(tag_t object, tag_t view)
+{
+    if (!session().initialized) return 0;
+    Object *o = find_object(object);
+    if (!o) return 0;
+    for (const ViewEdit &e : o->edits)
+        if (e.view == view && e.font == 0 && e.start <= 0 && e.end >= 1) return 1;
+    return 0;
 }
 
 void es0159_(const tag_t *view, const tag_t *object)

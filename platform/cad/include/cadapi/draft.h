@@ -217,9 +217,8 @@ void es0029_(const tag_t *object, const tag_t *matrix);
 /* The material text in the form es2581_ takes (a copy freed with QF_free). */
 char *cmsg_ftn_convert_char_to_cmsg_(const char *text);
 
-/* View dependency of a new drafting object: es0152_ gives the view it depends on (0 none);
- * es0159_ makes the object dependent on that view (nothing for view 0). */
-void es0152_(const tag_t *object, tag_t *view);
+/* View dependency of a new drafting object: es0152_ (cadapi/qf_legacy.h) gives the view it
+ * depends on (0 none); es0159_ makes the object dependent on that view (nothing for view 0). */
 void es0159_(const tag_t *view, const tag_t *object);
 
 #ifdef __cplusplus

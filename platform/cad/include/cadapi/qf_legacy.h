@@ -49,10 +49,10 @@ int32_t es7010_occ_(const tag_t *object);
  * other objects use it: this layer does not keep that, so es0010_ gives 0. */
 int es0009_(const tag_t *object);
 int es0010_(const tag_t *csys);
-/* The view a view-dependent object belongs to (0 for a model object: every object here). */
+/* The view a view-dependent object belongs to (0 for a model object). */
 tag_t es0152_(const tag_t *object);
-/* View-dependent edits: whether an object's edits are modified, and whether it is erased in a
- * view. This layer keeps no such edits, so both give 0. */
+/* View edits (cadapi/views.h): whether an object has any edit in a view, and whether it is
+ * erased in the view. */
 logical ES_VDE_is_modified(tag_t object);
 logical ES_VDE_is_erased_in_view(tag_t object, tag_t view);
 
