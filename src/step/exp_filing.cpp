@@ -19,7 +19,7 @@
 
 namespace {
 
-enum Filing { FILE_SOLID, FILE_CURVE, FILE_POINT, FILE_SURFACE, FILE_NOT, FILE_OTHER };
+enum Filing { FILE_SOLID, FILE_CURVE, FILE_POINT, FILE_SURFACE, FILE_OTHER };
 
 struct FilingRule {
     const char *type;
@@ -41,7 +41,9 @@ const FilingRule filing_rules[] = {
     {"point", FILE_POINT},
     {"cartesian_point", FILE_POINT},
     {"curve_bounded_surface", FILE_SURFACE},
-    {"shell_based_surface_model", FILE_NOT},
+    // A surface model goes into the part's manifold surface representation, a bare surface into
+    // its geometric set: the two kinds of item those representations may hold.
+    {"shell_based_surface_model", FILE_OTHER},
 };
 
 const FilingRule *rule_named(const char *type)
@@ -59,6 +61,7 @@ Filing filing_of(const stepkit::Instance *item)
     if (item->is_complex())
         for (const stepkit::EntityDef *leaf : item->type()->leaves())
             if (const FilingRule *rule = rule_named(leaf->name)) return rule->filing;
+    if (item->isa("surface")) return FILE_SURFACE;
     return FILE_OTHER;
 }
 
@@ -119,7 +122,6 @@ extern "C" void add_exported_item_to_shape(int part_index, stepkit::Instance *it
         case FILE_CURVE: add_curve_select(item, part_index, node_name); break;
         case FILE_POINT: add_point_select(item, part_index, node_name); break;
         case FILE_SURFACE: add_surface_select(item, part_index, node_name); break;
-        case FILE_NOT: break;
         case FILE_OTHER: add_other_item(part_index, item); break;
     }
 }

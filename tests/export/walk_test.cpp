@@ -87,20 +87,22 @@ TEST_F(ExportTest, EachRecordIsWrittenOnceAndFiledByItsItemType)
     ASSERT_NE(nullptr, node);
     EXPECT_EQ(1, main_->nodes.count);
     EXPECT_EQ(made, words(node->curve_items)); // in export order, each once
-    EXPECT_EQ(std::vector<Instance *>{cached(surface)}, words(node->other_items));
+    EXPECT_EQ(std::vector<Instance *>{cached(surface)}, words(node->surface_items));
     EXPECT_EQ(0, node->solid_items.count);
-    EXPECT_EQ(0, node->surface_items.count);
+    EXPECT_EQ(0, node->other_items.count);
     EXPECT_EQ(get_default_placement(), node->placement);
 
+    // The loose B-surface makes the set a geometric_set, surfaces first.
     int kind = -1;
-    Instance *curve_set = export_geometric_sets(main_, "none", &kind);
-    ASSERT_NE(nullptr, curve_set);
-    EXPECT_EQ(2, kind);
-    EXPECT_STREQ("geometric_curve_set", curve_set->type_name());
-    EXPECT_STREQ("none", curve_set->string("name"));
-    stepkit::Aggregate elements = curve_set->aggregate("elements");
-    ASSERT_EQ(made.size(), elements.size());
-    for (size_t k = 0; k < made.size(); ++k) EXPECT_EQ(made[k], elements.ref_at(k)) << k;
+    Instance *geometric_set = export_geometric_sets(main_, "none", &kind);
+    ASSERT_NE(nullptr, geometric_set);
+    EXPECT_EQ(1, kind);
+    EXPECT_STREQ("geometric_set", geometric_set->type_name());
+    EXPECT_STREQ("none", geometric_set->string("name"));
+    stepkit::Aggregate elements = geometric_set->aggregate("elements");
+    ASSERT_EQ(made.size() + 1, elements.size());
+    EXPECT_EQ(cached(surface), elements.ref_at(0));
+    for (size_t k = 0; k < made.size(); ++k) EXPECT_EQ(made[k], elements.ref_at(k + 1)) << k;
     EXPECT_EQ("", log());
 }
 
@@ -117,8 +119,9 @@ TEST_F(ExportTest, ItemsAreFiledByTheirTypeName)
         {"trimmed_curve", &PartNode::curve_items},
         {"cartesian_point", &PartNode::curve_items},
         {"curve_bounded_surface", &PartNode::surface_items},
-        {"shell_based_surface_model", nullptr},
-        {"b_spline_surface_with_knots", &PartNode::other_items},
+        {"shell_based_surface_model", &PartNode::other_items},
+        {"b_spline_surface_with_knots", &PartNode::surface_items},
+        {"plane", &PartNode::surface_items},
         {"axis2_placement_3d", &PartNode::other_items},
     };
     for (const Case &c : cases) {
