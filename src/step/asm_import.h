@@ -57,6 +57,9 @@ int is_representation_enabled(stepkit::Instance *representation);
 // with unit, orthogonal axes: rows x, y, z, then the origin (file units). 0, or 1 when the item
 // is neither (message; the identity frame).
 int read_transformation_frame(stepkit::Instance *item, double *frame);
+// The inverse of an orthonormal frame (rows x, y, z, origin): what maps the frame back to the
+// identity.
+void invert_axis_frame(const double *frame, double *inverse);
 
 // ---- Pass 0 and pass 1 -----------------------------------------------------------------------
 int import_product_structure(char **output);
@@ -101,6 +104,9 @@ void export_solid_validation_properties(WFI_ENTITY *body, stepkit::Instance *sol
 // solid (ItemList of InstanceItem holding the solids), and the solids' properties completed.
 void export_part_validation_properties(int part, stepkit::Instance *shape,
                                        stepkit::Instance *context, ItemList *solids);
+// The solids' properties that no part completed (their definition, context and units unset)
+// go to the trash with what only they use.
+void trash_incomplete_validation_properties(void);
 }
 
 extern "C" {

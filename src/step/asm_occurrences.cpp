@@ -159,12 +159,8 @@ struct Relation {
         double c[12], p[12];
         read_transformation_frame(child_item, c);
         read_transformation_frame(parent_item, p);
-        // The child frame inverted: rotation transposed, origin rotated back and negated.
         double inverse[12];
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) inverse[i * 3 + j] = c[j * 3 + i];
-        for (int j = 0; j < 3; ++j)
-            inverse[9 + j] = -(c[9] * c[j * 3] + c[10] * c[j * 3 + 1] + c[11] * c[j * 3 + 2]);
+        invert_axis_frame(c, inverse);
         double placed[12];
         CvuMathTformCombine(inverse, 1.0, p, 1.0, placed);
         stepkit::Instance *placement = copy_axis2_placement_3d_frame(placed);
@@ -178,6 +174,16 @@ struct Relation {
 };
 
 } // namespace
+
+// The inverse of an orthonormal frame: rotation transposed, origin rotated back and negated.
+extern "C" void invert_axis_frame(const double *frame, double *inverse)
+{
+    const double *c = frame;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) inverse[i * 3 + j] = c[j * 3 + i];
+    for (int j = 0; j < 3; ++j)
+        inverse[9 + j] = -(c[9] * c[j * 3] + c[10] * c[j * 3 + 1] + c[11] * c[j * 3 + 2]);
+}
 
 extern "C" int read_transformation_frame(stepkit::Instance *item, double *frame)
 {

@@ -2,14 +2,20 @@
 // under the output name (its directory, name and extension as given) and, on export, deleted
 // from memory afterwards.
 
+#include <stdlib.h>
+#include <sys/stat.h>
+
 #include <string>
 
 #include "exp_driver.h"
 #include "opt_flags.h"
+#include "ps_export.h"
+#include "run_loop.h"
 #include "run_pair.h"
 #include "schema_names.h"
 #include "stepkit/stepkit.h"
 #include "xlfui_menu.h"
+#include "xlfui_message.h"
 
 namespace {
 
@@ -29,6 +35,19 @@ void choose_entity_names(void)
     stepkit::set_short_names(xlfui_isChooseField_str("SHORT_LONG_NAMES", "Short", nullptr));
 }
 
+// True when the path names the same file as the pair's input (the file a pre-STEP-file import
+// read, which its write-back must not replace).
+bool is_pair_input(const char *path)
+{
+    char *input = nullptr;
+    get_pair_file_name(0, &input);
+    struct stat a, b;
+    bool same = input && stat(path, &a) == 0 && stat(input, &b) == 0 && a.st_dev == b.st_dev &&
+                a.st_ino == b.st_ino;
+    free(input);
+    return same;
+}
+
 } // namespace
 
 // Export: names the file in the header, reports the header and the counts, saves the design and
@@ -43,6 +62,10 @@ extern "C" int write_step_file(const char *path, int direction)
     design->set_format("step");
     if (direction == 0) {
         if (!is_pre_step_file_mode()) return 0;
+        if (is_pair_input(path)) {
+            xlfui_processMessage(PS_MSG_PRE_STEP_IS_INPUT, 0, path);
+            return 1;
+        }
         return save_design(design, directory, name, extension) ? 0 : 1;
     }
     design->header("file_name")->set_string("name", name.c_str());

@@ -44,9 +44,12 @@ extern "C" void clear_layer_slots(void)
 
 extern "C" void export_layers(int layer_index, Instance *styled_item, int shown)
 {
-    if (!styled_item || layer_index < 0 || layer_index > 255) return;
-    Instance *item = styled_item->ref("item");
-    if (!item) return;
+    if (styled_item) export_item_layer(layer_index, styled_item->ref("item"), shown);
+}
+
+extern "C" void export_item_layer(int layer_index, Instance *item, int shown)
+{
+    if (!item || layer_index < 0 || layer_index > 255) return;
     shown = shown ? 1 : 0;
     Instance *&assignment = slots[layer_index][shown];
     if (!assignment) {

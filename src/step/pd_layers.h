@@ -22,6 +22,8 @@ int compare_layer_names(const char *a, const char *b);
 // Export: puts the styled item's item into the layer assignment of its layer index (one per
 // index and shown flag), listing hidden layers in the shared invisibility.
 void export_layers(int layer_index, stepkit::Instance *styled_item, int shown);
+// Export: the same for an item that has no style (no colour to give it).
+void export_item_layer(int layer_index, stepkit::Instance *item, int shown);
 // Export: lists a blanked styled item in the shared invisibility.
 void export_invisible_item(stepkit::Instance *styled_item);
 // Export: forgets the layer assignments and the shared invisibility of the last export.

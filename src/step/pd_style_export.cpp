@@ -230,6 +230,16 @@ extern "C" int export_item_style(WFI_ENTITY *record, Instance *item, int part_in
     if (!record || !item || !item->isa("representation_item")) return 0;
     int32_t word = pd_display_word(record);
     PdItemKind kind = pd_item_kind(item, false);
+    int layer = word & PD_LAYER_MASK;
+    // Every style needs a colour: an item whose colour is not in the part's colour table keeps
+    // only its layer.
+    Instance *colour = nullptr;
+    export_colour((word >> PD_COLOUR_SHIFT) & 0xff, &colour);
+    if (!colour) {
+        if (kind == PD_KIND_SURFACE || kind == PD_KIND_CURVE || kind == PD_KIND_POINT)
+            export_item_layer(layer, item, layer_shown(part_index, layer));
+        return 0;
+    }
     Instance *style = nullptr;
     switch (kind) {
         case PD_KIND_SURFACE: export_surface_style(word, &style); break;
@@ -244,7 +254,6 @@ extern "C" int export_item_style(WFI_ENTITY *record, Instance *item, int part_in
     set_of(styled, "styles", psa);
     styled->set_ref("item", item);
 
-    int layer = word & PD_LAYER_MASK;
     export_layers(layer, styled, layer_shown(part_index, layer));
     if (word & PD_BLANKED_BIT) export_invisible_item(styled);
     PartFile *part_file = find_part_file(part_index);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "asm_import.h"
+#include "ps_export.h"
 #include "stepkit/stepkit.h"
 #include "wfi_types.h"
 
@@ -295,5 +296,22 @@ extern "C" void export_part_validation_properties(int part, stepkit::Instance *s
             r->aggregate("items").remove(solid);
             if (context) r->set_ref("context_of_items", context);
         }
+    }
+}
+
+extern "C" void trash_incomplete_validation_properties(void)
+{
+    stepkit::Design *d = stepkit::Design::current();
+    if (!d) return;
+    std::vector<stepkit::Instance *> incomplete;
+    for (stepkit::Instance *pd : d->instances_of("property_definition", false)) {
+        const char *name = pd->string("name");
+        if (!pd->is_set("definition") && name && strcmp(name, "geometric_validation_property") == 0)
+            incomplete.push_back(pd);
+    }
+    for (stepkit::Instance *pd : incomplete) {
+        std::vector<stepkit::Instance *> users = d->users_of(pd);
+        for (stepkit::Instance *pdr : users) trash_unshared(d, pdr);
+        trash_unshared(d, pd);
     }
 }

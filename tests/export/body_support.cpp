@@ -159,7 +159,8 @@ int BodyBuilder::add_closed_edge_loop(WFI_ENTITY *curve, const Xyz &at, int code
     return add(BREP_LOOP, {fin}, code);
 }
 
-WFI_ENTITY *BodyBuilder::finish(int body_kind, const std::vector<int> &shells, const char *name)
+WFI_ENTITY *BodyBuilder::finish(int body_kind, const std::vector<int> &shells, const char *name,
+                                int part)
 {
     add(BREP_BODY, shells, 0);
     // Body first, then kind by kind.
@@ -178,7 +179,7 @@ WFI_ENTITY *BodyBuilder::finish(int body_kind, const std::vector<int> &shells, c
     }
     WFI_ENTITY *body = nullptr;
     EXPECT_EQ(0, wfi200(WFI_TYPE_BREP_BODY, &body));
-    EXPECT_EQ(0, wfi115(WFI_PART_EXPORT, body));
+    EXPECT_EQ(0, wfi115(part, body));
     wfi241(body, WFI_STATUS_USED_BY_OTHERS);
     WFI_TOPO_LISTS *lists = add_elements<127>(body, 1);
     lists->types = int_list(kinds);
@@ -189,7 +190,7 @@ WFI_ENTITY *BodyBuilder::finish(int body_kind, const std::vector<int> &shells, c
 
     WFI_ENTITY *solid = nullptr;
     EXPECT_EQ(0, wfi200(WFI_TYPE_SOLID, &solid));
-    EXPECT_EQ(0, wfi115(WFI_PART_EXPORT, solid));
+    EXPECT_EQ(0, wfi115(part, solid));
     add_elements<150>(solid, 1)->entity = body;
     if (name) wfi901(name, &add_elements<30>(solid, 1)->text);
     wfi264(77, 70, 0, solid);

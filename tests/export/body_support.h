@@ -42,8 +42,9 @@ public:
     int add_face_shell(WFI_ENTITY *surface, std::vector<int> loops);
     // A loop of one fin on a closed edge of one vertex at the point (circle, ...).
     int add_closed_edge_loop(WFI_ENTITY *curve, const Xyz &at, int code = 5402);
-    // The solid record (700) and its body record of the shells, named, in part 1.
-    WFI_ENTITY *finish(int body_kind, const std::vector<int> &shells, const char *name = "body");
+    // The solid record (700) and its body record of the shells, named, in the part.
+    WFI_ENTITY *finish(int body_kind, const std::vector<int> &shells, const char *name = "body",
+                       int part = WFI_PART_EXPORT);
 
     // Kernel geometry records (in part 0, used by others).
     static WFI_ENTITY *point(const Xyz &p);

@@ -1,0 +1,320 @@
+// The product structure of an export, from hand-built neutral parts: part files made for the
+// neutral parts, the header, each node's representations tied to the part's shape
+// representation and product, assemblies with their usages, validation properties written once
+// per part, and the clean-up at the end (unused placement, empty presentations, the context of
+// a part described elsewhere without the units other parts share).
+#include <string.h>
+
+#include <map>
+
+#include "body_support.h"
+#include "export_support.h"
+#include "opt_flags.h"
+#include "ps_export.h"
+#include "run_loop.h"
+#include "run_pair.h"
+#include "wfi_types.h"
+
+using namespace exporttest;
+using bodytest::BodyBuilder;
+using bodytest::cube;
+using stepkit::Aggregate;
+using stepkit::Instance;
+
+namespace {
+
+class StructureExport : public ExportTest {
+protected:
+    void SetUp() override
+    {
+        ExportTest::SetUp();
+        if (HasFatalFailure()) return;
+        // The export set-up makes the part files itself.
+        free_part_lists();
+        main_ = nullptr;
+        set_default_placement(nullptr);
+        wfi126(WFI_PART_EXPORT, "top");
+        units(WFI_PART_EXPORT);
+    }
+    void TearDown() override
+    {
+        clear_ap214_cd();
+        clear_colour_layer_extension();
+        set_pair_file_name(0, nullptr);
+        ExportTest::TearDown();
+    }
+    void units(int part)
+    {
+        WFI_ENTITY *u = record(WFI_TYPE_PART_UNITS, part);
+        *geotest::add_elements<23>(u, 1) = 1;
+    }
+    int child(const char *name)
+    {
+        int k = 0;
+        EXPECT_EQ(0, wfi102(name, &k));
+        units(k);
+        return k;
+    }
+    // A block body of the part (edge a), with its validation values.
+    WFI_ENTITY *block(int part, double a = 1)
+    {
+        BodyBuilder b;
+        int shell = b.add_shell(cube(a));
+        WFI_ENTITY *solid = b.finish(BREP_KIND_SOLID, {shell}, "body", part);
+        *geotest::add_elements<161>(b.body(), 1) =
+            WFI_SOLID_VALIDATION{6 * a * a, a * a * a, a / 2, a / 2, a / 2};
+        return solid;
+    }
+    // Set-up, walk and structure, as an export pair runs them.
+    void run()
+    {
+        ASSERT_EQ(0, prepare_export_parts());
+        reset_presentation_caches();
+        write_step_header();
+        ASSERT_EQ(0, run_export(nullptr));
+        ASSERT_EQ(0, export_product_structure());
+    }
+    std::vector<Instance *> all(const char *type)
+    {
+        std::vector<Instance *> v;
+        for (Instance *i : out_->instances_of(type, false)) v.push_back(i);
+        return v;
+    }
+    Instance *named(const char *type, const char *name)
+    {
+        for (Instance *i : all(type))
+            if (i->string("name") && strcmp(i->string("name"), name) == 0) return i;
+        return nullptr;
+    }
+    void expect_valid()
+    {
+        for (const stepkit::CheckProblem &p : out_->check())
+            ADD_FAILURE() << "#" << p.id << ": " << p.text;
+    }
+};
+
+TEST_F(StructureExport, ABlockPartIsOneProductWithItsBrepRepresentation)
+{
+    set_option("Author", "A. Writer");
+    set_option("Description", "a block");
+    WFI_ENTITY *solid = block(WFI_PART_EXPORT);
+    run();
+    Instance *u = named("shape_representation", "top-none");
+    ASSERT_NE(nullptr, u);
+    Aggregate items = u->aggregate("items");
+    ASSERT_EQ(1u, items.size());
+    EXPECT_STREQ("axis2_placement_3d", items.ref_at(0)->type_name());
+    Instance *brep = named("advanced_brep_shape_representation", "top-none");
+    ASSERT_NE(nullptr, brep);
+    EXPECT_EQ(cached(solid), brep->aggregate("items").ref_at(0));
+    Instance *srr = named("shape_representation_relationship", "none");
+    ASSERT_NE(nullptr, srr);
+    EXPECT_STREQ("relationship between top-none and top-none", srr->string("description"));
+    EXPECT_EQ(u, srr->ref("rep_1"));
+    EXPECT_EQ(brep, srr->ref("rep_2"));
+    // The product's shape is this representation.
+    std::vector<Instance *> sdrs = all("shape_definition_representation");
+    ASSERT_EQ(1u, sdrs.size());
+    EXPECT_EQ(u, sdrs[0]->ref("used_representation"));
+    EXPECT_EQ(1u, all("product").size());
+    Instance *context = u->ref("context_of_items");
+    ASSERT_NE(nullptr, context);
+    EXPECT_STREQ("export_out", context->string("context_identifier"));
+    EXPECT_STREQ("TOP_LEVEL_ASSEMBLY_PART", context->string("context_type"));
+    EXPECT_FALSE(out_->has_any("mechanical_design_geometric_presentation_representation"));
+    Instance *header = out_->header("file_name");
+    EXPECT_STREQ("A. Writer", header->aggregate("author").string_at(0));
+    EXPECT_STREQ(PS_ORIGINATING_SYSTEM, header->string("originating_system"));
+    EXPECT_STREQ("a block",
+                 out_->header("file_description")->aggregate("description").string_at(0));
+    EXPECT_STREQ("step", out_->format());
+    expect_valid();
+}
+
+TEST_F(StructureExport, SheetsAndLooseSurfacesGoToTheirOwnRepresentations)
+{
+    BodyBuilder b;
+    bodytest::Polyhedron square;
+    square.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    square.faces = {{{0, 1, 2, 3}}};
+    int shell = b.add_shell(square);
+    WFI_ENTITY *sheet = b.finish(BREP_KIND_SHEET, {shell});
+    WFI_ENTITY *surface = b_surface();
+    run();
+    Instance *msr = named("manifold_surface_shape_representation", "top-none");
+    ASSERT_NE(nullptr, msr);
+    EXPECT_EQ(cached(sheet), msr->aggregate("items").ref_at(0));
+    Instance *gbs = named("geometrically_bounded_surface_shape_representation", "top-none");
+    ASSERT_NE(nullptr, gbs);
+    Aggregate items = gbs->aggregate("items");
+    ASSERT_EQ(1u, items.size());
+    Instance *set = items.ref_at(0);
+    EXPECT_STREQ("geometric_set", set->type_name());
+    EXPECT_EQ(cached(surface), set->aggregate("elements").ref_at(0));
+    EXPECT_EQ(2u, all("shape_representation_relationship").size());
+    expect_valid();
+}
+
+TEST_F(StructureExport, AnAssemblyPlacesEachUseOnceHoweverManyNodesThePartHas)
+{
+    set_option("EXPORT_VALPROPS", "On");
+    int pin = child("pin");
+    WFI_ENTITY *pin_solid = block(pin);
+    // The top part has a block of its own under "none" and one under a second node.
+    block(WFI_PART_EXPORT, 2);
+    WFI_ENTITY *other = block(WFI_PART_EXPORT, 3);
+    component(WFI_PART_EXPORT, pin, "none", {pin_solid}, 10);
+    component(WFI_PART_EXPORT, pin, "none", {pin_solid}, 20);
+    ASSERT_EQ(0, prepare_export_parts());
+    reset_presentation_caches();
+    ASSERT_EQ(0, run_export(nullptr));
+    PartFile *top = find_part_file(WFI_PART_EXPORT);
+    ASSERT_NE(nullptr, top);
+    PartNode *second = make_part_node(WFI_PART_EXPORT, "RS");
+    second->add_instance_to_list1(cached(other));
+    top->add_node(second);
+    ASSERT_EQ(0, export_product_structure());
+    std::vector<Instance *> usages = all("next_assembly_usage_occurrence");
+    ASSERT_EQ(2u, usages.size());
+    std::vector<Instance *> cdsrs = all("context_dependent_shape_representation");
+    EXPECT_EQ(2u, cdsrs.size());
+    // The two transforms differ by the two instance placements.
+    std::vector<double> xs;
+    for (Instance *t : all("item_defined_transformation")) {
+        Instance *p = t->ref("transform_item_2");
+        ASSERT_NE(nullptr, p);
+        xs.push_back(p->ref("location")->aggregate("coordinates").real_at(0));
+    }
+    std::sort(xs.begin(), xs.end());
+    EXPECT_EQ((std::vector<double>{10, 20}), xs);
+    // Each part's own volume once, and each solid's volume once.
+    std::map<std::string, int> volumes;
+    for (Instance *pd : all("property_definition")) {
+        const char *d = pd->string("description");
+        if (d && strncmp(d, "volume of ", 10) == 0) ++volumes[d];
+    }
+    EXPECT_EQ((std::map<std::string, int>{{"volume of pin", 1},
+                                          {"volume of solid in pin", 1},
+                                          {"volume of solid in top", 2},
+                                          {"volume of top", 1}}),
+              volumes);
+    EXPECT_NE(nullptr, named("shape_representation", "top-RS"));
+    Instance *child_u = named("shape_representation", "pin-none");
+    ASSERT_NE(nullptr, child_u);
+    Instance *child_context = child_u->ref("context_of_items");
+    EXPECT_STREQ("pin", child_context->string("context_identifier"));
+    EXPECT_STREQ("COMPONENT_PART", child_context->string("context_type"));
+    expect_valid();
+}
+
+TEST_F(StructureExport, AWrittenPartKeepsTheUnitsTheOtherPartsShare)
+{
+    int pin = child("pin");
+    block(WFI_PART_EXPORT);
+    component(WFI_PART_EXPORT, pin, "none", {block(pin)}, 5);
+    ASSERT_EQ(0, prepare_export_parts());
+    PartFile *pin_file = find_part_file(pin);
+    ASSERT_NE(nullptr, pin_file);
+    Instance *pin_context = pin_file->context;
+    ASSERT_NE(nullptr, pin_context);
+    pin_file->mark_written();
+    ASSERT_EQ(0, run_export(nullptr));
+    ASSERT_EQ(0, export_product_structure());
+    // The pin's context is gone, the top's still has its units, and nothing refers to a
+    // deleted instance.
+    for (Instance *c : out_->instances_of("geometric_representation_context"))
+        EXPECT_NE(pin_context, c);
+    Instance *u = named("shape_representation", "top-none");
+    ASSERT_NE(nullptr, u);
+    EXPECT_EQ(3u, u->ref("context_of_items")->aggregate("units").size());
+    expect_valid();
+}
+
+TEST_F(StructureExport, ValidationPropertiesNeedTheirEditionAndAPartToComplete)
+{
+    set_option("EXPORT_VALPROPS", "On");
+    set_ap214_cd();
+    block(WFI_PART_EXPORT);
+    run();
+    EXPECT_EQ(nullptr, named("property_definition", "geometric_validation_property"));
+    expect_valid();
+}
+
+TEST_F(StructureExport, SolidPropertiesThatNoPartCompletesAreNotWritten)
+{
+    set_option("EXPORT_VALPROPS", "On");
+    BodyBuilder b;
+    int shell = b.add_shell(cube(1));
+    b.finish(BREP_KIND_SOLID, {shell});
+    // A body without volume and area: the part gets no properties, so the solid's stay
+    // incomplete.
+    *geotest::add_elements<161>(b.body(), 1) = WFI_SOLID_VALIDATION{0, 0, 0, 0, 0};
+    run();
+    EXPECT_EQ(nullptr, named("property_definition", "geometric_validation_property"));
+    EXPECT_TRUE(all("property_definition_representation").empty());
+    EXPECT_FALSE(out_->has_any("measure_representation_item"));
+    EXPECT_TRUE(out_->has_any("manifold_solid_brep"));
+    expect_valid();
+}
+
+TEST_F(StructureExport, NoPartFileLeavesNoPlacement)
+{
+    ASSERT_EQ(0, prepare_export_parts());
+    uint32_t placement = get_default_placement()->id();
+    free_part_lists();
+    create_part_lists();
+    ASSERT_EQ(0, export_product_structure());
+    EXPECT_EQ(nullptr, out_->find(placement));
+    EXPECT_FALSE(out_->has_any("shape_representation"));
+}
+
+TEST_F(StructureExport, ASecondNodeWithoutItemsGetsNoRepresentation)
+{
+    block(WFI_PART_EXPORT);
+    ASSERT_EQ(0, prepare_export_parts());
+    reset_presentation_caches();
+    ASSERT_EQ(0, run_export(nullptr));
+    PartFile *top = find_part_file(WFI_PART_EXPORT);
+    ASSERT_NE(nullptr, top);
+    top->add_node(make_part_node(WFI_PART_EXPORT, "EMPTY"));
+    ASSERT_EQ(0, export_product_structure());
+    EXPECT_EQ(nullptr, named("shape_representation", "top-EMPTY"));
+    EXPECT_NE(nullptr, named("shape_representation", "top-none"));
+}
+
+TEST_F(StructureExport, ColoursAndLayersOfBodiesAreStyledAndValid)
+{
+    set_option("AP203_COLLAY_EXT", "On");
+    set_colour_layer_extension();
+    // The part's colour table: colour 2 is red.
+    WFI_ENTITY *table = record(WFI_TYPE_COLOUR_TABLE);
+    WFI_RGB *rgb = geotest::add_elements<32>(table, 2);
+    rgb[0] = WFI_RGB{0, 0, 0};
+    rgb[1] = WFI_RGB{1, 0, 0};
+    WFI_TEXT_REF *names = geotest::add_elements<30>(table, 2);
+    wfi901("black", &names[0].text);
+    wfi901("red", &names[1].text);
+    WFI_ENTITY *red = block(WFI_PART_EXPORT);
+    red->display = wfi_pack_display(WFI_DISPLAY_WORD{7, 2, 0, 0, 0});
+    // A body whose colour is not given keeps its layer only.
+    WFI_ENTITY *plain = block(WFI_PART_EXPORT, 2);
+    plain->display = wfi_pack_display(WFI_DISPLAY_WORD{9, 0, 0, 0, 0});
+    run();
+    std::vector<Instance *> styled = all("styled_item");
+    ASSERT_EQ(1u, styled.size());
+    EXPECT_EQ(cached(red), styled[0]->ref("item"));
+    std::map<std::string, Instance *> layers;
+    for (Instance *a : all("presentation_layer_assignment"))
+        layers[a->string("name")] = a->aggregate("assigned_items").ref_at(0);
+    EXPECT_EQ(cached(red), layers["7"]);
+    EXPECT_EQ(cached(plain), layers["9"]);
+    Instance *presentation = nullptr;
+    for (Instance *r :
+         out_->instances_of("mechanical_design_geometric_presentation_representation"))
+        presentation = r;
+    ASSERT_NE(nullptr, presentation);
+    EXPECT_EQ(styled[0], presentation->aggregate("items").ref_at(0));
+    expect_valid();
+}
+
+} // namespace
