@@ -299,9 +299,11 @@ extern "C" int export_occurrence_transforms(PartFile *part_file, Instance *repre
         read_transformation_frame(o->placement, placed);
         invert_axis_frame(frame, inverse);
         CvuMathTformCombine(inverse, 1.0, placed, 1.0, transform);
-        Instance *t = copy_axis2_placement_3d_frame(transform);
         Instance *child = definitions ? definitions[o->child->part_index] : nullptr;
         Instance *parent = definitions ? definitions[part_file->part_index] : nullptr;
+        // A usage needs both definitions (a part of a pre-STEP file may have none).
+        if (!child || !parent) continue;
+        Instance *t = copy_axis2_placement_3d_frame(transform);
         export_nauo(o->export_representation, representation, origin, t, child, parent, o->name,
                     o->instance_record, table, count);
         representation->aggregate("items").append_ref(t);
