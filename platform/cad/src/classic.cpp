@@ -85,6 +85,8 @@ extern "C" void enenty_(const int32_t *entity, const int *n_wanted, int *count, 
 {
     int32_t w[3] = {0, 0, 0};
     int rc = VK_ENTITY_ask_top_class(*entity, &w[0], &w[1], &w[2]);
+    // The classic interface numbers swept surfaces 4009 (4007 is its blend class).
+    if (w[1] == VK_CLASS_SURFACE && w[2] == VK_TYPE_SWEPT) w[2] = CLASSIC_SURFACE_SWEPT;
     int n = *n_wanted < 3 ? *n_wanted : 3;
     if (n < 0) n = 0;
     for (int i = 0; i < n; i++) words[i] = w[i];
@@ -167,8 +169,47 @@ static int connected(int32_t entity, int cls, int *n, VK_tag_t **out)
                 return 0;
             }
             break;
+        case VK_CLASS_SHELL:
+            if (cls == VK_CLASS_FACE) return VKX_ask_kids(entity, n, out);
+            break;
+        case VK_CLASS_FIN: {
+            VK_tag_t *v = (VK_tag_t *)malloc(sizeof(VK_tag_t));
+            int32_t loop = 0;
+            if (cls == VK_CLASS_EDGE) rc = VK_FIN_ask_edge(entity, v);
+            else if (cls == VK_CLASS_LOOP) rc = VKX_ask_parent(entity, v);
+            else if (cls == VK_CLASS_FACE) {
+                if ((rc = VKX_ask_parent(entity, &loop)) == 0) rc = VKX_ask_parent(loop, v);
+            } else rc = VK_ERR_BAD_ARG;
+            if (rc) {
+                free(v);
+                return rc;
+            }
+            *n = *v ? 1 : 0;
+            *out = v;
+            return 0;
+        }
         case VK_CLASS_LOOP:
             if (cls == VK_CLASS_FIN) return VK_LOOP_ask_fins(entity, n, out);
+            if (cls == VK_CLASS_VERTEX) {
+                int ne = 0;
+                VK_tag_t *edges = nullptr;
+                if ((rc = connected(entity, VK_CLASS_EDGE, &ne, &edges)) != 0) return rc;
+                VK_tag_t *v = (VK_tag_t *)malloc(sizeof(VK_tag_t) * (size_t)(2 * ne + 1));
+                int k = 0;
+                for (int i = 0; i < ne; i++) {
+                    VK_tag_t ends[2] = {0, 0};
+                    VK_EDGE_ask_vertices(edges[i], ends);
+                    for (int j = 0; j < 2; j++) {
+                        bool seen = ends[j] == 0;
+                        for (int m = 0; m < k && !seen; m++) seen = v[m] == ends[j];
+                        if (!seen) v[k++] = ends[j];
+                    }
+                }
+                free(edges);
+                *n = k;
+                *out = v;
+                return 0;
+            }
             if (cls == VK_CLASS_EDGE) {
                 int nf = 0;
                 VK_tag_t *fins = nullptr;

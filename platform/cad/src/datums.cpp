@@ -112,4 +112,23 @@ void qf5374_(const double p1[3], const double p2[3], const double p3[3], tag_t *
     guard([&] { return make_plane(QF_plane_type, p1, n, x, plane); });
 }
 
+void qf5375_(const tag_t *plane, double origin[3], double normal[3], int *status)
+{
+    if (!status) return;
+    *status = QF_ERR_BAD_ARGUMENT;
+    if (!plane || !origin || !normal) return;
+    if (!cad::session().initialized) {
+        *status = QF_ERR_NOT_INITIALIZED;
+        return;
+    }
+    Object *o = find_object(*plane, QF_plane_type);
+    if (!o) {
+        *status = QF_ERR_BAD_TAG;
+        return;
+    }
+    std::memcpy(origin, o->p, sizeof o->p);
+    std::memcpy(normal, o->q, sizeof o->q);
+    *status = QF_OK;
+}
+
 } // extern "C"

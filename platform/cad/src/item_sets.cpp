@@ -56,4 +56,31 @@ int es0702_(const tag_t *object, int *n_items, double **items)
     return QF_OK;
 }
 
+int es0730_(const tag_t *object, int *n_pieces)
+{
+    CAD_NEED_SESSION();
+    if (!object || !n_pieces) return QF_ERR_BAD_ARGUMENT;
+    *n_pieces = 0;
+    Object *o = find_object(*object, QF_item_set_type);
+    if (!o) return QF_ERR_BAD_TAG;
+    *n_pieces = static_cast<int>(o->items.size() / 5);
+    return QF_OK;
+}
+
+int es0710_(const tag_t *object, const int *i, double *c, double a[2], double b[2])
+{
+    CAD_NEED_SESSION();
+    if (!object || !i || !c || !a || !b) return QF_ERR_BAD_ARGUMENT;
+    Object *o = find_object(*object, QF_item_set_type);
+    if (!o) return QF_ERR_BAD_TAG;
+    if (*i < 1 || static_cast<size_t>(*i) * 5 > o->items.size()) return QF_ERR_BAD_ARGUMENT;
+    const double *item = &o->items[static_cast<size_t>(*i - 1) * 5];
+    *c = item[0];
+    a[0] = item[1];
+    a[1] = item[2];
+    b[0] = item[3];
+    b[1] = item[4];
+    return QF_OK;
+}
+
 } // extern "C"

@@ -120,6 +120,108 @@ void crbyge_(const int32_t *surface, const int *count, const int *codes, const i
  * v high): 13733 unbounded, 13701 periodic, 13741 bounded and collapsed to a point, 13700
  * bounded. */
 void ensupa_(const int32_t *surface, double u[2], double v[2], int kinds[4], int *ifail);
+/* Topology and type enquiry of the part reader. */
+enum {
+    CLASSIC_EDGE_NO_CURVE = 5301, /* degenerate, or without a curve */
+    CLASSIC_EDGE_OPEN = 5302,     /* two vertices */
+    CLASSIC_EDGE_CLOSED = 5303,   /* one vertex at both ends */
+    CLASSIC_EDGE_RING = 5304,     /* no vertex */
+    CLASSIC_EDGE_OPEN_TOLERANT = 5305,
+    CLASSIC_EDGE_RING_TOLERANT = 5306,
+    CLASSIC_EDGE_CLOSED_TOLERANT = 5307,
+    CLASSIC_LOOP_OUTER = 5402, /* the first loop of its face */
+    CLASSIC_LOOP_INNER = 5403,
+    CLASSIC_SHELL_CLOSED = 5501, /* every edge of it has two fins */
+    CLASSIC_SHELL_OPEN = 5502,
+    CLASSIC_PROPERTY_PERIODIC_U = 13717,
+    CLASSIC_PROPERTY_PERIODIC_V = 13718,
+    CLASSIC_SURFACE_BLEND = 4007, /* the classic class numbers of blends and swept surfaces */
+    CLASSIC_SURFACE_SWEPT = 4009
+};
+/* Body type: 5601 solid, 5602 sheet. */
+void enbyty_(const int32_t *body, int *type, int *ifail);
+/* Edge type (CLASSIC_EDGE_*); an edge whose local tolerance was set is tolerant. */
+void enedty_(const int32_t *edge, int *type, int *ifail);
+/* Loop type (CLASSIC_LOOP_*). */
+void enloty_(const int32_t *loop, int *type, int *ifail);
+/* Shell type (CLASSIC_SHELL_*). */
+void enshty_(const int32_t *shell, int *type, int *ifail);
+/* Position (1-based, 0 when absent) of value in an integer or tag list. */
+void srchil_(const int32_t *list, const int32_t *value, int *pos, int *ifail);
+/* A ring edge gets a vertex at its curve's start; *vertex the new vertex (0 when it had one). */
+void advxed_(const int32_t *edge, int32_t *vertex, int *ifail);
+
+/* Geometry output. Lengths in kernel units. */
+/* Coordinates of a point. */
+void outpoi_(const int32_t *point, double xyz[3], int *ifail);
+/* A line, circle or ellipse: *type its class (3001 ...), point the location or centre; line:
+ * dir1 its direction; circle: dir1 the normal, dir2 the reference direction, *r1 the radius;
+ * ellipse: dir1 the major axis, dir2 the minor axis, *r1 and *r2 the radii. */
+void outcur_(const int32_t *curve, int *type, double point[3], double dir1[3], double dir2[3],
+             double *r1, double *r2, int *ifail);
+/* The curve of an edge and the edge's range on it. */
+void ougeef_(const int32_t *edge, int32_t *curve, double range[2], int *ifail);
+/* An analytic surface: *type its class (4001 ...), point the origin or centre, dir the normal
+ * or axis; *v1 the radius (major radius of a torus), *v2 the half angle of a cone or the minor
+ * radius of a torus; *sense 1 when the surface's normal is the one its axes make right-handed,
+ * 0 when it is the opposite one. */
+void outsur_(const int32_t *surface, int *type, double point[3], double dir[3], double *v1,
+             double *v2, int *sense, int *ifail);
+/* Point of a surface at (u, v). */
+void enpops_(const int32_t *surface, const double *u, const double *v, double point[3],
+             int *ifail);
+/* Parameter box of a face: u range, then v range (a spun surface's generatrix parameter first,
+ * then its angle). */
+void enpben_(const int32_t *face, double u[2], double v[2], int *ifail);
+/* Definition of a swept (4009) or spun (4010) surface: *type its class; reals a new real list
+ * (swept: the sweep vector; spun: axis point, axis direction and six zeros); tags a new tag
+ * list holding the profile; ints a new integer list (empty); *sense 1; *has_reals, *has_tags,
+ * *has_ints 1 each; their counts; *n_bound 1 when the profile is periodic or unbounded, so
+ * that only a part of it bounds the surface, else 0. */
+void ougesu_(const int32_t *surface, int *type, int32_t *reals, int32_t *tags, int32_t *ints,
+             int *sense, int *has_reals, int *has_tags, int *has_ints, int *n_reals, int *n_tags,
+             int *n_ints, int *n_bound, int *ifail);
+/* B-spline output of curves: poles a new real list of count x dim reals (Cartesian, the weight
+ * last when dim is 4), knots a new real list (count + order values; count + 1 for a periodic
+ * curve, whose poles are not repeated), props a new integer list holding 13701 for a periodic
+ * curve. */
+/* The B-spline of an edge over its range within tolerance (option and code are accepted). */
+void oubsed_(const int32_t *edge, const double *tolerance, const int *option, const int *code,
+             int32_t *poles, int *dim, int *order, int *count, int32_t *knots, int32_t *props,
+             int *n_props, int *ifail);
+/* The B-spline of a bounded curve within tolerance (option and code are accepted). */
+void oubscu_(const int32_t *curve, const double *tolerance, const int *option, const int *code,
+             int32_t *poles, int *dim, int *order, int *count, int32_t *knots, int32_t *props,
+             int *n_props, int *ifail);
+/* An SP-curve's parameter-plane B-spline: poles (u, v, and the weight when dim is 3), order,
+ * pole count, knots (count + 1 when periodic, else count + order), *periodic 1 or 0. */
+void ouspcu_(const int32_t *spcurve, int32_t *poles, int *dim, int *order, int *count,
+             int32_t *knots, int *periodic, int *ifail);
+/* B-surface output: poles a new real list of dim x nu x nv reals, u fastest (Cartesian, the
+ * weight last when dim is 4), knot lists (count + order, or count + 1 in a periodic direction),
+ * props a new integer list (13717 periodic in u, 13718 in v), *sense 1. */
+/* The exact data of a B-surface. */
+void oubsps_(const int32_t *bsurf, int32_t *poles, int *dim, int *u_order, int *v_order, int *nu,
+             int *nv, int32_t *u_knots, int32_t *v_knots, int32_t *props, int *n_props,
+             int *sense, int *ifail);
+/* The face's surface over its box as a B-surface within tolerance (option and code are
+ * accepted). */
+void oubsfa_(const int32_t *face, const double *tolerance, const int *option, const int *code,
+             int32_t *poles, int *dim, int *u_order, int *v_order, int *nu, int *nv,
+             int32_t *u_knots, int32_t *v_knots, int32_t *props, int *n_props, int *ifail);
+/* An offset surface: its basis, distance and *sense 1. */
+void ouofsu_(const int32_t *surface, int32_t *basis, double *distance, int *sense, int *ifail);
+/* Blend surfaces: this kernel has none, so every tag is refused (901). */
+void oublss_(const int32_t *surface, int *sense, int *ifail);
+
+/* Knot vectors (CAD math). */
+/* Copies count knots (non-periodic knots need no change). */
+void h0910_(const int *order, const int *count, const double *knots_in, double *knots_out);
+/* A periodic knot vector of *count = poles + 1 values over one period into the full vector of
+ * poles + extra + order values (knots holds room for poles + 2 order), with *extra = order - 1
+ * poles to repeat at the end. */
+void h0910c_(const int *poles, const int *order, int *count, double *knots, int *extra);
+
 /* The kernel interface's list calls by value: the failure code, 0 on success. */
 int KI_crlist(int kind, int32_t *list);
 int KI_ptrlli(int32_t list, int pos, int n, const double *values);

@@ -146,6 +146,10 @@ int es0701_(const tag_t *object, const double *c, const double a[2], const doubl
  * it has none). 0, or a QF_ code. */
 int es0702_(const tag_t *object, int *n_items, double **items);
 
+/* Number of items of an item set, and item i (from 1) as {c, a[2], b[2]}. 0, or a QF_ code. */
+int es0730_(const tag_t *object, int *n_pieces);
+int es0710_(const tag_t *object, const int *i, double *c, double a[2], double b[2]);
+
 /* Views and layouts of the work part. A view (type 60) and a layout (type 61) are named
  * objects; a layout lists its views. View names of at most 30 characters. */
 /* Creates the layout name with the views whose names stand in consecutive 31-byte slots of
@@ -179,6 +183,9 @@ void qf5374_(const double p1[3], const double p2[3], const double p3[3], tag_t *
 void qf5340_(const tag_t* profile, const double limits[2], const double direction[3], tag_t* out);
 void qf5330_(const tag_t* profile, const double limits[2], const double point[3], const double direction[3],
              tag_t* out);
+
+/* Origin and unit normal of a plane object (type 46). *status 0 or a QF_ code. */
+void qf5375_(const tag_t *plane, double origin[3], double normal[3], int *status);
 
 #ifdef __cplusplus
 }

@@ -174,6 +174,24 @@ int VKX_project_curve(int32_t curve, int32_t surface, double t0, double t1, doub
 enum { VKX_DISCONT_U = 13715, VKX_DISCONT_V = 13716 };
 int VKX_discontinuities(int32_t geom, int *n, int32_t *params, int32_t *kinds);
 
+/* ---- Faces and edges as the part reader sees them ---- */
+/* The parameter box {u min, u max, v min, v max} of the face's own trimmed area. */
+int VKX_face_uv_box(int32_t face, double box[4]);
+/* A new B-surface equal to the face's surface over its parameter box within tolerance (exact
+ * for every surface but an offset, which is approximated; 911 when no fit is close enough),
+ * running with the face: a reversed face's surface is reversed along u. */
+int VKX_face_bsurface(int32_t face, double tolerance, int32_t *bsurf);
+/* The curve of an edge and the edge's range on it (913 for an edge without a curve). */
+int VKX_edge_ask_range(int32_t edge, int32_t *curve, double range[2]);
+/* Gives a ring edge (no vertex) a vertex at the start of its curve; *vertex 0 when it had one. */
+int VKX_edge_add_vertex(int32_t edge, int32_t *vertex);
+
+/* The children of a body (shells), shell (faces), face (loops), loop (fins) or edge (vertices)
+ * in their order, freed with VK_MEMORY_free; and the owner of a fin (its loop), loop (face),
+ * face (shell) or shell (body), 0 for none. */
+int VKX_ask_kids(int32_t topol, int *n, int32_t **kids);
+int VKX_ask_parent(int32_t topol, int32_t *parent);
+
 /* ---- Interface parameters and the length unit ---- */
 int VKX_iparam_set(int number, int ivalue, double rvalue);
 int VKX_iparam_ask(int number, int *ivalue, double *rvalue);
