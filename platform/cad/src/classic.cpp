@@ -226,6 +226,21 @@ static int connected(int32_t entity, int cls, int *n, VK_tag_t **out)
     return VK_ERR_BAD_ARG;
 }
 
+// Edges collapsed to a point (and their fins) stand for a face's pole, which this interface's
+// topology has no edge for: they are left out of the edges and fins it gives.
+static int without_degenerate(int cls, int n, VK_tag_t *v)
+{
+    int k = 0;
+    for (int i = 0; i < n; i++) {
+        int32_t edge = v[i];
+        int degenerate = 0;
+        if (cls == VK_CLASS_FIN && VK_FIN_ask_edge(v[i], &edge) != 0) edge = 0;
+        if (edge && VKX_edge_is_degenerate(edge, &degenerate) == 0 && degenerate) continue;
+        v[k++] = v[i];
+    }
+    return k;
+}
+
 extern "C" void idcoen_(const int32_t *entity, const int *cls, int *count, int32_t *list,
                         int *ifail)
 {
@@ -234,6 +249,7 @@ extern "C" void idcoen_(const int32_t *entity, const int *cls, int *count, int32
     *count = 0;
     *list = 0;
     int rc = connected(*entity, *cls, &n, &v);
+    if (rc == 0 && (*cls == VK_CLASS_EDGE || *cls == VK_CLASS_FIN)) n = without_degenerate(*cls, n, v);
     if (rc == 0) rc = VKX_list_create(VK_LIST_TAG, list);
     if (rc == 0 && n > 0) rc = VKX_list_put_ints(*list, 0, n, v);
     if (rc == 0) *count = n;

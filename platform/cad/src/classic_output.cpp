@@ -31,8 +31,8 @@ int new_list(int kind, int n, const int32_t *ints, const double *reals, int32_t 
 {
     *list = 0;
     int rc = VKX_list_create(kind, list);
-    if (rc == 0 && n > 0) rc = reals ? VKX_list_put_reals(*list, 0, n, reals)
-                                     : VKX_list_put_ints(*list, 0, n, ints);
+    if (rc == 0 && n > 0)
+        rc = reals ? VKX_list_put_reals(*list, 0, n, reals) : VKX_list_put_ints(*list, 0, n, ints);
     if (rc != 0 && *list) {
         VKX_list_delete(*list);
         *list = 0;
@@ -123,7 +123,7 @@ int curve_interval(int32_t curve, double range[2], int *kind)
     range[1] = p.interval[1];
     bool unbounded = !isfinite(range[0]) || !isfinite(range[1]) || fabs(range[0]) >= 1e99 ||
                      fabs(range[1]) >= 1e99;
-    *kind = unbounded                        ? CLASSIC_BOUND_UNBOUNDED
+    *kind = unbounded                      ? CLASSIC_BOUND_UNBOUNDED
             : p.bound == VK_PARAM_PERIODIC ? CLASSIC_BOUND_PERIODIC
                                            : CLASSIC_BOUND_BOUNDED;
     return 0;
@@ -215,8 +215,7 @@ void outsur_(const int32_t *surface, int *type, double point[3], double dir[3], 
         }));
 }
 
-void enpops_(const int32_t *surface, const double *u, const double *v, double point[3],
-             int *ifail)
+void enpops_(const int32_t *surface, const double *u, const double *v, double point[3], int *ifail)
 {
     if (!surface || !u || !v || !point) return put(ifail, VK_ERR_BAD_ARG);
     put(ifail, quietly([&] { return VK_SURF_eval(*surface, *u, *v, 0, 0, point); }));
@@ -310,8 +309,7 @@ void oubscu_(const int32_t *curve, const double *tolerance, const int *option, c
 {
     (void)option;
     (void)code;
-    if (!curve || !tolerance || !poles || !dim || !order || !count || !knots || !props ||
-        !n_props)
+    if (!curve || !tolerance || !poles || !dim || !order || !count || !knots || !props || !n_props)
         return put(ifail, VK_ERR_BAD_ARG);
     CurveLists o{poles, knots, props, dim, order, count, n_props};
     clear(o);
@@ -403,8 +401,8 @@ int surface_lists(int32_t bsurf, const SurfaceLists &o)
 extern "C" {
 
 void oubsps_(const int32_t *bsurf, int32_t *poles, int *dim, int *u_order, int *v_order, int *nu,
-             int *nv, int32_t *u_knots, int32_t *v_knots, int32_t *props, int *n_props,
-             int *sense, int *ifail)
+             int *nv, int32_t *u_knots, int32_t *v_knots, int32_t *props, int *n_props, int *sense,
+             int *ifail)
 {
     if (!bsurf || !poles || !dim || !u_order || !v_order || !nu || !nv || !u_knots || !v_knots ||
         !props || !n_props || !sense)

@@ -66,14 +66,12 @@ void enedty_(const int32_t *edge, int *type, int *ifail)
                 *type = CLASSIC_EDGE_NO_CURVE;
                 return 0;
             }
-            double tol = 0;
-            bool tolerant = VKX_tolerance_ask(*edge, &tol) == 0 && tol > 5.0e-9 * 1.0001;
             if (ends[0] == 0)
-                *type = tolerant ? CLASSIC_EDGE_RING_TOLERANT : CLASSIC_EDGE_RING;
+                *type = CLASSIC_EDGE_RING;
             else if (ends[0] == ends[1])
-                *type = tolerant ? CLASSIC_EDGE_CLOSED_TOLERANT : CLASSIC_EDGE_CLOSED;
+                *type = CLASSIC_EDGE_CLOSED;
             else
-                *type = tolerant ? CLASSIC_EDGE_OPEN_TOLERANT : CLASSIC_EDGE_OPEN;
+                *type = CLASSIC_EDGE_OPEN;
             return 0;
         }));
 }

@@ -152,3 +152,10 @@ int VKX_ask_parent(int32_t topol, int32_t* parent) VK_ENTRY("VKX_ask_parent", {
 })
 
 }  // extern "C"
+
+extern "C" int VKX_edge_is_degenerate(int32_t edge, int* degenerate) VK_ENTRY("VKX_edge_is_degenerate", {
+  Entity* e = get(edge, VK_CLASS_EDGE);
+  if (!e || !degenerate) return VK_ERR_BAD_TAG;
+  *degenerate = e->degenerate ? 1 : 0;
+  return 0;
+})

@@ -51,8 +51,10 @@ bool search_pass(int32_t face, double w, int option, int code, Net &best, double
     bool failed = true, found = false;
     while (l != 5) {
         if (failed) {
-            if (z == 1 || z == 100) z *= 100;
-            else l = 5;
+            if (z == 1 || z == 100)
+                z *= 100;
+            else
+                l = 5;
         } else {
             const long was = z;
             z /= 10;
@@ -135,8 +137,7 @@ int chk_rational(int n, const double *poles)
     return 0;
 }
 
-int kvibssurf_zq(WFI_ENTITY *body, int32_t face, int32_t signed_surface, int part,
-                 WFI_ENTITY **out)
+int kvibssurf_zq(WFI_ENTITY *body, int32_t face, int32_t signed_surface, int part, WFI_ENTITY **out)
 {
     *out = nullptr;
     int32_t surface = abs(signed_surface), words[5] = {0, 0, 0, 0, 0};
@@ -147,7 +148,8 @@ int kvibssurf_zq(WFI_ENTITY *body, int32_t face, int32_t signed_surface, int par
     Net n;
     int sense = 1, rc = 0;
     double used = 0;
-    const bool approx = cls == VK_TYPE_TORUS || cls == CLASSIC_SURFACE_BLEND || cls == VK_TYPE_OFFSET;
+    const bool approx =
+        cls == VK_TYPE_TORUS || cls == CLASSIC_SURFACE_BLEND || cls == VK_TYPE_OFFSET;
     if (cls == VK_TYPE_BSURF) {
         oubsps_(&surface, &n.poles, &n.dim, &n.u_order, &n.v_order, &n.nu, &n.nv, &n.u_knots,
                 &n.v_knots, &n.props, &n.n_props, &sense, &ifail);
@@ -156,9 +158,12 @@ int kvibssurf_zq(WFI_ENTITY *body, int32_t face, int32_t signed_surface, int par
         double point[3], dir[3], v1, v2, distance;
         int type = 0;
         int32_t basis = 0;
-        if (cls == VK_TYPE_TORUS) outsur_(&surface, &type, point, dir, &v1, &v2, &sense, &ifail);
-        else if (cls == VK_TYPE_OFFSET) ouofsu_(&surface, &basis, &distance, &sense, &ifail);
-        else oublss_(&surface, &sense, &ifail);
+        if (cls == VK_TYPE_TORUS)
+            outsur_(&surface, &type, point, dir, &v1, &v2, &sense, &ifail);
+        else if (cls == VK_TYPE_OFFSET)
+            ouofsu_(&surface, &basis, &distance, &sense, &ifail);
+        else
+            oublss_(&surface, &sense, &ifail);
         rc = ifail ? ifail : approximated(face, n, &used);
     } else {
         return 0;

@@ -79,8 +79,10 @@ int colour_of(WFI_ENTITY *e, int32_t face)
     if (face != 0 && (QF_KV_ask_object_of_kv_tag(face, &object) != 0 || object == 0)) {
         int32_t body = 0;
         // A face shown through its body carries the body's display.
-        if (VK_FACE_ask_body(face, &body) == 0 && body) QF_KV_ask_object_of_kv_tag(body, &object);
-        else VK_ERROR_clear_last();
+        if (VK_FACE_ask_body(face, &body) == 0 && body)
+            QF_KV_ask_object_of_kv_tag(body, &object);
+        else
+            VK_ERROR_clear_last();
     }
     if (object == 0) return 0;
     zqi_color(e, object);

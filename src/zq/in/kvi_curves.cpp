@@ -54,8 +54,8 @@ int placement(const double x_axis[3], const double normal[3], WFI_ENTITY **out)
 
 // The conic record (type 2650 or 2660) pointing to its placement; both entities are made, and
 // moved into the part (placement first) only when every element was added.
-int conic_record(int type, const double x_axis[3], const double normal[3], int32_t edge,
-                 int part, WFI_ENTITY **out, void **main)
+int conic_record(int type, const double x_axis[3], const double normal[3], int32_t edge, int part,
+                 WFI_ENTITY **out, void **main)
 {
     WFI_ENTITY *m = nullptr, *e = nullptr;
     int st = placement(x_axis, normal, &m);
@@ -228,8 +228,8 @@ int kvispcurve(int32_t fin_list, int part, WFI_ENTITY **out)
     void *q = nullptr;
     if ((st = add(e, 111, &q)) == 0) static_cast<WFI_ENTITY_REF *>(q)->entity = e;
     if (st == 0 && (st = add(e, 98, &q)) == 0)
-        *static_cast<WFI_SHORT4 *>(q) = WFI_SHORT4{{(int16_t)order, (int16_t)dim,
-                                                    (int16_t)count, (int16_t)n_knots}};
+        *static_cast<WFI_SHORT4 *>(q) =
+            WFI_SHORT4{{(int16_t)order, (int16_t)dim, (int16_t)count, (int16_t)n_knots}};
     if (st == 0 && (st = add(e, 123, &q)) == 0) static_cast<WFI_ENTITY_REF *>(q)->entity = face;
     if (st == 0 && (st = add(e, 29, &q)) == 0)
         static_cast<WFI_DIRECTION_DATA *>(q)->closed = (int16_t)periodic;

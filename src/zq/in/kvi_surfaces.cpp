@@ -70,7 +70,8 @@ int surface_elements(WFI_ENTITY *e, const Extras &x, int32_t face, int32_t signe
 {
     void *q = nullptr;
     int st = add(e, 54, &q);
-    if (st == 0) *static_cast<int16_t *>(q) = (int16_t)kvi_surface_sense(kernel_flag, signed_surface);
+    if (st == 0)
+        *static_cast<int16_t *>(q) = (int16_t)kvi_surface_sense(kernel_flag, signed_surface);
     if (st == 0 && x.box) {
         if ((st = add(e, 2, &q)) == 0) *static_cast<WFI_RANGE *>(q) = WFI_RANGE{box[0], box[1]};
         if (st == 0 && (st = add(e, 2, &q)) == 0)
@@ -136,11 +137,15 @@ int analytic(int type, int32_t face, int32_t signed_surface, int part, WFI_ENTIT
             bool ok = point_at(surface, 0, 1, p) == 0;
             if ((rc = begin(type, type, &e, &main)) != 0) return rc;
             WFI_CONE *r = static_cast<WFI_CONE *>(main);
+            // A cone that narrows along its axis is the same cone about the opposite axis
+            // with the half angle positive, as the record gives it.
+            const double flip = s.v2 < 0 ? -1.0 : 1.0;
+            const double a[3] = {flip * axis[0], flip * axis[1], flip * axis[2]};
             scaled(o, &r->origin);
-            copied(axis, &r->axis);
-            if (ok) across(p, o, axis, &r->ref_direction);
+            copied(a, &r->axis);
+            if (ok) across(p, o, a, &r->ref_direction);
             r->radius = s.v1 * to_part();
-            r->semi_angle = s.v2;
+            r->semi_angle = flip * s.v2;
             break;
         }
         case 2780: {

@@ -87,13 +87,13 @@ int common_elements(WFI_ENTITY *e, int32_t face, int32_t signed_surface, int ker
 {
     void *q = nullptr;
     int st = add(e, 54, &q);
-    if (st == 0) *static_cast<int16_t *>(q) = (int16_t)kvi_surface_sense(kernel_flag, signed_surface);
+    if (st == 0)
+        *static_cast<int16_t *>(q) = (int16_t)kvi_surface_sense(kernel_flag, signed_surface);
     if (st == 0 && box) {
         if ((st = add(e, 2, &q)) == 0) *static_cast<WFI_RANGE *>(q) = WFI_RANGE{box[0], box[1]};
         if (st == 0 && (st = add(e, 2, &q)) == 0)
             *static_cast<WFI_RANGE *>(q) = WFI_RANGE{box[2], box[3]};
-        if (st == 0 && (st = add(e, 99, &q)) == 0)
-            *static_cast<int32_t *>(q) = abs(signed_surface);
+        if (st == 0 && (st = add(e, 99, &q)) == 0) *static_cast<int32_t *>(q) = abs(signed_surface);
     }
     if (st == 0) st = name_of(e, face);
     if (st == 0) st = colour_of(e, face);

@@ -48,9 +48,12 @@ bool proper_torus(int32_t surface)
 // Counts a solid (kernel type 5601) by how it went out.
 void count_solid(bool failed, int kind)
 {
-    if (failed) count_presolid_bad();
-    else if (kind == VK_BODY_TYPE_SOLID) count_presolid_good();
-    else count_presolid_to_sheets();
+    if (failed)
+        count_presolid_bad();
+    else if (kind == VK_BODY_TYPE_SOLID)
+        count_presolid_good();
+    else
+        count_presolid_to_sheets();
 }
 
 } // namespace

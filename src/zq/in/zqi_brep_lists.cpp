@@ -100,8 +100,9 @@ int cre_wfi_lst(int32_t body, WFI_ENTITY **body_record, int32_t types, int32_t l
         WFI_LIST *child = nullptr;
         if (ifail == 0 && kids != 0) st = child_list(kids, &child);
         if (ifail == 0 && st == 0) st = wfi811(*out_children, (WFI_VALUE)child);
-        if (ifail || st) return report("Could NOT add 'child' topology lists to part", where,
-                                       ifail ? ifail : st);
+        if (ifail || st)
+            return report("Could NOT add 'child' topology lists to part", where,
+                          ifail ? ifail : st);
         cells[i] = value[i];
         WFI_ENTITY *rec = nullptr;
         int32_t lab = label[i], key = value[i] ? value[i] : label[i];
@@ -184,7 +185,8 @@ int cre_wfi_lst(int32_t body, WFI_ENTITY **body_record, int32_t types, int32_t l
                 ref->entity = records[i];
         }
     }
-    return geometry | st;
+    // Lists made although a face or edge went without geometry: -1, kept apart from failures.
+    return st ? st : geometry ? -1 : 0;
 }
 
 } // extern "C"

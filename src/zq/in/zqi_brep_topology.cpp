@@ -108,8 +108,14 @@ int entity_value(int32_t item, int cls, int32_t *value)
             *value = sense < 0 ? -surface : surface;
             return 0;
         }
-        case VK_CLASS_SHELL: enshty_(&item, &type, &ifail); *value = type; return ifail;
-        case VK_CLASS_BODY: enbyty_(&item, &type, &ifail); *value = type; return ifail;
+        case VK_CLASS_SHELL:
+            enshty_(&item, &type, &ifail);
+            *value = type;
+            return ifail;
+        case VK_CLASS_BODY:
+            enbyty_(&item, &type, &ifail);
+            *value = type;
+            return ifail;
         case VK_CLASS_FIN: {
             // Three slots: the SP-curve and face that trimmed-surface lists may fill, and a
             // real list for the fin's parameter interval.
@@ -190,8 +196,10 @@ int cre_top_lst(int32_t kernel_body, int cls, int32_t types, int32_t labels, int
 {
     std::vector<int32_t> items;
     int rc = 0;
-    if (cls == VK_CLASS_BODY) items.push_back(kernel_body);
-    else if ((rc = connected(kernel_body, cls, items)) != 0) return failure_occurred(rc), rc;
+    if (cls == VK_CLASS_BODY)
+        items.push_back(kernel_body);
+    else if ((rc = connected(kernel_body, cls, items)) != 0)
+        return failure_occurred(rc), rc;
     for (int32_t item : items) {
         int32_t value = 0;
         if ((rc = append(types, cls)) == 0) rc = append(labels, item);
@@ -221,14 +229,16 @@ int ret_top(int32_t body, int32_t kernel_body, WFI_ENTITY **body_record, WFI_LIS
         return rc ? rc : -1;
     }
     // A real failure of any class wins over the kernel's -1 (lists made all the same).
-    static const int classes[7] = {VK_CLASS_BODY, VK_CLASS_SHELL, VK_CLASS_FACE, VK_CLASS_LOOP,
+    static const int classes[7] = {VK_CLASS_BODY, VK_CLASS_SHELL, VK_CLASS_FACE,  VK_CLASS_LOOP,
                                    VK_CLASS_FIN,  VK_CLASS_EDGE,  VK_CLASS_VERTEX};
     int failure = 0;
     bool minus_one = false;
     for (int cls : classes) {
         int r = cre_top_lst(kernel_body, cls, k[0], k[1], k[2], k[3]);
-        if (r == -1) minus_one = true;
-        else if (r != 0 && failure == 0) failure = r;
+        if (r == -1)
+            minus_one = true;
+        else if (r != 0 && failure == 0)
+            failure = r;
     }
     int result = failure ? failure : minus_one ? -1 : 0;
     if (result == 0 || result == -1) {

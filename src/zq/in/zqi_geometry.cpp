@@ -91,9 +91,8 @@ int zqi0060(int32_t object, int part, WFI_ENTITY **out)
 {
     QF_CURVE_conic_t c;
     QF_CURVE_genconic_t g;
+    // The range goes out as it is: a conic's parameters may well start below 0.
     int st = QF_CURVE_ask_conic_data(object, &c);
-    // An ellipse's range may start below 0; every other conic starts at 0 at the least.
-    if (st == 0 && c.conic_type != QF_CONIC_ELLIPSE && c.start_param < 0) c.start_param = 0;
     if (st == 0) st = QF_CURVE_convert_conic_to_gen(&c, &g);
     if (st == 0) st = open_record(60, object, out);
     if (st == 0) {
@@ -217,7 +216,7 @@ int get_entity_bounds(int32_t *object, double *start, double *end)
     int type = 0, subtype = 0;
     QF_OBJ_ask_type_and_subtype(*object, &type, &subtype);
     if (type == QF_conic_type && QF_CURVE_ask_conic_data(*object, &c) == 0) {
-        *start = c.conic_type != QF_CONIC_ELLIPSE && c.start_param < 0 ? 0 : c.start_param;
+        *start = c.start_param;
         *end = c.end_param;
     } else if (type == QF_circle_type && QF_CURVE_ask_arc_data(*object, &a) == 0) {
         *start = a.start_angle;
@@ -283,8 +282,10 @@ void gen_bcurve_bcurve(int32_t spline, int32_t *out)
             clean = run <= co;
         }
     }
-    if (clean) *out = copy;
-    else QF_OBJ_delete_object(copy);
+    if (clean)
+        *out = copy;
+    else
+        QF_OBJ_delete_object(copy);
 }
 
 void gen_spline_bcurve(int32_t spline, int32_t *out)

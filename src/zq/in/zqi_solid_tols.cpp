@@ -20,8 +20,8 @@ struct Key {
     const char *name;
     Kind kind;
     Range range;
-    double lo, hi, def;          // accepted range and default
-    double msg_lo, msg_hi;       // the limits the message gives
+    double lo, hi, def;    // accepted range and default
+    double msg_lo, msg_hi; // the limits the message gives
     double value;
 };
 
@@ -113,15 +113,22 @@ extern "C" {
 
 void set_solid_tols(void)
 {
-    for (Key &k : keys) k.value = k.def;
     ui_menu *menu = XLF_ask_main_menu();
-    if (!menu) return;
     int type = 0;
     void *field = nullptr;
-    if (ui0499(menu, "READ_ZQ_SOLID_TOL", &type, &field) != 0) return;
+    if (!menu || ui0499(menu, "READ_ZQ_SOLID_TOL", &type, &field) != 0) {
+        set_solid_tols_from_file(nullptr);
+        return;
+    }
     char *file = ui0460(menu, "READ_ZQ_SOLID_TOL");
-    if (!file) return;
-    FILE *f = file[0] ? fopen(file, "r") : nullptr;
+    set_solid_tols_from_file(file);
+    free(file);
+}
+
+void set_solid_tols_from_file(const char *file)
+{
+    for (Key &k : keys) k.value = k.def;
+    FILE *f = file && file[0] ? fopen(file, "r") : nullptr;
     if (f) {
         char line[1024];
         while (fgets(line, sizeof line, f)) {
@@ -129,14 +136,12 @@ void set_solid_tols(void)
             // The rest of an over-long line is no line of its own.
             if (n == sizeof line - 1 && line[n - 1] != '\n') {
                 int c;
-                while ((c = fgetc(f)) != EOF && c != '\n') {
-                }
+                while ((c = fgetc(f)) != EOF && c != '\n') {}
             }
             read_line(line, file);
         }
         fclose(f);
     }
-    free(file);
 }
 
 double get_solid_tol(const char *key)

@@ -126,9 +126,9 @@ enum {
     CLASSIC_EDGE_OPEN = 5302,     /* two vertices */
     CLASSIC_EDGE_CLOSED = 5303,   /* one vertex at both ends */
     CLASSIC_EDGE_RING = 5304,     /* no vertex */
-    CLASSIC_EDGE_OPEN_TOLERANT = 5305,
-    CLASSIC_EDGE_RING_TOLERANT = 5306,
-    CLASSIC_EDGE_CLOSED_TOLERANT = 5307,
+    CLASSIC_EDGE_OPEN_TOLERANT = 5305, /* kinds of tolerant edges, which this kernel does not */
+    CLASSIC_EDGE_RING_TOLERANT = 5306, /* tell apart from the others (every edge may carry a */
+    CLASSIC_EDGE_CLOSED_TOLERANT = 5307, /* local tolerance) */
     CLASSIC_LOOP_OUTER = 5402, /* the first loop of its face */
     CLASSIC_LOOP_INNER = 5403,
     CLASSIC_SHELL_CLOSED = 5501, /* every edge of it has two fins */
@@ -140,7 +140,7 @@ enum {
 };
 /* Body type: 5601 solid, 5602 sheet. */
 void enbyty_(const int32_t *body, int *type, int *ifail);
-/* Edge type (CLASSIC_EDGE_*); an edge whose local tolerance was set is tolerant. */
+/* Edge type (CLASSIC_EDGE_* 5301 to 5304). */
 void enedty_(const int32_t *edge, int *type, int *ifail);
 /* Loop type (CLASSIC_LOOP_*). */
 void enloty_(const int32_t *loop, int *type, int *ifail);

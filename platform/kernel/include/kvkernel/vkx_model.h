@@ -183,6 +183,8 @@ int VKX_face_uv_box(int32_t face, double box[4]);
 int VKX_face_bsurface(int32_t face, double tolerance, int32_t *bsurf);
 /* The curve of an edge and the edge's range on it (913 for an edge without a curve). */
 int VKX_edge_ask_range(int32_t edge, int32_t *curve, double range[2]);
+/* 1 when the edge is collapsed to its vertex (the pole of a face), else 0. */
+int VKX_edge_is_degenerate(int32_t edge, int *degenerate);
 /* Gives a ring edge (no vertex) a vertex at the start of its curve; *vertex 0 when it had one. */
 int VKX_edge_add_vertex(int32_t edge, int32_t *vertex);
 

@@ -1,0 +1,418 @@
+// Bodies made in the kernel, read back by the B-rep export into record 700 and body record
+// 2530: solid information, topology lists in class order, the geometry record of every face,
+// edge and vertex, validation properties, and the export-side solid counts.
+#include <math.h>
+
+#include <set>
+
+#include "cadapi/qf.h"
+#include "kvkernel/vk.h"
+#include "kvkernel/vkx.h"
+#include "kvkernel/vkx_model.h"
+#include "presolid_stats.h"
+#include "bodies_support.h"
+#include "zqi_bodies.h"
+#include "zqi_switches.h"
+
+using namespace bodiestest;
+
+namespace {
+
+using BrepExport = BodiesTest;
+
+class BrepExportInch : public BodiesTest {
+protected:
+    int units() const override { return QF_PART_ENGLISH; }
+};
+
+// The classes in the order the lists hold them.
+const int kOrder[7] = {5006, 5005, 5004, 5003, 5010, 5002, 5001};
+
+int rank(int type)
+{
+    for (int i = 0; i < 7; i++)
+        if (kOrder[i] == type) return i;
+    return 99;
+}
+
+// Items come class by class; every face's loops, every loop's fins, every fin's edge and every
+// edge's vertices are items of the lists; each edge is named positive by exactly one fin.
+void expect_consistent(const Topology &t)
+{
+    ASSERT_EQ(t.types.size(), t.labels.size());
+    ASSERT_EQ(t.types.size(), t.kids.size());
+    ASSERT_EQ(t.types.size(), t.entities.size());
+    for (size_t i = 1; i < t.types.size(); i++) {
+        if (!(t.types[i - 1] == 5004 && t.types[i] == 5003) &&
+            !(t.types[i - 1] == 5003 && t.types[i] == 5001)) {
+            EXPECT_LE(rank(t.types[i - 1]), rank(t.types[i])) << "item " << i;
+        }
+    }
+    std::map<int, int> positive;
+    for (size_t i = 0; i < t.types.size(); i++) {
+        const int child = t.types[i] == 5006   ? 5005
+                          : t.types[i] == 5005 ? 5004
+                          : t.types[i] == 5004 ? 5003
+                          : t.types[i] == 5003 ? 5010
+                          : t.types[i] == 5010 ? 5002
+                          : t.types[i] == 5002 ? 5001
+                                               : 0;
+        for (int k : t.kids[i]) {
+            int want = child;
+            if (t.types[i] == 5003 && t.find(5010, k) < 0) want = 5001; // a vertex loop
+            EXPECT_GE(t.find(want, abs(k)), 0) << "child " << k << " of item " << i;
+            if (t.types[i] == 5010 && k > 0) positive[k]++;
+        }
+    }
+    for (size_t i = 0; i < t.types.size(); i++) {
+        if (t.types[i] == 5002) {
+            EXPECT_EQ(1, positive[t.labels[i]]) << "edge " << t.labels[i];
+        }
+    }
+}
+
+double length(const WFI_XYZ &v) { return sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+} // namespace
+
+TEST_F(BrepExport, BlockReadsBackFieldByField)
+{
+    int32_t block = 0;
+    ASSERT_EQ(0, VKX_make_block(0.01, 0.02, 0.03, &block));
+    int32_t object = body_object(block);
+    WFI_ENTITY *r700 = read_body(object);
+    ASSERT_NE(nullptr, r700);
+    intptr_t tag = 0;
+    wfi255(r700, &tag);
+    EXPECT_EQ(object, (int32_t)tag);
+    WFI_ENTITY *body = body_record(r700);
+    ASSERT_NE(nullptr, body);
+    EXPECT_EQ(2530, type_of(body));
+    int status = -1;
+    wfi240(body, &status);
+    EXPECT_EQ(2, status);
+
+    WFI_SOLID_INFO *info = element<128>(body);
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ(object, info->cad_tag);
+    EXPECT_EQ(block, info->body_tag);
+    EXPECT_EQ(1, info->shells);
+    EXPECT_EQ(6, info->faces);
+    EXPECT_EQ(6, info->loops);
+    EXPECT_EQ(12, info->edges);
+    EXPECT_EQ(24, info->fins);
+    EXPECT_EQ(8, info->vertices);
+    EXPECT_GE(info->max_tolerance, 1e-8);
+    ASSERT_NE(nullptr, element<38>(body));
+    EXPECT_EQ(0, *element<38>(body));
+    EXPECT_EQ(nullptr, element<161>(body)) << "validation properties only when asked";
+
+    Topology t = topology(body);
+    EXPECT_EQ(4, t.kind);
+    EXPECT_EQ(1 + 1 + 6 + 6 + 24 + 12 + 8, (int)t.types.size());
+    EXPECT_EQ(5006, t.types[0]);
+    EXPECT_EQ(block, t.labels[0]);
+    expect_consistent(t);
+    std::set<double> xs;
+    for (size_t i = 0; i < t.types.size(); i++) {
+        WFI_ENTITY *g = t.record((int)i);
+        switch (t.types[i]) {
+            case 5004: {
+                ASSERT_EQ(2960, type_of(g));
+                WFI_PLANE *p = element<2960>(g);
+                EXPECT_NEAR(1.0, length(p->normal), 1e-12);
+                // The u direction is one kernel unit long, unscaled.
+                EXPECT_NEAR(1.0, length(p->x_direction), 1e-9);
+                ASSERT_NE(nullptr, element<54>(g));
+                // With its sense the plane's normal points out of the block.
+                const double s = *element<54>(g) ? 1.0 : -1.0;
+                const WFI_XYZ o = p->origin, n = p->normal;
+                EXPECT_GT(s * ((o.x - 5) * n.x + (o.y - 10) * n.y + (o.z - 15) * n.z), 4.9);
+                EXPECT_EQ(2, count_of(g, 2)) << "box";
+                int source = 0;
+                wfi250(g, &source);
+                EXPECT_NE(0, source);
+                break;
+            }
+            case 5002: {
+                ASSERT_EQ(2630, type_of(g));
+                WFI_RANGE *r = element<2>(g);
+                ASSERT_NE(nullptr, r);
+                EXPECT_LT(r->start, r->end);
+                break;
+            }
+            case 5001: {
+                ASSERT_EQ(2620, type_of(g));
+                WFI_XYZ p = element<2620>(g)->position;
+                xs.insert(p.x);
+                EXPECT_TRUE(p.z == 0 || fabs(p.z - 30) < 1e-9) << p.z;
+                break;
+            }
+            case 5003:
+            case 5005:
+            case 5006: {
+                const int32_t *cell = reinterpret_cast<const int32_t *>(t.entities[i]);
+                ASSERT_NE(nullptr, cell);
+                EXPECT_EQ(t.types[i] == 5003 ? 5402 : t.types[i] == 5005 ? 5501 : 5601, *cell);
+                break;
+            }
+        }
+    }
+    EXPECT_EQ((std::set<double>{0.0, 10.0}), xs) << "lengths in millimetres";
+    EXPECT_EQ(1, get_numpresolids_good());
+    EXPECT_EQ(0, get_numpresolids_bad());
+    EXPECT_EQ(0, get_numpresolids_to_sheets());
+}
+
+// The cylinder's seam is a line and its two rims circles with one vertex each; the circles'
+// placements give their X axis towards the parameter-0 point and leave row 2 empty.
+TEST_F(BrepExport, SeamedCylinderReadsBackFieldByField)
+{
+    const double base[3] = {0, 0, 0}, axis[3] = {0, 0, 1};
+    int32_t body = 0;
+    ASSERT_EQ(0, VKX_make_cylinder(base, axis, 0.005, 0.02, &body));
+    WFI_ENTITY *rec = body_record(read_body(body_object(body)));
+    ASSERT_NE(nullptr, rec);
+    Topology t = topology(rec);
+    expect_consistent(t);
+    EXPECT_EQ(3, t.count(5004));
+    EXPECT_EQ(3, t.count(5002));
+    EXPECT_EQ(2, t.count(5001));
+    int cylinders = 0, circles = 0, lines = 0;
+    for (size_t i = 0; i < t.types.size(); i++) {
+        WFI_ENTITY *g = t.record((int)i);
+        if (type_of(g) == 2760) {
+            ++cylinders;
+            WFI_CYLINDER *c = element<2760>(g);
+            EXPECT_NEAR(5.0, c->radius, 1e-9);
+            EXPECT_NEAR(1.0, length(c->ref_direction), 1e-9);
+            EXPECT_NEAR(0,
+                        c->ref_direction.x * c->axis.x + c->ref_direction.y * c->axis.y +
+                            c->ref_direction.z * c->axis.z,
+                        1e-12);
+            EXPECT_EQ(2, count_of(g, 2));
+            ASSERT_NE(nullptr, element<18>(g));
+            EXPECT_DOUBLE_EQ(1000.0, *element<18>(g));
+            ASSERT_NE(nullptr, element<99>(g));
+            EXPECT_GT(*element<99>(g), 0);
+        } else if (type_of(g) == 2650) {
+            ++circles;
+            WFI_CIRCLE *c = element<2650>(g);
+            EXPECT_NEAR(5.0, c->radius, 1e-9);
+            EXPECT_TRUE(fabs(c->centre.z) < 1e-9 || fabs(c->centre.z - 20) < 1e-9);
+            EXPECT_EQ(1, (int)t.kids[i].size()) << "a closed edge has one vertex";
+            WFI_ENTITY_REF *ref = element<102>(g);
+            ASSERT_NE(nullptr, ref);
+            ASSERT_EQ(550, type_of(ref->entity));
+            WFI_MATRIX *m = element<16>(ref->entity);
+            EXPECT_NEAR(1.0, sqrt(m->m[0] * m->m[0] + m->m[1] * m->m[1] + m->m[2] * m->m[2]), 1e-9);
+            EXPECT_EQ(0.0, m->m[3]);
+            EXPECT_EQ(0.0, m->m[4]);
+            EXPECT_EQ(0.0, m->m[5]);
+            EXPECT_NEAR(1.0, fabs(m->m[8]), 1e-12);
+            WFI_RANGE *r = element<2>(g);
+            ASSERT_NE(nullptr, r);
+            EXPECT_NEAR(2 * M_PI, r->end - r->start, 1e-9);
+            // The parameter-0 point lies on the X axis, one radius from the centre.
+            const WFI_XYZ v = element<2620>(t.record(t.find(5001, t.kids[i][0])))->position;
+            EXPECT_NEAR(c->centre.x + 5 * m->m[0], v.x, 1e-6);
+            EXPECT_NEAR(c->centre.y + 5 * m->m[1], v.y, 1e-6);
+        } else if (type_of(g) == 2630) {
+            ++lines;
+            WFI_LINE *l = element<2630>(g);
+            EXPECT_EQ(0, l->bounded);
+            EXPECT_NEAR(5.0, sqrt(l->start.x * l->start.x + l->start.y * l->start.y), 1e-9);
+            EXPECT_NEAR(1.0, fabs(l->direction.z), 1e-12);
+        }
+    }
+    EXPECT_EQ(1, cylinders);
+    EXPECT_EQ(2, circles);
+    EXPECT_EQ(1, lines);
+}
+
+// The sphere's pole edges stand for its poles and are left out: one face, one loop of the
+// seam twice, the seam and its two vertices.
+TEST_F(BrepExport, SphereReadsBackFieldByField)
+{
+    const double centre[3] = {0.001, 0.002, 0.003};
+    int32_t body = 0;
+    ASSERT_EQ(0, VKX_make_sphere(centre, 0.005, &body));
+    WFI_ENTITY *rec = body_record(read_body(body_object(body)));
+    ASSERT_NE(nullptr, rec);
+    Topology t = topology(rec);
+    expect_consistent(t);
+    EXPECT_EQ(4, t.kind);
+    ASSERT_EQ(1, t.count(5004));
+    EXPECT_EQ(2, t.count(5010));
+    EXPECT_EQ(1, t.count(5002));
+    WFI_ENTITY *g = t.record(t.find(5004, t.labels[2]));
+    ASSERT_EQ(2780, type_of(g));
+    WFI_SPHERE *s = element<2780>(g);
+    EXPECT_NEAR(1.0, s->centre.x, 1e-9);
+    EXPECT_NEAR(2.0, s->centre.y, 1e-9);
+    EXPECT_NEAR(3.0, s->centre.z, 1e-9);
+    EXPECT_NEAR(5.0, s->radius, 1e-9);
+    EXPECT_NEAR(1.0, length(s->axis), 1e-9);
+    EXPECT_NEAR(1.0, length(s->ref_direction), 1e-9);
+    EXPECT_NEAR(0,
+                s->axis.x * s->ref_direction.x + s->axis.y * s->ref_direction.y +
+                    s->axis.z * s->ref_direction.z,
+                1e-9);
+    EXPECT_EQ(1, *element<54>(g));
+    EXPECT_EQ(1, get_numpresolids_good());
+}
+
+// The cone's reference direction is a unit vector across the axis, its half angle in radians
+// and its radius in millimetres; in the CAD form it has no box, tag or factor.
+TEST_F(BrepExport, ConeReadsBackFieldByField)
+{
+    const double base[3] = {0, 0, 0}, axis[3] = {0, 0, 1};
+    int32_t body = 0;
+    ASSERT_EQ(0, VKX_make_cone(base, axis, 0.005, 0.002, 0.01, &body));
+    WFI_ENTITY *rec = body_record(read_body(body_object(body)));
+    ASSERT_NE(nullptr, rec);
+    Topology t = topology(rec);
+    expect_consistent(t);
+    int cones = 0;
+    for (size_t i = 0; i < t.types.size(); i++) {
+        WFI_ENTITY *g = t.record((int)i);
+        if (type_of(g) != 2770) continue;
+        ++cones;
+        WFI_CONE *c = element<2770>(g);
+        EXPECT_NEAR(1.0, length(c->ref_direction), 1e-9);
+        EXPECT_NEAR(0,
+                    c->ref_direction.x * c->axis.x + c->ref_direction.y * c->axis.y +
+                        c->ref_direction.z * c->axis.z,
+                    1e-9);
+        EXPECT_NEAR(atan(0.3), c->semi_angle, 1e-9);
+        EXPECT_TRUE(fabs(c->radius - 5) < 1e-9 || fabs(c->radius - 2) < 1e-9) << c->radius;
+        EXPECT_EQ(0, count_of(g, 2));
+        EXPECT_EQ(0, count_of(g, 99));
+        EXPECT_EQ(0, count_of(g, 18));
+    }
+    EXPECT_EQ(1, cones);
+}
+
+// Validation properties, asked by EXPORT_VALPROPS "On": a millimetre part gives them in
+// millimetres; an inch part without a units record takes the work part's units, unscaled.
+TEST_F(BrepExport, ValidationPropertiesOfABlockInMillimetres)
+{
+    int32_t block = 0;
+    ASSERT_EQ(0, VKX_make_block(0.01, 0.02, 0.03, &block));
+    set_option("EXPORT_VALPROPS", "On");
+    WFI_ENTITY *rec = body_record(read_body(body_object(block)));
+    WFI_SOLID_VALIDATION *v = element<161>(rec);
+    ASSERT_NE(nullptr, v);
+    EXPECT_NEAR(6000.0, v->volume, 6000.0 * 1e-9);
+    EXPECT_NEAR(2 * (200.0 + 300.0 + 600.0), v->area, 1e-6);
+    EXPECT_NEAR(5.0, v->cx, 1e-9);
+    EXPECT_NEAR(10.0, v->cy, 1e-9);
+    EXPECT_NEAR(15.0, v->cz, 1e-9);
+}
+
+TEST_F(BrepExportInch, ValidationPropertiesTakeTheWorkPartsUnitsWithoutAUnitsRecord)
+{
+    int32_t block = 0;
+    ASSERT_EQ(0, VKX_make_block(0.0254, 0.0508, 0.0762, &block)); // 1 x 2 x 3 inches
+    set_option("EXPORT_VALPROPS", "On");
+    WFI_ENTITY *rec = body_record(read_body(body_object(block)));
+    WFI_SOLID_VALIDATION *v = element<161>(rec);
+    ASSERT_NE(nullptr, v);
+    EXPECT_NEAR(6.0, v->volume, 6.0 * 1e-9);
+    EXPECT_NEAR(0.5, v->cx, 1e-9);
+    WFI_SOLID_INFO *info = element<128>(rec);
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ(6, info->faces);
+}
+
+TEST_F(BrepExport, ValidationPropertiesOnlyForExactlyOn)
+{
+    int32_t block = 0;
+    ASSERT_EQ(0, VKX_make_block(0.01, 0.01, 0.01, &block));
+    set_option("EXPORT_VALPROPS", "Off");
+    EXPECT_EQ(nullptr, element<161>(body_record(read_body(body_object(block)))));
+}
+
+// A failing mass-property enquiry leaves the body without validation properties (nothing
+// made up) while the body still goes out as a solid.
+TEST_F(BrepExport, NoValidationPropertiesWhenMassPropertiesFail)
+{
+    int32_t block = 0;
+    ASSERT_EQ(0, VKX_make_block(0.01, 0.01, 0.01, &block));
+    set_option("EXPORT_VALPROPS", "On");
+    VKX_fault_set("VKX_body_mass_props", 1, VK_ERR_GENERAL, 1);
+    VKX_fault_set("VK_TOPOL_eval_mass_props", 1, VK_ERR_GENERAL, 1);
+    WFI_ENTITY *rec = body_record(read_body(body_object(block)));
+    ASSERT_NE(nullptr, rec);
+    EXPECT_EQ(nullptr, element<161>(rec));
+    EXPECT_EQ(1, get_numpresolids_good());
+}
+
+// A reversed face's surface is passed negated, and the sense element says the surface runs
+// against the face.
+TEST_F(BrepExport, ReversedFaceGivesTheOppositeSense)
+{
+    int32_t block = 0;
+    ASSERT_EQ(0, VKX_make_block(0.01, 0.01, 0.01, &block));
+    int32_t face = first_of(VK_BODY_ask_faces, block);
+    int32_t surf = 0;
+    int same = 0;
+    ASSERT_EQ(0, VK_FACE_ask_oriented_surf(face, &surf, &same));
+    WFI_ENTITY *before = body_record(read_body(body_object(block)));
+    Topology t0 = topology(before);
+    const int16_t sense0 = *element<54>(t0.record(t0.find(5004, face)));
+    EXPECT_EQ(same ? 1 : 0, sense0);
+    ASSERT_EQ(0, VKX_negate(face));
+    WFI_ENTITY *after = body_record(read_body(body_object(block)));
+    Topology t1 = topology(after);
+    const int i = t1.find(5004, face);
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(1 - sense0, *element<54>(t1.record(i)));
+}
+
+// A sheet goes out with body kind 2 and is not counted among the solids.
+TEST_F(BrepExport, SheetIsNeverCounted)
+{
+    VK_AXIS2_sf_t b = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+    int32_t plane = 0;
+    ASSERT_EQ(0, VK_PLANE_create(&b, &plane));
+    WFI_ENTITY *rec = body_record(read_body(body_object(sheet_of(plane, 0, 0.01, 0, 0.02))));
+    ASSERT_NE(nullptr, rec);
+    EXPECT_EQ(2, topology(rec).kind);
+    EXPECT_EQ(0, get_numpresolids_good() + get_numpresolids_bad() + get_numpresolids_to_sheets());
+}
+
+// A kernel failure while the lists are made is not taken for the kernel's -1: the body has no
+// lists and counts as a failed solid.
+TEST_F(BrepExport, KernelFailureInTheListsCountsTheSolidBad)
+{
+    int32_t block = 0;
+    ASSERT_EQ(0, VKX_make_block(0.01, 0.01, 0.01, &block));
+    int32_t object = body_object(block);
+    VKX_fault_set("VK_BODY_ask_loops", 1, VK_ERR_GENERAL, 1);
+    WFI_ENTITY *r700 = nullptr;
+    EXPECT_NE(0, zqi0700(object, 0, WFI_PART_EXPORT, &r700));
+    ASSERT_NE(nullptr, r700);
+    EXPECT_EQ(nullptr, body_record(r700));
+    EXPECT_EQ(0, get_numpresolids_good());
+    EXPECT_EQ(1, get_numpresolids_bad());
+}
+
+// A face whose geometry cannot be read makes the solid go out as a sheet.
+TEST_F(BrepExport, UnreadableFaceMakesTheSolidASheet)
+{
+    int32_t block = 0;
+    ASSERT_EQ(0, VKX_make_block(0.01, 0.01, 0.01, &block));
+    int32_t object = body_object(block);
+    VKX_fault_set("VK_PLANE_ask", 2, VK_ERR_GENERAL, 0);
+    WFI_ENTITY *rec = body_record(read_body(object));
+    ASSERT_NE(nullptr, rec);
+    Topology t = topology(rec);
+    EXPECT_EQ(2, t.kind);
+    int without = 0;
+    for (size_t i = 0; i < t.types.size(); i++) without += t.types[i] == 5004 && !t.record((int)i);
+    EXPECT_EQ(1, without);
+    EXPECT_EQ(-1, *element<38>(rec));
+    EXPECT_EQ(1, get_numpresolids_to_sheets());
+    EXPECT_NE(std::string::npos, log().find("Could NOT create wfi geometry"));
+}
