@@ -174,8 +174,9 @@ TEST_F(Entity, AnObjectWithAMatrixLinksTheMatrixRecordOnce)
 TEST_F(Entity, ObjectsWithoutAReaderOrWhoseReaderFailsAreCountedNotRead)
 {
     tag_t p = point(0, 0, 0);
-    tag_t wcs = 0;
-    ASSERT_EQ(0, QF_CSYS_ask_wcs(&wcs));
+    const double a[3] = {0, 0, 0}, b[3] = {0, 0, 1};
+    tag_t axis = 0;
+    ASSERT_EQ(0, QF_MODL_create_fixed_daxis(a, b, &axis));
     struct Row {
         const char *what;
         tag_t object;
@@ -183,7 +184,7 @@ TEST_F(Entity, ObjectsWithoutAReaderOrWhoseReaderFailsAreCountedNotRead)
         int type;
         int result;
     } rows[] = {
-        {"no reader in the build", wcs, false, 45, ZQI_NO_READER},
+        {"no reader in the build", axis, false, QF_datum_axis_type, ZQI_NO_READER},
         {"reader fails", p, true, 2, 7},
         {"null tag", 0, false, -1, ZQI_NULL_TAG},
     };
@@ -199,7 +200,7 @@ TEST_F(Entity, ObjectsWithoutAReaderOrWhoseReaderFailsAreCountedNotRead)
         }
     }
     zqi_report_read_counts("x.prt");
-    EXPECT_EQ(1, seen("1 objects of CAD type 45 (Coordinate systems) were not read"));
+    EXPECT_EQ(1, seen("1 objects of CAD type 196 ("));
     EXPECT_EQ(1, seen("1 objects of CAD type 2 (Points) were not read"));
 }
 

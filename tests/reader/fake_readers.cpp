@@ -25,5 +25,6 @@ int make(int type, tag_t object, int part, WFI_ENTITY **record)
 extern "C" {
 int zqi0020(tag_t object, int part, WFI_ENTITY **record) { return make(20, object, part, record); }
 int zqi0050(tag_t object, int part, WFI_ENTITY **record) { return make(50, object, part, record); }
+int zqi0450(tag_t object, int part, WFI_ENTITY **record) { return make(450, object, part, record); }
 int zqi0550(tag_t object, int part, WFI_ENTITY **record) { return make(550, object, part, record); }
 }

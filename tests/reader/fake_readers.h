@@ -1,4 +1,4 @@
-// Readers of the tests for points (2), arcs (5) and matrices (55): each makes the record of its
+// Readers of the tests for points (2), arcs (5), coordinate systems (45) and matrices (55): each makes the record of its
 // type with the object's tag in the tag word and moves it into the neutral part, as the
 // geometry readers do. They plug into the road through the weak reader table.
 #pragma once

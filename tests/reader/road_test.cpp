@@ -150,12 +150,16 @@ TEST_F(Road, ReadCountsGoByTypeWithTheirNames)
 {
     point(0, 0, 0);
     point(1, 0, 0);
+    // A datum axis has no reader.
+    const double a[3] = {0, 0, 0}, b[3] = {0, 0, 1};
+    tag_t axis = 0;
+    ASSERT_EQ(0, QF_MODL_create_fixed_daxis(a, b, &axis));
     EXPECT_EQ(0, im1200(1, "count.prt"));
     EXPECT_EQ(2, zqi_ask_read_count(2));
     std::string text = (logged += log());
     size_t heading = text.find("Objects read from part count.prt:");
     size_t points = text.find("Points", heading);
-    size_t total = text.find("Total: 3", heading); // and the matrix of the WCS
+    size_t total = text.find("Total: 4", heading); // and the WCS with its matrix
     ASSERT_NE(std::string::npos, heading);
     EXPECT_LT(heading, points);
     EXPECT_LT(points, total);
