@@ -82,9 +82,12 @@ TEST_F(BrepExport, BlockReadsBackFieldByField)
     int32_t object = body_object(block);
     WFI_ENTITY *r700 = read_body(object);
     ASSERT_NE(nullptr, r700);
-    intptr_t tag = 0;
+    int source = 0;
+    wfi250(r700, &source);
+    EXPECT_EQ(object, source);
+    intptr_t tag = 1;
     wfi255(r700, &tag);
-    EXPECT_EQ(object, (int32_t)tag);
+    EXPECT_EQ(0, tag) << "the tag word is the STEP side's";
     WFI_ENTITY *body = body_record(r700);
     ASSERT_NE(nullptr, body);
     EXPECT_EQ(2530, type_of(body));

@@ -37,9 +37,9 @@ TEST_F(GeometryReaders, PointAndLine)
     ASSERT_EQ(0, zqi0030(ln, WFI_PART_EXPORT, &b));
     EXPECT_EQ(20, type_of(a));
     EXPECT_DOUBLE_EQ(3, element<1>(a)->z);
-    intptr_t tag = 0;
-    wfi255(a, &tag);
-    EXPECT_EQ(pt, (tag_t)tag);
+    int source = 0;
+    wfi250(a, &source);
+    EXPECT_EQ(pt, (tag_t)source);
     EXPECT_EQ(30, type_of(b));
     EXPECT_DOUBLE_EQ(6, element<1>(b, 2)->z);
     int part = -1;

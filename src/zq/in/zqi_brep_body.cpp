@@ -150,7 +150,7 @@ int zqi0700(int32_t body, int subtype, int part, WFI_ENTITY **out)
     if (type != VK_BODY_TYPE_SOLID && type != VK_BODY_TYPE_SHEET) return 0;
     WFI_ENTITY *rec = nullptr;
     int st = wfi200(700, &rec);
-    if (st == 0) st = wfi256(rec, body);
+    if (st == 0) st = wfi251(rec, body);
     if (st == 0) st = wfi115(part, rec);
     if (st != 0) return st;
     *out = rec;

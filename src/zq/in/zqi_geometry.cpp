@@ -22,7 +22,7 @@ int open_record(int type, int32_t object, WFI_ENTITY **out)
     WFI_ENTITY *e = nullptr;
     int st = wfi200(type, &e);
     if (st != 0) return st;
-    wfi256(e, object);
+    wfi251(e, object);
     *out = e;
     return 0;
 }
