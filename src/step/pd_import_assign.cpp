@@ -382,12 +382,17 @@ void rerun_assignment(Instance *a);
 
 // ---- Lists -------------------------------------------------------------------------------------
 
-extern "C" void init_pdm_import_lists(void)
+extern "C" void release_pdm_import_lists(void)
 {
     free_targets(classification_targets);
     free_targets(approval_targets);
     free_targets(person_targets);
     prefix_texts.clear();
+}
+
+extern "C" void init_pdm_import_lists(void)
+{
+    release_pdm_import_lists();
     reset_part_attribute_index();
     set_current_part(0, nullptr);
 }

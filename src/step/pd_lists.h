@@ -9,5 +9,7 @@ void reset_part_occurrences(void);
 void free_attribute_names(void);
 // At the start of the product-data pass: the assignment lists of the pass, and no current part.
 void init_pdm_import_lists(void);
+// At the end of a pair: frees the assignment lists the product-data pass made.
+void release_pdm_import_lists(void);
 
 } // extern "C"

@@ -431,6 +431,7 @@ extern "C" void release_pass_lists(void)
 {
     if (pass_lists_open) free_instance_maps();
     pass_lists_open = 0;
+    release_pdm_import_lists();
 }
 
 extern "C" int run_translation_passes(char **output, int direction)

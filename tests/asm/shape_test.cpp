@@ -68,6 +68,11 @@ TEST_F(AsmTest, RepresentationsAreClassedAndTheirNodesNamedBySuffix)
     EXPECT_STREQ("surfonly", again);
     EXPECT_EQ(9, f->nodes.count);
     design_->end_traversal();
+    for (ListItem *n = f->nodes.head; n;) {
+        PartNode *node = static_cast<PartNode *>(n);
+        n = n->next;
+        PartNode::destroy(node);
+    }
     PartFile::destroy(f);
 }
 

@@ -246,10 +246,13 @@ TEST_F(Dispatch, DisplayAttributesReachTheCreatedObject)
     ASSERT_EQ(0, QF_ATTR_read_value(tag, "MATERIAL", QF_ATTR_string, &v));
     EXPECT_STREQ("steel", v.value.string);
     QF_free((void *)v.value.string);
+    QF_free((void *)v.title);
     ASSERT_EQ(0, QF_ATTR_read_value(tag, "COUNT", QF_ATTR_integer, &v));
     EXPECT_EQ(4, v.value.integer);
+    QF_free((void *)v.title);
     ASSERT_EQ(0, QF_ATTR_read_value(tag, "MASS", QF_ATTR_real, &v));
     EXPECT_EQ(2.5, v.value.real);
+    QF_free((void *)v.title);
     QF_ATTR_count_attributes(tag, QF_ATTR_null, &n);
     EXPECT_EQ(1, n);
 

@@ -218,6 +218,8 @@ TEST(AttributeRecords, UniqueEntriesAndTaking)
     title = "unchanged";
     EXPECT_EQ(0, list->take_at(3, &title, &taken, &value));
     EXPECT_STREQ("unchanged", title);
+    list->entries.free_items();
+    free(list);
 }
 
 } // namespace

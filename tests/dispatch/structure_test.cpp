@@ -162,6 +162,8 @@ TEST(ComponentOccurrenceTest, LongNamesKeepTheirEnd)
         EXPECT_EQ(c.kept, o->name) << c.given;
         EXPECT_NE(c.given.c_str(), o->name); // a copy: the caller's text may go
         EXPECT_STREQ("node", o->node_name);
+        free((void *)o->name);
+        free(o);
     }
     PartFile::destroy(child);
 }

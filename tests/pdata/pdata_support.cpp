@@ -5,6 +5,7 @@
 #include "dispatch.h"
 #include "opt_flags.h"
 #include "pd_export.h"
+#include "pd_lists.h"
 #include "run_pair.h"
 #include "pl_links.h"
 #include "wfi_records.h"
@@ -23,6 +24,7 @@ void PdTest::TearDown()
 {
     free(table_);
     table_ = nullptr;
+    release_pdm_import_lists();
     asmtest::AsmTest::TearDown();
 }
 

@@ -194,8 +194,10 @@ TEST_F(Report, ValidationAttributesAndComparisonOfACadBody)
     QF_ATTR_value_t v{};
     ASSERT_EQ(0, QF_ATTR_read_value(body, "dea_volume", QF_ATTR_real, &v));
     EXPECT_EQ(6000.0, v.value.real);
+    QF_free((void *)v.title);
     ASSERT_EQ(0, QF_ATTR_read_value(body, "dea_cofgz", QF_ATTR_real, &v));
     EXPECT_EQ(15.0, v.value.real);
+    QF_free((void *)v.title);
     EXPECT_EQ(0, zqof_validation_values(record, 0, 0.001));
     EXPECT_EQ("", log());
     set_option("COMPARE_SOLID_IMPORT_MASSPROP", "On");

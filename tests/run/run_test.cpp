@@ -31,6 +31,7 @@
 #include "zqi_switches.h"
 #include "zqo_options.h"
 #include "zq_test_dir.h"
+#include "zq_test_leaks.h"
 
 namespace fs = std::filesystem;
 
@@ -105,6 +106,7 @@ protected:
     }
     void TearDown() override
     {
+        free_args();
         setenv("STEP203ZQ_DIR", kHome.c_str(), 1);
         fs::remove_all(home);
     }
@@ -115,6 +117,7 @@ protected:
         argv.clear();
         for (std::string &w : argv_texts) argv.push_back(w.data());
         argv.push_back(nullptr);
+        free_args();
         memset(&args, 0, sizeof args);
         args.argc = (int)words.size();
         args.argv = argv.data();
@@ -122,9 +125,17 @@ protected:
         args.formats = table.formats;
         return set_translator_files(&args);
     }
+    // The texts the command line gave: the run hands them on, the test owns them.
+    void free_args()
+    {
+        for (char *t : {args.part_file, args.definition_file, args.output_name, args.log_file,
+                        args.step_file, args.start_file, args.refset_mode, args.refset_name})
+            free(t);
+        memset(&args, 0, sizeof args);
+    }
     std::string home;
     run_step_table table;
-    run_args args;
+    run_args args{};
     std::vector<std::string> argv_texts;
     std::vector<char *> argv;
 };
@@ -745,7 +756,11 @@ TEST(RunTrap, UncaughtCadFailureEndsTheRunWithItsText)
     for (std::string &w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     testing::internal::CaptureStdout();
-    int code = run_translator((int)words.size(), argv.data());
+    int code = 0;
+    {
+        zqtest::LeaksIgnored skipped_frames;
+        code = run_translator((int)words.size(), argv.data());
+    }
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(code, RUN_CAD_EXCEPTION);
     EXPECT_STREQ(get_run_status_text(), "a failure of the CAD interface");

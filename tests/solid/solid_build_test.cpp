@@ -17,6 +17,7 @@
 #include "solid_support.h"
 #include "zqo_options.h"
 #include "zq_test_dir.h"
+#include "zq_test_leaks.h"
 
 using namespace solidtest;
 
@@ -159,7 +160,11 @@ TEST_F(SolidBuild, EverySolidReachingTheBuilderIsCountedOnce)
     VKX_fault_set("VKX_merge_faces", 1, 911, 0);
     VKX_set_error_hook(escape_hook);
     tag = 0;
-    const bool escaped = build_escapes(rec, &tag);
+    bool escaped = false;
+    {
+        zqtest::LeaksIgnored skipped_frames;
+        escaped = build_escapes(rec, &tag);
+    }
     VKX_set_error_hook(nullptr);
     VKX_fault_clear();
     ASSERT_TRUE(escaped) << "the injected failure never reached the hook";
