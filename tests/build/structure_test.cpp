@@ -17,10 +17,12 @@
 #include "bld_dispatch.h"
 #include "bld_parts.h"
 #include "bld_structure.h"
+#include "build_parts.h"
 #include "build_support.h"
 #include "cadapi/qf.h"
 #include "kvkernel/vkx.h"
 #include "wfi_types.h"
+#include "xlfui_runstate.h"
 #include "zq_test_dir.h"
 #include "zqo_options.h"
 
@@ -81,6 +83,7 @@ protected:
         ASSERT_FALSE(work.empty());
         old_cwd = fs::current_path().string();
         fs::current_path(work);
+        XLF_set_default_dir(ZQ_BINARY_DIR "/home/"); // where the seed parts are
         initCompCntl();
         SetAssemblyMap(0);
     }
@@ -583,6 +586,67 @@ TEST_F(Components, FilesThatDoNotLoadAreListed)
     EXPECT_NE(std::string::npos, out.find("Some files did not load while a component was added:"))
         << out;
     EXPECT_NE(std::string::npos, out.find("  " + gone + ": File not found")) << out;
+}
+
+// An assembly whose sub-assembly comes before its own component in the store: the component is
+// created empty while the sub-assembly is built, then filled and saved in its turn, replacing an
+// earlier file of its name only then.
+TEST_F(Structure, AComponentBuiltAfterItsParentIsFilledAndSavedInItsTurn)
+{
+    *add_record<23>(entity(WFI_TYPE_PART_UNITS)) = 1;
+    int sub = -1, leaf = -1;
+    ASSERT_EQ(0, wfi102("sub", &sub));
+    ASSERT_EQ(0, wfi102("leaf", &leaf));
+    auto place = [](int in, int part, const char *name, double x) {
+        WFI_ENTITY *e = entity(WFI_TYPE_COMPONENT, in);
+        add_record<30>(e)->text = pooled_text(name);
+        *add_record<18>(e) = 1.0;
+        *add_record<1>(e) = WFI_XYZ{x, 0, 0};
+        *add_record<41>(e) = (int16_t)part;
+        *add_record<208>(e) = 1;
+    };
+    place(sub, leaf, "leaf_1", 5);
+    place(WFI_PART_MAIN, sub, "sub_1", 100);
+    WFI_ENTITY *point = entity(WFI_TYPE_CAD_POINT, leaf);
+    *add_record<1>(point) = WFI_XYZ{1, 2, 3};
+    std::ofstream("leaf.prt") << "an earlier file";
+    char output[] = "top";
+    int built = build_cad_parts(output);
+    std::string out = log();
+    ASSERT_EQ(0, built) << out;
+    size_t created = out.find("Component leaf_1 created."), saved = out.find("part file leaf.");
+    ASSERT_NE(std::string::npos, created) << out;
+    ASSERT_NE(std::string::npos, saved) << out;
+    EXPECT_LT(out.find("Writing new part file sub."), saved) << out;
+    EXPECT_LT(created, saved);
+    EXPECT_EQ(std::string::npos, out.find("cannot be")) << out;
+
+    // The top part brings its sub-assembly and, through it, the filled leaf.
+    tag_t top = 0;
+    QF_PART_load_status_t st;
+    ASSERT_EQ(0, QF_PART_open("top.prt", &top, &st));
+    EXPECT_FALSE(st.failed);
+    QF_PART_free_load_status(&st);
+    std::vector<tag_t> subs, leaves;
+    for (tag_t t = QF_OBJ_cycle_all(top, 0); t; t = QF_OBJ_cycle_all(top, t))
+        if (QF_ASSEM_is_occurrence(t)) subs.push_back(t);
+    ASSERT_EQ(1u, subs.size());
+    tag_t sub_part = QF_ASSEM_ask_prototype_of_occ(subs[0]);
+    for (tag_t t = QF_OBJ_cycle_all(sub_part, 0); t; t = QF_OBJ_cycle_all(sub_part, t))
+        if (QF_ASSEM_is_occurrence(t)) leaves.push_back(t);
+    ASSERT_EQ(1u, leaves.size());
+    double origin[3];
+    ASSERT_EQ(0, QF_ASSEM_ask_component_data(leaves[0], nullptr, nullptr, nullptr, origin, nullptr,
+                                             nullptr));
+    EXPECT_EQ(5, origin[0]);
+    tag_t leaf_part = QF_ASSEM_ask_prototype_of_occ(leaves[0]);
+    ASSERT_NE(0, leaf_part);
+    int points = 0;
+    for (tag_t t = QF_OBJ_cycle_all(leaf_part, 0); t; t = QF_OBJ_cycle_all(leaf_part, t)) {
+        double p[3];
+        if (QF_CURVE_ask_point_data(t, p) == 0) points += p[0] == 1 && p[1] == 2 && p[2] == 3;
+    }
+    EXPECT_EQ(1, points);
 }
 
 } // namespace
