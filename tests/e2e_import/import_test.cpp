@@ -222,11 +222,27 @@ TEST_F(Import, CorpusAssemblyGivesAPartFileForEveryProductWithAShape)
         ASSERT_TRUE(exists(file)) << p.name << "\n" << o.out;
         expect_product_part(dump(file), p.name, p.volume, ""); // the file's solids have no names
     }
-    // Sub-assemblies without a shape of their own hold no body.
-    for (const char *assembly : {"NUT-BOLT_ASM", "L-BRACKET_ASM", "ROD_ASM"}) {
-        std::string file = work + "/" + assembly + ".prt";
-        if (!exists(file)) continue;
-        EXPECT_EQ(0u, dump(file)["bodies"].size()) << assembly;
+    // Sub-assemblies without a shape of their own hold no body, but their instances, a
+    // reference set listing them and the validation properties of the file as attributes.
+    struct Assembly {
+        const char *name;
+        size_t instances;
+    } assemblies[] = {{"NUT-BOLT_ASM", 2}, {"L-BRACKET_ASM", 4}, {"ROD_ASM", 3}, {"as1", 4}};
+    for (const Assembly &a : assemblies) {
+        std::string file = work + "/" + a.name + ".prt";
+        ASSERT_TRUE(exists(file)) << a.name;
+        jsonr::Value part = dump(file);
+        EXPECT_EQ(0u, part["bodies"].size()) << a.name;
+        EXPECT_EQ(a.instances, part["components"].size()) << a.name;
+        std::vector<const jsonr::Value *> sets = objects_of(part, 64);
+        ASSERT_EQ(1u, sets.size()) << a.name;
+        EXPECT_EQ(a.instances, (*sets[0])["reference_set"]["members"].size()) << a.name;
+        std::set<std::string> titles;
+        for (const jsonr::Value *o : objects_of(part, 11))
+            for (const jsonr::Value &at : (*o)["attributes"].items)
+                if (at["kind"].text == "string") titles.insert(at["title"].text);
+        for (const char *t : {"dea_area", "dea_volume", "dea_cofgx", "dea_cofgy", "dea_cofgz"})
+            EXPECT_EQ(1u, titles.count(t)) << a.name << " " << t;
     }
     jsonr::Value top = dump(work + "/as1.prt");
     EXPECT_EQ(kProgramName, top["program"].text);
