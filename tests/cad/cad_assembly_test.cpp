@@ -76,39 +76,82 @@ TEST_F(Assembly, ImportCopiesPlacesAndGroupsTheObjects)
               QF_ERR_BAD_ARGUMENT);
 }
 
-// A part with a body can only come in unmoved; otherwise nothing at all is copied.
-TEST_F(Assembly, ImportOfBodiesIsAllOrNothing)
+// A part's bodies come in placed like its points, in the work part's units; a body that
+// cannot be copied leaves nothing copied at all.
+TEST_F(Assembly, ImportPlacesBodiesAndIsAllOrNothing)
 {
     tag_t src = 0;
     ASSERT_EQ(QF_PART_new(path("block").c_str(), QF_PART_METRIC, &src), 0);
     make_point(0, 0, 0);
     int32_t kb = 0;
-    ASSERT_EQ(VKX_make_block(0.01, 0.01, 0.01, &kb), 0);
+    ASSERT_EQ(VKX_make_block(0.01, 0.02, 0.03, &kb), 0); // 10 x 20 x 30 mm from the origin
     tag_t body = 0;
     ASSERT_EQ(QF_KV_create_obj_from_kv_tag(kb, &body), 0);
     ASSERT_EQ(QF_PART_save(), 0);
     ASSERT_EQ(QF_PART_close(src, 0, 1), 0);
+    QF_PART_import_modes_t modes{1, 1, 0, 2, 1, 0, 0};
+
+    struct Case {
+        const char *what;
+        int units;
+        double rot[9], origin[3], scale;
+        double centroid[3], volume; // in the work part's units
+    } cases[] = {
+        {"unmoved", QF_PART_METRIC, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, 1, {5, 10, 15}, 6000},
+        {"turned a quarter about Z and moved",
+         QF_PART_METRIC,
+         {0, 1, 0, -1, 0, 0, 0, 0, 1},
+         {100, 0, 0},
+         1,
+         {90, 5, 15},
+         6000},
+        {"scaled by 2",
+         QF_PART_METRIC,
+         {1, 0, 0, 0, 1, 0, 0, 0, 1},
+         {0, 0, 0},
+         2,
+         {10, 20, 30},
+         48000},
+        {"into an inch part, its numbers as inches",
+         QF_PART_ENGLISH,
+         {1, 0, 0, 0, 1, 0, 0, 0, 1},
+         {1, 0, 0},
+         1,
+         {6, 10, 15},
+         6000},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        tag_t part = 0;
+        ASSERT_EQ(QF_PART_new(path("asm" + std::to_string(n++)).c_str(), c.units, &part), 0);
+        tag_t grp = 0;
+        ASSERT_EQ(QF_PART_import(path("block").c_str(), &modes, c.rot, c.origin, c.scale, &grp), 0)
+            << c.what;
+        tag_t b = 0;
+        ASSERT_EQ(QF_OBJ_cycle_objs_in_part(part, QF_solid_type, &b), 0);
+        ASSERT_NE(b, 0) << c.what;
+        EXPECT_NE(QF_KV_ask_kv_tag_of_object(b), kb) << c.what; // a copy of the kernel body
+        double volume = 0, area = 0, centre[3];
+        ASSERT_EQ(VKX_body_mass_props(QF_KV_ask_kv_tag_of_object(b), &volume, &area, centre), 0);
+        const double f = c.units == QF_PART_ENGLISH ? 0.0254 : 0.001;
+        EXPECT_NEAR(c.volume, volume / (f * f * f), 1e-6 * c.volume) << c.what;
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(c.centroid[k], centre[k] / f, 1e-9) << c.what;
+        ASSERT_EQ(QF_PART_close(part, 0, 1), 0);
+    }
+
     tag_t part = 0;
-    ASSERT_EQ(QF_PART_new(path("asm").c_str(), QF_PART_METRIC, &part), 0);
+    ASSERT_EQ(QF_PART_new(path("failing").c_str(), QF_PART_METRIC, &part), 0);
     int before = 0;
     for (tag_t t = QF_OBJ_cycle_all(part, 0); t; t = QF_OBJ_cycle_all(part, t)) ++before;
-    double id[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, org[3] = {0, 0, 0}, moved[3] = {5, 0, 0};
-    QF_PART_import_modes_t modes{1, 1, 0, 2, 1, 0, 0};
+    VKX_fault_set("VK_ENTITY_copy", 1, 942, 0);
     tag_t grp = 7;
-    EXPECT_EQ(QF_PART_import(path("block").c_str(), &modes, id, moved, 1, &grp),
-              QF_ERR_NOT_SUPPORTED);
+    EXPECT_NE(QF_PART_import(path("block").c_str(), &modes, cases[1].rot, cases[1].origin, 1, &grp),
+              0);
+    VKX_fault_clear();
     EXPECT_EQ(grp, 0);
     int now = 0;
     for (tag_t t = QF_OBJ_cycle_all(part, 0); t; t = QF_OBJ_cycle_all(part, t)) ++now;
     EXPECT_EQ(now, before);
-    ASSERT_EQ(QF_PART_import(path("block").c_str(), &modes, id, org, 1, &grp), 0);
-    tag_t b = 0;
-    ASSERT_EQ(QF_OBJ_cycle_objs_in_part(part, QF_solid_type, &b), 0);
-    ASSERT_NE(b, 0);
-    int type = 0;
-    ASSERT_EQ(QF_MODL_ask_body_type(b, &type), 0);
-    EXPECT_EQ(type, QF_MODL_SOLID_BODY);
-    EXPECT_NE(QF_KV_ask_kv_tag_of_object(b), kb); // a copy of the kernel body
 }
 
 // A component part made empty is filled later, saved under its own name, and found by the

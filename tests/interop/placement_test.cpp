@@ -3,7 +3,9 @@
 // from the top part down, composing each instance's placement, and every placed solid must lie
 // where one solid of the reference assembly lies, solid for solid: the mean of its vertices and
 // its centroid within 1e-6 of the assembly's size (the centroid only where the solid's volume
-// agrees with the reference's, since a solid built wrong is not a placement fault).
+// agrees with the reference's, since a solid built wrong is not a placement fault). With the
+// assembly map on, the components are merged into their parents as placed copies instead, and
+// the same solids must come out of the top part alone.
 #include <gtest/gtest.h>
 
 #include <BRepGProp.hxx>
@@ -299,6 +301,26 @@ TEST_P(Placements, EveryPlacedSolidHasTheReferenceCentroid)
     Walk w = placed();
     EXPECT_EQ("", w.problems);
     for (const auto &[file, n] : c.instances) EXPECT_EQ(n, w.instances[file]) << file;
+    int misbuilt = 0;
+    EXPECT_EQ("", unmatched(ref, w.solids, tolerance_of(ref), &misbuilt));
+    EXPECT_LE(misbuilt, c.misbuilt) << "solids built unlike the reference's";
+}
+
+// Merged components: the top part holds every solid itself, placed.
+TEST_P(Placements, MergedComponentsKeepTheReferenceCentroids)
+{
+    const Case &c = GetParam();
+    const std::string input = std::string(ZQ_CORPUS_DIR) + "/" + c.file;
+    if (!exists(input)) GTEST_SKIP() << "no corpus file " << input;
+    std::vector<Where> ref = reference_solids(input);
+    ASSERT_FALSE(ref.empty());
+
+    Outcome o = import(input, "ASSEMBLY_MAP = On\n");
+    ASSERT_EQ(0, o.status) << o.all();
+    EXPECT_EQ(std::string::npos, o.out.find("does not exist and cannot be imported")) << o.out;
+    Walk w = placed();
+    EXPECT_EQ("", w.problems);
+    EXPECT_EQ(0, w.instances["top.prt"]) << "the top part holds instances, not merged objects";
     int misbuilt = 0;
     EXPECT_EQ("", unmatched(ref, w.solids, tolerance_of(ref), &misbuilt));
     EXPECT_LE(misbuilt, c.misbuilt) << "solids built unlike the reference's";

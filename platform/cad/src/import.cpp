@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "classic_frame.h"
 #include "kernel_bridge.h"
 #include "model.h"
 
@@ -75,7 +76,9 @@ int copy_objects(Part *w, const std::vector<Object *> &from, std::map<tag_t, Obj
             c->body->edges.clear();
             c->body->kernel = 0;
             int32_t kb = 0;
-            if (kernel_body_copy(o->body->kernel, &kb) != 0) return QF_ERR_KERNEL;
+            // A kernel failure comes back as a code: raised, it would jump over this copy.
+            if (quietly([&] { return kernel_body_copy(o->body->kernel, &kb); }) != 0)
+                return QF_ERR_KERNEL;
             bind_kernel(c, kb);
         }
         c->bpart = o->bpart;
@@ -174,6 +177,35 @@ void place_copies(std::map<tag_t, Object *> &copy, const double T[12], const dou
     }
 }
 
+// Metres per length unit of the part.
+double metres_per_unit(const Part *p) { return p->units == QF_PART_ENGLISH ? 0.0254 : 0.001; }
+
+// The copied bodies moved as the other copies are: their numbers in the source's units placed
+// by T and read in the work part's units, so that a body and a point of the source keep their
+// relation. QF_OK, or QF_ERR_KERNEL when the kernel refuses a move.
+int place_bodies(std::map<tag_t, Object *> &copy, const double T[12], const Part *src,
+                 const Part *w)
+{
+    const double fs = metres_per_unit(src), fw = metres_per_unit(w);
+    // p' = A p + t with A the transpose of T's rows (each row an axis image), in metres.
+    double k[12];
+    bool identity = true;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            k[4 * i + j] = T[3 * j + i] * fw / fs;
+            identity = identity && k[4 * i + j] == (i == j ? 1.0 : 0.0);
+        }
+        k[4 * i + 3] = T[9 + i] * fw;
+        identity = identity && k[4 * i + 3] == 0.0;
+    }
+    if (identity) return QF_OK;
+    for (auto &[t, c] : copy)
+        if (c->body && c->body->kernel &&
+            quietly([&] { return kernel_body_transform(c->body->kernel, k); }) != 0)
+            return QF_ERR_KERNEL;
+    return QF_OK;
+}
+
 // A group of the copies that stand on their own (no body faces or edges, instances, matrices).
 tag_t group_copies(Part *w, const std::vector<Object *> &from, std::map<tag_t, Object *> &copy)
 {
@@ -217,18 +249,14 @@ extern "C" int QF_PART_import(const char *part_name, const QF_PART_import_modes_
         double T[12];
         for (int i = 0; i < 9; ++i) T[i] = orientation[i] * scale;
         for (int j = 0; j < 3; ++j) T[9 + j] = origin[j];
-        bool identity = scale == 1.0 && origin[0] == 0 && origin[1] == 0 && origin[2] == 0;
-        for (int i = 0; i < 9 && identity; ++i)
-            identity = orientation[i] == ((i % 4 == 0) ? 1.0 : 0.0);
 
         std::vector<Object *> from = objects_to_copy(src);
         int rc = QF_OK;
-        for (Object *o : from) {
-            if (o->body && !identity) rc = QF_ERR_NOT_SUPPORTED;
-            if (o->comp && scale != 1.0) rc = QF_ERR_NOT_SUPPORTED;
-        }
+        for (Object *o : from)
+            if (o->comp && scale != 1.0) rc = QF_ERR_NOT_SUPPORTED; // an instance is not scaled
         std::map<tag_t, Object *> copy;
         if (rc == QF_OK) rc = copy_objects(w, from, copy);
+        if (rc == QF_OK) rc = place_bodies(copy, T, src, w);
         if (rc == QF_OK) {
             link_copies(from, copy);
             place_copies(copy, T, orientation, origin, scale);

@@ -187,9 +187,10 @@ typedef struct QF_PART_import_modes_s {
     logical search_dirs;
 } QF_PART_import_modes_t;
 /* Copies the objects of a part file into the work part, placed by orientation (rows), origin
- * and a uniform scale. All or nothing: QF_ERR_NOT_SUPPORTED when the part holds bodies and the
- * placement is not the identity (bodies are not transformed in this layer), or components and
- * a scale other than 1. *group is the group of the copies (0 without make_group). */
+ * and a uniform scale; the numbers of the source part are read in the work part's units, bodies
+ * included. All or nothing: QF_ERR_NOT_SUPPORTED when the part holds components and the scale
+ * is not 1, QF_ERR_KERNEL when a body cannot be moved. *group is the group of the copies (0
+ * without make_group). */
 int QF_PART_import(const char *part_name, const QF_PART_import_modes_t *modes,
                    const double orientation[9], const double origin[3], double scale, tag_t *group);
 
