@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platsys/path.h"
 #include "stepkit/stepkit.h"
 
 namespace {
@@ -51,8 +52,7 @@ int main(int argc, char **argv)
     if (argc == 3) {
         // The output goes exactly where OUT says: its directory, base name and extension.
         std::string out = argv[2];
-        size_t slash = out.find_last_of("/\\");
-        std::string base = slash == std::string::npos ? out : out.substr(slash + 1);
+        std::string base = platsys::path_leaf(out);
         size_t dot = base.rfind('.');
         d->set_directory(stepkit::directory_of(out.c_str()).c_str());
         d->set_extension(dot == std::string::npos ? "" : base.substr(dot + 1).c_str());

@@ -1,5 +1,6 @@
 // Loads the kernel library on first use and resolves the routines of its table.
 #include "kvkernel/vk_table.h"
+#include "platsys/path.h"
 
 #include <dlfcn.h>
 
@@ -22,9 +23,7 @@ void *open_library()
     error_text = dlerror();
     Dl_info info{};
     if (dladdr(reinterpret_cast<void *>(&VKL_table), &info) && info.dli_fname) {
-        std::string self = info.dli_fname;
-        std::string dir =
-            self.find('/') == std::string::npos ? "." : self.substr(0, self.rfind('/'));
+        std::string dir = platsys::path_directory(info.dli_fname);
         for (const std::string &d : {dir, dir + "/../lib"})
             if (void *h = dlopen((d + "/" + LIBRARY).c_str(), RTLD_NOW | RTLD_LOCAL)) return h;
     }

@@ -8,6 +8,7 @@
 #include "eval_internal.h"
 #include "xlf_eval.h"
 #include "xlfui_message.h"
+#include "wfi_types.h"
 
 namespace {
 
@@ -173,12 +174,12 @@ xlfCurve *xlfCurveCreate(WFI_ENTITY *curve)
     c->type = type;
     c->t_scale = 1.0;
     switch (type) {
-        case 20: c->data = point_data(curve); break;
-        case 30: c->data = line_data(curve); break;
-        case 50: c->data = arc_data(curve, c); break;
-        case 60: c->data = conic_data(curve, c); break;
-        case 90: c->data = bcurve_data(curve, false, c); break;
-        case 2670: c->data = bcurve_data(curve, true, c); break;
+        case WFI_TYPE_CAD_POINT: c->data = point_data(curve); break;
+        case WFI_TYPE_CAD_LINE: c->data = line_data(curve); break;
+        case WFI_TYPE_CAD_ARC: c->data = arc_data(curve, c); break;
+        case WFI_TYPE_CAD_CONIC: c->data = conic_data(curve, c); break;
+        case WFI_TYPE_CAD_BCURVE: c->data = bcurve_data(curve, false, c); break;
+        case WFI_TYPE_KV_CURVE_ON_SURFACE: c->data = bcurve_data(curve, true, c); break;
         default: xlfui_processMessage(XLF_MSG_NO_CURVE_EVALUATOR, 0, type); break;
     }
     if (!c->data) {
@@ -193,8 +194,9 @@ int xlfCurveEvaluate(xlfCurve *c, int order, double t, double *out)
     if (!c || !out || order < 0) return 1;
     EV_CURVE p = xlf_eval_platform_curve(c);
     int rc = ev_curve_eval(&p, order, t, out);
-    if (rc != 0 && c->type != 20 && c->type != 30 && c->type != 50 && c->type != 60 &&
-        c->type != 90 && c->type != 2670)
+    if (rc != 0 && c->type != WFI_TYPE_CAD_POINT && c->type != WFI_TYPE_CAD_LINE &&
+        c->type != WFI_TYPE_CAD_ARC && c->type != WFI_TYPE_CAD_CONIC &&
+        c->type != WFI_TYPE_CAD_BCURVE && c->type != WFI_TYPE_KV_CURVE_ON_SURFACE)
         fprintf(stderr, "Unknown curve type = %d\n", (int)c->type);
     return rc;
 }
@@ -203,12 +205,12 @@ int xlfCurveDestroy(xlfCurve *c)
 {
     if (!c) return 0;
     switch (c->type) {
-        case 20: ev0250(c->data); break;
-        case 30: ev0350(c->data); break;
-        case 50: ev0550(c->data); break;
-        case 60: ev0650(c->data); break;
-        case 90:
-        case 2670: ev0950(c->data); break;
+        case WFI_TYPE_CAD_POINT: ev0250(c->data); break;
+        case WFI_TYPE_CAD_LINE: ev0350(c->data); break;
+        case WFI_TYPE_CAD_ARC: ev0550(c->data); break;
+        case WFI_TYPE_CAD_CONIC: ev0650(c->data); break;
+        case WFI_TYPE_CAD_BCURVE:
+        case WFI_TYPE_KV_CURVE_ON_SURFACE: ev0950(c->data); break;
         default: break;
     }
     evfree(c);

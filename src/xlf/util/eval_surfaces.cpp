@@ -8,6 +8,7 @@
 #include "eval_internal.h"
 #include "xlf_eval.h"
 #include "xlf_math.h"
+#include "wfi_types.h"
 
 namespace {
 
@@ -26,13 +27,13 @@ int type_of(WFI_ENTITY *e)
 bool is_kernel_type(int type)
 {
     switch (type) {
-        case 2760:
-        case 2770:
-        case 2780:
-        case 2790:
-        case 2920:
-        case 2960:
-        case 2990: return true;
+        case WFI_TYPE_KV_CYLINDER:
+        case WFI_TYPE_KV_CONE:
+        case WFI_TYPE_KV_SPHERE:
+        case WFI_TYPE_KV_REVOLUTION:
+        case WFI_TYPE_KV_TORUS:
+        case WFI_TYPE_KV_PLANE:
+        case WFI_TYPE_KV_BSURFACE: return true;
         default: return false;
     }
 }
@@ -83,7 +84,7 @@ bool read_turn(WFI_ENTITY *rec, int first, int second, Turn *t)
 XlfPlatformData *turned(WFI_ENTITY *rec, int curve_type)
 {
     Turn t;
-    bool cone = curve_type == 30;
+    bool cone = curve_type == WFI_TYPE_CAD_LINE;
     if (!read_turn(rec, cone ? 3 : 2, cone ? 4 : 1, &t)) return nullptr;
     XlfPlatformData *d = (XlfPlatformData *)evallz(sizeof(XlfPlatformData));
     if (d && (cone ? ev17p0 : ev18p0)(&t.curve, t.a, t.b, t.angles, &d->platform) == 0) {
@@ -137,7 +138,7 @@ int ruled_code(WFI_ENTITY *rec, WFI_ENTITY *surface, int surface_type)
 {
     int16_t *stored = element<38>(rec, 1);
     int code = stored ? *stored : 1;
-    if (surface_type != 160 || code != 0) return code;
+    if (surface_type != WFI_TYPE_SOLID_CYLINDER || code != 0) return code;
     WFI_XYZ *s = element<1>(surface, 2);
     WFI_ENTITY_REF *r1 = element<112>(rec, 1), *r2 = element<112>(rec, 2);
     const double *m1 = r1 && r1->entity ? xlf_eval_orientation(r1->entity) : nullptr;
@@ -235,21 +236,23 @@ void *bsurface(WFI_ENTITY *rec)
 void *set_up(int type, WFI_ENTITY *rec, WFI_ENTITY *surface, int surface_type)
 {
     switch (type) {
-        case 170: return turned(rec, 30);
-        case 180: return turned(rec, 50);
-        case 190: return revolved(rec);
-        case 200: return extruded(rec);
-        case 210: return ruled(rec, surface, surface_type);
-        case 220: return plane(rec);
-        case 230: return three_curves(rec);
-        case 430: return bsurface(rec);
+        case WFI_TYPE_SOLID_CONE: return turned(rec, WFI_TYPE_CAD_LINE);
+        case WFI_TYPE_SOLID_SPHERE: return turned(rec, WFI_TYPE_CAD_ARC);
+        case WFI_TYPE_REVOLVED_BODY: return revolved(rec);
+        case WFI_TYPE_EXTRUDED_BODY: return extruded(rec);
+        case WFI_TYPE_RULED_SURFACE: return ruled(rec, surface, surface_type);
+        case WFI_TYPE_BOUNDED_PLANE: return plane(rec);
+        case WFI_TYPE_THREE_CURVE_SURFACE: return three_curves(rec);
+        case WFI_TYPE_CAD_BSURFACE: return bsurface(rec);
         default: return nullptr;
     }
 }
 
 bool cad_side_type(int type)
 {
-    return type >= 170 && (type <= 230 || type == 430) && type % 10 == 0;
+    return type >= WFI_TYPE_SOLID_CONE &&
+           (type <= WFI_TYPE_THREE_CURVE_SURFACE || type == WFI_TYPE_CAD_BSURFACE) &&
+           type % 10 == 0;
 }
 
 void release(int type, void *data)
@@ -257,39 +260,39 @@ void release(int type, void *data)
     if (!data) return;
     XlfPlatformData *pd = (XlfPlatformData *)data;
     switch (type) {
-        case 170:
+        case WFI_TYPE_SOLID_CONE:
             ev1750(pd->platform);
             destroy_curves(pd->curves, 1);
             break;
-        case 180:
+        case WFI_TYPE_SOLID_SPHERE:
             ev1850(pd->platform);
             destroy_curves(pd->curves, 1);
             break;
-        case 230:
+        case WFI_TYPE_THREE_CURVE_SURFACE:
             ev2350(pd->platform);
             destroy_curves(pd->curves, 3);
             break;
-        case 190: {
+        case WFI_TYPE_REVOLVED_BODY: {
             XlfRevolvedData *d = (XlfRevolvedData *)data;
             ev1950(d->platform);
             xlfCurveDestroy(d->profile);
             break;
         }
-        case 200: {
+        case WFI_TYPE_EXTRUDED_BODY: {
             XlfExtrudedData *d = (XlfExtrudedData *)data;
             evfree(d->platform);
             xlfCurveDestroy(d->directrix);
             break;
         }
-        case 210: {
+        case WFI_TYPE_RULED_SURFACE: {
             XlfRuledData *d = (XlfRuledData *)data;
             evfree(d->platform);
             destroy_curves(d->curves, 2);
             break;
         }
-        case 220: ev2250(data); return;
-        case 430: ev4350(data); return;
-        case 650: xlfSurfDestroy(((XlfOffsetData *)data)->inner); break;
+        case WFI_TYPE_BOUNDED_PLANE: ev2250(data); return;
+        case WFI_TYPE_CAD_BSURFACE: ev4350(data); return;
+        case WFI_TYPE_FACE_OFFSET_SURFACE: xlfSurfDestroy(((XlfOffsetData *)data)->inner); break;
         default: break;
     }
     evfree(data);
@@ -314,19 +317,20 @@ extern "C" {
 xlfSurf *xlfSurfCreate(WFI_ENTITY *face, WFI_ENTITY *surface)
 {
     int surface_type = type_of(surface);
-    int type = surface_type == 160 ? 210 : surface_type;
-    if (face && element<51>(face, 1)) type = 650;
+    int type = surface_type == WFI_TYPE_SOLID_CYLINDER ? WFI_TYPE_RULED_SURFACE : surface_type;
+    if (face && element<51>(face, 1)) type = WFI_TYPE_FACE_OFFSET_SURFACE;
     // The CAD-side types are read from the face, or from the base of a trimmed face.
     WFI_ENTITY *rec = face ? face : surface;
-    if (face && type_of(face) == 710) {
+    if (face && type_of(face) == WFI_TYPE_TRIMMED_FACE) {
         WFI_ENTITY_REF *base = element<123>(face, 1);
         rec = base ? base->entity : nullptr;
     }
     xlfSurf *s = (xlfSurf *)evallz(sizeof(xlfSurf));
     if (!s) return nullptr;
     s->type = type;
-    if (type == 650) {
-        int inner_type = surface_type == 160 ? 210 : surface_type;
+    if (type == WFI_TYPE_FACE_OFFSET_SURFACE) {
+        int inner_type =
+            surface_type == WFI_TYPE_SOLID_CYLINDER ? WFI_TYPE_RULED_SURFACE : surface_type;
         double *distance = element<51>(face, 1);
         XlfOffsetData *d = (XlfOffsetData *)evallz(sizeof(XlfOffsetData));
         void *inner_data = cad_side_type(inner_type) && rec
@@ -367,7 +371,7 @@ xlfSurf *xlfSurfCreate(WFI_ENTITY *face, WFI_ENTITY *surface)
             s->v_range[1] = v->end;
         }
     }
-    if (type == 650) {
+    if (type == WFI_TYPE_FACE_OFFSET_SURFACE) {
         xlfSurf *inner = ((XlfOffsetData *)s->data)->inner;
         memcpy(inner->u_range, s->u_range, sizeof s->u_range);
         memcpy(inner->v_range, s->v_range, sizeof s->v_range);
@@ -379,15 +383,21 @@ int xlfSurfEvaluate(xlfSurf *s, int flags, const double uv[2], double *out)
 {
     if (!s || !s->data || !uv || !out) return 1;
     switch (s->type) {
-        case 170: return ev1700(((XlfPlatformData *)s->data)->platform, flags, uv, out);
-        case 180: return ev1800(((XlfPlatformData *)s->data)->platform, flags, uv, out);
-        case 230: return ev2300(((XlfPlatformData *)s->data)->platform, flags, uv, out);
-        case 220: return ev2200(s->data, flags, uv, out);
-        case 430: return ev4300(s->data, flags, uv, out);
-        case 190: return xlf_eval_revolved((XlfRevolvedData *)s->data, flags, uv, out);
-        case 200: return xlf_eval_extruded((XlfExtrudedData *)s->data, flags, uv, out);
-        case 210: return xlf_eval_ruled((XlfRuledData *)s->data, flags, uv, out);
-        case 650: return xlf_eval_offset((XlfOffsetData *)s->data, flags, uv, out);
+        case WFI_TYPE_SOLID_CONE:
+            return ev1700(((XlfPlatformData *)s->data)->platform, flags, uv, out);
+        case WFI_TYPE_SOLID_SPHERE:
+            return ev1800(((XlfPlatformData *)s->data)->platform, flags, uv, out);
+        case WFI_TYPE_THREE_CURVE_SURFACE:
+            return ev2300(((XlfPlatformData *)s->data)->platform, flags, uv, out);
+        case WFI_TYPE_BOUNDED_PLANE: return ev2200(s->data, flags, uv, out);
+        case WFI_TYPE_CAD_BSURFACE: return ev4300(s->data, flags, uv, out);
+        case WFI_TYPE_REVOLVED_BODY:
+            return xlf_eval_revolved((XlfRevolvedData *)s->data, flags, uv, out);
+        case WFI_TYPE_EXTRUDED_BODY:
+            return xlf_eval_extruded((XlfExtrudedData *)s->data, flags, uv, out);
+        case WFI_TYPE_RULED_SURFACE: return xlf_eval_ruled((XlfRuledData *)s->data, flags, uv, out);
+        case WFI_TYPE_FACE_OFFSET_SURFACE:
+            return xlf_eval_offset((XlfOffsetData *)s->data, flags, uv, out);
         default:
             if (is_kernel_type(s->type)) return kernel_point((XlfKernelData *)s->data, uv, out);
             return 1;

@@ -6,6 +6,7 @@
 
 #include "xlf_math.h"
 #include "xlf_naming.h"
+#include "wfi_types.h"
 
 namespace {
 
@@ -49,31 +50,32 @@ void periodic_u(ZqParameterization *p)
 int fill(WFI_ENTITY *s, int type, ZqParameterization *p)
 {
     int status = 0;
-    if (type == 190) {
+    if (type == WFI_TYPE_REVOLVED_BODY) {
         int16_t *code = nullptr;
-        if (wfi_element<38>(s, 1, &code) == 0 && *code == 4005) type = 420; // a torus
+        if (wfi_element<38>(s, 1, &code) == 0 && *code == 4005)
+            type = WFI_TYPE_TORUS_BODY; // a torus
     }
     switch (type) {
-        case 160:
-        case 170:
+        case WFI_TYPE_SOLID_CYLINDER:
+        case WFI_TYPE_SOLID_CONE:
             periodic_u(p);
             if ((status = get_double<7>(s, 1, &p->v_start)) != 0) return status;
             return get_double<7>(s, 2, &p->v_end);
-        case 180: {
+        case WFI_TYPE_SOLID_SPHERE: {
             periodic_u(p);
             WFI_ENTITY_REF *ref = nullptr;
             if ((status = wfi_element<112>(s, 1, &ref)) != 0) return status;
             return getZqCrvPrms(ref->entity, &p->v_start, &p->v_end);
         }
-        case 190:
+        case WFI_TYPE_REVOLVED_BODY:
             if ((status = range_of(s, 1, &p->u_start, &p->u_end)) != 0) return status;
             p->v_start = 0.0;
             p->v_end = two_pi;
             return 0;
-        case 200:
+        case WFI_TYPE_EXTRUDED_BODY:
             if ((status = range_of(s, 2, &p->u_start, &p->u_end)) != 0) return status;
             return range_of(s, 1, &p->v_start, &p->v_end);
-        case 220: {
+        case WFI_TYPE_BOUNDED_PLANE: {
             WFI_UV_BOUNDS *b = nullptr;
             if ((status = wfi_element<56>(s, 1, &b)) != 0) return status;
             p->u_start = b->u_start;
@@ -82,8 +84,8 @@ int fill(WFI_ENTITY *s, int type, ZqParameterization *p)
             p->v_end = b->v_end;
             return 0;
         }
-        case 420: periodic_u(p); return range_of(s, 1, &p->v_start, &p->v_end);
-        case 430: {
+        case WFI_TYPE_TORUS_BODY: periodic_u(p); return range_of(s, 1, &p->v_start, &p->v_end);
+        case WFI_TYPE_CAD_BSURFACE: {
             WFI_BSURF_HEADER *h = nullptr;
             if ((status = wfi_element<20>(s, 1, &h)) != 0) return status;
             status = knot_range<14>(s, h->u_order, h->nu, &p->u_start, &p->u_end);
@@ -108,10 +110,10 @@ int getZqCrvPrms(WFI_ENTITY *curve, double *start, double *end)
     int status = wfi230(curve, &type);
     if (status != 0) return status;
     switch (type) {
-        case 50:
+        case WFI_TYPE_CAD_ARC:
             if (get_double<4>(curve, 1, start) != 0) *start = 0.0;
             return get_double<4>(curve, 2, end);
-        case 60: {
+        case WFI_TYPE_CAD_CONIC: {
             if ((status = get_double<7>(curve, 1, start)) != 0) return status;
             if ((status = get_double<7>(curve, 2, end)) != 0) return status;
             int32_t *kind = nullptr;
@@ -119,7 +121,7 @@ int getZqCrvPrms(WFI_ENTITY *curve, double *start, double *end)
             if (*kind != 3 && *kind != 4) XlfUtilGeoConfirmAngles(start, end);
             return 0;
         }
-        case 90: {
+        case WFI_TYPE_CAD_BCURVE: {
             WFI_BCURVE_HEADER *h = nullptr;
             if ((status = wfi_element<26>(curve, 1, &h)) != 0) return status;
             return knot_range<27>(curve, h->order, h->poles, start, end);
