@@ -139,11 +139,13 @@ TEST_F(Road, CaughtErrorsOfTheWalkAreReportedAndTheWalkGoesOn)
 
 TEST_F(Road, APartWithNothingReadStillSendsItsSummary)
 {
-    fake_readers_fail = true;
-    EXPECT_EQ(0, im1200(1, "empty.prt"));
-    fake_readers_fail = false;
+    // Every part holds a font table, which is always read: the summary of a part where nothing
+    // was read is the report of cleared counts.
+    zqi_reset_read_counts();
+    zqi_report_read_counts("empty.prt");
     EXPECT_EQ(1, seen("Objects read from part empty.prt:"));
     EXPECT_EQ(1, seen("Total: 0"));
+    EXPECT_EQ(0, seen("were not read"));
 }
 
 TEST_F(Road, ReadCountsGoByTypeWithTheirNames)
@@ -159,7 +161,7 @@ TEST_F(Road, ReadCountsGoByTypeWithTheirNames)
     std::string text = (logged += log());
     size_t heading = text.find("Objects read from part count.prt:");
     size_t points = text.find("Points", heading);
-    size_t total = text.find("Total: 4", heading); // and the WCS with its matrix
+    size_t total = text.find("Total: 5", heading); // the WCS, its matrix, the font table
     ASSERT_NE(std::string::npos, heading);
     EXPECT_LT(heading, points);
     EXPECT_LT(points, total);

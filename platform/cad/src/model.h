@@ -168,6 +168,7 @@ struct Object {
     std::unique_ptr<Draft> draft;
     std::unique_ptr<ViewData> view; // views: made on first use (view_data)
     std::vector<ViewEdit> edits;    // this object's edits in views
+    std::vector<std::string> fonts; // font table (type 27): font names, font 1 first
 };
 
 struct Part {
@@ -182,6 +183,7 @@ struct Part {
     tag_t wcs = 0;
     tag_t part_attr = 0;
     tag_t units_obj = 0; // the units object (type 53 subtype 20)
+    tag_t font_table = 0; // the drafting font table (type 27)
     tag_t bounds = 0;
     tag_t layout = 0;      // the current layout (type 61)
     tag_t work_view = 0;   // the work view (type 60)
@@ -259,6 +261,11 @@ void touch(Part *part);
 Object *new_matrix(Part *part, const double m[9]);
 // The part's WCS and part-attribute objects, made with the part.
 void make_part_fixtures(Part *part);
+// The part's font table object (type 27) holding the standard fonts, made with every part and
+// for a loaded file without one.
+Object *new_font_table(Part *part);
+// A font table object's fonts: the standard ones (the file keeps only the object).
+void give_standard_fonts(Object *table);
 
 // Part names: "\" to "/", ".prt" appended when missing (any case).
 std::string part_file_name(const std::string &name);

@@ -941,6 +941,15 @@ int load_part_file(const std::string &name, const std::string &path, Part **out)
             }
         }
         if (!p->units_obj) p->units_obj = new_object(p, QF_units_type, QF_part_units_subtype)->tag;
+        // The font table likewise: the part's first type-27 object, made when the file has none.
+        for (tag_t t : p->order) {
+            if (Object *o = find_object(t, QF_font_table_type)) {
+                p->font_table = t;
+                give_standard_fonts(o);
+                break;
+            }
+        }
+        if (!p->font_table) p->font_table = new_font_table(p)->tag;
         p->bounds = L.opt_ref(Loader::num(info, "model_bounds"), QF_units_type);
         p->layout = L.opt_ref(Loader::num(info, "current_layout"), QF_layout_type);
         p->work_view = L.opt_ref(Loader::num(info, "work_view"), QF_view_type);

@@ -9,6 +9,7 @@
 
 #include "cadapi/classic.h"
 #include "platsys/error.h"
+#include "xlf_cvt.h"
 #include "xlfui_message.h"
 #include "zqi_msg_codes.h"
 #include "zqi_readers.h"
@@ -135,7 +136,7 @@ int convert_in_frame(tag_t object, int part, WFI_ENTITY **record)
         check_entity_processed(object, &made);
         int type = 0, subtype = 0;
         if (!made && QF_OBJ_ask_type_and_subtype(object, &type, &subtype) == 0)
-            zqi_count_not_read(type);
+            zqi_count_not_read(type, object);
         result = 1;
     }
     depth = level;
@@ -181,9 +182,12 @@ int CreateWFEnt(tag_t object, int part, WFI_ENTITY **record)
         QF_ASSEM_ask_part_occ_of_inst(0, object, &part_occ);
         WFI_ENTITY *occ_record = nullptr;
         rc = im2000(part_occ, part, &occ_record);
-        if (occ_record) rc |= update_wf_tbl(object, occ_record, 0);
+        if (!occ_record) {
+            zqi_count_not_read(type, object);
+            return rc ? rc : ZQI_NO_READER;
+        }
         *record = occ_record;
-        return rc;
+        return rc | update_wf_tbl(object, occ_record, 0);
     } else if (type == 70 && subtype == 0) {
         rc = read_body(object, part, record);
     } else if (type == 70 && subtype == 2) {
@@ -212,7 +216,7 @@ int CreateWFEnt(tag_t object, int part, WFI_ENTITY **record)
         rc = reader ? reader(object, part, record) : ZQI_NO_READER;
     }
     if (rc != 0) {
-        zqi_count_not_read(type);
+        zqi_count_not_read(type, object);
         return rc;
     }
     if (!*record) return 0;

@@ -3,6 +3,8 @@
 // passed the masks but were not read, by CAD type. im1200 zeroes them and reports them.
 #include <string.h>
 
+#include <unordered_set>
+
 #include "bld_dispatch.h"
 #include "xlf_cvt.h"
 #include "xlfui_message.h"
@@ -14,6 +16,7 @@ namespace {
 int32_t read_by_type[ZQI_READ_TYPE_SLOTS];
 int32_t body_subtypes[ZQI_BODY_SUBTYPE_SLOTS];
 int32_t not_read_by_type[ZQI_READ_TYPE_SLOTS];
+std::unordered_set<tag_t> not_read_objects;
 
 const char *name_line(int code, int index) { return ui4095_line(code, index); }
 
@@ -49,6 +52,7 @@ void zqi_reset_read_counts(void)
     memset(read_by_type, 0, sizeof read_by_type);
     memset(body_subtypes, 0, sizeof body_subtypes);
     memset(not_read_by_type, 0, sizeof not_read_by_type);
+    not_read_objects.clear();
     memset(XLF_ask_Drafting_Aids(), 0, BLD_DRAFTING_SLOTS * sizeof(int32_t));
     memset(XLF_ask_Dimensions(), 0, BLD_DIMENSION_SLOTS * sizeof(int32_t));
 }
@@ -70,9 +74,9 @@ void zqi_count_read(int type, int subtype)
 }
 
 // Counts one object that passed the masks but was not read.
-void zqi_count_not_read(int type)
+void zqi_count_not_read(int type, tag_t object)
 {
-    if (in_range(type)) ++not_read_by_type[type];
+    if (in_range(type) && not_read_objects.insert(object).second) ++not_read_by_type[type];
 }
 
 int zqi_ask_read_count(int type) { return in_range(type) ? read_by_type[type] : 0; }

@@ -18,6 +18,7 @@
 extern "C" {
 
 // ---- Readers by CAD type: (object, neutral part index, out record) -------------------------
+// (27, the font table, is zqi0270 of the framework's conversion utilities, xlf_cvt.h.)
 int zqi0020(tag_t object, int part, WFI_ENTITY **record) ZQI_WEAK; // 2 point
 int zqi0030(tag_t object, int part, WFI_ENTITY **record) ZQI_WEAK; // 3 line
 int zqi0050(tag_t object, int part, WFI_ENTITY **record) ZQI_WEAK; // 5 arc
@@ -29,7 +30,6 @@ int zqi0110(tag_t object, int part, WFI_ENTITY **record) ZQI_WEAK; // 11 part at
 int zqi0120(tag_t object, int part, WFI_ENTITY **record) ZQI_WEAK; // 12 layer category
 int zqi0130(tag_t object, int part, WFI_ENTITY **record) ZQI_WEAK; // 13
 int zqi0150(tag_t object, int part, WFI_ENTITY **record) ZQI_WEAK; // 15 group
-int zqi0270(tag_t object, int part, WFI_ENTITY **record) ZQI_WEAK; // 27 font table
 int zqi0290(tag_t object, int part, WFI_ENTITY **record) ZQI_WEAK; // 29
 int zqi0450(tag_t object, int part, WFI_ENTITY **record) ZQI_WEAK; // 45 coordinate system
 int zqi0460(tag_t object, int part, WFI_ENTITY **record) ZQI_WEAK; // 46 plane
@@ -80,7 +80,5 @@ int queryDrwngVwCount(void) ZQI_WEAK;
 void zqi_create_silhouette(void) ZQI_WEAK;
 int zqies0600(tag_t object, int part, WFI_ENTITY *record) ZQI_WEAK;
 void process_erasures(void) ZQI_WEAK;
-// The display part's font table, loaded when a part has been opened.
-int cv0270a(void) ZQI_WEAK;
 
 } // extern "C"

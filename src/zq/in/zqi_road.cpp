@@ -12,6 +12,7 @@
 #include "cadapi/qf.h"
 #include "cadapi/qf_legacy.h"
 #include "platsys/error.h"
+#include "xlf_cvt.h"
 #include "wfi.h"
 #include "xlfui_message.h"
 #include "zqi_entity.h"
@@ -204,7 +205,7 @@ int im8300(const char *part_name, int part)
         QF_get_fail_message(rc, text);
         xlfui_processMessage(ZQI_MSG_PART_NOT_OPENED, 0, part_name, text);
     } else {
-        if (cv0270a) cv0270a();
+        cv0270a();
     }
     return rc | caught;
 }

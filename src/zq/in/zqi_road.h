@@ -72,9 +72,9 @@ int zqi_set_search_dirs(void);
 void zqi_reset_read_counts(void);
 // One more object of that CAD type and subtype read.
 void zqi_count_read(int type, int subtype);
-// One more object of that CAD type that passed the masks but was not read (no reader in the
-// build, or its reader failed).
-void zqi_count_not_read(int type);
+// The object, of that CAD type, passed the masks but was not read (no reader in the build, or
+// its reader failed); an object is counted once however often it is reached.
+void zqi_count_not_read(int type, tag_t object);
 int zqi_ask_read_count(int type);
 int zqi_ask_not_read_count(int type);
 int zqi_ask_body_subtype_count(int subtype);

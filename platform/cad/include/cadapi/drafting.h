@@ -88,6 +88,20 @@ int QF_DRAW_ask_drawing_info(tag_t drawing, double size[2], int *units, tag_t **
 /* Where a view sits on its drawing. */
 int QF_DRAW_ask_view_position(tag_t view, double xy[2]);
 
+/* The drafting font table of a part (an object of type QF_font_table_type, one in every part):
+ * fonts numbered from 1, each with a name and a header of QF_ZQFONT_HEADER_SIZE bytes
+ * {int16 at 4: cap line, at 8: first character value, at 12: base line, at 24: line spacing;
+ * doubles at 40: character height factor, at 48: character width factor}. Every part holds
+ * the standard fonts; fonts added in a session are kept for that session. */
+#define QF_ZQFONT_HEADER_SIZE 56
+int QF_ZQFONT_ask_num_fonts(tag_t font_table, int *n_fonts);
+/* The name of font (1..n) as an allocated copy (QF_free). */
+int QF_ZQFONT_ask_font_name(tag_t font_table, int font, char **name);
+int QF_ZQFONT_ask_font_header(tag_t font_table, int font,
+                              unsigned char header[QF_ZQFONT_HEADER_SIZE]);
+/* Adds a font of that name (at most 30 characters) at the end; its number in *font. */
+int QF_ZQFONT_add_font(tag_t font_table, const char *name, int *font);
+
 #ifdef __cplusplus
 }
 #endif

@@ -42,6 +42,7 @@ typedef int logical;
 #define QF_part_attribute_type     11
 #define QF_layer_category_type     12
 #define QF_group_type              15
+#define QF_font_table_type         27 /* the part's drafting font table */
 #define QF_coordinate_system_type  45
 #define QF_plane_type              46 /* plane through three points (qf5374_) */
 #define QF_units_type              53
