@@ -21,4 +21,9 @@ int kernel_body_mass_props(int32_t body, double *volume, double *area, double ce
 // Faces or edges of a body in the kernel's order; false when the kernel cannot list them.
 bool kernel_body_entities(int32_t body, bool faces, std::vector<int32_t> *out);
 
+// Kernel copy (a trimmed kernel curve, kernel units: part lengths times f) of a line, arc or
+// spline object; 0 when it has none. drop_kernel_curves deletes such copies with their bases.
+int32_t kernel_curve_of(int32_t curve, double f);
+void drop_kernel_curves(std::vector<int32_t> &curves);
+
 } // namespace cad

@@ -57,7 +57,7 @@ int zqo0460(WFI_ENTITY *record, int *tag);
 int zqo2960(WFI_ENTITY *record, int *tag);
 
 // Sheets and surfaces.
-int zqo0220(WFI_ENTITY *record, int *tag) BLD_WEAK;
+int zqo0220(WFI_ENTITY *record, int *tag);
 int zqo0430(WFI_ENTITY *record, int *tag) BLD_WEAK;
 int zqo0650(WFI_ENTITY *record, int *tag) BLD_WEAK;
 int zqo0660(WFI_ENTITY *record, int *tag) BLD_WEAK;

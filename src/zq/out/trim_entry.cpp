@@ -4,23 +4,19 @@
 
 #include "bld_dispatch.h"
 #include "body_entry.h"
+#include "cadapi/qf_legacy.h"
+#include "trim_sheets.h"
 #include "wfi.h"
 #include "wfi_types.h"
 #include "xlfui_message.h"
 #include "zq_msg_codes.h"
 #include "zqo_options.h"
 
-// Trimming routines of the CAD object builder and the CAD interface's face enquiries; a routine
-// not linked into this build reads as null and its step is passed over.
+// The trimming of a base of several faces lives with the sheet bodies; not linked into this
+// build, it reads as null and its step is passed over.
 extern "C" {
-int Create_trim_bsrf(WFI_ENTITY *record, int loops, const char *name, WFI_ENTITY *base, int *tag)
-    __attribute__((weak));
-int Trim_single_sheet(WFI_ENTITY *record, int base_tag, int loops, int word, const char *name)
-    __attribute__((weak));
 int Trim_multi_sheet(WFI_ENTITY *record, int base_tag, int loops, int word, const char *name)
     __attribute__((weak));
-void es7034_(const int *object, int *face, int *code) __attribute__((weak));
-void qf6546_(const int *object, int *first, int *second) __attribute__((weak));
 }
 
 extern "C" int zqo0710(WFI_ENTITY *record, int *tag)
@@ -48,7 +44,7 @@ extern "C" int zqo0710(WFI_ENTITY *record, int *tag)
         *tag = 0;
         return 1;
     }
-    if (loops > 0 && single_faces && base_type == WFI_TYPE_CAD_BSURFACE && Create_trim_bsrf) {
+    if (loops > 0 && single_faces && base_type == WFI_TYPE_CAD_BSURFACE) {
         int made = 0;
         int rc = Create_trim_bsrf(record, loops, name, base, &made);
         if (rc == 0) {
@@ -66,13 +62,13 @@ extern "C" int zqo0710(WFI_ENTITY *record, int *tag)
     }
     if (base_tag != 0) {
         int object = (int)base_tag, face = 0, code = -1, first = 0, second = 0;
-        if (es7034_) es7034_(&object, &face, &code);
-        if (code == 0 && qf6546_) {
+        es7034_(&object, &face, &code);
+        if (code == 0) {
             qf6546_(&object, &first, &second);
             xlfui_processMessage(ZQ_MSG_TRIM_BASE_CODE, 0, name, second);
         }
         if (loops > 0 && !single_faces) {
-            if (code == 1 && Trim_single_sheet)
+            if (code == 1)
                 status = Trim_single_sheet(record, object, loops, first, name);
             else if (code != 1 && Trim_multi_sheet)
                 status = Trim_multi_sheet(record, object, loops, first, name);

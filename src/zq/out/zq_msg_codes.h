@@ -19,11 +19,20 @@ enum {
     ZQ_MSG_KERNEL_FAILURE_OBJECT = 37102,      // "object %d"
     ZQ_MSG_KERNEL_FAILURE_OPERATION = 37103,   // "operation: %s"
     ZQ_MSG_KERNEL_FAILURE_OPERANDS = 37104,    // "operands %d and %d"
+    ZQ_MSG_TRIM_MULTI_FACE = 37112,  // "Trimmed surface %s would need several faces; ..."
+    ZQ_MSG_LOOP_CURVE_NOT_MAPPED = 37113, // "%.0dA loop curve of %s cannot be mapped onto the face."
     ZQ_MSG_TRIM_BASE_CODE = 37114,             // "Trimmed surface %s: base object code %d."
+    ZQ_MSG_TRIM_FAILED = 37115,               // "%.0dTrimming failed with status %d: %s"
     ZQ_MSG_TYPE_230_UNSUPPORTED = 37116,       // "Records of type 230 are not supported."
     ZQ_MSG_KERNEL_FAILURE_OBJECT_NAME = 37117, // "object %s"
+    ZQ_MSG_TRIMMED_BSURFACE_NOT_CREATED = 37120, // "%.0dTrimmed B-surface not created (status %d)."
     // "Trimmed B-surface %s failed; the untrimmed surface is used."
     ZQ_MSG_TRIMMED_BSURFACE_FAILED = 37121,
+    ZQ_MSG_TRIMMED_BSURFACE_CONDITION_1 = 37122, // "%.0dTrimmed B-surface %s: ... condition 1."
+    ZQ_MSG_TRIMMED_BSURFACE_CONDITION_2 = 37123, // "%.0dTrimmed B-surface %s: ... condition 2."
+    ZQ_MSG_BOUNDED_PLANE_FAILED = 37124, // "%.0dBounded plane %s not created; its curves are grouped."
+    ZQ_MSG_FAILURE_GROUP = 37125,        // "Objects of a failed creation are in group %s."
+    ZQ_MSG_BSURFACE_NOT_CREATED = 37126, // "%.0dB-surface %s not created."
     // "Topology lists of a body differ in length; the body is not built."
     ZQ_MSG_TOPOLOGY_LISTS_DIFFER = 37129,
     ZQ_MSG_TOPOLOGY_NOT_ACCEPTED = 37130,       // "Body topology not accepted (%d) %s"
@@ -47,6 +56,7 @@ enum {
     ZQ_MSG_ONLY_CHECKED = 37153,      // "No correction of the %s; the %s is only checked."
     ZQ_MSG_CORRECTING = 37154,        // "Correcting the %s (%s, %s)."
     // "Component %s cannot be added: %s (part %s, reference set %s)."
+    ZQ_MSG_TRIMMED_BSURFACE_LOOPS = 37155, // "%.0dLoops of trimmed B-surface %s cannot be built."
     ZQ_MSG_COMPONENT_NOT_ADDED = 37156,
     ZQ_MSG_SPLINE_STATE_58 = 37157,   // "Spline #%d: data adjusted (state 58):"
     ZQ_MSG_SPLINE_STATE_55A = 37158,  // "Spline #%d: data adjusted (state 55a):"

@@ -746,6 +746,35 @@ int QF_MODL_create_ruled(QF_STRING_p_t sections, QF_STRING_p_t spine, int* align
                          int* b, int c, const double tolerances[3], tag_t* body);
 /* Removes the feature parameters of the bodies listed; this layer keeps none. */
 int QF_MODL_delete_body_parms(QF_list_p_t bodies);
+/* Loops of a bounded plane: num_loops loops of num_curves[i] curves each, the curves of all
+ * loops one after another in curves, dirs[i] the direction of loop i (1). */
+typedef struct QF_MODL_bplane_data_s {
+    int num_loops;
+    int *num_curves;
+    tag_t *curves;
+    int *dirs;
+} QF_MODL_bplane_data_t;
+/* The planar sheet body bounded by the loops (lines, arcs, ellipses, splines; each loop's
+ * curves in order, either way round), the first loop giving the side the sheet faces;
+ * tolerances {distance, angle, distance}: the curves must lie in one plane and meet within
+ * the first. QF_ERR_BAD_CURVE when they do not lie in one plane, QF_ERR_KERNEL when the
+ * kernel makes no face. */
+int QF_MODL_create_bplane(const QF_MODL_bplane_data_t *data, const double tolerances[3],
+                          tag_t *body);
+/* The B-surface (nu x nv poles {x, y, z, w} in u-major order, orders, all knots one by one)
+ * as a sheet body trimmed by loops of curves lying on it (senses[k] -1: curve k taken the
+ * other way; each loop's curves head to tail), within tolerance. The two flags are set to 0.
+ * QF_ERR_BAD_ARGUMENT for bad surface data, QF_ERR_BAD_CURVE for a curve without geometry,
+ * QF_ERR_KERNEL when the kernel makes no face. */
+int QF_MODL_cre_2dtrim_bsurf(int nu, int nv, int u_order, int v_order, const double *u_knots,
+                             const double *v_knots, const double *poles, int n_loops,
+                             const int *counts, const int *senses, const tag_t *curves,
+                             double tolerance, tag_t *body, int *flag1, int *flag2);
+/* Points where two objects meet within tolerance: two curves (lines, arcs, ellipses,
+ * splines), or a curve and a datum plane (either order). *points holds 3 doubles per point
+ * (QF_free; NULL when none). QF_ERR_WRONG_TYPE for other objects. */
+int QF_MODL_intersect_objects(tag_t object1, tag_t object2, double tolerance, int *n_points,
+                              double **points);
 /* Nothing is deferred: 0. */
 int QF_MODL_update(void);
 int UPDATE_do_update_no_message(void);

@@ -187,6 +187,22 @@ void qf5330_(const tag_t* profile, const double limits[2], const double point[3]
 /* Origin and unit normal of a plane object (type 46). *status 0 or a QF_ code. */
 void qf5375_(const tag_t *plane, double origin[3], double normal[3], int *status);
 
+/* Sheets trimmed by loops. es7034_: *code 1 and *face the face object of a body object of one
+ * face, 2 (face 0) for a body of several faces, 0 for an object that is no body. qf6546_: the
+ * object's type and subtype (0, 0 for no object). k6539_: a copy of the curve on the face
+ * object, *status 0, when the curve lies within *tolerance of the face's surface, else
+ * QF_ERR_BAD_CURVE and no curve. qf5409_: the one-face sheet trimmed in place (its tag kept)
+ * by loops of curves on it (counts per loop, the curves loop after loop, senses -1 for a curve
+ * taken the other way), within *tolerance; the mode and the loop kinds are accepted. *status
+ * 0, or a QF_ code with the sheet unchanged. */
+void es7034_(const tag_t *object, tag_t *face, int *code);
+void qf6546_(const tag_t *object, int *first, int *second);
+void k6539_(const tag_t *face, const tag_t *curve, const double *tolerance, tag_t *face_curve,
+            int *status);
+void qf5409_(const tag_t *sheet, const double *tolerance, const int *mode, const int *n_loops,
+             const int *counts, const int *kinds, const tag_t *curves, const int *senses,
+             int *status);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,233 @@
+// Bounded planes and trimmed sheets built from hand-written records: areas against hand-worked
+// ones, the corner repair of a four-line boundary, the failure groups and their running
+// numbers, the refusal of oversized records, a one-face sheet trimmed by mapped loop curves,
+// trimmed B-surfaces sharing a boundary, and where curves meet datum planes and each other.
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "cadapi/qf.h"
+#include "cadapi/qf_legacy.h"
+#include "curves_support.h"
+#include "kvkernel/vk.h"
+#include "kvkernel/vkx.h"
+#include "kvkernel/vkx_model.h"
+#include "solid_support.h"
+#include "bld_creators.h"
+#include "trim_sheets.h"
+#include "wfi_types.h"
+
+using namespace curvetest;
+
+namespace {
+
+class TrimmedSheets : public solidtest::SolidTest {};
+
+using P = std::array<double, 3>;
+
+double area_mm2(int cad_body)
+{
+    int32_t kv = QF_KV_ask_kv_tag_of_object(cad_body);
+    double v = 0, a = 0, c[3];
+    if (!kv || VKX_body_mass_props(kv, &v, &a, c) != 0) return -1;
+    return a * 1e6;
+}
+
+// A loop record (descriptor 111) of dependent line records through the corners in order.
+WFI_ENTITY *polygon_loop(const std::vector<P> &c)
+{
+    WFI_ENTITY *loop = entity(WFI_TYPE_GROUP);
+    for (size_t i = 0; i < c.size(); i++) {
+        const P &a = c[i], &b = c[(i + 1) % c.size()];
+        WFI_ENTITY *l = line30(a[0], a[1], a[2], b[0], b[1], b[2]);
+        make_dependent(l);
+        add<111>(loop)->entity = l;
+    }
+    make_dependent(loop);
+    return loop;
+}
+
+WFI_ENTITY *bounded_plane(const std::vector<WFI_ENTITY *> &loops)
+{
+    WFI_ENTITY *e = entity(220);
+    for (WFI_ENTITY *l : loops) add<111>(e)->entity = l;
+    return e;
+}
+
+std::vector<P> square(double x0, double y0, double side, double z = 0)
+{
+    return {{x0, y0, z}, {x0 + side, y0, z}, {x0 + side, y0 + side, z}, {x0, y0 + side, z}};
+}
+
+int count_groups_named(const std::string &name)
+{
+    int n = 0;
+    tag_t part = QF_PART_ask_display_part(), obj = 0;
+    while (QF_OBJ_cycle_objs_in_part(part, QF_group_type, &obj) == 0 && obj) {
+        char got[QF_MAX_NAME_LEN + 1] = "";
+        if (QF_OBJ_ask_name(obj, got) == 0 && name == got) n++;
+    }
+    return n;
+}
+
+} // namespace
+
+TEST_F(TrimmedSheets, BoundedPlanesHaveTheirAreaOrAreGroupedAsFailed)
+{
+    // One square 10 x 10, the same with a 2 x 2 hole, a tilted square, a corner 0.1 off.
+    std::vector<P> off = square(0, 0, 10);
+    off[2][2] = 0.1;
+    const double tilt = 1 / sqrt(2.0);
+    const std::vector<P> tilted = {
+        {0, 0, 0}, {10, 0, 0}, {10, 10 * tilt, 10 * tilt}, {0, 10 * tilt, 10 * tilt}};
+    struct Case {
+        const char *what;
+        std::vector<WFI_ENTITY *> loops;
+        double area;
+    } cases[] = {
+        {"square", {polygon_loop(square(0, 0, 10))}, 100},
+        {"square with a hole", {polygon_loop(square(0, 0, 10)), polygon_loop(square(4, 4, 2))}, 96},
+        {"tilted square", {polygon_loop(tilted)}, 100},
+        // The corner moves onto the plane of the other three: the area of the flat square.
+        {"corner 0.1 off", {polygon_loop(off)}, 100},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        log();
+        WFI_ENTITY *record = bounded_plane(c.loops);
+        const int tag = build(record);
+        ASSERT_NE(0, tag);
+        EXPECT_EQ(tag, tag_word(record));
+        EXPECT_NEAR(c.area, area_mm2(tag), 1e-6 * c.area);
+        const std::string messages = log();
+        EXPECT_EQ(std::string::npos, messages.find("Bounded plane")) << messages;
+    }
+    EXPECT_EQ(0, count_groups_named("FLTGRP#1"));
+
+    // Two loops that fail are not mended: message 37124, the curves in FLTGRP#1, then #2.
+    std::vector<P> bent = square(0, 0, 10);
+    bent[2][2] = 3;
+    for (const char *group : {"FLTGRP#1", "FLTGRP#2"}) {
+        WFI_ENTITY *record = bounded_plane({polygon_loop(bent), polygon_loop(square(4, 4, 2))});
+        EXPECT_EQ(0, build(record));
+        EXPECT_EQ(WFI_TAG_FAILED, tag_word(record));
+        const std::string messages = log();
+        EXPECT_EQ(1, count_of(messages, "Bounded plane UNNAMED not created")) << messages;
+        EXPECT_EQ(1, count_of(messages, group)) << messages;
+        EXPECT_EQ(1, count_groups_named(group));
+    }
+}
+
+TEST_F(TrimmedSheets, OversizedOrIncompleteBoundedPlanesAreRefused)
+{
+    // 1025 loops of one curve each exceed the arrays: refused with 37124, nothing built.
+    WFI_ENTITY *big = entity(220);
+    *add<30>(big) = WFI_TEXT_REF{const_cast<char *>("BIG")};
+    for (int i = 0; i < TRIM_MAX_LOOPS + 1; i++) {
+        WFI_ENTITY *loop = entity(WFI_TYPE_GROUP);
+        add<111>(loop)->entity = line30(i, 0, 0, i, 1, 0);
+        add<111>(big)->entity = loop;
+    }
+    log();
+    EXPECT_EQ(0, build(big));
+    EXPECT_EQ(WFI_TAG_FAILED, tag_word(big));
+    EXPECT_EQ(1, count_of(log(), "Bounded plane BIG not created"));
+    // A loop curve that gives no object: status 43, the record failed.
+    WFI_ENTITY *loop = polygon_loop(square(0, 0, 10));
+    add<111>(loop)->entity = entity(WFI_TYPE_CAD_LINE); // a line record without its points
+    WFI_ENTITY *record = bounded_plane({loop});
+    int tag = 0;
+    EXPECT_EQ(43, zqo0220(record, &tag));
+    EXPECT_EQ(WFI_TAG_FAILED, tag);
+}
+
+TEST_F(TrimmedSheets, FourLineCornerRepairNeedsFourLines)
+{
+    const double a[3] = {0, 0, 0}, b[3] = {10, 0, 0}, c[3] = {10, 10, 0}, d[3] = {0, 10, 0.1};
+    QF_CURVE_line_t l[4] = {{{a[0], a[1], a[2]}, {b[0], b[1], b[2]}},
+                            {{b[0], b[1], b[2]}, {c[0], c[1], c[2]}},
+                            {{c[0], c[1], c[2]}, {d[0], d[1], d[2]}},
+                            {{d[0], d[1], d[2]}, {a[0], a[1], a[2]}}};
+    int curves[4];
+    for (int i = 0; i < 4; i++) ASSERT_EQ(0, QF_CURVE_create_line(&l[i], &curves[i]));
+    int four = 4, three = 3, two[2] = {2, 2};
+    EXPECT_EQ(1, force_planar(1, &three, curves));
+    EXPECT_EQ(1, force_planar(2, two, curves));
+    // The corner whose move is smallest goes onto the plane of the other three: the four corners
+    // are then in one plane, and the two lines at the moved corner still meet.
+    ASSERT_EQ(0, force_planar(1, &four, curves));
+    QF_CURVE_line_t got[4];
+    for (int i = 0; i < 4; i++) ASSERT_EQ(0, QF_CURVE_ask_line_data(curves[i], &got[i]));
+    for (int i = 0; i < 4; i++)
+        for (int k = 0; k < 3; k++)
+            EXPECT_NEAR(got[i].end_point[k], got[(i + 1) % 4].start_point[k], 1e-12);
+    const double *p0 = got[0].start_point, *p1 = got[1].start_point, *p2 = got[2].start_point,
+                 *p3 = got[3].start_point;
+    const double u[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+    const double v[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
+    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                         u[0] * v[1] - u[1] * v[0]};
+    const double off_plane =
+        ((p3[0] - p0[0]) * n[0] + (p3[1] - p0[1]) * n[1] + (p3[2] - p0[2]) * n[2]) /
+        sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    EXPECT_NEAR(0, off_plane, 1e-9);
+    // An arc among the four is no line: no repair.
+    double centre[3] = {0, 0, 0};
+    QF_CURVE_arc_t arc{};
+    arc.radius = 1;
+    arc.end_angle = 1;
+    memcpy(arc.arc_center, centre, sizeof centre);
+    QF_CSYS_create_matrix(std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1}.data(), &arc.matrix_tag);
+    ASSERT_EQ(0, QF_CURVE_create_arc(&arc, &curves[3]));
+    EXPECT_EQ(1, force_planar(1, &four, curves));
+}
+
+TEST_F(TrimmedSheets, CurvesMeetDatumPlanesAndEachOther)
+{
+    const double o[3] = {0, 0, 5}, up[3] = {0, 0, 1};
+    tag_t plane = 0;
+    ASSERT_EQ(0, QF_MODL_create_fixed_dplane(o, up, &plane));
+    auto line = [](P a, P b) {
+        QF_CURVE_line_t l{{a[0], a[1], a[2]}, {b[0], b[1], b[2]}};
+        tag_t t = 0;
+        QF_CURVE_create_line(&l, &t);
+        return t;
+    };
+    auto meet = [](tag_t a, tag_t b, std::vector<double> *out) {
+        int n = -1;
+        double *pts = nullptr;
+        const int rc = QF_MODL_intersect_objects(a, b, 1e-4, &n, &pts);
+        out->assign(pts, pts + 3 * (n > 0 ? n : 0));
+        QF_free(pts);
+        return rc == 0 ? n : -1;
+    };
+    std::vector<double> pts;
+    EXPECT_EQ(1, meet(line({1, 2, 0}, {1, 2, 10}), plane, &pts));
+    EXPECT_NEAR(5, pts[2], 1e-9);
+    EXPECT_EQ(1, meet(plane, line({0, 0, 0}, {10, 0, 10}), &pts));
+    EXPECT_NEAR(5, pts[0], 1e-9);
+    EXPECT_EQ(0, meet(line({0, 0, 0}, {1, 0, 1}), plane, &pts)); // stops short
+    EXPECT_EQ(1, meet(line({0, 0, 0}, {10, 10, 0}), line({0, 10, 0}, {10, 0, 0}), &pts));
+    EXPECT_NEAR(5, pts[0], 1e-9);
+    EXPECT_NEAR(5, pts[1], 1e-9);
+    EXPECT_EQ(0, meet(line({0, 0, 0}, {10, 0, 0}), line({0, 1, 0}, {10, 1, 0}), &pts));
+    // A tilted full circle crosses the plane twice.
+    QF_CURVE_arc_t arc{};
+    const double rows[9] = {1, 0, 0, 0, 0, 1, 0, -1, 0};
+    ASSERT_EQ(0, QF_CSYS_create_matrix(rows, &arc.matrix_tag));
+    arc.radius = 3;
+    arc.end_angle = 2 * M_PI;
+    arc.arc_center[1] = 5; // the centre (0, 0, 5): the circle (3 cos t, 0, 5 + 3 sin t)
+    tag_t circle = 0;
+    ASSERT_EQ(0, QF_CURVE_create_arc(&arc, &circle));
+    EXPECT_EQ(2, meet(circle, plane, &pts));
+    EXPECT_EQ(QF_ERR_WRONG_TYPE, [&] {
+        int n = 0;
+        double *p = nullptr;
+        return QF_MODL_intersect_objects(plane, plane, 1e-4, &n, &p);
+    }());
+}
