@@ -231,3 +231,111 @@ TEST_F(TrimmedSheets, CurvesMeetDatumPlanesAndEachOther)
         return QF_MODL_intersect_objects(plane, plane, 1e-4, &n, &p);
     }());
 }
+
+namespace {
+
+// A flat one-face sheet of side 2 x half (mm) about the origin in z = 0, as a body object.
+int flat_sheet(double half)
+{
+    VK_AXIS2_sf_t b{};
+    b.axis[2] = 1;
+    b.ref_direction[0] = 1;
+    int32_t plane = 0, body = 0;
+    const double r[2] = {-half * 1e-3, half * 1e-3};
+    if (VK_PLANE_create(&b, &plane) != 0 || VKX_sheet_from_surface(plane, r, r, &body) != 0)
+        return 0;
+    tag_t tag = 0;
+    QF_KV_create_obj_from_kv_tag(body, &tag);
+    return tag;
+}
+
+// A trimmed-surface record of one loop (sense 1, kind 1) of the curve records given.
+WFI_ENTITY *trimmed(WFI_ENTITY *base, const std::vector<WFI_ENTITY *> &curves)
+{
+    WFI_ENTITY *loop = entity(WFI_TYPE_LOOP);
+    *add<54>(loop) = 1;
+    *add<8>(loop) = 1;
+    for (WFI_ENTITY *c : curves) {
+        *add<46>(loop) = WFI_LOOP_SEGMENT{nullptr, 0, 1};
+        add<122>(loop)->entity = c;
+    }
+    make_dependent(loop);
+    WFI_ENTITY *e = entity(WFI_TYPE_TRIMMED_FACE);
+    if (base) add<123>(e)->entity = base;
+    add<124>(e)->entity = loop;
+    return e;
+}
+
+std::vector<WFI_ENTITY *> square_lines(const std::vector<P> &c, bool dependent = true)
+{
+    std::vector<WFI_ENTITY *> out;
+    for (size_t i = 0; i < c.size(); i++) {
+        const P &a = c[i], &b = c[(i + 1) % c.size()];
+        out.push_back(line30(a[0], a[1], a[2], b[0], b[1], b[2]));
+        if (dependent) make_dependent(out.back());
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(TrimmedSheets, OneFaceSheetsAreTrimmedByTheLoopCurvesOnTheirFace)
+{
+    const int sheet = flat_sheet(10);
+    ASSERT_NE(0, sheet);
+    ASSERT_NEAR(400, area_mm2(sheet), 1e-6 * 400);
+    log();
+    EXPECT_EQ(0, Trim_single_sheet(trimmed(nullptr, square_lines(square(-5, -5, 10))), sheet, 1, 0,
+                                   "T1"));
+    EXPECT_NEAR(100, area_mm2(sheet), 1e-6 * 100);
+    EXPECT_EQ(std::string::npos, log().find("cannot be mapped"));
+
+    // A loop curve off the face is not handed over: the loop stays open, the trim fails and the
+    // sheet is kept whole.
+    const int other = flat_sheet(10);
+    std::vector<P> lifted = square(-5, -5, 10);
+    std::vector<WFI_ENTITY *> lines = square_lines(lifted);
+    lines[2] = line30(5, 5, 5, -5, 5, 5);
+    const int rc = Trim_single_sheet(trimmed(nullptr, lines), other, 1, 0, "T2");
+    EXPECT_NE(0, rc);
+    const std::string messages = log();
+    EXPECT_EQ(1, count_of(messages, "A loop curve of T2 cannot be mapped")) << messages;
+    EXPECT_EQ(1, count_of(messages, "Trimming failed with status")) << messages;
+    EXPECT_NEAR(400, area_mm2(other), 1e-6 * 400);
+    EXPECT_EQ(44, Trim_single_sheet(trimmed(nullptr, lines), 0, 1, 0, "T3"));
+}
+
+TEST_F(TrimmedSheets, TrimmedBSurfacesSharingABoundaryBothBuildTheirLoops)
+{
+    // Two trimmed B-surfaces share the dependent lines of one boundary; a third loop line is a
+    // curve of its own. Neither loop conversion fails (no 42, no 37155), the shared lines are
+    // deleted with their tag words cleared, and the line of its own keeps its object.
+    std::vector<WFI_ENTITY *> shared = square_lines(square(0, 0, 10));
+    WFI_ENTITY *own = line30(0, 0, 0, 10, 0, 0);
+    const int own_tag = build(own);
+    ASSERT_NE(0, own_tag);
+    std::vector<WFI_ENTITY *> with_own = shared;
+    with_own[0] = own;
+    WFI_ENTITY *base = entity(WFI_TYPE_CAD_BSURFACE);
+    log();
+    for (const std::vector<WFI_ENTITY *> &loop : {shared, with_own}) {
+        int out = 7;
+        const int rc = Create_trim_bsrf(trimmed(base, loop), 1, "B", base, &out);
+        EXPECT_NE(0, rc); // the B-surface record carries no surface data
+        EXPECT_NE(42, rc);
+        EXPECT_EQ(0, out);
+        for (size_t i = 1; i < shared.size(); i++) EXPECT_EQ(0, tag_word(shared[i]));
+    }
+    const std::string messages = log();
+    EXPECT_EQ(std::string::npos, messages.find("Loops of trimmed B-surface")) << messages;
+    EXPECT_EQ(2, count_of(messages, "Trimmed B-surface not created")) << messages;
+    EXPECT_EQ(own_tag, tag_word(own));
+    QF_CURVE_line_t l;
+    EXPECT_EQ(0, QF_CURVE_ask_line_data(own_tag, &l));
+    // A loop curve that gives no object: the loops cannot be built, 37155, and the failure is
+    // returned so that the caller falls back to the untrimmed surface.
+    int out = 0;
+    const int rc = Create_trim_bsrf(trimmed(base, {entity(WFI_TYPE_CAD_LINE)}), 1, "C", base, &out);
+    EXPECT_EQ(42, rc);
+    EXPECT_EQ(1, count_of(log(), "Loops of trimmed B-surface C cannot be built"));
+}
