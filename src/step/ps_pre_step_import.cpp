@@ -60,6 +60,20 @@ void repoint_users(stepkit::Design *d, Instance *from, Instance *to)
     }
 }
 
+// What describes a shape that goes: the property definitions of it and of its aspects, with
+// their representations, so that none is left naming nothing.
+void trash_shape_properties(stepkit::Design *d, Instance *shape)
+{
+    for (Instance *user : d->users_of(shape)) {
+        if (user->isa("shape_aspect") || user->isa("property_definition")) {
+            trash_shape_properties(d, user);
+            trash_unshared(d, user);
+        } else if (user->isa("property_definition_representation")) {
+            trash_unshared(d, user);
+        }
+    }
+}
+
 void new_constraint(stepkit::Design *d, Instance *document, const char *element, const char *value)
 {
     Instance *c = d->create("document_usage_constraint");
@@ -79,7 +93,10 @@ extern "C" void trash_shape_representations(void)
         if (sdr->trashed()) continue;
         Instance *shape = sdr->ref("definition");
         d->trash(sdr);
-        if (shape && shape->isa("product_definition_shape")) d->trash(shape);
+        if (shape && shape->isa("product_definition_shape")) {
+            trash_shape_properties(d, shape);
+            d->trash(shape);
+        }
     }
     const char *with_transformation =
         "representation_relationship_with_transformation_and_shape_representation_relationship";
@@ -93,7 +110,10 @@ extern "C" void trash_shape_representations(void)
         if (c->trashed()) continue;
         Instance *shape = c->ref("represented_product_relation");
         d->trash(c);
-        if (shape) d->trash(shape);
+        if (shape) {
+            trash_shape_properties(d, shape);
+            d->trash(shape);
+        }
     }
     for (Instance *p : instances(d, "axis2_placement_3d")) trash_unshared(d, p);
     if (is_colour_layer_extension()) {

@@ -28,7 +28,7 @@ using asmtest::AsmTest;
 using stepkit::Instance;
 
 // Two products ASM and BLOCK placed by a usage, a third product SPARE, an approval of ASM's
-// definition and formation, and a property of BLOCK's definition.
+// definition and formation, a property of BLOCK's definition and a volume of ASM's shape.
 const char *const kAssembly =
     "#1=PRODUCT('ASM','asm','',(#4));\n"
     "#2=PRODUCT('BLOCK','block','',(#4));\n"
@@ -69,6 +69,10 @@ const char *const kAssembly =
     "#61=APPROVAL(#60,'level');\n"
     "#62=CC_DESIGN_APPROVAL(#61,(#8,#5));\n"
     "#63=PROPERTY_DEFINITION('note','',#9);\n"
+    "#64=PROPERTY_DEFINITION('geometric_validation_property','volume of ASM',#10);\n"
+    "#65=REPRESENTATION('volume',(#66),#24);\n"
+    "#66=MEASURE_REPRESENTATION_ITEM('volume measure',VOLUME_MEASURE(1000.),#20);\n"
+    "#67=PROPERTY_DEFINITION_REPRESENTATION(#64,#65);\n"
     "#70=PRODUCT('SPARE','spare','',(#4));\n"
     "#71=PRODUCT_DEFINITION_FORMATION_WITH_SPECIFIED_SOURCE('1','',#70,.MADE.);\n"
     "#72=PRODUCT_DEFINITION('spare','',#71,#7);\n"
@@ -147,9 +151,12 @@ TEST_F(PreStep, ImportKeepsOnlyTheProductStructureWithDocumentedDefinitions)
     ASSERT_EQ(2u, items.size());
     EXPECT_TRUE(items.ref_at(0)->isa("product_definition_with_associated_documents"));
     EXPECT_TRUE(items.ref_at(1)->isa("product_definition_formation"));
-    Instance *property = nullptr;
-    for (Instance *p : all("property_definition", false)) property = p;
-    ASSERT_NE(nullptr, property);
+    // The note on BLOCK's definition stays; the volume of ASM's shape goes with the shape.
+    std::vector<Instance *> properties = all("property_definition", false);
+    ASSERT_EQ(1u, properties.size());
+    Instance *property = properties[0];
+    EXPECT_STREQ("note", property->string("name"));
+    EXPECT_TRUE(all("measure_representation_item").empty());
     EXPECT_EQ(usage->ref("related_product_definition"), property->ref("definition"));
     expect_valid();
 }
