@@ -382,7 +382,8 @@ TEST_F(Import, TranslateScriptImportsAndListsThePartFilesItWrote)
     // Without arguments the example is imported into the build tree's example folder, whatever
     // the current folder is, and the script says where.
     std::string example = std::string(ZQ_BINARY_DIR) + "/example";
-    for (const char *f : {"BASE_PLATE.prt", "POST.prt", "bracket_assembly.prt", "step203zq.log"})
+    for (const char *f : {"BASE_PLATE.prt", "POST.prt", "bracket_assembly.prt", "step203zq.log",
+                          "bracket_assembly.stp"})
         fs::remove(example + "/" + f);
     Shell s = shell("cd " + sh_quote(work) + " && " + env + "bash " + sh_quote(script));
     if (s.out.find("This input cannot be translated yet:") != std::string::npos)
@@ -399,10 +400,16 @@ TEST_F(Import, TranslateScriptImportsAndListsThePartFilesItWrote)
     }
     EXPECT_TRUE(exists(example + "/step203zq.log"));
     EXPECT_FALSE(exists(work + "/step203zq.log"));
-    // The top part is listed last.
-    EXPECT_EQ(s.out.size(),
-              s.out.find("translate: wrote " + example + "/bracket_assembly.prt\n") +
-                  std::string("translate: wrote " + example + "/bracket_assembly.prt\n").size());
+    // The top part is listed last among the part files, and then exported again.
+    std::string top_line = "translate: wrote " + example + "/bracket_assembly.prt\n";
+    size_t top = s.out.find(top_line);
+    size_t again = s.out.find("translate: exporting the example's top part again\n");
+    ASSERT_NE(std::string::npos, top) << s.out;
+    EXPECT_EQ(top + top_line.size(), again) << s.out;
+    EXPECT_NE(std::string::npos,
+              s.out.find("translate: wrote " + example + "/bracket_assembly.stp\n", top))
+        << s.out;
+    EXPECT_TRUE(exists(example + "/bracket_assembly.stp"));
 
     // A name of one's own (without the extension): the top part takes it.
     fs::copy_file(kExample, work + "/mine.stp");
