@@ -104,7 +104,7 @@ void link_product(PartExport &x, Instance *u)
     Instance *known = x.definitions ? x.definitions[part] : nullptr;
     if (known || x.pre_step) {
         Instance *shape = x.shapes ? x.shapes[part] : nullptr;
-        if (shape) {
+        if (shape && u) {
             Instance *sdr = x.design->create("shape_definition_representation");
             sdr->set_ref("definition", shape);
             sdr->set_ref("used_representation", u);
@@ -129,6 +129,12 @@ void export_node(PartExport &x, PartNode *node, bool first)
     int kind = 0;
     Instance *g = export_geometric_sets(f, n, &kind);
     const ItemList *o = other_item_set(f, n);
+    // Without a representation context (a part without units) no representation can be
+    // written: the part keeps its product data, without a shape.
+    if (!f->context) {
+        if (first) link_product(x, nullptr);
+        return;
+    }
     if (first || s || g || o) {
         Instance *u =
             new_representation(x.design, "shape_representation", text.c_str(), f->context);

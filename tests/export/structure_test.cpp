@@ -189,6 +189,20 @@ TEST_F(StructureExport, SolidPropertiesThatNoPartCompletesAreNotWritten)
     expect_valid();
 }
 
+TEST_F(StructureExport, APartWithoutUnitsKeepsItsProductWithoutAShape)
+{
+    WFI_ENTITY *u = nullptr;
+    ASSERT_EQ(0, wfi135(WFI_PART_EXPORT, WFI_TYPE_PART_UNITS, &u));
+    wfi201(u);
+    block(WFI_PART_EXPORT);
+    run();
+    EXPECT_FALSE(out_->has_any("shape_representation"));
+    EXPECT_FALSE(out_->has_any("shape_definition_representation"));
+    EXPECT_EQ(1u, all("product").size());
+    EXPECT_NE(std::string::npos, log().find("No shape representations were recorded"));
+    expect_valid();
+}
+
 TEST_F(StructureExport, NoPartFileLeavesNoPlacement)
 {
     ASSERT_EQ(0, prepare_export_parts());
