@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "cadapi/qf.h"
+#include "cadapi/views.h"
 #include "zqi_entity.h"
 #include "zqi_readers.h"
 
@@ -42,13 +43,32 @@ int object_body_is_solid(void) { return body_is_solid; }
 
 int object_body_is_sheet(void) { return body_is_sheet; }
 
-// With no drawing member views counted an edge does not show on a drawing. The CAD layer keeps
-// no view-dependent edits, so an edge has none, and an edge without edits shows in every view.
+// An edge shows on a drawing in a way of its own when drawing member views are counted and it
+// has no view edits, or one in a drawing view that changes its font or covers only part of it,
+// or fewer drawing views edit it than there are member views.
 int zqi_has_drawing_vde(tag_t edge)
 {
-    (void)edge;
-    if (!queryDrwngVwCount || queryDrwngVwCount() == 0) return 0;
-    return 1;
+    int members = queryDrwngVwCount ? queryDrwngVwCount() : 0;
+    if (members == 0) return 0;
+    int n = 0;
+    QF_VIEW_vde_data_t *edits = nullptr;
+    if (QF_VIEW_ask_vde_data(edge, &n, &edits) != 0 || n == 0) {
+        QF_free(edits);
+        return 1;
+    }
+    int result = 0, views = 0;
+    char previous[QF_MAX_NAME_LEN + 1] = "";
+    for (int i = 0; i < n; ++i) {
+        char name[QF_MAX_NAME_LEN + 1] = "";
+        QF_OBJ_ask_name(edits[i].view, name);
+        if (!strchr(name, '@')) continue;
+        if (views == 0 || strcmp(name, previous) != 0) ++views;
+        strcpy(previous, name);
+        if (edits[i].font != 0 || edits[i].start > 0 || edits[i].end < 1) result = 1;
+    }
+    if (views < members) result = 1;
+    QF_free(edits);
+    return result;
 }
 
 } // extern "C"

@@ -10,6 +10,7 @@
 
 #include "cadapi/drafting.h"
 #include "cadapi/qf.h"
+#include "cadapi/views.h"
 #include "xlf_lists.h"
 #include "xlf_strings.h"
 #include "xlfui_menu.h"
@@ -105,20 +106,32 @@ void apply_to_view(tag_t view, SetOp op)
     if (view != 0 && XlfEntlistGetIndex(kViewList, (int)view, &n)) op(views, n);
 }
 
-// The operation on the member views of a drawing and on its own "@0" view.
-void drawing_views(tag_t drawing, const std::string &name, SetOp op)
+// The operation on the member views of a drawing (in the order uc6499 names them) and on its
+// own "@0" view when that name fits.
+void drawing_views(const std::string &name, SetOp op)
 {
-    double size[2];
-    int units = 0, n = 0;
-    tag_t *members = nullptr;
-    if (QF_DRAW_ask_drawing_info(drawing, size, &units, &members, &n) == 0)
-        for (int i = 0; i < n; ++i) apply_to_view(members[i], op);
-    QF_free(members);
+    char view_name[QF_VIEW_NAME_SIZE] = "";
+    while (uc6499(name.c_str(), view_name) == 0 && view_name[0]) {
+        tag_t view = 0;
+        if (QF_VIEW_ask_tag_of_view_name(view_name, &view) == 0) apply_to_view(view, op);
+    }
     if (name.size() + 2 <= ZQI_VIEW_NAME_MAX) {
         tag_t view = 0;
         if (QF_VIEW_ask_tag_of_view_name((name + "@0").c_str(), &view) == 0)
             apply_to_view(view, op);
     }
+}
+
+// The drawing object of that name.
+tag_t drawing_named(const char *name)
+{
+    tag_t object = 0;
+    while (QF_OBJ_cycle_by_name(name, &object) == 0 && object != 0) {
+        int type = 0, subtype = 0;
+        if (QF_OBJ_ask_type_and_subtype(object, &type, &subtype) == 0 && type == QF_drawing_type)
+            return object;
+    }
+    return 0;
 }
 
 int add_member(XlfSet *set, int n) { return XlfSetAddMember(set, n); }
@@ -173,15 +186,17 @@ void zqimask::build_drawings(void)
     std::vector<Name> given = names_of(string_option("ZQI_DRAWING_NAMES"));
     sort_names(given);
     int n = 0;
-    for (tag_t drawing : objects_of(QF_drawing_type)) {
-        std::string name = name_of(drawing);
+    char buffer[QF_VIEW_NAME_SIZE] = "";
+    while (uc6497(buffer) == 0 && buffer[0]) {
+        std::string name = buffer;
+        tag_t drawing = drawing_named(buffer);
         XlfSetAddMember(drawings, n);
-        drawing_views(drawing, name, add_member);
+        drawing_views(name, add_member);
         XlfEntlistPut(kDrawingList, n, (int)drawing);
-        bool named = take_name(given, name.c_str());
+        bool named = take_name(given, buffer);
         if ((!given.empty() && !named) || !flag) {
             XlfSetRemoveMember(drawings, n);
-            drawing_views(drawing, name, remove_member);
+            drawing_views(name, remove_member);
         }
         ++n;
     }
