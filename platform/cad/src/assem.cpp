@@ -192,6 +192,17 @@ int QF_GROUP_ask_group_data(tag_t group, tag_t **members, int *n_members)
     return give_tags(g->members, members, n_members);
 }
 
+int QF_GROUP_ask_group_of_tag(tag_t object, tag_t *group)
+{
+    CAD_NEED_SESSION();
+    if (!group) return QF_ERR_BAD_ARGUMENT;
+    *group = 0;
+    Object *o = find_object(object);
+    if (!o) return QF_ERR_BAD_TAG;
+    if (!o->groups.empty()) *group = o->groups.front();
+    return QF_OK;
+}
+
 int QF_GROUP_ask_groups_of_object(tag_t object, tag_t **groups, int *n_groups)
 {
     CAD_NEED_SESSION();

@@ -156,3 +156,23 @@ extern "C" void pxtccu_(const int32_t *curve, const double *, const int *, tag_t
     }
     *status = guard([&] { return convert(*curve, nullptr, pxsfac_()[1], object); });
 }
+
+extern "C" int QF_MODL_create_curve_from_edge(tag_t edge, tag_t *curve)
+{
+    CAD_NEED_SESSION();
+    if (!curve) return QF_ERR_BAD_ARGUMENT;
+    *curve = 0;
+    Object *e = find_object(edge, QF_solid_type);
+    if (!e || e->subtype != 3 || !e->bpart.kernel) return QF_ERR_WRONG_TYPE;
+    if (!work_part()) return QF_ERR_NO_WORK_PART;
+    return guard([&] {
+        VK_tag_t geometry = 0;
+        if (VK_EDGE_ask_curve(e->bpart.kernel, &geometry) || !geometry) return QF_ERR_KERNEL;
+        int32_t type = 0;
+        if (VK_ENTITY_ask_class(geometry, &type)) return QF_ERR_KERNEL;
+        if (type == VK_TYPE_TRCURVE) return convert(geometry, nullptr, pxsfac_()[1], curve);
+        double interval[2];
+        if (VK_CURVE_ask_interval(geometry, interval)) return QF_ERR_KERNEL;
+        return convert(geometry, interval, pxsfac_()[1], curve);
+    });
+}

@@ -247,6 +247,21 @@ int h806_(const double *a, const double *b, const double *tolerance)
     return std::fabs(*a - *b) <= std::fabs(*tolerance) ? 1 : 0;
 }
 
+void h300_(const double a[3], const double b[3], double *distance)
+{
+    double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    *distance = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+}
+
+void h311_(const double p[3], const double a[3], const double b[3], double foot[3])
+{
+    double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    double t = 0;
+    if (dd > 0) t = ((p[0] - a[0]) * d[0] + (p[1] - a[1]) * d[1] + (p[2] - a[2]) * d[2]) / dd;
+    for (int i = 0; i < 3; ++i) foot[i] = a[i] + t * d[i];
+}
+
 // The block is brought up to date on every enquiry, so that it never disagrees with the
 // units of the part that is the work part at the time.
 const double *pxsfac_(void)

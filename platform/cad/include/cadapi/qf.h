@@ -570,6 +570,8 @@ int QF_GROUP_add_member_to_group(tag_t member, tag_t group);
 int QF_GROUP_ask_group_data(tag_t group, tag_t **members, int *n_members);
 /* Groups the object belongs to (allocated, QF_free). */
 int QF_GROUP_ask_groups_of_object(tag_t object, tag_t **groups, int *n_groups);
+/* The first group the object belongs to (0 when none). */
+int QF_GROUP_ask_group_of_tag(tag_t object, tag_t *group);
 
 /* ------------------------------------------------------------------------------------------ */
 /* Assemblies: components, occurrences and reference sets                                    */
@@ -687,6 +689,9 @@ int QF_DISP_ask_color_count(int *count);
 /* The body of a face or edge object (70/2, 70/3). */
 int QF_MODL_ask_face_body(tag_t face, tag_t *body);
 int QF_MODL_ask_edge_body(tag_t edge, tag_t *body);
+/* A new curve of the work part along the edge's curve over the edge (QF_ERR_BAD_CURVE for a
+ * curve this layer does not turn into a CAD curve). */
+int QF_MODL_create_curve_from_edge(tag_t edge, tag_t *curve);
 /* Kind of a face object's surface: 16 cylinder, 17 cone, 18 sphere, 19 of revolution (a torus
  * or a spun surface), 20 extrusion, 22 plane, 43 B-surface (parametric), 65 offset, 70 a
  * surface of no other kind. */

@@ -95,6 +95,20 @@ int rm403_(const tag_t *object, const int *code, const int *count, double *value
 void h060_(const double a[3], const double b[3], const double normal[3], double *angle);
 /* 1 when |a - b| <= tolerance. */
 int h806_(const double *a, const double *b, const double *tolerance);
+/* The distance of two points. */
+void h300_(const double a[3], const double b[3], double *distance);
+/* The foot of the perpendicular from p on the line through a and b (a when they coincide). */
+void h311_(const double p[3], const double a[3], const double b[3], double foot[3]);
+
+/* Poles of a spline, numbered from 1, homogeneous {x w, y w, z w, w}: es0911_ their number (0
+ * for an object that is no spline), es0915_ reads one, es0925_ replaces one (weight above 0).
+ * 0, or a QF_ code. */
+int es0911_(const tag_t *spline);
+int es0915_(const tag_t *spline, const int *index, double pole[4]);
+int es0925_(const tag_t *spline, const int *index, const double pole[4]);
+/* Rebuilds a conic from a general form in the frame of its own matrix (the matrix is kept).
+ * *status 0, or a QF_ code (the conic unchanged). */
+void qf5072_(const tag_t *conic, const QF_CURVE_genconic_t *general, int *status);
 
 /* Kernel scale block {part units to kernel metres, metres to part units}, always that of the
  * work part's units (millimetre without a work part); pxsesf_ makes it current explicitly. */
