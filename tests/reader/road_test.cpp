@@ -283,3 +283,37 @@ TEST_F(Road, LoadOptionReadersTakeTheirChoice)
         EXPECT_EQ(row.expected, row.reader());
     }
 }
+
+TEST_F(Road, APartOpenedFromItsOwnFileIsLookedForInThePatternDirectoryFirst)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(dir + "/patterns");
+    // The same name in the pattern directory and beside the run: the pattern directory's wins.
+    std::string in_patterns = save_work("patterns/shape.prt");
+    point(5, 5, 5); // the copy beside the run differs
+    std::string here = save_work("shape.prt");
+    ASSERT_EQ(0, QF_PART_close_all());
+    int part = -1;
+    ASSERT_EQ(0, wfi102("shape.prt", &part));
+    ASSERT_EQ(0, wfi162(part, ZQI_KIND_OWN_FILE));
+    std::string old_cwd = fs::current_path();
+    fs::current_path(dir);
+    setenv("ZQII_PATDIR", (dir + "/patterns").c_str(), 1);
+    int rc = im8300("shape.prt", part);
+    unsetenv("ZQII_PATDIR");
+    fs::current_path(old_cwd);
+    EXPECT_EQ(0, rc);
+    char name[QF_MAX_FSPEC_LEN + 1] = "";
+    ASSERT_EQ(0, QF_PART_ask_part_name(QF_ASSEM_ask_work_part(), name));
+    EXPECT_NE(std::string::npos, std::string(name).find("patterns/shape.prt")) << name;
+    EXPECT_EQ(1, QF_PART_ask_num_parts());
+
+    // Without the variable the plain name is opened.
+    ASSERT_EQ(0, QF_PART_close_all());
+    fs::current_path(dir);
+    rc = im8300("shape.prt", part);
+    fs::current_path(old_cwd);
+    EXPECT_EQ(0, rc);
+    ASSERT_EQ(0, QF_PART_ask_part_name(QF_ASSEM_ask_work_part(), name));
+    EXPECT_EQ(std::string::npos, std::string(name).find("patterns")) << name;
+}
