@@ -270,3 +270,43 @@ TEST_F(Entity, BodiesFacesAndEdgesAreClassifiedByTheirBody)
     EXPECT_EQ(0, get_body_type_for_object(point(0, 0, 0)));
     EXPECT_EQ(0, object_body_is_solid());
 }
+
+TEST_F(Entity, AFaceTakesItsBodysNameWhenItHasNoneAndListsTheBodysAttributesFirst)
+{
+    double origin[3] = {0, 0, 0}, up[3] = {0, 0, 1};
+    tag_t body = 0;
+    ASSERT_EQ(0, QF_MODL_create_cyl1(0, origin, "10", "4", up, &body));
+    QF_list_p_t faces = nullptr;
+    ASSERT_EQ(0, QF_MODL_ask_body_faces(body, &faces));
+    tag_t unnamed = 0, named = 0;
+    ASSERT_EQ(0, QF_MODL_ask_list_item(faces, 0, &unnamed));
+    ASSERT_EQ(0, QF_MODL_ask_list_item(faces, 1, &named));
+    QF_MODL_delete_list(&faces);
+    ASSERT_EQ(0, QF_OBJ_set_name(body, "SHAFT"));
+    ASSERT_EQ(0, QF_OBJ_set_name(named, "TOP"));
+    QF_ATTR_value_t v{};
+    v.type = QF_ATTR_string, v.title = "FROM", v.value.string = "body";
+    assign(body, v);
+    v.title = "OWN", v.value.string = "face";
+    assign(unnamed, v);
+
+    WFI_ENTITY *a = nullptr, *b = nullptr;
+    ASSERT_EQ(0, wfi200(2960, &a));
+    ASSERT_EQ(0, wfi200(2960, &b));
+    ASSERT_EQ(0, ProcessAttributes(unnamed, WFI_PART_EXPORT, a));
+    ASSERT_EQ(0, ProcessAttributes(named, WFI_PART_EXPORT, b));
+    EXPECT_EQ("SHAFT", record_name(a));
+    EXPECT_EQ("TOP", record_name(b));
+    WFI_TEXT_ATTRIBUTE *first = nullptr, *second = nullptr;
+    ASSERT_EQ(0, wfi_element<234>(a, 1, &first));
+    ASSERT_EQ(0, wfi_element<234>(a, 2, &second));
+    EXPECT_STREQ("FROM", first->title);
+    EXPECT_STREQ("OWN", second->title);
+    // A body's own record holds only its own.
+    WFI_ENTITY *c = nullptr;
+    ASSERT_EQ(0, wfi200(700, &c));
+    ASSERT_EQ(0, ProcessAttributes(body, WFI_PART_EXPORT, c));
+    int n = 0;
+    ASSERT_EQ(0, wfi305(c, WFI_DESC(234), &n));
+    EXPECT_EQ(1, n);
+}
