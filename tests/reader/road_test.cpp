@@ -16,6 +16,7 @@
 #include "reader_support.h"
 #include "xlfui_menu.h"
 #include "zqi_entity.h"
+#include "zqi_readers.h"
 #include "zqi_road.h"
 
 using namespace readertest;
@@ -316,4 +317,18 @@ TEST_F(Road, APartOpenedFromItsOwnFileIsLookedForInThePatternDirectoryFirst)
     EXPECT_EQ(0, rc);
     ASSERT_EQ(0, QF_PART_ask_part_name(QF_ASSEM_ask_work_part(), name));
     EXPECT_EQ(std::string::npos, std::string(name).find("patterns")) << name;
+}
+
+TEST_F(Road, AComponentPartIsReadOnlyWhenItCanBeMadeCurrent)
+{
+    point(0, 0, 0);
+    int part = -1;
+    ASSERT_EQ(0, wfi102("component.prt", &part));
+    ASSERT_EQ(0, wfi162(part, ZQI_KIND_COMPONENT));
+    if (change_context) GTEST_SKIP() << "the change of part is in this build";
+    EXPECT_NE(0, im1200(part, "component.prt"));
+    EXPECT_EQ(1, seen("Component part component.prt cannot be made the display part."));
+    EXPECT_EQ(0, seen("Objects read from part component.prt"));
+    WFI_ENTITY *e = nullptr;
+    EXPECT_NE(0, wfi130(part, &e)); // nothing was read into it
 }

@@ -226,7 +226,14 @@ int im1200(int part, const char *part_name)
         return rc;
     }
     if (kind == ZQI_KIND_COMPONENT) {
-        if (change_context) rc = change_context(part_name);
+        // Without the change of part the component cannot be made current: reading on would
+        // read the part that is current instead.
+        if (change_context) {
+            rc = change_context(part_name);
+        } else {
+            xlfui_processMessage(ZQI_MSG_NO_DISPLAY_PART, 0, part_name);
+            rc = QF_ERR_NOT_SUPPORTED;
+        }
     } else if (kind == ZQI_KIND_OWN_FILE) {
         rc = im8300(part_name, part);
     }
