@@ -266,6 +266,7 @@ TEST_F(Structure, PartAttributesAreStringsOfAtMost132Characters)
         ASSERT_EQ(0, QF_ATTR_read_value(holder, c.title, QF_ATTR_string, &v)) << c.title;
         EXPECT_EQ(c.kept, v.value.string) << c.title;
         QF_free((void *)v.value.string);
+        QF_free((void *)v.title);
     }
     // A record without its text: the part's attribute object, nothing assigned.
     int before = 0, after = 0;
