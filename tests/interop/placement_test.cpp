@@ -110,6 +110,7 @@ struct Walk {
     std::vector<Where> solids;            // placed, in the top part's units
     std::map<std::string, int> instances; // part file name -> instances it holds
     std::set<tag_t> counted;              // parts whose instances are counted
+    int top_groups = 0;                   // groups of the top part
     std::string problems;
 };
 
@@ -139,6 +140,8 @@ void walk(tag_t part, const Placement &at, double to_part, int depth, Walk *w)
             }
             Where local = where_of(shape, to_part);
             w->solids.push_back({at.apply(local.centroid), at.apply(local.vertices), local.volume});
+        } else if (type == QF_group_type) {
+            w->top_groups += depth == 0;
         } else if (type == QF_component_type) {
             if (first_visit) ++w->instances[leaf(name)];
             double origin[3], m[9], tr[4][4];
@@ -321,6 +324,9 @@ TEST_P(Placements, MergedComponentsKeepTheReferenceCentroids)
     Walk w = placed();
     EXPECT_EQ("", w.problems);
     EXPECT_EQ(0, w.instances["top.prt"]) << "the top part holds instances, not merged objects";
+    // A group of placed copies for every usage of the top part at least (those of its
+    // sub-assemblies come along as groups too).
+    EXPECT_GE(w.top_groups, c.instances.at("top.prt"));
     int misbuilt = 0;
     EXPECT_EQ("", unmatched(ref, w.solids, tolerance_of(ref), &misbuilt));
     EXPECT_LE(misbuilt, c.misbuilt) << "solids built unlike the reference's";
