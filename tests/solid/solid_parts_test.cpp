@@ -414,8 +414,9 @@ TEST_F(SolidParts, SurfaceOfAOneFaceCadBodyIsCopiedAndTheBodyDeleted)
     EXPECT_EQ(0, copy);
 }
 
-// An apex cone (radius 0) opens along its axis from the apex: a face lying behind the apex gets a
-// cone with the axis turned round; a face on the open side keeps its surface.
+// An apex cone (radius 0) has its axis pointing at the apex from its face: a face lying beyond
+// the apex along the axis gets a cone with the axis turned round and keeps the side it faces; a
+// face on the cone's own side keeps its surface.
 TEST_F(SolidParts, ApexConeBehindItsFaceIsTurnedRound)
 {
     VK_AXIS2_sf_t basis{};
@@ -446,16 +447,37 @@ TEST_F(SolidParts, ApexConeBehindItsFaceIsTurnedRound)
     fix_cone_orientation(sheet);
     EXPECT_EQ(kept, face_cone(&b, &radius, &angle));
 
-    // The same face on a cone whose axis points away from it.
+    // The face's outward side at a point of it: the surface normal there times the face's sense.
+    const double at[3] = {0.015 * sin(M_PI / 6), 0, -0.015 * cos(M_PI / 6)};
+    auto facing = [&](double n[3]) {
+        VK_tag_t s = 0;
+        int same = 1;
+        ASSERT_EQ(0, VK_FACE_ask_oriented_surf(face, &s, &same));
+        double uv[2], p[3];
+        ASSERT_EQ(0, VK_SURF_parameterise_vector(s, at, uv));
+        ASSERT_EQ(0, VK_SURF_eval_with_normal(s, uv[0], uv[1], p, n));
+        EXPECT_NEAR(0.0,
+                    sqrt((p[0] - at[0]) * (p[0] - at[0]) + (p[1] - at[1]) * (p[1] - at[1]) +
+                         (p[2] - at[2]) * (p[2] - at[2])),
+                    1e-9);
+        for (int i = 0; i < 3; i++) n[i] *= same ? 1 : -1;
+    };
+    double after[3];
+
+    // The same face on a cone whose axis points away from the apex's side of the face.
     VK_AXIS2_sf_t turned = basis;
     turned.axis[2] = -1;
     VK_tag_t behind = 0;
     ASSERT_EQ(0, VK_CONE_create(&turned, 0.0, M_PI / 6, &behind));
     ASSERT_EQ(0, VKX_attach_geometry(face, behind, 1));
+    double wrong[3];
+    facing(wrong);
     fix_cone_orientation(sheet);
     const VK_tag_t now = face_cone(&b, &radius, &angle);
     EXPECT_NE(behind, now);
     EXPECT_NEAR(1.0, b.axis[2], 1e-12);
     EXPECT_NEAR(M_PI / 6, angle, 1e-12);
     EXPECT_EQ(0.0, radius);
+    facing(after);
+    for (int i = 0; i < 3; i++) EXPECT_NEAR(wrong[i], after[i], 1e-9) << "the face turned its side";
 }

@@ -37,6 +37,9 @@ void surface_g1_breaks(const Handle(Geom_BSplineSurface)& s, double angle, std::
 // Distances below this are below what the geometric computations resolve.
 constexpr double RESOLUTION = 1e-8;
 
+// Faces enclosing no more area than this (a square of the resolution) enclose none.
+constexpr double ZERO_AREA = RESOLUTION * RESOLUTION;
+
 double effective_tol(const Entity* e) { return std::max(e ? e->tol : DEFAULT_TOL, RESOLUTION); }
 
 namespace {
@@ -338,7 +341,7 @@ void check_size_box(Checker& ck, const Parts& p) {
   }
 }
 
-// Loops that run the wrong way round their face (16606).
+// Loops that run the wrong way round their face, or enclose no area (16606).
 void check_loops(Checker& ck, const Parts& p, ShapeMap& map) {
   for (int32_t f : p.faces) {
     if (!p.want(f)) continue;
@@ -354,7 +357,8 @@ void check_loops(Checker& ck, const Parts& p, ShapeMap& map) {
     if (seam || wires.size() < 2) {
       GProp_GProps g;
       BRepGProp::SurfaceProperties(base, g);
-      bad = g.Mass() < 0;
+      // A face that encloses no area is as broken as one whose loop runs backwards.
+      bad = g.Mass() <= ZERO_AREA;
     } else {
       // The outer loop alone encloses a positive area, each hole a negative one. Which loop
       // is outer is not told by the loops' order (a face read from a file that marks no
@@ -373,7 +377,10 @@ void check_loops(Checker& ck, const Parts& p, ShapeMap& map) {
       size_t outer = 0;
       for (size_t i = 1; i < area.size(); i++)
         if (std::abs(area[i]) > std::abs(area[outer])) outer = i;
+      double total = 0;
+      for (double a : area) total += a;
       for (size_t i = 0; i < area.size() && !bad; i++) bad = i == outer ? area[i] < 0 : area[i] > 0;
+      bad |= total <= ZERO_AREA;
     }
     if (bad) ck.add({VKX_FAULT_LOOPS, f, {}, {}});
   }
@@ -426,7 +433,12 @@ void check_face_face(Checker& ck, const Parts& p, ShapeMap& map) {
         if (grown.IsOut(B.box)) continue;
         if (p.only && !p.only->count(A.tag) && !p.only->count(B.tag)) continue;
         if (faces_apart(TopoDS::Face(map.shapes[A.tag]), TopoDS::Face(map.shapes[B.tag]), gap)) continue;
-        BRepExtrema_DistShapeShape dist(map.shapes[A.tag], map.shapes[B.tag]);
+        // Only the smallest distance is wanted.
+        BRepExtrema_DistShapeShape dist;
+        dist.SetFlag(Extrema_ExtFlag_MIN);
+        dist.LoadS1(map.shapes[A.tag]);
+        dist.LoadS2(map.shapes[B.tag]);
+        dist.Perform();
         if (!dist.IsDone() || dist.NbSolution() == 0 || dist.Value() > gap) continue;
         gp_Pnt pt = dist.PointOnShape1(1);
         Fault f{VKX_FAULT_FACE_FACE, A.tag, {pt.X(), pt.Y(), pt.Z()}, {}};

@@ -440,14 +440,19 @@ int VK_CONE_create(const VK_AXIS2_sf_t* b, double radius, double semi_angle, VK_
   gp_Ax2 a;
   if (!b || !cone || !(radius >= 0) || !(std::abs(semi_angle) > 1e-12) || !(std::abs(semi_angle) < M_PI / 2 - 1e-12) || !ax2(b, a))
     return VK_ERR_BAD_ARG;
-  *cone = new_surface(new Geom_ConicalSurface(gp_Ax3(a), semi_angle, radius));
+  // The surface's own axis runs from the apex outwards, against the kernel's cone axis.
+  *cone = new_surface(new Geom_ConicalSurface(gp_Ax3(a.Location(), a.Direction().Reversed(), a.XDirection()),
+                                              semi_angle, radius));
   return 0;
 })
 
 int VK_CONE_ask(VK_tag_t cone, VK_AXIS2_sf_t* b, double* radius, double* semi_angle) VK_ENTRY("VK_CONE_ask", {
   Handle(Geom_ConicalSurface) s = surf_as<Geom_ConicalSurface>(cone);
   if (s.IsNull()) return VK_ERR_BAD_TAG;
-  if (b) put_ax2(b, s->Position());
+  if (b) {
+    put_ax2(b, s->Position());
+    for (double& x : b->axis) x = -x;
+  }
   if (radius) *radius = s->RefRadius();
   if (semi_angle) *semi_angle = s->SemiAngle();
   return 0;

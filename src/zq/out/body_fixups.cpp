@@ -113,8 +113,8 @@ extern "C" void fix_cone_orientation(int32_t body)
         VK_AXIS2_sf_t b;
         double radius = 0, angle = 0;
         if (VK_CONE_ask(surf, &b, &radius, &angle) != 0 || radius != 0.0) continue;
-        // This kernel's cones open along their axis from the apex: a face behind the apex needs the
-        // axis turned round.
+        // A cone's axis points towards its apex: a face whose points lie beyond the apex along the
+        // axis needs the axis turned round.
         bool wrong = false;
         int ne = 0;
         VK_tag_t *edges = nullptr;
@@ -137,9 +137,9 @@ extern "C" void fix_cone_orientation(int32_t body)
                 double p[3];
                 if (VK_VERTEX_ask_point(verts[i], &pt) != 0 || VK_POINT_ask(pt, p) != 0) continue;
                 double s = side(p, b);
-                if (s < 0)
+                if (s > 0)
                     wrong = decided = true;
-                else if (s > 0)
+                else if (s < 0)
                     decided = true;
             }
         } else {
@@ -152,9 +152,9 @@ extern "C" void fix_cone_orientation(int32_t body)
                     VK_CURVE_eval(curve, 0.5 * (iv[0] + iv[1]), 0, p) != 0)
                     continue;
                 double s = side(p, b);
-                if (s < 0)
+                if (s > 0)
                     wrong = decided = true;
-                else if (s > 0)
+                else if (s < 0)
                     decided = true;
             }
         }

@@ -188,8 +188,9 @@ int VK_PLANE_create(const VK_AXIS2_sf_t *basis_set, VK_tag_t *plane);
 int VK_PLANE_ask(VK_tag_t plane, VK_AXIS2_sf_t *basis_set);
 int VK_CYL_create(const VK_AXIS2_sf_t *basis_set, double radius, VK_tag_t *cyl);
 int VK_CYL_ask(VK_tag_t cyl, VK_AXIS2_sf_t *basis_set, double *radius);
-/* A cone: radius at the basis set's location, half angle in radians; its apex lies on the
- * side of the location that the axis points away from. */
+/* A cone: radius at the basis set's location, half angle in radians; the axis points towards
+ * the apex, so the radius shrinks along it (the opposite of a STEP cone's axis, which the
+ * neutral cone records store negated). */
 int VK_CONE_create(const VK_AXIS2_sf_t *basis_set, double radius, double semi_angle,
                    VK_tag_t *cone);
 int VK_CONE_ask(VK_tag_t cone, VK_AXIS2_sf_t *basis_set, double *radius, double *semi_angle);
