@@ -25,11 +25,15 @@
 
 #include <cmath>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace kv {
 bool faces_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap);
-}
+void near_face_pairs(const std::vector<TopoDS_Face> &faces, double gap,
+                     const std::unordered_set<uint64_t> &skip, std::vector<bool> &meshed,
+                     std::unordered_set<uint64_t> &near);
+} // namespace kv
 
 namespace {
 
@@ -149,4 +153,84 @@ TEST(FaceProximity, CloseButSeparateCurvedFacesAreShownApart)
         BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(2.41, 0, 0), gp_Dir(0, 0, 1)), 1.0, 0.2).Shape())[0];
     EXPECT_TRUE(kv::faces_apart(t1, t2, 1e-3));
     EXPECT_FALSE(kv::faces_apart(t1, t2, 0.02));
+}
+
+namespace {
+
+uint64_t pair_key(size_t a, size_t b) { return uint64_t(std::min(a, b)) << 32 | std::max(a, b); }
+
+// The faces of the shapes side by side, each shape placed as placed() puts it.
+std::vector<TopoDS_Face> scene(const std::vector<Named> &all, double dx)
+{
+    std::vector<TopoDS_Face> faces;
+    for (size_t j = 0; j < all.size(); j++)
+        for (const TopoDS_Face &f : faces_of(placed(all[j].shape, dx * (double)j, 0.3 * (double)j)))
+            faces.push_back(f);
+    return faces;
+}
+
+} // namespace
+
+TEST(FaceProximity, TriangulationNeverLeavesOutAPairWithinTheGap)
+{
+    // Every pair of faces of every kind, crowded together and spread out: a pair that the exact
+    // distance finds within the gap is always among the near pairs, and the near pairs are
+    // fewer than all pairs once the shapes stand apart.
+    for (double dx : {0.5, 1.5}) {
+        std::vector<TopoDS_Face> faces = scene(shapes(), dx);
+        std::vector<std::vector<double>> d(faces.size(), std::vector<double>(faces.size()));
+        for (size_t i = 0; i < faces.size(); i++)
+            for (size_t j = i + 1; j < faces.size(); j++) d[i][j] = distance(faces[i], faces[j]);
+        for (double gap : {2e-7, 0.05}) {
+            std::vector<bool> meshed;
+            std::unordered_set<uint64_t> near, none;
+            kv::near_face_pairs(faces, gap, none, meshed, near);
+            size_t pairs = 0;
+            for (size_t i = 0; i < faces.size(); i++) {
+                ASSERT_TRUE(meshed[i]) << "face " << i;
+                for (size_t j = i + 1; j < faces.size(); j++, pairs++)
+                    if (d[i][j] <= gap) {
+                        EXPECT_TRUE(near.count(pair_key(i, j)))
+                            << "faces " << i << " and " << j << " at " << dx << ", gap " << gap;
+                    }
+            }
+            if (dx > 1) {
+                EXPECT_LT(near.size(), pairs / 2);
+            }
+        }
+    }
+}
+
+TEST(FaceProximity, CloseWallsAreToldFromFacesThatMeet)
+{
+    // A tube's inner and outer walls 3 mm apart on a radius of 1: not near at a small gap, near
+    // at a gap wider than the wall; a cylinder through a box face is near; pairs to skip (faces
+    // of the box that share edges) are never reported.
+    TopoDS_Face outer = faces_of(BRepPrimAPI_MakeCylinder(1.003, 2.0).Shape())[0];
+    TopoDS_Face inner = faces_of(BRepPrimAPI_MakeCylinder(1.0, 2.0).Shape())[0];
+    std::vector<bool> meshed;
+    std::unordered_set<uint64_t> near, none;
+    kv::near_face_pairs({outer, inner}, 2e-7, none, meshed, near);
+    EXPECT_TRUE(near.empty());
+    kv::near_face_pairs({outer, inner}, 0.004, none, meshed, near);
+    EXPECT_EQ(1u, near.count(pair_key(0, 1)));
+
+    std::vector<TopoDS_Face> box = faces_of(BRepPrimAPI_MakeBox(1.0, 1.0, 1.0).Shape());
+    TopoDS_Shape cyl =
+        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0.5, 0.5, -1), gp_Dir(0, 0, 1)), 0.2, 3.0).Shape();
+    std::vector<TopoDS_Face> faces = box;
+    faces.push_back(faces_of(cyl)[0]);
+    std::unordered_set<uint64_t> skip;
+    for (size_t i = 0; i < box.size(); i++)
+        for (size_t j = i + 1; j < box.size(); j++) skip.insert(pair_key(i, j));
+    kv::near_face_pairs(faces, 2e-7, skip, meshed, near);
+    for (uint64_t k : skip) EXPECT_EQ(0u, near.count(k));
+    const size_t c = box.size();
+    int crossed = 0;
+    for (size_t i = 0; i < box.size(); i++)
+        if (distance(box[i], faces[c]) <= 2e-7) {
+            crossed++;
+            EXPECT_EQ(1u, near.count(pair_key(i, c))) << "box face " << i;
+        }
+    EXPECT_EQ(2, crossed);
 }

@@ -417,6 +417,17 @@ void check_face_face(Checker& ck, const Parts& p, ShapeMap& map) {
       for (size_t i = 0; i < at.size(); i++)
         for (size_t j = i + 1; j < at.size(); j++) adjacent.insert((uint64_t)at[i] << 32 | at[j]);
     }
+    // Faces whose triangulations keep clear of each other by more than the widest gap are
+    // apart: only the pairs that come near are bounded and measured.
+    std::vector<TopoDS_Face> shapes;
+    double widest = 0;
+    for (const Boxed& b : boxed) {
+      shapes.push_back(TopoDS::Face(map.shapes[b.tag]));
+      widest = std::max(widest, b.tol);
+    }
+    std::vector<bool> meshed;
+    std::unordered_set<uint64_t> near;
+    near_face_pairs(shapes, 2 * widest + RESOLUTION, adjacent, meshed, near);
     std::vector<size_t> order(boxed.size());
     for (size_t i = 0; i < order.size(); i++) order[i] = i;
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return boxed[a].xmin < boxed[b].xmin; });
@@ -432,6 +443,7 @@ void check_face_face(Checker& ck, const Parts& p, ShapeMap& map) {
         grown.Enlarge(gap);
         if (grown.IsOut(B.box)) continue;
         if (p.only && !p.only->count(A.tag) && !p.only->count(B.tag)) continue;
+        if (meshed[i] && meshed[j] && !near.count((uint64_t)i << 32 | j)) continue;
         if (faces_apart(TopoDS::Face(map.shapes[A.tag]), TopoDS::Face(map.shapes[B.tag]), gap)) continue;
         // Only the smallest distance is wanted.
         BRepExtrema_DistShapeShape dist;

@@ -21,6 +21,7 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <deque>
 #include <vector>
@@ -177,6 +178,12 @@ TopoDS_Shape sheet_shape(const std::vector<TopoDS_Shell> &shells);
 // True when the two faces are certainly farther apart than gap (a safe bound of each, refined
 // as needed); false when that cannot be shown and the distance must be measured.
 bool faces_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap);
+// Pairs of faces (indices, the lower in the high word) that may come within gap of one another,
+// from triangulations of the faces, leaving out the pairs of skip; meshed tells the faces that
+// took part (an unmeshed face's pairs are not told).
+void near_face_pairs(const std::vector<TopoDS_Face> &faces, double gap,
+                     const std::unordered_set<uint64_t> &skip, std::vector<bool> &meshed,
+                     std::unordered_set<uint64_t> &near);
 // Makes a new body in the current partition from a shape; face_tags receives, per face of the
 // shape in TopExp order, the tag made for it.
 int32_t import_shape(const TopoDS_Shape &shape,

@@ -11,7 +11,14 @@
 // such bound (offset curves, spun surfaces ...) gives "no".
 #include "kv_model.hpp"
 
+#include <BRepBndLib.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <Poly_Triangulation.hxx>
+#include <TopoDS_Compound.hxx>
 #include <BndLib_Add2dCurve.hxx>
 #include <Bnd_Box2d.hxx>
 #include <Geom2d_BSplineCurve.hxx>
@@ -42,7 +49,10 @@
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Vertex.hxx>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
+#include <unordered_set>
 #include <vector>
 
 namespace kv {
@@ -390,6 +400,216 @@ bool faces_apart(const TopoDS_Face &A, const TopoDS_Face &B, double gap)
         }
     }
     return true;
+}
+
+namespace {
+
+// Closest distance between segments pq and rs.
+double segment_distance(const gp_XYZ &p, const gp_XYZ &q, const gp_XYZ &r, const gp_XYZ &t)
+{
+    gp_XYZ d1 = q - p, d2 = t - r, w = p - r;
+    double a = d1.Dot(d1), e = d2.Dot(d2), f = d2.Dot(w), s, u;
+    if (a <= 1e-300 && e <= 1e-300) return w.Modulus();
+    if (a <= 1e-300) {
+        s = 0;
+        u = std::clamp(f / e, 0.0, 1.0);
+    } else {
+        double c = d1.Dot(w);
+        if (e <= 1e-300) {
+            u = 0;
+            s = std::clamp(-c / a, 0.0, 1.0);
+        } else {
+            double b = d1.Dot(d2), den = a * e - b * b;
+            s = den > 1e-300 ? std::clamp((b * f - c * e) / den, 0.0, 1.0) : 0.0;
+            u = (b * s + f) / e;
+            if (u < 0) {
+                u = 0;
+                s = std::clamp(-c / a, 0.0, 1.0);
+            } else if (u > 1) {
+                u = 1;
+                s = std::clamp((b - c) / a, 0.0, 1.0);
+            }
+        }
+    }
+    return (p + d1 * s - (r + d2 * u)).Modulus();
+}
+
+// Distance from a point to a triangle, from the region of the triangle's plane it projects to.
+double point_triangle_distance(const gp_XYZ &p, const gp_XYZ &a, const gp_XYZ &b, const gp_XYZ &c)
+{
+    gp_XYZ ab = b - a, ac = c - a, ap = p - a;
+    double d1 = ab.Dot(ap), d2 = ac.Dot(ap);
+    if (d1 <= 0 && d2 <= 0) return ap.Modulus();
+    gp_XYZ bp = p - b;
+    double d3 = ab.Dot(bp), d4 = ac.Dot(bp);
+    if (d3 >= 0 && d4 <= d3) return bp.Modulus();
+    double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0) return (p - (a + ab * (d1 / (d1 - d3)))).Modulus();
+    gp_XYZ cp = p - c;
+    double d5 = ab.Dot(cp), d6 = ac.Dot(cp);
+    if (d6 >= 0 && d5 <= d6) return cp.Modulus();
+    double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0) return (p - (a + ac * (d2 / (d2 - d6)))).Modulus();
+    double va = d3 * d6 - d5 * d4;
+    if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0)
+        return (p - (b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6))))).Modulus();
+    double den = va + vb + vc;
+    if (!(std::abs(den) > 1e-300)) return std::min({ap.Modulus(), bp.Modulus(), cp.Modulus()});
+    return (p - (a + ab * (vb / den) + ac * (vc / den))).Modulus();
+}
+
+// Whether segment pq passes through triangle abc.
+bool segment_crosses_triangle(const gp_XYZ &p, const gp_XYZ &q, const gp_XYZ &a, const gp_XYZ &b,
+                              const gp_XYZ &c)
+{
+    gp_XYZ d = q - p, e1 = b - a, e2 = c - a, h = d.Crossed(e2);
+    double det = e1.Dot(h);
+    if (std::abs(det) < 1e-300) return false; // parallel: the edge distances tell
+    double inv = 1 / det;
+    gp_XYZ s = p - a;
+    double u = s.Dot(h) * inv;
+    if (u < 0 || u > 1) return false;
+    gp_XYZ qv = s.Crossed(e1);
+    double v = d.Dot(qv) * inv;
+    if (v < 0 || u + v > 1) return false;
+    double t = e2.Dot(qv) * inv;
+    return t >= 0 && t <= 1;
+}
+
+// Distance between two triangles: 0 when one crosses the other, else the least of the
+// distances between their edges and from the corners of each to the other.
+double triangle_distance(const gp_XYZ *x, const gp_XYZ *y)
+{
+    for (int i = 0; i < 3; i++) {
+        if (segment_crosses_triangle(x[i], x[(i + 1) % 3], y[0], y[1], y[2])) return 0;
+        if (segment_crosses_triangle(y[i], y[(i + 1) % 3], x[0], x[1], x[2])) return 0;
+    }
+    double d = 1e300;
+    for (int i = 0; i < 3; i++) {
+        for (int j = 0; j < 3; j++)
+            d = std::min(d, segment_distance(x[i], x[(i + 1) % 3], y[j], y[(j + 1) % 3]));
+        d = std::min(d, point_triangle_distance(x[i], y[0], y[1], y[2]));
+        d = std::min(d, point_triangle_distance(y[i], x[0], x[1], x[2]));
+    }
+    return d;
+}
+
+// A triangle of a face's triangulation with its box.
+struct Tri {
+    gp_XYZ p[3];
+    double lo[3], hi[3];
+    uint32_t face;
+};
+
+// The triangles of face i's triangulation; false when it has none.
+bool face_triangles(const TopoDS_Face &F, uint32_t i, std::vector<Tri> &out)
+{
+    TopLoc_Location at;
+    const Handle(Poly_Triangulation) &t = BRep_Tool::Triangulation(F, at);
+    if (t.IsNull() || t->NbTriangles() == 0) return false;
+    const gp_Trsf &move = at.Transformation();
+    for (int k = 1; k <= t->NbTriangles(); k++) {
+        int n[3];
+        t->Triangle(k).Get(n[0], n[1], n[2]);
+        Tri tr;
+        tr.face = i;
+        for (int c = 0; c < 3; c++) {
+            tr.p[c] = t->Node(n[c]).Transformed(move).XYZ();
+            for (int a = 0; a < 3; a++) {
+                double v = tr.p[c].Coord(a + 1);
+                tr.lo[a] = c == 0 ? v : std::min(tr.lo[a], v);
+                tr.hi[a] = c == 0 ? v : std::max(tr.hi[a], v);
+            }
+        }
+        out.push_back(tr);
+    }
+    return true;
+}
+
+// The face pairs (of among, when given; never of skip) with triangles within reach of one
+// another, by a sweep along one axis over the triangles' boxes.
+void near_triangles(std::vector<Tri> &tris, int axis, double reach,
+                    const std::unordered_set<uint64_t> *among,
+                    const std::unordered_set<uint64_t> &skip, std::unordered_set<uint64_t> &near)
+{
+    std::sort(tris.begin(), tris.end(),
+              [axis](const Tri &a, const Tri &b) { return a.lo[axis] < b.lo[axis]; });
+    for (size_t i = 0; i < tris.size(); i++) {
+        const Tri &a = tris[i];
+        for (size_t j = i + 1; j < tris.size() && tris[j].lo[axis] <= a.hi[axis] + reach; j++) {
+            const Tri &b = tris[j];
+            if (a.face == b.face) continue;
+            bool clear = false;
+            for (int k = 0; k < 3 && !clear; k++)
+                clear = b.lo[k] > a.hi[k] + reach || a.lo[k] > b.hi[k] + reach;
+            if (clear) continue;
+            uint64_t key = uint64_t(std::min(a.face, b.face)) << 32 | std::max(a.face, b.face);
+            if (near.count(key) || (among && !among->count(key)) || skip.count(key)) continue;
+            if (triangle_distance(a.p, b.p) <= reach) near.insert(key);
+        }
+    }
+}
+
+} // namespace
+
+// Triangulations of the faces at a deflection of a thousandth of their extent, then the pairs
+// whose triangles come within the gap and twice each mesh's deflection of one another (with as
+// much again to spare): faces farther apart than the gap are never among them. The faces of the
+// pairs found are meshed again four times finer and their pairs tried again, a few times over,
+// so that faces close but apart are told from faces that meet. Pairs of skip are not looked at.
+// A face whose triangulation fails is marked unmeshed and pairs with nothing.
+void near_face_pairs(const std::vector<TopoDS_Face> &faces, double gap,
+                     const std::unordered_set<uint64_t> &skip, std::vector<bool> &meshed,
+                     std::unordered_set<uint64_t> &near)
+{
+    meshed.assign(faces.size(), false);
+    near.clear();
+    if (faces.empty()) return;
+    Bnd_Box all;
+    for (const TopoDS_Face &F : faces) BRepBndLib::Add(F, all);
+    if (all.IsVoid()) return;
+    double xmin, ymin, zmin, xmax, ymax, zmax;
+    all.Get(xmin, ymin, zmin, xmax, ymax, zmax);
+    const double extent[3] = {xmax - xmin, ymax - ymin, zmax - zmin};
+    const int axis = int(std::max_element(extent, extent + 3) - extent);
+    double deflection = std::max(1e-3 * std::sqrt(all.SquareExtent()), gap);
+    std::vector<uint32_t> todo(faces.size());
+    for (size_t i = 0; i < faces.size(); i++) todo[i] = uint32_t(i);
+    std::unordered_set<uint64_t> among;
+    for (int round = 0; round < 4; round++) {
+        std::vector<Tri> tris;
+        BRep_Builder B;
+        TopoDS_Compound some;
+        B.MakeCompound(some);
+        for (uint32_t i : todo) {
+            if (round > 0) BRepTools::Clean(faces[i]);
+            B.Add(some, faces[i]);
+        }
+        try {
+            BRepMesh_IncrementalMesh mesh(some, deflection, Standard_False, 0.5, Standard_False);
+        } catch (const Standard_Failure &) {
+            // A face that cannot be meshed again keeps the pairs it had.
+            if (round == 0) return;
+            break;
+        }
+        bool all_meshed = true;
+        for (uint32_t i : todo) {
+            bool ok = face_triangles(faces[i], i, tris);
+            if (round == 0) meshed[i] = ok;
+            all_meshed &= ok;
+        }
+        if (round > 0 && !all_meshed) break;
+        std::unordered_set<uint64_t> found;
+        near_triangles(tris, axis, gap + 4 * deflection, round == 0 ? nullptr : &among, skip,
+                       found);
+        near.swap(found);
+        if (near.empty() || deflection <= gap) break;
+        among = near;
+        std::set<uint32_t> again;
+        for (uint64_t key : near) again.insert(uint32_t(key >> 32)), again.insert(uint32_t(key));
+        todo.assign(again.begin(), again.end());
+        deflection = std::max(deflection / 4, gap);
+    }
 }
 
 } // namespace kv
