@@ -284,14 +284,15 @@ const Known KNOWN[] = {
      "hole faces (cylinders, a revolution) come out with their loops against their faces"},
     {"trj6_k1-pe-203.stp", 1, 0, 1,
      "the volume differs by 7e-5 and the body fails the shape checker"},
-    {"bug33398.step", 3, 0, 1, "faces differ in area; the solids fail the shape checker"},
+    {"bug33398.step", 1, 0, 2,
+     "a cone's loop runs against its face (negative area) and sliver B-surface faces appear; two "
+     "solids fail the shape checker"},
     {"NIST_MBE_PMI_6.stp", 0, 0, 1, "the solid matches but fails the shape checker"},
 };
 
 struct Case {
     const char *file;
     int timeout_s;
-    bool slow = false;
 };
 
 class Reference : public testing::TestWithParam<Case> {
@@ -316,10 +317,6 @@ TEST_P(Reference, EverySolidMatchesTheReferenceReader)
 {
     const std::string input = std::string(ZQ_CORPUS_DIR) + "/" + GetParam().file;
     if (!exists(input)) GTEST_SKIP() << "no corpus file " << input;
-    if (GetParam().slow && !getenv("ZQ_REFERENCE_SLOW"))
-        GTEST_SKIP()
-            << "its import takes many minutes (the face-face check of its largest solids); "
-               "ZQ_REFERENCE_SLOW=1 runs it";
     std::string why;
     std::vector<Solid> ref = reference_solids(input, &why);
     ASSERT_TRUE(why.empty()) << why;
@@ -413,7 +410,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"trj6_as1-pe-203.stp", 300}, Case{"trj6_k1-pe-203.stp", 300},
                     Case{"trj9_c2-pe-203.stp", 300}, Case{"trj1_t4m-pe.stp", 300},
                     Case{"trj12_is1-oc-214.stp", 300}, Case{"NIST_MBE_PMI_11.stp", 300},
-                    Case{"NIST_MBE_PMI_6.stp", 600}, Case{"bug33398.step", 1800, true}),
+                    Case{"NIST_MBE_PMI_6.stp", 600}, Case{"bug33398.step", 1800}),
     [](const testing::TestParamInfo<Case> &i) {
         std::string n = i.param.file;
         n = n.substr(0, n.find('.'));
