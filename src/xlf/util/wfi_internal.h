@@ -23,9 +23,16 @@ inline WFI_PART *part_at(int index)
     return index >= 0 && index < state.count ? state.by_index[index] : nullptr;
 }
 
-inline bool is_entity(const WFI_ENTITY *e) { return e && e->kind == WFI_KIND_ENTITY; }
+// Records and lists sit 8-byte aligned in the pool: a pointer that is not can be neither, and
+// is refused without being read.
+inline bool pool_aligned(const void *p) { return ((uintptr_t)p & 7) == 0; }
 
-inline bool is_list(const WFI_LIST *l) { return l && l->kind == WFI_KIND_LIST; }
+inline bool is_entity(const WFI_ENTITY *e)
+{
+    return e && pool_aligned(e) && e->kind == WFI_KIND_ENTITY;
+}
+
+inline bool is_list(const WFI_LIST *l) { return l && pool_aligned(l) && l->kind == WFI_KIND_LIST; }
 
 // Makes a new part at the newest end (all words zero); returns it.
 WFI_PART *make_part(void);

@@ -94,6 +94,7 @@ int copy_attributes(tag_t object, WFI_ENTITY *record)
                 rc |= wfi901(value.value.string, &a->value);
             }
             QF_free((void *)value.value.string);
+            QF_free((void *)value.title);
         }
     return rc;
 }
