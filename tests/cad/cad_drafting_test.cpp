@@ -333,6 +333,12 @@ TEST_F(Drafting, PartFilesKeepDraftingViewsAndEdits)
     int nb = 1, counts[1] = {1};
     qf5546_(&nb, counts, &l, &hatch);
     ASSERT_NE(hatch, 0);
+    // A placed view keeps its view data beside its place on the drawing.
+    double size[2] = {100, 200}, place[2] = {5, 6};
+    ASSERT_EQ(uc6478("SH", QF_PART_METRIC, 0, size), 0);
+    tag_t d = 0, placed = 0;
+    ASSERT_EQ(QF_DRAW_ask_current_drawing(&d), 0);
+    ASSERT_EQ(QF_DRAW_import_view(d, view("FRONT"), place, nullptr, &placed), 0);
     reopen();
 
     tag_t l2 = nth(QF_line_type, 1), front = view("FRONT"), top = view("TOP");
@@ -345,6 +351,9 @@ TEST_F(Drafting, PartFilesKeepDraftingViewsAndEdits)
     QF_VIEW_info_t info;
     ASSERT_EQ(QF_VIEW_ask_info(front, &info), 0);
     EXPECT_EQ(info.scale, 2.5);
+    double xy[2];
+    ASSERT_EQ(uc6483("SH", "FRONT", xy), 0);
+    EXPECT_EQ(xy[1], 6);
     EXPECT_EQ(info.clip[3], 6);
     EXPECT_EQ(info.layers[9], 1);
     EXPECT_EQ(info.layers[1], 0);

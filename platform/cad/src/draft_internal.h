@@ -10,7 +10,7 @@
 namespace cad {
 
 // A new drafting object of the work part (type 25 or 26) with a Draft payload: the part's
-// drafting preferences and a matrix object of the WCS's orientation.
+// drafting preferences and the WCS's matrix object as its own.
 Object *new_draft(Part *part, int type, int subtype);
 // The drafting object (type 25 or 26 with a Draft payload), or nullptr.
 Object *find_draft(tag_t tag);

@@ -13,13 +13,17 @@ using namespace cad;
 
 Object *cad::new_draft(Part *part, int type, int subtype)
 {
-    double m[9];
-    identity(m);
+    // The text plane is the WCS's: the object shares the WCS's matrix object.
+    tag_t matrix = 0;
     if (Object *w = find_object(part->wcs, QF_coordinate_system_type))
-        if (Object *wm = find_object(w->matrix, QF_matrix_type)) std::memcpy(m, wm->m, sizeof m);
-    Object *mx = new_matrix(part, m);
+        if (find_object(w->matrix, QF_matrix_type)) matrix = w->matrix;
+    if (!matrix) {
+        double m[9];
+        identity(m);
+        matrix = new_matrix(part, m)->tag;
+    }
     Object *o = new_object(part, type, subtype);
-    o->matrix = mx->tag;
+    o->matrix = matrix;
     o->draft = std::make_unique<Draft>();
     Draft &d = *o->draft;
     std::memcpy(d.prefs_int, part->drf_int, sizeof d.prefs_int);

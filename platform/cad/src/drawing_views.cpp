@@ -145,6 +145,9 @@ int uc6484(const char *drawing_name, const char *view_name, const double xy[2])
 {
     if (!xy || !finite(xy, 2)) return QF_ERR_BAD_ARGUMENT;
     return with_placed(drawing_name, view_name, [&](Part *p, Object *, Object *v) {
+        // Its bounds on the sheet move with it.
+        double *b = view_data(v).bounds;
+        for (int i = 0; i < 4; ++i) b[i] += xy[i % 2] - v->view_xy[i % 2];
         v->view_xy[0] = xy[0];
         v->view_xy[1] = xy[1];
         touch(p);
@@ -178,6 +181,17 @@ int QF_DRAW_ask_view_borders(tag_t view, double borders[4])
         std::memcpy(borders, view_data(v).bounds, 4 * sizeof(double));
         return QF_OK;
     });
+}
+
+int QF_DRAW_ask_display_state(int *state)
+{
+    CAD_NEED_SESSION();
+    if (!state) return QF_ERR_BAD_ARGUMENT;
+    *state = 1;
+    Part *p = work_part();
+    if (!p) return QF_ERR_NO_WORK_PART;
+    *state = p->display_state;
+    return QF_OK;
 }
 
 int QF_DRAW_open_drawing(tag_t drawing)

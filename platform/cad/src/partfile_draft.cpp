@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 
 #include "cadapi/draft.h"
 #include "cadapi/drafting.h"
@@ -207,10 +208,12 @@ void load_draft_tables(sqlite3 *db, int64_t version,
         }
     }
     {
+        // A placed view also has its view_place row: view data are counted apart.
+        std::set<Object *> seen;
         Stmt s(db, "SELECT * FROM view_data", D);
         while (s.step()) {
             Object *o = obj(s.i64(0), QF_view_type);
-            if (rows[o]++) throw FileError{D};
+            if (!seen.insert(o).second) throw FileError{D};
             ViewData &v = view_data(o);
             fixed_reals(s.blob(1), v.matrix, 9);
             if (!is_orthonormal(v.matrix, 1e-6)) throw FileError{D};

@@ -41,7 +41,7 @@ struct WFI_LIST_REF {
 }; // 125, 129, 130
 struct WFI_TEXT_REF {
     char *text;
-}; // 30 name, 201 note text (pooled texts)
+}; // 30 name, 201 note text, 205 appended dimension text (pooled texts)
 
 // ---- Geometry elements --------------------------------------------------------------------------
 struct WFI_XYZ {
@@ -99,9 +99,10 @@ struct WFI_SHORT3 {
 struct WFI_SHORT4 {
     int16_t v[4];
 }; // 44; 98 {order, dimension, poles, knots}
-struct WFI_INT2 {
-    int32_t v[2];
-}; // 202 {0, subtype}
+struct WFI_DIMENSION_TEXT {
+    char *text;      // the dimension text (none: a record read from a CAD part)
+    int16_t subtype; // 1..14
+};                   // 202
 struct WFI_REAL5 {
     double v[5];
 };                        // 47 {a1, a2, b1, b2, c}
@@ -114,11 +115,12 @@ struct WFI_UV_BOUNDS {
 }; // 56
 
 // ---- Views, drafting and presentation ----------------------------------------------------------
-struct WFI_SPAN { // 42 span of an object in a view
-    WFI_ENTITY *view;
-    double start, end;
-    int16_t colour, font, width, reserved1;
-    int32_t reserved2[2];
+struct WFI_SPAN {       // 42 an edit of a member entity on a view record
+    WFI_ENTITY *entity; // the edited member
+    double start, end;  // parameters (start 100 with a parameter range: its start)
+    int32_t partial;    // 1: start and end apply
+    int16_t colour;     // 300: the closest colour to the paired descriptor-1002 element
+    int16_t font, width;
 };
 struct WFI_PATTERN_SEGMENT {
     char text[8];
@@ -388,7 +390,7 @@ struct WFI_BSURFACE { // 2990
     X(74, 51, E, WFI_BYTES<51>)                                                                    \
     X(75, 4, E, WFI_BYTES<4>)                                                                      \
     X(76, 4, E, WFI_BYTES<4>)                                                                      \
-    X(77, 8, E, WFI_BYTES<8>)                                                                      \
+    X(77, 8, E, double)                                                                      \
     X(80, 2880, E, WFI_BYTES<2880>)                                                                \
     X(85, 96, E, WFI_TFORM)                                                                        \
     X(98, 8, E, WFI_SHORT4)                                                                        \
@@ -437,10 +439,10 @@ struct WFI_BSURFACE { // 2990
     X(161, 40, E, WFI_SOLID_VALIDATION)                                                            \
     X(200, 12, P, WFI_STRING_ATTRIBUTE)                                                            \
     X(201, 4, P, WFI_TEXT_REF)                                                                     \
-    X(202, 8, E, WFI_INT2)                                                                         \
+    X(202, 8, P, WFI_DIMENSION_TEXT)                                                                         \
     X(203, 32, E, WFI_BYTES<32>)                                                                   \
     X(204, 4, E, WFI_BYTES<4>)                                                                     \
-    X(205, 4, E, WFI_BYTES<4>)                                                                     \
+    X(205, 4, P, WFI_TEXT_REF)                                                                     \
     X(206, 4, E, WFI_SHORT2)                                                                       \
     X(207, 32, E, WFI_BYTES<32>)                                                                   \
     X(208, 2, E, int16_t)                                                                          \

@@ -72,13 +72,13 @@ int zqo2920(WFI_ENTITY *record, int *tag);
 int zqo2990(WFI_ENTITY *record, int *tag);
 
 // Drafting: notes, coordinate systems, crosshatch, dimensions, views, layouts, drawings.
-int zqo0250(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo0251(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo0256(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo0260(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo0450(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo0600(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo0610(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo0620(WFI_ENTITY *record, int *tag) BLD_WEAK;
+int zqo0250(WFI_ENTITY *record, int *tag);
+int zqo0251(WFI_ENTITY *record, int *tag);
+int zqo0256(WFI_ENTITY *record, int *tag);
+int zqo0260(WFI_ENTITY *record, int *tag);
+int zqo0450(WFI_ENTITY *record, int *tag);
+int zqo0600(WFI_ENTITY *record, int *tag);
+int zqo0610(WFI_ENTITY *record, int *tag);
+int zqo0620(WFI_ENTITY *record, int *tag);
 
 } // extern "C"

@@ -116,7 +116,7 @@ int uc6499(const char *drawing_name, char view_name[QF_VIEW_NAME_SIZE]);
 /* Size {height, width} and units of a drawing (uc6479 asks, uc6480 sets). */
 int uc6479(const char *drawing_name, int *units, double size[2]);
 int uc6480(const char *drawing_name, int units, int unused, const double size[2]);
-/* Position of a placed view on its drawing (uc6483 asks, uc6484 sets). */
+/* Position of a placed view on its drawing (uc6483 asks, uc6484 sets; its bounds move with it). */
 int uc6483(const char *drawing_name, const char *view_name, double xy[2]);
 int uc6484(const char *drawing_name, const char *view_name, const double xy[2]);
 /* Bounds of a placed view {x min, y min, x max, y max} on its drawing. */
@@ -125,6 +125,8 @@ int QF_DRAW_ask_view_borders(tag_t view, double borders[4]);
 /* Brings the placed view up to date on the drawing (mode 2): 0, or a code when it is not on
  * the drawing. */
 int uc6489(const char *drawing_name, const char *view_name, int mode);
+/* What is shown: 1 the model, 2 the current drawing (QF_DRAW_set_display_state). */
+int QF_DRAW_ask_display_state(int *state);
 /* The drawing becomes the current drawing and is shown. */
 int QF_DRAW_open_drawing(tag_t drawing);
 
