@@ -195,11 +195,14 @@ TEST_F(Drafting, NoteWidthFactorFitsTheReferenceValue)
     struct Case {
         const char *what;
         double width, fallback, factor;
+        double size = 0; // character size of the note (descriptor 214 element 2, number 4)
     } cases[] = {
         // The text "ABCD" measures 4 x 3.5 = 14.
         {"wrap width", 28.0, 0, 2.0},
         {"fallback value", 0, 7.0, 0.5},
         {"negative fallback taken as it is", 0, -3.0, 3.0},
+        // A text too small to measure keeps its width (no division by its tiny size).
+        {"fallback with a text too small to measure", 0, 7.0, 1.0, 1e-10},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -208,7 +211,7 @@ TEST_F(Drafting, NoteWidthFactorFitsTheReferenceValue)
         add_point(r, 0, 0, 0);
         *add_record<6>(r) = c.width;
         add_real_pref(r, 1, 0);
-        add_real_pref(r, 2, 0);
+        add_real_pref(r, c.size > 0 ? 4 : 2, c.size);
         add_real_pref(r, 3, 0);
         add_real_pref(r, 5, c.fallback);
         int t = built(r);
