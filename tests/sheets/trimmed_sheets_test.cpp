@@ -339,3 +339,41 @@ TEST_F(TrimmedSheets, TrimmedBSurfacesSharingABoundaryBothBuildTheirLoops)
     EXPECT_EQ(42, rc);
     EXPECT_EQ(1, count_of(log(), "Loops of trimmed B-surface C cannot be built"));
 }
+
+TEST_F(TrimmedSheets, BSurfaceTrimmedByALoopOnItHasTheLoopsArea)
+{
+    // A flat bilinear B-surface over [0, 20] x [0, 10] (poles u fastest), trimmed by a square of
+    // side 5 on it: area 25, its normal +z (u along x, v along y).
+    const double knots[4] = {0, 0, 1, 1};
+    const double poles[16] = {0, 0, 0, 1, 20, 0, 0, 1, 0, 10, 0, 1, 20, 10, 0, 1};
+    const std::vector<P> c = square(2, 2, 5);
+    std::vector<int> curves, senses;
+    for (size_t i = 0; i < c.size(); i++) {
+        const P &a = c[i], &b = c[(i + 1) % c.size()];
+        QF_CURVE_line_t l{{a[0], a[1], a[2]}, {b[0], b[1], b[2]}};
+        tag_t t = 0;
+        ASSERT_EQ(0, QF_CURVE_create_line(&l, &t));
+        curves.push_back(t);
+        senses.push_back(1);
+    }
+    const int count = 4;
+    tag_t sheet = 0;
+    int f1 = 5, f2 = 5;
+    ASSERT_EQ(0, QF_MODL_cre_2dtrim_bsurf(2, 2, 2, 2, knots, knots, poles, 1, &count, senses.data(),
+                                          curves.data(), 0.01, &sheet, &f1, &f2));
+    EXPECT_NEAR(25, area_mm2(sheet), 1e-6 * 25);
+    EXPECT_EQ(0, f1);
+    EXPECT_EQ(0, f2);
+    QF_list_p_t faces = nullptr;
+    tag_t face = 0;
+    ASSERT_EQ(0, QF_MODL_ask_body_faces(sheet, &faces));
+    ASSERT_EQ(0, QF_MODL_ask_list_item(faces, 0, &face));
+    QF_MODL_delete_list(&faces);
+    double box[4];
+    ASSERT_EQ(0, QF_MODL_ask_face_uv_minmax(face, box));
+    const double uv[2] = {0.5 * (box[0] + box[1]), 0.5 * (box[2] + box[3])};
+    QF_MODL_face_eval_t eval;
+    ASSERT_EQ(0, QF_MODL_evaluate_face(face, 10, uv, &eval));
+    EXPECT_NEAR(1, eval.normal[2], 1e-12);
+    EXPECT_NEAR(4.5, eval.point[0], 1e-9);
+}

@@ -1,5 +1,7 @@
 // Bodies: the bridge between body objects and kernel bodies, the face and edge objects of a
 // body, face grid counts, and the lists in which such objects are handed out.
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "kernel_bridge.h"
@@ -53,6 +55,30 @@ int body_parts(tag_t body, bool faces, QF_list_p_t *list)
 }
 
 } // namespace
+
+namespace cad {
+
+// A size text read whatever the locale: leading and trailing blanks allowed, nothing else.
+bool size_text_value(const char *text, double *value)
+{
+    if (!text) return false;
+    while (*text == ' ') text++;
+    const char *end = text + std::strlen(text);
+    while (end > text && end[-1] == ' ') end--;
+    std::from_chars_result r = std::from_chars(text, end, *value);
+    return r.ec == std::errc() && r.ptr == end && std::isfinite(*value);
+}
+
+// The new kernel body made a body object of the work part; the body is deleted when no object
+// can be made of it.
+int new_body_object(int32_t kv, tag_t *out)
+{
+    int rc = QF_KV_create_obj_from_kv_tag(kv, out);
+    if (rc != QF_OK) kernel_body_delete(kv);
+    return rc;
+}
+
+} // namespace cad
 
 extern "C" {
 

@@ -25,5 +25,7 @@ bool kernel_body_entities(int32_t body, bool faces, std::vector<int32_t> *out);
 // spline object; 0 when it has none. drop_kernel_curves deletes such copies with their bases.
 int32_t kernel_curve_of(int32_t curve, double f);
 void drop_kernel_curves(std::vector<int32_t> &curves);
+// The kernel B-surface of B-surface data (lengths times f); 0 when the kernel refuses it.
+int32_t kernel_bsurface_of(const struct QF_MODL_bsurface_s *bsurface, double f);
 
 } // namespace cad

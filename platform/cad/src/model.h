@@ -305,6 +305,12 @@ void drop_view_edits(Object *obj);
 // The view of that name in the part, or the named layout (type given), or nullptr.
 Object *named_object(Part *part, int type, const std::string &name);
 
+// A size text read whatever the locale: leading and trailing blanks allowed, nothing else.
+bool size_text_value(const char *text, double *value);
+// The kernel body made a body object of the work part; the body is deleted when no object can
+// be made of it. A QF_ code.
+int new_body_object(int32_t kernel_body, tag_t *out);
+
 // Runs body, turning a C++ exception into a QF_ code.
 template <typename F> int guard(F &&body)
 {

@@ -14,25 +14,6 @@ using namespace cad;
 
 namespace {
 
-// A size text read whatever the locale: leading and trailing blanks allowed, nothing else.
-bool size_of(const char *text, double *value)
-{
-    if (!text) return false;
-    while (*text == ' ') text++;
-    const char *end = text + std::strlen(text);
-    while (end > text && end[-1] == ' ') end--;
-    std::from_chars_result r = std::from_chars(text, end, *value);
-    return r.ec == std::errc() && r.ptr == end && std::isfinite(*value);
-}
-
-// The new kernel body made a body object of the work part; the body is deleted when no object
-// can be made of it.
-int body_object(int32_t kv, tag_t *out)
-{
-    int rc = QF_KV_create_obj_from_kv_tag(kv, out);
-    if (rc != QF_OK) kernel_body_delete(kv);
-    return rc;
-}
 
 // Origin and direction in kernel units; false without a work part.
 bool to_kernel(const double *in, int n, double *out)
@@ -55,13 +36,13 @@ int QF_MODL_create_cyl1(int sign, const double origin[3], const char *height, co
         if (!body) return QF_ERR_BAD_ARGUMENT;
         *body = 0;
         double h = 0, d = 0, at[3];
-        if (sign != 0 || !origin || !direction || !size_of(height, &h) || !size_of(diameter, &d))
+        if (sign != 0 || !origin || !direction || !size_text_value(height, &h) || !size_text_value(diameter, &d))
             return QF_ERR_BAD_ARGUMENT;
         if (!to_kernel(origin, 3, at)) return QF_ERR_NO_WORK_PART;
         const double f = session().scale[0];
         int32_t kv = 0;
         if (VKX_make_cylinder(at, direction, f * d / 2, f * h, &kv) != 0) return QF_ERR_KERNEL;
-        return body_object(kv, body);
+        return new_body_object(kv, body);
     });
 }
 
@@ -73,15 +54,15 @@ int QF_MODL_create_cone1(int sign, const double origin[3], const char *height,
         if (!body) return QF_ERR_BAD_ARGUMENT;
         *body = 0;
         double h = 0, d0 = 0, d1 = 0, at[3];
-        if (sign != 0 || !origin || !direction || !diameters || !size_of(height, &h) ||
-            !size_of(diameters[0], &d0) || !size_of(diameters[1], &d1))
+        if (sign != 0 || !origin || !direction || !diameters || !size_text_value(height, &h) ||
+            !size_text_value(diameters[0], &d0) || !size_text_value(diameters[1], &d1))
             return QF_ERR_BAD_ARGUMENT;
         if (!to_kernel(origin, 3, at)) return QF_ERR_NO_WORK_PART;
         const double f = session().scale[0];
         int32_t kv = 0;
         if (VKX_make_cone(at, direction, f * d0 / 2, f * d1 / 2, f * h, &kv) != 0)
             return QF_ERR_KERNEL;
-        return body_object(kv, body);
+        return new_body_object(kv, body);
     });
 }
 
@@ -92,11 +73,11 @@ int QF_MODL_create_sphere1(int sign, const double centre[3], const char *diamete
         if (!body) return QF_ERR_BAD_ARGUMENT;
         *body = 0;
         double d = 0, at[3];
-        if (sign != 0 || !centre || !size_of(diameter, &d)) return QF_ERR_BAD_ARGUMENT;
+        if (sign != 0 || !centre || !size_text_value(diameter, &d)) return QF_ERR_BAD_ARGUMENT;
         if (!to_kernel(centre, 3, at)) return QF_ERR_NO_WORK_PART;
         int32_t kv = 0;
         if (VKX_make_sphere(at, session().scale[0] * d / 2, &kv) != 0) return QF_ERR_KERNEL;
-        return body_object(kv, body);
+        return new_body_object(kv, body);
     });
 }
 

@@ -101,17 +101,6 @@ int trim_by_loops(int32_t surface, int sense, int n_loops, const int *counts, co
     return rc;
 }
 
-// A new body object of the work part for the kernel body; the body is deleted when none is made.
-int body_object_of(int32_t kbody, tag_t *out)
-{
-    int rc = QF_KV_create_obj_from_kv_tag(kbody, out);
-    if (rc != QF_OK) {
-        kernel_body_delete(kbody);
-        *out = 0;
-    }
-    return rc;
-}
-
 // A copy of a curve object (its geometry and display) in the same part.
 Object *copy_curve(const Object *o)
 {
@@ -383,56 +372,22 @@ int QF_MODL_cre_2dtrim_bsurf(int nu, int nv, int u_order, int v_order, const dou
     return guard([&] {
         pxsesf_();
         const double f = session().scale[0];
-        // Poles {x, y, z, w} in u-major order, as the kernel's vertices (weighted when any
-        // weight differs from 1); knots given one by one become distinct knots and counts.
-        bool rational = false;
-        const size_t n = static_cast<size_t>(nu) * nv;
-        for (size_t i = 0; i < n; i++)
-            if (std::fabs(poles[4 * i + 3] - 1) > 1e-12) rational = true;
-        std::vector<double> vertex;
-        for (size_t i = 0; i < n; i++) {
-            const double *p = &poles[4 * i];
-            if (!(p[3] > 0)) return QF_ERR_BAD_ARGUMENT;
-            for (int k = 0; k < 3; k++) vertex.push_back(p[k] * f / (rational ? 1.0 : p[3]));
-            if (rational) vertex.push_back(p[3]);
-        }
-        auto knots = [](const double *k, int count, std::vector<double> *v, std::vector<int> *m) {
-            for (int i = 0; i < count; i++) {
-                if (!v->empty() && k[i] == v->back())
-                    m->back()++;
-                else {
-                    v->push_back(k[i]);
-                    m->push_back(1);
-                }
-            }
-        };
-        std::vector<double> uk, vk;
-        std::vector<int> um, vm;
-        knots(u_knots, nu + u_order, &uk, &um);
-        knots(v_knots, nv + v_order, &vk, &vm);
-        VK_BSURF_sf_t s{};
-        s.u_degree = u_order - 1;
-        s.v_degree = v_order - 1;
-        s.n_u_vertices = nu;
-        s.n_v_vertices = nv;
-        s.vertex_dim = rational ? 4 : 3;
-        s.is_rational = rational ? 1 : 0;
-        s.vertex = vertex.data();
-        s.n_u_knots = static_cast<int>(uk.size());
-        s.n_v_knots = static_cast<int>(vk.size());
-        s.u_knot = uk.data();
-        s.v_knot = vk.data();
-        s.u_knot_mult = um.data();
-        s.v_knot_mult = vm.data();
-        int32_t surf = 0;
-        if (VK_BSURF_create(&s, &surf) != 0) {
-            VK_ERROR_clear_last();
-            return QF_ERR_BAD_ARGUMENT;
-        }
+        for (size_t i = 0, n = static_cast<size_t>(nu) * nv; i < n; i++)
+            if (!(poles[4 * i + 3] > 0)) return QF_ERR_BAD_ARGUMENT;
+        QF_MODL_bsurface_t data{nu,
+                                nv,
+                                u_order,
+                                v_order,
+                                -1,
+                                const_cast<double *>(u_knots),
+                                const_cast<double *>(v_knots),
+                                (double(*)[4]) const_cast<double *>(poles)};
+        const int32_t surf = kernel_bsurface_of(&data, f);
+        if (!surf) return QF_ERR_BAD_ARGUMENT;
         int32_t kbody = 0;
         int state = 0;
         int rc = trim_by_loops(surf, 1, n_loops, counts, curves, senses, tolerance, &kbody, &state);
-        if (rc == QF_OK) rc = body_object_of(kbody, body);
+        if (rc == QF_OK) rc = new_body_object(kbody, body);
         if (VK_ENTITY_is(surf)) VK_ENTITY_delete(1, &surf);
         VK_ERROR_clear_last();
         return rc;
@@ -484,7 +439,7 @@ int QF_MODL_create_bplane(const QF_MODL_bplane_data_t *data, const double tolera
         int state = 0;
         int rc = trim_by_loops(plane, 1, data->num_loops, data->num_curves, curves.data(),
                                senses.data(), tolerances[0], &kbody, &state);
-        if (rc == QF_OK) rc = body_object_of(kbody, body);
+        if (rc == QF_OK) rc = new_body_object(kbody, body);
         if (VK_ENTITY_is(plane)) VK_ENTITY_delete(1, &plane);
         VK_ERROR_clear_last();
         return rc;

@@ -58,9 +58,9 @@ int zqo2960(WFI_ENTITY *record, int *tag);
 
 // Sheets and surfaces.
 int zqo0220(WFI_ENTITY *record, int *tag);
-int zqo0430(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo0650(WFI_ENTITY *record, int *tag) BLD_WEAK;
-int zqo0660(WFI_ENTITY *record, int *tag) BLD_WEAK;
+int zqo0430(WFI_ENTITY *record, int *tag);
+int zqo0650(WFI_ENTITY *record, int *tag);
+int zqo0660(WFI_ENTITY *record, int *tag);
 int zqo0710(WFI_ENTITY *record, int *tag) BLD_WEAK;
 int zqo2530(WFI_ENTITY *record, int *tag) BLD_WEAK;
 int zqo2760(WFI_ENTITY *record, int *tag);

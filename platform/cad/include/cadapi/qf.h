@@ -780,6 +780,46 @@ int QF_MODL_cre_2dtrim_bsurf(int nu, int nv, int u_order, int v_order, const dou
  * (QF_free; NULL when none). QF_ERR_WRONG_TYPE for other objects. */
 int QF_MODL_intersect_objects(tag_t object1, tag_t object2, double tolerance, int *n_points,
                               double **points);
+/* B-surface data (fields in this order): pole counts and orders in u and v, the rational flag
+ * (-1 not yet decided), all u knots, all v knots, the poles {x w, y w, z w, w} u fastest. */
+typedef struct QF_MODL_bsurface_s {
+    int num_poles_u, num_poles_v, order_u, order_v, is_rational;
+    double *u_knots, *v_knots;
+    double (*poles)[4];
+} QF_MODL_bsurface_t;
+/* Checks and fixes B-surface data in place: knots that run backwards by less than 1e-11 of
+ * their range are made equal (state 8, bit 1 for v), the weights scaled so that the first is 1
+ * (state 58), the rational flag set; *states as for splines (QF_free). QF_ERR_BAD_CURVE for
+ * data it cannot fix. The tolerance is accepted. */
+int QF_MODL_fix_bsurface_data(double tolerance, QF_MODL_bsurface_t *bsurface, int *n_states,
+                              QF_CURVE_state_t **states);
+/* Smoothing of B-surface data: this layer removes no knots; the data are checked and left as
+ * they are, and no state is reported. QF_ERR_BAD_CURVE for counts that make no surface. */
+int QF_MODL_smooth_bsurface_data(int mode, int reserved, double distance_tolerance,
+                                 double angle_tolerance, QF_MODL_bsurface_t *bsurface,
+                                 int *n_states, QF_CURVE_state_t **states);
+/* The B-surface as a one-face sheet body over its whole parameter box; no states. */
+int QF_MODL_create_bsurface(const QF_MODL_bsurface_t *bsurface, tag_t *body, int *n_states,
+                            QF_CURVE_state_t **states);
+/* A face object's parameter box {u min, u max, v min, v max}. */
+int QF_MODL_ask_face_uv_minmax(tag_t face, double uv[4]);
+/* Point and unit normal (the face's, against its surface's for a reversed face) at (u, v);
+ * the evaluation kind is accepted. */
+typedef struct QF_MODL_face_eval_s {
+    double point[3];
+    double normal[3];
+} QF_MODL_face_eval_t;
+int QF_MODL_evaluate_face(tag_t face, int kind, const double uv[2], QF_MODL_face_eval_t *eval);
+/* A new sheet body offset from the one face listed by the distance (a decimal text) along the
+ * face's normal, over the face's parameter box. */
+int QF_MODL_create_face_offset(const char *distance, QF_list_p_t faces, tag_t *body);
+/* The mirror image of a body through a datum plane as a new body; a feature of this layer is
+ * the body it made (QF_MODL_ask_feat_body gives it back). */
+int QF_MODL_create_mirror_body(tag_t body, tag_t plane, tag_t *feature);
+int QF_MODL_ask_feat_body(tag_t feature, tag_t *body);
+/* The geometry-interface module's surface of two texts: this layer has no such module, so no
+ * body is made and *status is QF_ERR_NOT_SUPPORTED. */
+void uc5362(const char *text1, const char *text2, tag_t *body, int *status);
 /* Nothing is deferred: 0. */
 int QF_MODL_update(void);
 int UPDATE_do_update_no_message(void);
