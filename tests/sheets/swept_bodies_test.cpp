@@ -150,4 +150,24 @@ TEST_F(SweptBodies, LimitsVectorsAndCodesChangeWhatIsMade)
     EXPECT_EQ(0, build(one));
 }
 
+TEST_F(SweptBodies, ProfilesOfTheirOwnKeepTheirCurves)
+{
+    // A profile record only the body uses goes with it; a curve of the part stays, and a body
+    // built on it later finds it.
+    WFI_ENTITY *own = line30(0, 0, 0, 4, 0, 0);
+    const int curve = build(own);
+    ASSERT_NE(0, curve);
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round);
+        const int tag = build(extruded(own, {0, 0, 0}, {0, 1, 0}, 0, 3));
+        ASSERT_NE(0, tag);
+        EXPECT_NEAR(12, area_mm2(tag), 1e-6 * 12);
+        EXPECT_EQ(QF_OBJ_ALIVE, QF_OBJ_ask_status(curve));
+        EXPECT_EQ(curve, tag_word(own));
+    }
+    WFI_ENTITY *dependent = line(0, 0, 0, 4, 0, 0);
+    ASSERT_NE(0, build(extruded(dependent, {0, 0, 0}, {0, 1, 0}, 0, 3)));
+    EXPECT_EQ(0, tag_word(dependent));
+}
+
 } // namespace

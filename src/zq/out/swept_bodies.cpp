@@ -61,9 +61,22 @@ int curve_of(WFI_ENTITY *record, int *tag)
 
 bool usable(int tag) { return tag != 0 && tag != WFI_TAG_FAILED; }
 
-void delete_curve(int tag)
+// True when only other records use the entity (status 2): its object may go with its user.
+bool dependent(WFI_ENTITY *e)
 {
-    if (usable(tag)) QF_OBJ_delete_object(tag);
+    int status = 0;
+    return e && wfi240(e, &status) == 0 && status == 2;
+}
+
+// The curve object of a profile or section record goes once the body is made, unless the
+// record stands on its own (a curve of the part); the record's tag word is cleared, so that
+// another body using the record builds its curve again.
+int delete_curve(WFI_ENTITY *record, int tag)
+{
+    if (!usable(tag) || !dependent(record)) return 0;
+    const int status = QF_OBJ_delete_object(tag);
+    wfi256(record, 0);
+    return status;
 }
 
 } // namespace
@@ -171,7 +184,7 @@ extern "C" int zqo0190(WFI_ENTITY *record, int *tag)
                  axis[3] = {dir->x, dir->y, dir->z};
     tag_t out = 0;
     status = zqof5330(curve, limits, point, axis, &out);
-    if (status == 0) QF_OBJ_delete_object(curve);
+    if (status == 0) delete_curve(profile->entity, curve);
     *tag = out;
     return status;
 }
@@ -231,12 +244,12 @@ extern "C" int zqo0200(WFI_ENTITY *record, int *tag)
             for (double &x : v) x /= limits[1];
     }
     // A group's member curve was wanted only for its start point.
-    if (b != a && usable(b) && usable(a)) QF_OBJ_delete_object(b);
+    if (b != a && usable(b) && usable(a)) delete_curve(first, b);
     if (!usable(a)) return 1;
     tag_t out = 0;
     zqof5340(a, limits, v, &out);
     *tag = out;
-    return QF_OBJ_delete_object(a);
+    return delete_curve(profile->entity, a);
 }
 
 // Ruled body record: two section curves, the orientation code (turned when exactly one section
@@ -253,7 +266,7 @@ extern "C" int zqo0210(WFI_ENTITY *record, int *tag)
     int curves[2] = {0, 0};
     for (int i = 0; i < 2; i++) {
         if (!sections[i]) {
-            delete_curve(curves[0]);
+            delete_curve(sections[0], curves[0]);
             return st2 != 0 ? st2 : 1;
         }
         int status = curve_of(sections[i], &curves[i]);
@@ -264,8 +277,8 @@ extern "C" int zqo0210(WFI_ENTITY *record, int *tag)
             status = zqocheckconicsense(sections[i], &sense);
         reversed[i] = sense == 0;
         if (status != 0 || !usable(curves[i])) {
-            delete_curve(curves[0]);
-            if (i == 1) delete_curve(curves[1]);
+            delete_curve(sections[0], curves[0]);
+            if (i == 1) delete_curve(sections[1], curves[1]);
             return status != 0 ? status : 1;
         }
     }
@@ -281,8 +294,8 @@ extern "C" int zqo0210(WFI_ENTITY *record, int *tag)
         (wfi_element<38>(record, 2, &align_el) != 0 || !align_el || *align_el == 0) ? 2 : 1;
     tag_t out = 0;
     int status = zqof5350(c1, c2, code, alignment, &out);
-    QF_OBJ_delete_object(c1);
-    QF_OBJ_delete_object(c2);
+    delete_curve(sections[0], c1);
+    delete_curve(sections[1], c2);
     *tag = out;
     return status;
 }
