@@ -261,15 +261,6 @@ std::vector<int> pair_solids(const std::vector<Solid> &ref, const std::vector<So
     return pair;
 }
 
-int summary_count(const std::string &text, const std::string &label)
-{
-    size_t at = text.find(label);
-    if (at == std::string::npos) return -1;
-    size_t colon = text.find(':', at + label.size() - 1), eol = text.find('\n', at);
-    if (colon == std::string::npos || colon > eol) return -1;
-    return atoi(text.c_str() + colon + 1);
-}
-
 // Files whose solids do not all match yet: how many of their solids may still differ from the
 // reference, how many may be missing from the summary's input count, how many bodies failing
 // the shape checker may be counted free of faults, and why.
@@ -345,11 +336,11 @@ TEST_P(Reference, EverySolidMatchesTheReferenceReader)
     }
 
     const int input_count =
-        summary_count(o.out, "Total number of solids input for this translation");
+        zqtest::summary_count(o.out, "Total number of solids input for this translation");
     const int good =
-        summary_count(o.out, "Number of solids created without body validation faults");
-    const int bad = summary_count(o.out, "Number of solids created with body validation fault(s)");
-    const int to_sheets = summary_count(o.out, "Number of solids ending up as sheet bodies");
+        zqtest::summary_count(o.out, "Number of solids created without body validation faults");
+    const int bad = zqtest::summary_count(o.out, "Number of solids created with body validation fault(s)");
+    const int to_sheets = zqtest::summary_count(o.out, "Number of solids ending up as sheet bodies");
 
     Known known{GetParam().file, 0, 0, 0, ""};
     for (const Known &k : KNOWN)

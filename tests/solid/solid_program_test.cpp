@@ -100,17 +100,6 @@ jsonr::Value part_bodies(const std::string &path)
     return v["bodies"];
 }
 
-// The number at the end of the first line of text that starts with label; -1 when there is none.
-int summary_count(const std::string &text, const std::string &label)
-{
-    size_t at = text.find(label);
-    if (at == std::string::npos) return -1;
-    size_t colon = text.find(':', at + label.size() - 1);
-    size_t eol = text.find('\n', at);
-    if (colon == std::string::npos || colon > eol) return -1;
-    return atoi(text.c_str() + colon + 1);
-}
-
 class SolidProgram : public testing::Test {
 protected:
     void SetUp() override
@@ -149,13 +138,13 @@ TEST_F(SolidProgram, CorpusSolidsAreCountedGoodAndKeepTheFilesValidationVolumes)
     if (o.out.find("This input cannot be translated yet:") != std::string::npos)
         GTEST_SKIP() << "this build does not import yet:\n" << o.out;
 
-    EXPECT_EQ(5, summary_count(o.out, "Total number of solids input for this translation"))
+    EXPECT_EQ(5, zqtest::summary_count(o.out, "Total number of solids input for this translation"))
         << o.out;
-    EXPECT_EQ(5, summary_count(o.out, "Number of solids created without body validation faults"))
+    EXPECT_EQ(5, zqtest::summary_count(o.out, "Number of solids created without body validation faults"))
         << o.out;
-    EXPECT_EQ(0, summary_count(o.out, "Number of solids created with body validation fault(s)"))
+    EXPECT_EQ(0, zqtest::summary_count(o.out, "Number of solids created with body validation fault(s)"))
         << o.out;
-    EXPECT_EQ(0, summary_count(o.out, "Number of solids ending up as sheet bodies")) << o.out;
+    EXPECT_EQ(0, zqtest::summary_count(o.out, "Number of solids ending up as sheet bodies")) << o.out;
 
     for (const char *p : products) {
         const std::string file = work + "/" + p + ".prt";

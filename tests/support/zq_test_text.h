@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <fstream>
@@ -65,6 +66,17 @@ inline std::string command_output(const std::string &command, int *status = null
     int st = pclose(p);
     if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return out;
+}
+
+// The number after the colon on the first line of text that holds label (a line of a run's
+// summary); -1 when there is none.
+inline int summary_count(const std::string &text, const std::string &label)
+{
+    size_t at = text.find(label);
+    if (at == std::string::npos) return -1;
+    size_t colon = text.find(':', at + label.size() - 1), eol = text.find('\n', at);
+    if (colon == std::string::npos || colon > eol) return -1;
+    return atoi(text.c_str() + colon + 1);
 }
 
 } // namespace zqtest

@@ -1,0 +1,188 @@
+// Every solid and sheet of the part files that importing a corpus file makes, read back by the
+// B-rep export: its topology items and solid information agree with what prtdump gives for
+// the part's body, its validation volume with the kernel's volume, every face has a surface
+// record and every edge a curve record, no approximation needed another tolerance, and the
+// part file is unchanged by the reading.
+#include <math.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "bodies_support.h"
+#include "cadapi/qf.h"
+#include "json_reader.h"
+#include "presolid_stats.h"
+#include "program_runner.h"
+#include "zqi_bodies.h"
+
+namespace fs = std::filesystem;
+using namespace bodiestest;
+
+namespace {
+
+class BodiesCorpus : public BodiesTest {
+protected:
+    void SetUp() override
+    {
+        BodiesTest::SetUp();
+        work = e2e::make_temp_dir("bodies");
+        home = e2e::make_temp_dir("bodieshome") + "/";
+        for (const char *f : {"step203zq.bin", "nullqv20_mm.prt", "nullqv20_in.prt"})
+            fs::copy_file(e2e::build_home() + f, home + f);
+        e2e::write_file(home + "step203zq.def", "CHOOSE_DIRECTION = STEP AP203 to ZQ part\n");
+    }
+    void TearDown() override
+    {
+        e2e::remove_tree(work);
+        e2e::remove_tree(home);
+        BodiesTest::TearDown();
+    }
+    std::string work, home;
+};
+
+jsonr::Value dumped_bodies(const std::string &path)
+{
+    std::string out = zqtest::command_output("'" + std::string(ZQ_BINARY_DIR) + "/bin/prtdump' '" +
+                                             path + "' --json </dev/null 2>&1");
+    jsonr::Value v;
+    std::string error;
+    EXPECT_TRUE(jsonr::parse(out, &v, &error)) << path << ": " << error;
+    return v["bodies"];
+}
+
+std::string bytes_of(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool is_surface(int type)
+{
+    for (int t : {2760, 2770, 2780, 2790, 2800, 2920, 2960, 2990})
+        if (t == type) return true;
+    return false;
+}
+
+bool is_curve(int type)
+{
+    for (int t : {2630, 2650, 2660, 2690})
+        if (t == type) return true;
+    return false;
+}
+
+struct Tally {
+    int solids = 0, sheets = 0;
+};
+
+// Reads every body of the part file and checks it against prtdump's account of it.
+void check_part(const std::string &path, Tally *tally)
+{
+    SCOPED_TRACE(path);
+    jsonr::Value dumped = dumped_bodies(path);
+    const std::string before = bytes_of(path);
+    tag_t part = 0;
+    QF_PART_load_status_t status = {};
+    ASSERT_EQ(0, QF_PART_open(path.c_str(), &part, &status));
+    ASSERT_EQ(0, QF_ASSEM_set_work_part(part));
+    size_t n = 0;
+    tag_t object = 0;
+    while (QF_OBJ_cycle_objs_in_part(part, QF_solid_type, &object) == 0 && object) {
+        int type = 0, subtype = 0;
+        QF_OBJ_ask_type_and_subtype(object, &type, &subtype);
+        if (subtype != 0) continue;
+        ASSERT_LT(n, dumped.size());
+        const jsonr::Value &d = dumped[n++];
+        const bool solid = d["type"].text == "solid";
+        WFI_ENTITY *rec = body_record(read_body(object));
+        ASSERT_NE(nullptr, rec);
+        Topology t = topology(rec);
+        EXPECT_EQ(solid ? 4 : 2, t.kind);
+        WFI_SOLID_INFO *info = element<128>(rec);
+        ASSERT_NE(nullptr, info);
+        EXPECT_EQ((int)d["faces"].number, info->faces);
+        EXPECT_EQ((int)d["edges"].number, info->edges);
+        EXPECT_EQ((int)d["vertices"].number, info->vertices);
+        EXPECT_EQ(info->faces, t.count(5004));
+        EXPECT_EQ(info->edges, t.count(5002));
+        EXPECT_EQ(info->vertices, t.count(5001));
+        for (size_t i = 0; i < t.types.size(); i++) {
+            if (t.types[i] == 5004) {
+                EXPECT_TRUE(is_surface(type_of(t.record((int)i)))) << i;
+            } else if (t.types[i] == 5002) {
+                EXPECT_TRUE(is_curve(type_of(t.record((int)i)))) << i;
+            }
+        }
+        if (solid) {
+            ++tally->solids;
+            WFI_SOLID_VALIDATION *v = element<161>(rec);
+            ASSERT_NE(nullptr, v);
+            const double volume = d["volume"].number;
+            EXPECT_NEAR(1.0, v->volume / volume, 1e-9) << v->volume << " " << volume;
+        } else {
+            ++tally->sheets;
+        }
+    }
+    EXPECT_EQ(dumped.size(), n);
+    QF_PART_close(part, 0, 0);
+    EXPECT_TRUE(before == bytes_of(path)) << "the part file changed";
+}
+
+// The built translator exports the part: its summary counts every solid as processed without
+// problems, no curve goes unread, and the part file stays as it was.
+void export_part(const std::string &path, const std::string &home)
+{
+    SCOPED_TRACE(path);
+    int solids = 0;
+    jsonr::Value dumped = dumped_bodies(path);
+    for (size_t i = 0; i < dumped.size(); i++) solids += dumped[i]["type"].text == "solid";
+    const std::string before = bytes_of(path), dir = fs::path(path).parent_path().string();
+    e2e::write_file(dir + "/export.def", "CHOOSE_DIRECTION = ZQ part to STEP AP203\n");
+    e2e::Outcome o =
+        e2e::run_program(dir, {"D=" + dir + "/export.def", path, "O=" + path + ".stp", "M=ONLINE"},
+                         {{"STEP203ZQ_DIR", home}}, 120);
+    ASSERT_EQ(0, o.status) << o.all();
+    EXPECT_EQ(solids, zqtest::summary_count(o.out, "Total number of solids input for this translation"))
+        << o.out;
+    EXPECT_EQ(solids, zqtest::summary_count(o.out, "Number of solids processed without problems")) << o.out;
+    for (const char *type : {"type 2 ", "type 3 ", "type 5 ", "type 6 ", "type 9 "})
+        EXPECT_EQ(std::string::npos, o.out.find(std::string("CAD ") + type)) << o.out;
+    EXPECT_TRUE(before == bytes_of(path)) << "the part file changed";
+}
+
+} // namespace
+
+TEST_F(BodiesCorpus, EveryBodyReadsBackWithItsCountsAndVolume)
+{
+    const std::string corpus = ZQ_CORPUS_DIR;
+    if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus";
+    set_option("EXPORT_VALPROPS", "On");
+    Tally tally;
+    int files = 0;
+    for (auto &entry : fs::directory_iterator(corpus)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".stp" && ext != ".step") continue;
+        SCOPED_TRACE(entry.path().string());
+        const std::string dir = work + "/" + entry.path().stem().string();
+        fs::create_directories(dir);
+        e2e::Outcome o =
+            e2e::run_program(dir, {entry.path().string(), "O=" + dir + "/top.prt", "M=ONLINE"},
+                             {{"STEP203ZQ_DIR", home}}, 240);
+        ASSERT_EQ(0, o.status) << o.all();
+        ++files;
+        for (auto &part : fs::directory_iterator(dir)) {
+            if (part.path().extension() != ".prt") continue;
+            check_part(part.path().string(), &tally);
+            export_part(part.path().string(), home);
+        }
+    }
+    EXPECT_GE(files, 8);
+    EXPECT_EQ(tally.solids, get_numpresolids_good());
+    EXPECT_EQ(0, get_numpresolids_bad());
+    EXPECT_EQ(0, get_numpresolids_to_sheets());
+    EXPECT_GE(tally.solids, 17);
+    EXPECT_GT(tally.sheets, 0) << "the sheets of the surface-model files";
+    EXPECT_EQ(std::string::npos, log().find("asked,")) << "no face needed another tolerance";
+}
