@@ -25,6 +25,9 @@ int kviedge_zq(WFI_ENTITY *body, int32_t edge, int32_t curve, int part, WFI_ENTI
 // words (pole list, dimension, order, pole count, knot list, property list, property count).
 void kviedge_zq_refine(double lo, double hi, int32_t edge, int32_t curve, double *best, int option,
                        int *code, int32_t outputs[7], int *failures, int *no_success);
+// Kernel form: the edge as a CAD-side B-curve record 90 within PA_EDGE_CURVE_TOL (0.1 when
+// absent), homogeneous poles.
+int kviedge_kv(int32_t edge, int part, WFI_ENTITY **out);
 // SP-curve record 2670 of a fin list {SP-curve, face, real list of the fin's interval}.
 int kvispcurve(int32_t fin_list, int part, WFI_ENTITY **out);
 
@@ -39,6 +42,9 @@ int kviswept(WFI_ENTITY *body, int32_t face, int32_t surface, int part, WFI_ENTI
 int kviswung(WFI_ENTITY *body, int32_t face, int32_t surface, int part, WFI_ENTITY **out);
 // B-surface record 2990: exact for B-surfaces, approximated for tori, blends and offsets.
 int kvibssurf_zq(WFI_ENTITY *body, int32_t face, int32_t surface, int part, WFI_ENTITY **out);
+// Kernel form: the face's B-surface (approximated within the solid tolerance kv_surface_tol
+// for tori, blends, offsets and swept surfaces) as a record 2990 of elements only.
+int kvibssurf_kv(int32_t face, int32_t surface, int part, WFI_ENTITY **out);
 // 1 when some of the n / 4 poles {x, y, z, w} has a weight off 1 by more than 0.001.
 int chk_rational(int n, const double *poles);
 

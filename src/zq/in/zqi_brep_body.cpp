@@ -92,6 +92,23 @@ int cre_wfi_ent(WFI_ENTITY **body_record, int32_t *label, int32_t *key, WFI_ENTI
     int32_t type = w[0] == VK_CLASS_TOPOLOGY && w[1] == VK_CLASS_EDGE ? VK_CLASS_EDGE : w[2];
     if (w[0] == VK_CLASS_GEOMETRY && w[1] == VK_CLASS_POINT) type = VK_CLASS_POINT;
     WFI_ENTITY *rec = nullptr;
+    // The kernel form keeps B-splines as the kernel gives them.
+    if (kv_bspline_in_kv_form()) {
+        switch (type) {
+            case 3004:
+            case VK_TYPE_BCURVE:
+            case 3008: rc = kviedge_kv(edge, part, &rec); break;
+            case VK_CLASS_EDGE: rc = kviedge_kv(k, part, &rec); break;
+            case VK_TYPE_BSURF:
+            case CLASSIC_SURFACE_BLEND:
+            case VK_TYPE_OFFSET:
+            case CLASSIC_SURFACE_SWEPT: rc = kvibssurf_kv(*label, signed_surface, part, &rec); break;
+            case VK_TYPE_TORUS:
+                if (!proper_torus(k)) rc = kvibssurf_kv(*label, signed_surface, part, &rec);
+                break;
+        }
+        if (rec || rc) type = 0;
+    }
     switch (type) {
         case VK_CLASS_POINT: rc = kvipoint(k, part, &rec); break;
         case VK_TYPE_LINE: rc = kviline(edge, k, part, &rec); break;
@@ -118,7 +135,7 @@ int cre_wfi_ent(WFI_ENTITY **body_record, int32_t *label, int32_t *key, WFI_ENTI
         default: break;
     }
     if (!rec) return rc;
-    if (is_curve_reader(type) && type != 3004 && type != 3008) {
+    if (is_curve_reader(type) && type != 3004 && type != 3008 && type != VK_CLASS_EDGE) {
         int32_t curve = 0;
         double range[2];
         int ifail = 0;
