@@ -144,9 +144,11 @@ void export_part(const std::string &path, const std::string &home)
         e2e::run_program(dir, {"D=" + dir + "/export.def", path, "O=" + path + ".stp", "M=ONLINE"},
                          {{"STEP203ZQ_DIR", home}}, 120);
     ASSERT_EQ(0, o.status) << o.all();
-    EXPECT_EQ(solids, zqtest::summary_count(o.out, "Total number of solids input for this translation"))
+    EXPECT_EQ(solids,
+              zqtest::summary_count(o.out, "Total number of solids input for this translation"))
         << o.out;
-    EXPECT_EQ(solids, zqtest::summary_count(o.out, "Number of solids processed without problems")) << o.out;
+    EXPECT_EQ(solids, zqtest::summary_count(o.out, "Number of solids processed without problems"))
+        << o.out;
     for (const char *type : {"type 2 ", "type 3 ", "type 5 ", "type 6 ", "type 9 "})
         EXPECT_EQ(std::string::npos, o.out.find(std::string("CAD ") + type)) << o.out;
     EXPECT_TRUE(before == bytes_of(path)) << "the part file changed";

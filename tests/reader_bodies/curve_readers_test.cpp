@@ -186,3 +186,26 @@ TEST_F(CurveReaders, SpcurveOnAPlaneIsScaled)
         kvi_set_current_face_record(nullptr);
     }
 }
+
+// The kernel form of an edge: record 90 with homogeneous poles in millimetres and its knots.
+TEST_F(CurveReaders, KernelFormEdgeIsARecord90)
+{
+    int32_t block = 0;
+    ASSERT_EQ(0, VKX_make_block(0.01, 0.01, 0.01, &block));
+    int32_t edge = first_of(VK_BODY_ask_edges, block);
+    WFI_ENTITY *rec = nullptr;
+    ASSERT_EQ(0, kviedge_kv(edge, WFI_PART_EXPORT, &rec));
+    ASSERT_EQ(90, type_of(rec));
+    WFI_BCURVE_HEADER *h = element<26>(rec);
+    ASSERT_NE(nullptr, h);
+    EXPECT_EQ(h->poles + h->order, count_of(rec, 27));
+    ASSERT_EQ(h->poles, count_of(rec, 19));
+    EXPECT_DOUBLE_EQ(1.0, element<19>(rec, 1)->w);
+    double length = 0;
+    for (int k = 0; k < 3; k++) {
+        const double a = (&element<19>(rec, 1)->x)[k], b = (&element<19>(rec, h->poles)->x)[k];
+        length += (b - a) * (b - a);
+    }
+    EXPECT_NEAR(10.0, sqrt(length), 1e-9);
+    EXPECT_EQ(0, element<29>(rec)->closed);
+}

@@ -181,3 +181,55 @@ TEST_F(SurfaceReaders, RationalPolesAreCartesianWithTheirWeights)
     poles[7] = 0.9;
     EXPECT_EQ(1, chk_rational(8, poles));
 }
+
+// The kernel form of a B-surface: elements only, the signed surface tag, counts, box, orders,
+// periodic flags, knots as the kernel gives them, knot spans and homogeneous poles.
+TEST_F(SurfaceReaders, KernelFormBsurfaceHasElementsOnly)
+{
+    double v[3 * 2 * 3];
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 2; j++) {
+            double *p = v + (i * 2 + j) * 3;
+            p[0] = 0.001 * i;
+            p[1] = 0.002 * j;
+            p[2] = 0.0005 * i * j;
+        }
+    double uk[2] = {0, 1}, vk[2] = {0, 2};
+    int um[2] = {3, 3}, vm[2] = {2, 2};
+    VK_BSURF_sf_t s = {};
+    s.u_degree = 2;
+    s.v_degree = 1;
+    s.n_u_vertices = 3;
+    s.n_v_vertices = 2;
+    s.vertex_dim = 3;
+    s.vertex = v;
+    s.n_u_knots = s.n_v_knots = 2;
+    s.u_knot = uk;
+    s.v_knot = vk;
+    s.u_knot_mult = um;
+    s.v_knot_mult = vm;
+    int32_t bs = 0;
+    ASSERT_EQ(0, VK_BSURF_create(&s, &bs));
+    int32_t sheet = sheet_of(bs, 0, 1, 0, 2);
+    int32_t face = first_of(VK_BODY_ask_faces, sheet);
+    WFI_ENTITY *g = nullptr;
+    ASSERT_EQ(0, kvibssurf_kv(face, -bs, WFI_PART_EXPORT, &g));
+    ASSERT_EQ(2990, type_of(g));
+    EXPECT_EQ(nullptr, element<2990>(g));
+    EXPECT_EQ(-bs, *element<99>(g));
+    ASSERT_EQ(4, count_of(g, 40));
+    EXPECT_EQ(3, *element<40>(g, 1));
+    EXPECT_EQ(3, *element<40>(g, 2));
+    EXPECT_EQ(2, *element<40>(g, 3));
+    EXPECT_EQ(0, *element<40>(g, 4)) << "not rational";
+    EXPECT_DOUBLE_EQ(2.0, element<2>(g, 2)->end);
+    EXPECT_EQ(3, element<20>(g)->u_order);
+    EXPECT_EQ(6, count_of(g, 14));
+    EXPECT_EQ(4, count_of(g, 15));
+    EXPECT_DOUBLE_EQ(1.0, element<56>(g)->u_end);
+    ASSERT_EQ(6, count_of(g, 19));
+    // Pole (u 2, v 1) is the sixth, v rows of u poles.
+    EXPECT_NEAR(2.0, element<19>(g, 6)->x, 1e-12);
+    EXPECT_NEAR(2.0, element<19>(g, 6)->y, 1e-12);
+    EXPECT_DOUBLE_EQ(1.0, element<19>(g, 6)->w);
+}

@@ -176,8 +176,7 @@ int kvibssurf_kv(int32_t face, int32_t signed_surface, int part, WFI_ENTITY **ou
     if (st == 0) st = put(e, 29, dv);
     for (size_t i = 0; st == 0 && i < ku.size(); i++) st = put(e, 14, ku[i]);
     for (size_t i = 0; st == 0 && i < kv.size(); i++) st = put(e, 15, kv[i]);
-    if (st == 0)
-        st = put(e, 56, WFI_UV_BOUNDS{0.0, (double)spans(ku), 0.0, (double)spans(kv)});
+    if (st == 0) st = put(e, 56, WFI_UV_BOUNDS{0.0, (double)spans(ku), 0.0, (double)spans(kv)});
     for (int j = 0; st == 0 && j < nv; j++)
         for (int i = 0; st == 0 && i < nu; i++)
             st = put(e, 19, homogeneous(&net[((size_t)j * nu + i) * dim], dim));
