@@ -13,6 +13,7 @@
 #include "geo_links.h"
 #include "kvkernel/vk.h"
 #include "loops.h"
+#include "loops_support.h"
 #include "sheet_face_surface.h"
 #include "solid_support.h"
 #include "stepkit/stepkit.h"
@@ -77,27 +78,10 @@ void build_faces(WFI_ENTITY *record, Outcome &out)
     free_wf_topo_lists(&lists);
 }
 
-// Reads the file and maps its representation context; false when the corpus is absent.
-bool open(stepkit::Design *&design, const char *file, double frame[12])
-{
-    const std::string path = std::string(ZQ_CORPUS_DIR) + "/" + file;
-    if (!std::filesystem::exists(path)) return false;
-    stepkit::ReadReport report;
-    design = stepkit::Design::read(path.c_str(), &report);
-    if (!design) return false;
-    design->begin_traversal();
-    for (stepkit::Instance *c : design->instances_of("geometric_representation_context")) {
-        WFI_ENTITY *units = nullptr;
-        map_representation_context(c, frame, &units);
-        break;
-    }
-    return true;
-}
-
 TEST_F(FaceLoopsCorpus, CurveBoundedSurfaceOfTrj9GetsItsOneLoop)
 {
     double frame[12] = {};
-    if (!open(design_, "trj9_c2-pe-203.stp", frame)) GTEST_SKIP() << "no corpus";
+    if (!looptest::open_corpus(design_, "trj9_c2-pe-203.stp", frame)) GTEST_SKIP() << "no corpus";
     Outcome out;
     for (stepkit::Instance *s : design_->instances_of("curve_bounded_surface")) {
         WFI_ENTITY *rec = nullptr;

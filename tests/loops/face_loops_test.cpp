@@ -31,16 +31,6 @@ namespace {
 
 using FaceLoops = LoopTest;
 
-template <int ID> typename wfi_layout<ID>::element *add(WFI_ENTITY *e)
-{
-    int n = 0;
-    wfi305(e, WFI_DESC(ID), &n);
-    EXPECT_EQ(0, wfi300(e, WFI_DESC(ID), 1));
-    typename wfi_layout<ID>::element *p = nullptr;
-    EXPECT_EQ(0, wfi_element<ID>(e, n + 1, &p));
-    return p;
-}
-
 WFI_ENTITY *loop_record(int mode = 0, bool with_words = true)
 {
     WFI_ENTITY *e = nullptr;

@@ -3,7 +3,11 @@
 
 #include <math.h>
 
+#include <filesystem>
+#include <string>
+
 #include "cadapi/classic.h"
+#include "geo.h"
 #include "kvkernel/vk.h"
 #include "kvkernel/vkx.h"
 #include "loops.h"
@@ -126,6 +130,32 @@ std::array<double, 6> ends(int32_t trimmed)
     double a[3], b[3], t[2];
     KI_outrcu(trimmed, &basis, a, b, t);
     return {a[0], a[1], a[2], b[0], b[1], b[2]};
+}
+
+std::vector<tag_t> members(tag_t group)
+{
+    tag_t *m = nullptr;
+    int n = 0;
+    QF_GROUP_ask_group_data(group, &m, &n);
+    std::vector<tag_t> out(m, m + n);
+    QF_free(m);
+    return out;
+}
+
+bool open_corpus(stepkit::Design *&design, const char *file, double frame[12])
+{
+    const std::string path = std::string(ZQ_CORPUS_DIR) + "/" + file;
+    if (!std::filesystem::exists(path)) return false;
+    stepkit::ReadReport report;
+    design = stepkit::Design::read(path.c_str(), &report);
+    if (!design) return false;
+    design->begin_traversal();
+    for (stepkit::Instance *c : design->instances_of("geometric_representation_context")) {
+        WFI_ENTITY *units = nullptr;
+        map_representation_context(c, frame, &units);
+        break;
+    }
+    return true;
 }
 
 } // namespace looptest

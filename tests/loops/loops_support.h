@@ -7,7 +7,10 @@
 #include <array>
 #include <vector>
 
+#include "cadapi/qf.h"
 #include "solid_support.h"
+#include "stepkit/stepkit.h"
+#include "wfi.h"
 
 namespace looptest {
 
@@ -35,5 +38,20 @@ std::vector<int32_t> tags_of(int32_t list);
 std::array<double, 4> uv_ends(int32_t trimmed);
 // The 3-D start and end points of a trimmed curve.
 std::array<double, 6> ends(int32_t trimmed);
+
+// Adds one element of descriptor ID to the entity and gives its address.
+template <int ID> typename wfi_layout<ID>::element *add(WFI_ENTITY *e)
+{
+    int n = 0;
+    wfi305(e, WFI_DESC(ID), &n);
+    EXPECT_EQ(0, wfi300(e, WFI_DESC(ID), 1));
+    typename wfi_layout<ID>::element *p = nullptr;
+    EXPECT_EQ(0, wfi_element<ID>(e, n + 1, &p));
+    return p;
+}
+// The members of a CAD group in order.
+std::vector<tag_t> members(tag_t group);
+// Reads a corpus file and maps its representation context; false when the file is absent.
+bool open_corpus(stepkit::Design *&design, const char *file, double frame[12]);
 
 } // namespace looptest

@@ -181,6 +181,18 @@ int QF_GROUP_add_member_to_group(tag_t member, tag_t group)
     });
 }
 
+int QF_GROUP_ungroup_top(tag_t group)
+{
+    CAD_NEED_SESSION();
+    return guard([&] {
+        Object *g = find_object(group, QF_group_type);
+        if (!g) return QF_ERR_BAD_TAG;
+        // Deleting a group unlinks its members and leaves them.
+        destroy_object(g);
+        return QF_OK;
+    });
+}
+
 int QF_GROUP_ask_group_data(tag_t group, tag_t **members, int *n_members)
 {
     CAD_NEED_SESSION();

@@ -7,7 +7,9 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepLib.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom2dConvert.hxx>
 #include <Geom2d_BSplineCurve.hxx>
+#include <Standard_Failure.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Circle.hxx>
@@ -152,7 +154,17 @@ int ask_bcurve(int32_t tag, VK_BCURVE_sf_t* d) {
   Entity* e = curve_entity(tag);
   if (!e || !d) return VK_ERR_BAD_TAG;
   *d = VK_BCURVE_sf_t{};
-  if (Handle(Geom2d_BSplineCurve) c = Handle(Geom2d_BSplineCurve)::DownCast(e->curve2d); !c.IsNull() && e->type == VK_TYPE_BCURVE2D) {
+  Handle(Geom2d_BSplineCurve) c2 = Handle(Geom2d_BSplineCurve)::DownCast(e->curve2d);
+  // A parameter-plane curve of another form (a projected line or arc) answers as its B-curve.
+  if (c2.IsNull() && !e->curve2d.IsNull() && e->type == VK_TYPE_BCURVE2D &&
+      !Precision::IsInfinite(e->curve2d->FirstParameter()) && !Precision::IsInfinite(e->curve2d->LastParameter())) {
+    try {
+      c2 = Geom2dConvert::CurveToBSplineCurve(e->curve2d);
+    } catch (const Standard_Failure&) {
+      c2.Nullify();
+    }
+  }
+  if (Handle(Geom2d_BSplineCurve) c = c2; !c.IsNull() && e->type == VK_TYPE_BCURVE2D) {
     d->is_2d = 1;
     d->degree = c->Degree();
     d->n_vertices = c->NbPoles();

@@ -284,7 +284,7 @@ int VKX_sheet_from_loops(int32_t surface, int sense, int32_t loops, double tol, 
   };
   if (!(tol > 0) || !std::isfinite(tol)) { hand_out(); return VK_ERR_BAD_ARG; }
   if (tol > TRIM_TOL_CAP) { hand_out(); return fail("VKX_sheet_from_loops", VK_ERR_TOL_TOO_LARGE, "trim tolerance too large"); }
-  if (forced) {
+  if (forced && forced != VKX_TRIM_CHECK_FAILED) {
     *state = forced;
     hand_out();
     return 0;
@@ -313,7 +313,7 @@ int VKX_sheet_from_loops(int32_t surface, int sense, int32_t loops, double tol, 
   int32_t b = import_shape(F);
   get(b)->body_type = VK_BODY_TYPE_SHEET;
   *body = b;
-  *state = VKX_TRIM_OK;
+  *state = forced ? forced : VKX_TRIM_OK;
   hand_out();
   return 0;
 })

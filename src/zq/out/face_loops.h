@@ -5,6 +5,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "wfi.h"
+
 struct WFI_ENTITY;
 struct WFI_LIST;
 
@@ -33,6 +35,10 @@ enum {
     LOOP_KIND_BOX = 2,      // descriptor 8: the parameter box's boundary
     LOOP_FAILED_EMPTIED = 999
 };
+
+// The length of a neutral list (0 for none) and its value at a 1-based position (0 past it).
+int list_length(WFI_LIST *l);
+WFI_VALUE value_at(WFI_LIST *l, int pos);
 
 extern "C" {
 

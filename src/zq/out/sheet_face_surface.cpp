@@ -3,6 +3,8 @@
 
 #include <math.h>
 
+#include "kv_fail.h"
+
 #include "cadapi/classic.h"
 #include "kv_bsurface.h"
 #include "kv_geom_util.h"
@@ -30,6 +32,16 @@ void cad_plane(WFI_ENTITY *e, double scale, int32_t *surface, double map[12], in
     kvg_map_identity(map, 0.0);
 }
 
+// Runs a creator inside a failure frame: a failure raised inside it becomes the status.
+template <class F> void framed(int *status, F make)
+{
+    const int rc = kv_framed([&] {
+        make();
+        return 0;
+    });
+    if (rc != 0) *status = rc;
+}
+
 } // namespace
 
 extern "C" void sheet_face_surface(WFI_ENTITY *e, double scale, double tolerance, int limit,
@@ -48,7 +60,7 @@ extern "C" void sheet_face_surface(WFI_ENTITY *e, double scale, double tolerance
     switch (type) {
         case WFI_TYPE_FOREIGN_SURFACE:
             *name = "foreign surface";
-            create_kaveltrin_from_foreign_surface(e, &tag, map, status);
+            framed(status, [&] { create_kaveltrin_from_foreign_surface(e, &tag, map, status); });
             break;
         case WFI_TYPE_CAD_PLANE:
             *name = "PLANE";
@@ -56,32 +68,39 @@ extern "C" void sheet_face_surface(WFI_ENTITY *e, double scale, double tolerance
             return;
         case WFI_TYPE_RULED_SURFACE:
             *name = "ruled surface";
-            create_kaveltrin_from_ruled_surface(e, &tag, map, status);
+            framed(status, [&] { create_kaveltrin_from_ruled_surface(e, &tag, map, status); });
             break;
         case WFI_TYPE_KV_CYLINDER:
             *name = "CYLINDER";
-            create_kaveltrin_cylindrical_surface(e, scale, &tag, map, status);
+            framed(status,
+                   [&] { create_kaveltrin_cylindrical_surface(e, scale, &tag, map, status); });
             break;
         case WFI_TYPE_KV_CONE:
             *name = "CONE";
-            create_kaveltrin_conical_surface(e, scale, &tag, map, status);
+            framed(status, [&] { create_kaveltrin_conical_surface(e, scale, &tag, map, status); });
             break;
         case WFI_TYPE_KV_SPHERE:
             *name = "SPHERE";
-            create_kaveltrin_spherical_surface(e, scale, &tag, map, status);
+            framed(status,
+                   [&] { create_kaveltrin_spherical_surface(e, scale, &tag, map, status); });
             break;
         case WFI_TYPE_KV_REVOLUTION:
             *name = "SWUNG";
             kvg_set_iparam(PARAM_REVOLUTION, 1);
-            create_kaveltrin_surface_of_revolution(e, scale, limit, &tag, &tol, map, sense, status);
+            framed(status, [&] {
+                create_kaveltrin_surface_of_revolution(e, scale, limit, &tag, &tol, map, sense,
+                                                       status);
+            });
             if (*status == REVOLUTION_SELF_INTERSECTS) {
                 xlfui_processMessage(ZQ_MSG_KERNEL_PROBLEM_GOING_ON, 0, "SHEET_BODY",
                                      REVOLUTION_SELF_INTERSECTS);
                 kvg_set_iparam(PARAM_REVOLUTION, 0);
                 tol = tolerance;
                 tag = 0;
-                create_kaveltrin_surface_of_revolution(e, scale, limit, &tag, &tol, map, sense,
-                                                       status);
+                framed(status, [&] {
+                    create_kaveltrin_surface_of_revolution(e, scale, limit, &tag, &tol, map, sense,
+                                                           status);
+                });
                 if (*status != 0)
                     if (int id = kvg_source_id(e))
                         xlfui_processMessage(ZQ_MSG_GEOMETRY_PROBLEM_REMAINS, 0, id);
@@ -90,23 +109,27 @@ extern "C" void sheet_face_surface(WFI_ENTITY *e, double scale, double tolerance
             break;
         case WFI_TYPE_KV_EXTRUSION:
             *name = "SWEPT";
-            create_kaveltrin_extruded_surface(e, scale, limit, &tag, &tol, map, status);
+            framed(status, [&] {
+                create_kaveltrin_extruded_surface(e, scale, limit, &tag, &tol, map, status);
+            });
             break;
         case WFI_TYPE_KV_OFFSET_SURFACE:
             *name = "OFFSET";
-            create_kaveltrin_offset_surface(e, scale, limit, &tag, &tol, map, sense, status);
+            framed(status, [&] {
+                create_kaveltrin_offset_surface(e, scale, limit, &tag, &tol, map, sense, status);
+            });
             break;
         case WFI_TYPE_KV_TORUS:
             *name = "TORUS";
-            create_kaveltrin_toroidal_surface(e, scale, &tag, map, status);
+            framed(status, [&] { create_kaveltrin_toroidal_surface(e, scale, &tag, map, status); });
             break;
         case WFI_TYPE_KV_PLANE:
             *name = "PLANE";
-            create_kaveltrin_plane(e, scale, &tag, map, status);
+            framed(status, [&] { create_kaveltrin_plane(e, scale, &tag, map, status); });
             break;
         case WFI_TYPE_KV_BSURFACE:
             *name = "BSURFACE";
-            create_kaveltrin_bsurface(e, scale, &tag, &tol, map, status);
+            framed(status, [&] { create_kaveltrin_bsurface(e, scale, &tag, &tol, map, status); });
             break;
         default: return;
     }

@@ -153,17 +153,3 @@ create_kaveltrin_piecewise_bcurve(WFI_ENTITY *e, double factor1, double factor2,
     kvg_map_identity(map, 0.0);
     *ifail = 999;
 }
-
-extern "C" int zqofsheetbody(WFI_ENTITY *record, int status, WFI_LIST *types, WFI_LIST *labels,
-                             WFI_LIST *children, WFI_LIST *entities, int *tag, int *flag)
-{
-    (void)record;
-    (void)status;
-    (void)types;
-    (void)labels;
-    (void)children;
-    (void)entities;
-    *tag = 0;
-    *flag = 0;
-    return 1;
-}

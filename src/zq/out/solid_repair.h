@@ -1,6 +1,6 @@
 // Routines that the solid builder reaches through their declared interfaces and that come in
 // full with the check-fault repair, the fault report, the internal category, the validation
-// comparison, surfaces of revolution, curves through CAD curves and sheet bodies. Here each has
+// comparison, surfaces of revolution and curves through CAD curves. Here each has
 // the least behaviour its callers can rely on (each is described at its declaration).
 #pragma once
 #include <stdint.h>
@@ -44,8 +44,4 @@ void create_kaveltrin_surface_of_revolution(WFI_ENTITY *e, double scale, int lim
 void create_kaveltrin_piecewise_bcurve(WFI_ENTITY *e, double factor1, double factor2,
                                        WFI_ENTITY *start_vertex, WFI_ENTITY *end_vertex, int *tag,
                                        double map[12], int *ifail);
-// Sheet bodies: not made here (*tag 0, *flag 0); returns 1.
-int zqofsheetbody(WFI_ENTITY *record, int status, WFI_LIST *types, WFI_LIST *labels,
-                  WFI_LIST *children, WFI_LIST *entities, int *tag, int *flag);
-
 } // extern "C"

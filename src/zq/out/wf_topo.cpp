@@ -20,20 +20,6 @@ namespace {
 
 enum { T_VERTEX = 5001, T_EDGE = 5002, T_LOOP = 5003, T_FACE = 5004, T_FIN = 5010 };
 
-int list_length(WFI_LIST *l)
-{
-    int n = 0;
-    if (l) wfi810(l, &n);
-    return n;
-}
-
-WFI_VALUE value_at(WFI_LIST *l, int pos)
-{
-    WFI_VALUE v = 0;
-    if (l) wfi813(l, pos, &v);
-    return v;
-}
-
 bool item_is(const wf_topo_lists *l, int index, int type)
 {
     return index >= 0 && index < l->n && l->types[index] == type;
@@ -79,6 +65,20 @@ int edge_at(wf_topo_lists *lists, int loop, int position)
 }
 
 } // namespace
+
+int list_length(WFI_LIST *l)
+{
+    int n = 0;
+    if (l) wfi810(l, &n);
+    return n;
+}
+
+WFI_VALUE value_at(WFI_LIST *l, int pos)
+{
+    WFI_VALUE v = 0;
+    if (l) wfi813(l, pos, &v);
+    return v;
+}
 
 extern "C" {
 

@@ -294,6 +294,27 @@ int KI_cclist(int32_t list, int32_t other);
 int KI_delivl(int32_t list, int pos);
 int KI_delist(int32_t list);
 
+
+/* Trimmed sheets and sheet repair. */
+enum {
+    CLASSIC_TRIM_OK = 16401,
+    CLASSIC_SIMPLIFY_GEOMETRY = 13681 /* simpen_: curves and surfaces simplified */
+};
+/* A one-face sheet of the surface trimmed by a tag list of loops (each a tag list of trimmed
+ * SP-curves), sense 1 with the surface normal, 0 against it, within tol (tol2, the option count
+ * and options are accepted); *state 16401 made, 16402-16406 not (see VKX_sheet_from_loops);
+ * *work, when the kernel reported faults, a tag list of the three fault lists (codes,
+ * entities, details: a gap at a vertex is 13804 with its position). 1043: tol is too large. */
+void crtsfa_(const int32_t *surface, const int *sense, const int32_t *loops, const double *tol,
+             const double *tol2, const int *n_options, const int *options, int32_t *sheet,
+             int32_t *work, int *state, int *ifail);
+/* Merges neighbouring faces of the body that lie on one surface; *n_merged faces went. */
+void mergen_(const int32_t *body, int *n_merged, int *ifail);
+/* Simplifies the body's geometry (selector 13681): *n_changed, and a tag list of the topology
+ * changed in *changed when it is given. */
+void simpen_(const int32_t *body, const int *selector, int *n_changed, int32_t *changed,
+             int *ifail);
+
 #ifdef __cplusplus
 } // extern "C"
 

@@ -566,6 +566,8 @@ int QF_CURVE_ask_arc_length(tag_t curve, double start, double end, double *lengt
 /* Group (type 15) of objects of the work part; members must be live objects of that part. */
 int QF_GROUP_create_group(const tag_t *members, int n_members, tag_t *group);
 int QF_GROUP_add_member_to_group(tag_t member, tag_t group);
+/* Dissolves a group: the group goes, its members stay. */
+int QF_GROUP_ungroup_top(tag_t group);
 /* Members in order, as an allocated array freed with QF_free (NULL when empty). */
 int QF_GROUP_ask_group_data(tag_t group, tag_t **members, int *n_members);
 /* Groups the object belongs to (allocated, QF_free). */

@@ -46,7 +46,8 @@ int VKX_revolve_curves(int n, const int32_t* curves, const double point[3], cons
 /* Fault injection for tests: the n-th call (1-based, counted from this setting) of the named
  * routine fails with code (every call from the n-th on when repeat is non-zero). Routines that
  * report an outcome state take a state code as that state instead of a failure:
- * VKX_body_create_from_lists 15102-15116 (no body made) and VKX_sheet_from_loops 16402-16406. */
+ * VKX_body_create_from_lists 15102-15116 (no body made) and VKX_sheet_from_loops 16402-16406 (no
+ * sheet made, except that a forced 16403 comes with the sheet the loops give). */
 int VKX_fault_set(const char *routine, int call, int code, int repeat);
 int VKX_fault_clear(void);
 /* Calls of the routine since the table was last cleared. */

@@ -1,0 +1,414 @@
+// Trimmed sheet bodies from neutral body records: one, two and three faces, the trimming
+// schedule under injected kernel states, faces without loops, faces that cannot be trimmed,
+// sheet repair's options, the topology dump and the trimmed B-surface data.
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "body_entry.h"
+#include "brep.h"
+#include "cadapi/classic.h"
+#include "cadapi/qf.h"
+#include "cadapi/qf_legacy.h"
+#include "face_loops.h"
+#include "geo.h"
+#include "geo_links.h"
+#include "kvkernel/vk.h"
+#include "kvkernel/vkx.h"
+#include "loops.h"
+#include "loops_support.h"
+#include "sheet_body.h"
+#include "sheet_face_surface.h"
+#include "solid_stats.h"
+#include "stepkit/stepkit.h"
+#include "wfi.h"
+#include "wfi_types.h"
+
+using namespace looptest;
+using solidtest::Body;
+
+namespace {
+
+using SheetBodies = LoopTest;
+
+WFI_ENTITY *loop_record()
+{
+    WFI_ENTITY *e = nullptr;
+    EXPECT_EQ(0, wfi200(WFI_TYPE_LOOP, &e));
+    EXPECT_EQ(0, wfi115(WFI_PART_MAIN, e));
+    *add<38>(e) = 0;
+    return e;
+}
+
+// A body of `faces` separate squares of side 10 mm in z = 0, the k-th at x = 20 k; labels from
+// 100 k. The plane records carry source ids 7000 + k.
+Body squares(int faces, int side = 10)
+{
+    Body body;
+    std::vector<int> face_labels;
+    for (int k = 0; k < faces; k++) face_labels.push_back(100 * k + 31);
+    body.add(5006, 1, {2});
+    body.add(5005, 2, face_labels);
+    for (int k = 0; k < faces; k++) {
+        const int b = 100 * k;
+        const double x0 = 20.0 * k;
+        const double p[4][2] = {
+            {x0, 0}, {x0 + side, 0}, {x0 + side, (double)side}, {x0, (double)side}};
+        WFI_ENTITY *plane = solidtest::plane_record({0, 0, 0}, {0, 0, 1});
+        solidtest::set_source_id(plane, 7000 + k);
+        body.add(5004, b + 31, {b + 21}, plane);
+        body.add(5003, b + 21, {b + 11, b + 12, b + 13, b + 14}, loop_record());
+        for (int e = 0; e < 4; e++) {
+            const double *a = p[e], *c = p[(e + 1) % 4];
+            body.add(5002, b + 11 + e, {b + 41 + e, b + 41 + (e + 1) % 4},
+                     solidtest::line_record({a[0], a[1], 0}, {c[0], c[1], 0}));
+        }
+        for (int v = 0; v < 4; v++)
+            body.add(5001, b + 41 + v, {}, solidtest::point_record(p[v][0], p[v][1], 0));
+    }
+    return body;
+}
+
+int build(const Body &body, int *tag)
+{
+    WFI_ENTITY *rec = body.record(1);
+    WFI_TOPO_LISTS *tl = nullptr;
+    EXPECT_EQ(0, wfi_element<127>(rec, 1, &tl));
+    int kind = -1;
+    return zqofsheetbody(rec, 0, tl->types, tl->labels, tl->children, tl->entities, tag, &kind);
+}
+
+double area_mm2(tag_t object)
+{
+    int32_t kv = QF_KV_ask_kv_tag_of_object(object);
+    double v = 0, a = 0, c[3];
+    if (!kv || VKX_body_mass_props(kv, &v, &a, c) != 0) return -1;
+    return a * 1e6;
+}
+
+int type_of(tag_t t)
+{
+    int type = 0, subtype = 0;
+    QF_OBJ_ask_type_and_subtype(t, &type, &subtype);
+    return type;
+}
+
+TEST_F(SheetBodies, OneTwoThreeFacesGiveASheetAGroupAGroup)
+{
+    for (int faces : {1, 2, 3}) {
+        SCOPED_TRACE(faces);
+        int tag = 0;
+        log();
+        build(squares(faces), &tag);
+        ASSERT_NE(0, tag) << log();
+        if (faces == 1) {
+            EXPECT_EQ(QF_solid_type, type_of(tag));
+            EXPECT_NEAR(100.0, area_mm2(tag), 1e-6);
+            continue;
+        }
+        EXPECT_EQ(QF_group_type, type_of(tag));
+        std::vector<tag_t> m = members(tag);
+        ASSERT_EQ((size_t)faces, m.size());
+        for (tag_t t : m) EXPECT_NEAR(100.0, area_mm2(t), 1e-6);
+    }
+}
+
+TEST_F(SheetBodies, ABodyWithoutFacesMakesNothing)
+{
+    Body body;
+    body.add(5006, 1, {2});
+    body.add(5005, 2, {});
+    int tag = -1;
+    log();
+    build(body, &tag);
+    EXPECT_EQ(0, tag);
+    EXPECT_EQ(std::string::npos, log().find("failed"));
+}
+
+TEST_F(SheetBodies, FaceThatCannotBeTrimmedStaysUntrimmedInItsGroup)
+{
+    // Every trimming attempt ends with loops that cross.
+    ASSERT_EQ(0, VKX_fault_set("VKX_sheet_from_loops", 1, 16405, 1));
+    int tag = -1;
+    build(squares(1), &tag);
+    EXPECT_EQ(0, tag); // not returned
+    tag_t group = 0;
+    ASSERT_EQ(0, QF_OBJ_cycle_by_name("Untrimmed_sheet#7000", &group));
+    ASSERT_NE(0, group);
+    std::vector<tag_t> m = members(group);
+    // The untrimmed sheet and the four edge curves.
+    EXPECT_EQ(5u, m.size());
+}
+
+TEST_F(SheetBodies, ScheduleOfTolerancesUnderInjectedStates)
+{
+    struct Case {
+        int state, call, repeat;
+        int status;
+    } cases[] = {
+        {16402, 1, 1, 999}, // lowered, then raised past the ceiling
+        {1043, 1, 0, 0},    // the fall-back tolerance, then trimmed
+        {16403, 1, 0, 0},   // a sheet that checks clean is accepted
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.state);
+        VKX_fault_clear();
+        Body body = squares(1);
+        WFI_ENTITY *rec = body.record(1);
+        WFI_TOPO_LISTS *tl = nullptr;
+        ASSERT_EQ(0, wfi_element<127>(rec, 1, &tl));
+        wf_topo_lists lists;
+        ASSERT_EQ(0,
+                  build_wf_topo_lists(tl->types, tl->labels, tl->children, tl->entities, &lists));
+        int32_t surface = 0;
+        double map[12] = {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+        const double p[3] = {0, 0, 0}, n[3] = {0, 0, 1};
+        int ifail = 0;
+        crplsu_(p, n, &surface, &ifail);
+        double gap = 0;
+        ASSERT_EQ(0, create_face_loops(&lists, lists.entities[2], &surface, pxsfac_()[0], map, 2, 0,
+                                       1, &gap));
+        ASSERT_EQ(0, VKX_fault_set("VKX_sheet_from_loops", c.call, c.state, c.repeat));
+        int sheet = 0;
+        int32_t first = 0, second = 0;
+        // A largest gap of 1e-4: above the fall-back tolerance of 2e-5.
+        const int status =
+            trim_sheet_face(&lists, 2, lists.entities[2], surface, &sheet, pxsfac_()[0], map, 1,
+                            &first, &second, WFI_TYPE_KV_PLANE, 1e-4);
+        EXPECT_EQ(c.status, status);
+        const double *t = nullptr;
+        const int m = trim_sheet_tolerances(&t);
+        ASSERT_GE(m, c.state == 16403 ? 1 : 2);
+        EXPECT_DOUBLE_EQ(1e-4, t[0]);
+        if (c.state == 16402) {
+            EXPECT_DOUBLE_EQ(2e-5, t[1]); // the fall-back first
+            int k = 2;
+            for (; k < m && t[k] < t[k - 1]; k++)
+                EXPECT_NEAR(t[k - 1] * 0.3158332488374115, t[k], 1e-20);
+            ASSERT_LT(k, m);
+            EXPECT_LT(t[k - 1], 1.01e-08 / 0.3158332488374115);
+            // Restarted from the largest tolerance tried and raised past the ceiling.
+            EXPECT_NEAR(1e-4 * 3.16622776, t[k], 1e-15);
+            EXPECT_EQ(m, k + 1);
+            EXPECT_LE(m, 31);
+            EXPECT_EQ(0, sheet);
+        } else {
+            if (c.state == 1043) EXPECT_DOUBLE_EQ(2e-5, t[1]);
+            EXPECT_NE(0, sheet);
+        }
+        free_wf_topo_lists(&lists);
+    }
+}
+
+TEST_F(SheetBodies, FaceWithoutLoopsIsItsSurfaceOrItsBox)
+{
+    for (bool boxed : {false, true}) {
+        SCOPED_TRACE(boxed);
+        Body body;
+        body.add(5006, 1, {2});
+        body.add(5005, 2, {3});
+        WFI_ENTITY *surface_record = solidtest::plane_record({0, 0, 0}, {0, 0, 1});
+        body.add(5004, 3, {}, surface_record);
+        WFI_ENTITY *rec = body.record(1);
+        WFI_TOPO_LISTS *tl = nullptr;
+        ASSERT_EQ(0, wfi_element<127>(rec, 1, &tl));
+        wf_topo_lists lists;
+        ASSERT_EQ(0,
+                  build_wf_topo_lists(tl->types, tl->labels, tl->children, tl->entities, &lists));
+        const int32_t s = boxed ? plane() : bsurface();
+        if (boxed) {
+            *add<56>(surface_record) = WFI_UV_BOUNDS{0, 4, 0, 5};
+        }
+        double map[12] = {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+        int sheet = 0;
+        int32_t first = 0, second = 0;
+        EXPECT_EQ(0, trim_sheet_face(&lists, 2, surface_record, s, &sheet, pxsfac_()[0], map, 1,
+                                     &first, &second,
+                                     boxed ? WFI_TYPE_KV_PLANE : WFI_TYPE_KV_BSURFACE, 0));
+        ASSERT_NE(0, sheet);
+        // The B-surface spans 10 x 5 kernel units; the box 4 x 5 millimetres.
+        EXPECT_NEAR(boxed ? 20.0 : 50.0 * 1e6, area_mm2(sheet), boxed ? 1e-6 : 1e-3);
+        free_wf_topo_lists(&lists);
+    }
+}
+
+TEST_F(SheetBodies, GapClosingIsSwitchedOffByItsOption)
+{
+    // The menu's choose field holds its own options only; "On" leaves gap closing on.
+    for (const char *text : {"Off", "On"}) {
+        SCOPED_TRACE(text);
+        set_option("CALL_VK_FACE_CLOSE_GAPS", text);
+        int32_t sheet = 0, s = bsurface();
+        int none = 0, ifail = 0;
+        crbyge_(&s, &none, nullptr, nullptr, &sheet, &ifail);
+        ASSERT_EQ(0, ifail);
+        VKX_fault_clear();
+        repair_sheet(sheet, 0, 1e-5);
+        EXPECT_EQ(strcmp(text, "Off") == 0 ? 0 : 1, VKX_fault_calls("VK_FACE_close_gaps"));
+    }
+}
+
+// A surface of revolution: the line x = 10 mm, z from 0 to 10, about the z axis.
+WFI_ENTITY *revolution_record()
+{
+    WFI_ENTITY *e = nullptr;
+    EXPECT_EQ(0, wfi200(WFI_TYPE_KV_REVOLUTION, &e));
+    EXPECT_EQ(0, wfi115(WFI_PART_MAIN, e));
+    WFI_REVOLUTION *r = add<WFI_TYPE_KV_REVOLUTION>(e);
+    r->profile = solidtest::line_record({10, 0, 0}, {10, 0, 10});
+    r->axis_point = WFI_XYZ{0, 0, 0};
+    r->axis_direction = WFI_XYZ{0, 0, 1};
+    r->start_angle = 0;
+    r->end_angle = 2 * M_PI;
+    *add<54>(e) = 1;
+    return e;
+}
+
+TEST_F(SheetBodies, RevolutionRefusedAsSelfIntersectingIsRetried)
+{
+    WFI_ENTITY *e = revolution_record();
+    ASSERT_EQ(0, VKX_fault_set("VK_SPUN_create", 1, 141, 0));
+    int32_t surface = 0;
+    int sense = 0, status = -1;
+    const char *name = "";
+    double map[12];
+    log();
+    sheet_face_surface(e, pxsfac_()[0], 1e-8, 0, &surface, map, &sense, &status, &name);
+    EXPECT_EQ(0, status);
+    EXPECT_NE(0, surface);
+    EXPECT_STREQ("SWUNG", name);
+    EXPECT_NE(std::string::npos, log().find("SHEET_BODY: kernel problem 141"));
+    EXPECT_EQ(2, VKX_fault_calls("VK_SPUN_create"));
+}
+
+TEST_F(SheetBodies, InterfaceParametersComeBackAtBodyEnd)
+{
+    // A face of revolution without loops sets parameter 10 while it is made.
+    Body body;
+    body.add(5006, 1, {2});
+    body.add(5005, 2, {3});
+    body.add(5004, 3, {}, revolution_record());
+    int ivalue = 0, ifail = 0;
+    double rvalue = 0;
+    const int ten = 10, zero = 0;
+    seintp_(&ten, &zero, &rvalue, &ifail);
+    int tag = 0;
+    build(body, &tag);
+    EXPECT_NE(0, tag);
+    ouintp_(&ten, &ivalue, &rvalue, &ifail);
+    EXPECT_EQ(0, ivalue);
+}
+
+TEST_F(SheetBodies, ListsOfDifferentLengthsBuildNothing)
+{
+    Body body = squares(1);
+    WFI_ENTITY *rec = body.record(1);
+    WFI_TOPO_LISTS *tl = nullptr;
+    ASSERT_EQ(0, wfi_element<127>(rec, 1, &tl));
+    WFI_LIST *shorter = nullptr;
+    ASSERT_EQ(0, wfi800(&shorter));
+    int tag = -1, kind = -1;
+    log();
+    zqofsheetbody(rec, 0, tl->types, tl->labels, tl->children, shorter, &tag, &kind);
+    EXPECT_EQ(0, tag);
+    EXPECT_NE(std::string::npos, log().find("differ in length"));
+}
+
+TEST_F(SheetBodies, TopologyDumpLines)
+{
+    Body body = squares(1);
+    WFI_ENTITY *rec = body.record(1);
+    WFI_TOPO_LISTS *tl = nullptr;
+    ASSERT_EQ(0, wfi_element<127>(rec, 1, &tl));
+    log();
+    int n = 0;
+    wfi810(tl->types, &n);
+    dump_WF_topo("trimmed sheet", n, tl->types, tl->entities, tl->labels, tl->children);
+    std::string text = log();
+    EXPECT_NE(std::string::npos, text.find("DEBUG STATS FOR WF TOPOLOGY trimmed sheet: "));
+    EXPECT_NE(std::string::npos, text.find("NUM_CHILDREN : 12"));
+    EXPECT_EQ(std::string::npos, text.find("INCORRECT"));
+    EXPECT_NE(std::string::npos, text.find("( 11 12 13 14 )"));
+    EXPECT_NE(std::string::npos, text.find("NULTAG"));
+    // One child list short.
+    dump_WF_topo("short", n + 1, tl->types, tl->entities, tl->labels, tl->children);
+    EXPECT_NE(std::string::npos, log().find("INCORRECT"));
+}
+
+TEST_F(SheetBodies, TrimmedBSurfaceDataAndSeveralFaces)
+{
+    WFI_ENTITY *e = nullptr;
+    ASSERT_EQ(0, wfi200(WFI_TYPE_CAD_BSURFACE, &e));
+    for (double k : {0.0, 0.0, 1.0, 1.0}) *add<14>(e) = k;
+    for (int i = 0; i < 4; i++) *add<19>(e) = WFI_POLE{(double)(i & 1), (double)(i >> 1), 0, 1};
+    int n1 = -1, n2 = -1, o1 = -1, o2 = -1, poles = -1;
+    double *k1 = nullptr, *k2 = nullptr, *p = nullptr;
+    EXPECT_EQ(0, zqo0430t(e, &n1, &n2, &o1, &o2, &k1, &k2, &p, &poles));
+    // No counts record: only the pole count, and the arrays released with their pointers.
+    EXPECT_EQ(4, poles);
+    EXPECT_EQ(nullptr, k1);
+    EXPECT_EQ(nullptr, k2);
+    EXPECT_EQ(nullptr, p);
+    *add<20>(e) = WFI_BSURF_HEADER{2, 2, 2, 2};
+    EXPECT_EQ(0, zqo0430t(e, &n1, &n2, &o1, &o2, &k1, &k2, &p, &poles));
+    EXPECT_EQ(2, n1);
+    EXPECT_EQ(2, o2);
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(1.0, p[4 * 3]);
+    free(k1);
+    free(k2);
+    free(p);
+    log();
+    EXPECT_EQ(0, Trim_multi_sheet(e, 0, 2, 0, "LID"));
+    EXPECT_NE(std::string::npos, log().find("LID"));
+}
+
+} // namespace
+
+namespace {
+
+using OpenBox = solidtest::CorpusTest;
+
+TEST_F(OpenBox, SolidThatCannotBeMadeEndsAsFiveTrimmedSheets)
+{
+    const std::string path = std::string(ZQ_SOURCE_DIR) + "/tests/loops/fixtures/open_box.stp";
+    stepkit::ReadReport report;
+    design_ = stepkit::Design::read(path.c_str(), &report);
+    ASSERT_NE(nullptr, design_);
+    design_->begin_traversal();
+    double frame[12] = {};
+    for (stepkit::Instance *c : design_->instances_of("geometric_representation_context")) {
+        WFI_ENTITY *units = nullptr;
+        map_representation_context(c, frame, &units);
+        break;
+    }
+    initialize_post_numsolids();
+    int solids = 0;
+    for (stepkit::Instance *s : design_->instances_of("manifold_solid_brep")) {
+        WFI_ENTITY *rec = nullptr;
+        ASSERT_EQ(0, map_manifold_solid_brep(s, frame, &rec));
+        ASSERT_NE(nullptr, rec);
+        solids++;
+        log();
+        int tag = 0;
+        EXPECT_EQ(0, zqo2530(rec, &tag));
+        const std::string text = log();
+        EXPECT_NE(std::string::npos, text.find("No solid object could be made")) << text;
+        ASSERT_NE(0, tag);
+        ASSERT_EQ(QF_group_type, type_of(tag));
+        std::vector<tag_t> sheets = members(tag);
+        ASSERT_EQ(5u, sheets.size());
+        double total = 0;
+        for (tag_t t : sheets) total += area_mm2(t);
+        // The bottom 10 x 20, two sides 10 x 30 and two 20 x 30.
+        EXPECT_NEAR(1.0, total / 2000.0, 1e-6);
+    }
+    EXPECT_EQ(1, solids);
+    EXPECT_EQ(1, get_numpostsolids_to_sheets());
+}
+
+} // namespace
