@@ -180,7 +180,7 @@ TrimFault check_parameter_loops(const std::vector<std::vector<Piece>>& pieces, i
             return {VKX_TRIM_LOOPS_CROSS, VKX_FAULT_SELF_INT_TOPOL, loops, 0};
           }
   bool all_closed = std::all_of(closed_uv.begin(), closed_uv.end(), [](bool c) { return c; });
-  if (all_closed) {
+  if (all_closed && !polys.empty()) {
     int want = sense < 0 ? -1 : 1;
     size_t outer = 0;
     for (size_t i = 1; i < polys.size(); i++)

@@ -71,6 +71,16 @@ int32_t face_loop_lists(wf_topo_lists *lists, int face)
     return out;
 }
 
+// 1 when some loop of the face has its SP-curves.
+bool has_loop_lists(wf_topo_lists *lists, int face)
+{
+    const int32_t all = face_loop_lists(lists, face);
+    int n = 0;
+    KI_colist(all, &n);
+    KI_delist(all);
+    return n > 0;
+}
+
 bool has_loops(wf_topo_lists *lists, int face)
 {
     const int32_t *loops = lists->children[face];
@@ -384,6 +394,9 @@ int trim_sheet_face(wf_topo_lists *lists, int face, WFI_ENTITY *surface_entity, 
     int32_t sheet = 0;
     if (!has_loops(lists, face)) {
         if (int rc = untrimmed(surface_entity, surface, surface_type, scale, &sheet)) return rc;
+    } else if (!has_loop_lists(lists, face)) {
+        // Every loop failed to be built: there is nothing to trim by.
+        return NOT_TRIMMED;
     } else {
         Trim s;
         memset(&s, 0, sizeof s);
