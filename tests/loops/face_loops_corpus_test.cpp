@@ -78,6 +78,30 @@ void build_faces(WFI_ENTITY *record, Outcome &out)
     free_wf_topo_lists(&lists);
 }
 
+TEST_F(FaceLoopsCorpus, OpenShellsOfTrj1GetEveryLoopFromTheirEdges)
+{
+    double frame[12] = {};
+    if (!looptest::open_corpus(design_, "trj1_t4m-pe.stp", frame)) GTEST_SKIP() << "no corpus";
+    Outcome out;
+    for (stepkit::Instance *s : design_->instances_of("shell_based_surface_model")) {
+        WFI_ENTITY *rec = nullptr;
+        ASSERT_EQ(0, map_shell_based_surface_model(s, frame, &rec));
+    }
+    // One body record per open shell.
+    int bodies = 0;
+    WFI_ENTITY *rec = nullptr;
+    for (int st = wfi135(WFI_PART_MAIN, WFI_TYPE_BREP_BODY, &rec); st == 0 && rec;
+         st = wfi136(WFI_PART_MAIN, WFI_TYPE_BREP_BODY, &rec)) {
+        bodies++;
+        build_faces(rec, out);
+    }
+    EXPECT_EQ(3, bodies);
+    EXPECT_EQ(11, out.faces);
+    EXPECT_EQ(14, out.loops);
+    EXPECT_EQ(14, out.built);
+    EXPECT_LE(out.largest_gap, GetTopologyFixupTol());
+}
+
 TEST_F(FaceLoopsCorpus, CurveBoundedSurfaceOfTrj9GetsItsOneLoop)
 {
     double frame[12] = {};

@@ -294,12 +294,28 @@ TEST_F(FaceLoops, ThreeDiscontinuitiesGiveFourPieces)
 
 TEST_F(FaceLoops, ConeThatCannotTakeTheCurveIsMirrored)
 {
-    // A cone about z with its apex at the origin; the curve is a line on its mirror image.
-    VK_AXIS2_sf_t basis = {{0, 0, 0.01}, {0, 0, 1}, {1, 0, 0}}; // apex at the origin
-    int32_t cone = 0;
+    // A cone about z; the curve is a line along its mirror image (the axis reversed and the
+    // location moved by twice the distance to the apex), two generator points apart.
+    VK_AXIS2_sf_t basis = {{0, 0, 0.01}, {0, 0, 1}, {1, 0, 0}};
+    int32_t cone = 0, mirror = 0;
     ASSERT_EQ(0, VK_CONE_create(&basis, 0.01, M_PI / 4, &cone));
-    WFI_ENTITY *line = line_record({10, 0, -10}, {20, 0, -20});
-    WFI_ENTITY *a = point_record(10, 0, -10), *b = point_record(20, 0, -20);
+    VK_AXIS2_sf_t m = basis;
+    const double d = 0.01 / tan(M_PI / 4);
+    for (int k = 0; k < 3; k++) {
+        m.axis[k] = -m.axis[k];
+        m.location[k] += 2 * d * m.axis[k];
+    }
+    ASSERT_EQ(0, VK_CONE_create(&m, 0.01, M_PI / 4, &mirror));
+    VK_PARAM_sf_t pu, pv;
+    ASSERT_EQ(0, VK_SURF_ask_params(mirror, &pu, &pv));
+    double p[2][3];
+    for (int k = 0; k < 2; k++)
+        ASSERT_EQ(0, VK_SURF_eval(mirror, 0.5, 0.002 + 0.004 * k, 0, 0, p[k]));
+    VK_ENTITY_delete(1, &mirror);
+    const std::array<double, 3> pa = {p[0][0] * 1e3, p[0][1] * 1e3, p[0][2] * 1e3},
+                                pb = {p[1][0] * 1e3, p[1][1] * 1e3, p[1][2] * 1e3};
+    WFI_ENTITY *line = line_record(pa, pb);
+    WFI_ENTITY *a = point_record(pa[0], pa[1], pa[2]), *b = point_record(pb[0], pb[1], pb[2]);
     ASSERT_EQ(0, VKX_fault_set("VKX_project_curve", 1, VK_ERR_NOT_ON, 0));
     int32_t surface = cone;
     log();

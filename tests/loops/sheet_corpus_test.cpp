@@ -62,4 +62,40 @@ TEST_F(SheetCorpus, CurveBoundedSurfaceOfTrj9IsOneTrimmedSheet)
     EXPECT_EQ(1, bodies);
 }
 
+TEST_F(SheetCorpus, OpenShellsOfTrj1EndAsSheetsWithTheirArea)
+{
+    double frame[12] = {};
+    if (!looptest::open_corpus(design_, "trj1_t4m-pe.stp", frame)) GTEST_SKIP() << "no corpus";
+    const double unit_mm = get_length_factor();
+    for (stepkit::Instance *s : design_->instances_of("shell_based_surface_model")) {
+        WFI_ENTITY *rec = nullptr;
+        ASSERT_EQ(0, map_shell_based_surface_model(s, frame, &rec));
+    }
+    int faces = 0;
+    double total = 0, shell506 = 0;
+    WFI_ENTITY *rec = nullptr;
+    for (int st = wfi135(WFI_PART_MAIN, WFI_TYPE_BREP_BODY, &rec); st == 0 && rec;
+         st = wfi136(WFI_PART_MAIN, WFI_TYPE_BREP_BODY, &rec)) {
+        WFI_TOPO_LISTS *tl = nullptr;
+        ASSERT_EQ(0, wfi_element<127>(rec, 1, &tl));
+        WFI_VALUE shell = 0;
+        wfi813(tl->labels, 2, &shell);
+        int tag = 0;
+        EXPECT_EQ(0, zqo2530(rec, &tag));
+        ASSERT_NE(0, tag);
+        for (tag_t t : sheets_of(tag)) {
+            int n = 0;
+            VKX_body_counts(QF_KV_ask_kv_tag_of_object(t), &n, nullptr, nullptr, nullptr);
+            faces += n;
+            const double a = area(t, unit_mm);
+            total += a;
+            if (shell == 506) shell506 += a;
+        }
+    }
+    EXPECT_EQ(11, faces);
+    // Open Cascade's reading of the file, and the file's own surface_area property of #506.
+    EXPECT_NEAR(1.0, total / 3.28586e6, 1e-4);
+    EXPECT_NEAR(1.0, shell506 / 2.336417e6, 1e-4);
+}
+
 } // namespace
