@@ -88,7 +88,10 @@ int copy_attributes(tag_t object, WFI_ENTITY *record)
             if (uc5104(object, n, title) != 0) continue;
             QF_ATTR_value_t value;
             memset(&value, 0, sizeof value);
-            if (QF_ATTR_read_value(object, title, QF_ATTR_string, &value) != 0) continue;
+            if (QF_ATTR_read_value(object, title, QF_ATTR_string, &value) != 0) {
+                QF_free((void *)value.title);
+                continue;
+            }
             if (WFI_TEXT_ATTRIBUTE *a = append<234>(record, &rc)) {
                 rc |= wfi901(title, &a->title);
                 rc |= wfi901(value.value.string, &a->value);
