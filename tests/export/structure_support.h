@@ -26,6 +26,8 @@ protected:
     {
         ExportTest::SetUp();
         if (HasFatalFailure()) return;
+        // Every test starts as a pair does, without instances cached from an earlier design.
+        reset_presentation_caches();
         // The export set-up makes the part files itself.
         free_part_lists();
         main_ = nullptr;
