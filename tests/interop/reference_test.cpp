@@ -270,15 +270,14 @@ struct Known {
     const char *reason;
 };
 const Known KNOWN[] = {
-    {"trj2_io1-in-203.stp", 1, 0, 1, "a hole's cylinder comes out with its loop against its face"},
-    {"trj3_s1-ec-203.stp", 5, 0, 6,
-     "hole faces (cylinders, a revolution) come out with their loops against their faces"},
-    {"trj6_k1-pe-203.stp", 1, 0, 1,
-     "the volume differs by 7e-5 and the body fails the shape checker"},
-    {"bug33398.step", 1, 0, 2,
-     "a cone's loop runs against its face (negative area) and sliver B-surface faces appear; two "
-     "solids fail the shape checker"},
-    {"NIST_MBE_PMI_6.stp", 0, 0, 1, "the solid matches but fails the shape checker"},
+    {"trj3_s1-ec-203.stp", 0, 0, 4,
+     "four solids fail the shape checker on their wires and faces, which the body check does not "
+     "count"},
+    {"trj6_k1-pe-203.stp", 1, 0, 0,
+     "the volume differs by 7e-5; the body fails the shape checker and is counted with faults"},
+    {"bug33398.step", 1, 0, 1,
+     "a cone's loop runs against its face (negative area) and sliver B-surface faces appear; one "
+     "solid fails the shape checker on its wires and faces"},
 };
 
 struct Case {

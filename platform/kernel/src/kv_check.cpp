@@ -6,6 +6,9 @@
 #include "kvkernel/vkx_model.h"
 
 #include <BRepBndLib.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepCheck_ListIteratorOfListOfStatus.hxx>
+#include <BRepCheck_Result.hxx>
 #include <Bnd_Box.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
@@ -463,6 +466,104 @@ void check_face_face(Checker& ck, const Parts& p, ShapeMap& map) {
   }
 }
 
+// A fault for entity with detail tags, merged into an earlier fault of the same code and entity.
+void add_merged(Checker& ck, int32_t code, int32_t entity, int32_t tag) {
+  for (Fault& f : ck.out)
+    if (f.code == code && f.entity == entity && !f.entity2 && f.position.empty()) {
+      if (tag && std::find(f.tags.begin(), f.tags.end(), tag) == f.tags.end()) f.tags.push_back(tag);
+      return;
+    }
+  Fault f{code, entity, {}, {}};
+  if (tag) f.tags.push_back(tag);
+  ck.add(f);
+}
+
+// What the modelling libraries' shape checker finds in the body's edges and vertices, as this
+// check's faults: edges whose curves do not match their faces' surfaces or parameter curves
+// (16604), vertices off their edges (16603) or faces (16604), and bad edge curves (16602).
+// Loops are judged by the loop and self-intersection checks above.
+void check_shape_findings(Checker& ck, const Parts& p, ShapeMap& map, const TopoDS_Shape& shape) {
+  BRepCheck_Analyzer an(shape, Standard_True);
+  if (an.IsValid()) return;
+  std::unordered_map<const TopoDS_TShape*, int32_t> tag_of;
+  std::unordered_map<int32_t, std::vector<int32_t>> faces_of_edge;
+  for (int32_t f : p.faces) {
+    auto it = map.shapes.find(f);
+    if (it == map.shapes.end()) continue;
+    tag_of[it->second.TShape().get()] = f;
+    for (int32_t l : get(f)->kids)
+      for (int32_t fin : get(l)->kids) faces_of_edge[get(fin)->edge].push_back(f);
+  }
+  for (const std::vector<int32_t>* v : {&p.edges, &p.vertices})
+    for (int32_t t : *v)
+      if (auto it = map.shapes.find(t); it != map.shapes.end()) tag_of[it->second.TShape().get()] = t;
+  auto tag = [&](const TopoDS_Shape& s) {
+    auto it = tag_of.find(s.TShape().get());
+    return it == tag_of.end() ? 0 : it->second;
+  };
+  auto report = [&](int selector, int32_t code, int32_t entity, int32_t detail) {
+    if (entity && ck.on(selector) && p.want(entity)) add_merged(ck, code, entity, detail);
+  };
+  auto each = [](const BRepCheck_ListOfStatus& l, auto&& fn) {
+    for (BRepCheck_ListIteratorOfListOfStatus it(l); it.More(); it.Next())
+      if (it.Value() != BRepCheck_NoError) fn(it.Value());
+  };
+  auto edge_off = [](BRepCheck_Status st) {
+    return st == BRepCheck_InvalidCurveOnSurface || st == BRepCheck_InvalidCurveOnClosedSurface ||
+           st == BRepCheck_InvalidSameParameterFlag || st == BRepCheck_InvalidSameRangeFlag ||
+           st == BRepCheck_NoCurveOnSurface || st == BRepCheck_InvalidRange;
+  };
+  for (int32_t e : p.edges) {
+    auto it = map.shapes.find(e);
+    if (it == map.shapes.end()) continue;
+    Handle(BRepCheck_Result) r = an.Result(it->second);
+    if (r.IsNull()) continue;
+    each(r->Status(), [&](BRepCheck_Status st) {
+      if (edge_off(st))
+        for (int32_t f : faces_of_edge[e]) report(VKX_CHECK_ON_SURFACES, VKX_FAULT_EDGE_OFF_SURF, f, e);
+      else if (st == BRepCheck_InvalidDegeneratedFlag)
+        report(VKX_CHECK_GEOMETRY_VALID, VKX_FAULT_DEGENERATE, e, 0);
+      else if (st == BRepCheck_No3DCurve || st == BRepCheck_Invalid3DCurve || st == BRepCheck_Multiple3DCurve)
+        report(VKX_CHECK_GEOMETRY_VALID, VKX_FAULT_INVALID_GEOM, e, 0);
+    });
+    for (r->InitContextIterator(); r->MoreShapeInContext(); r->NextShapeInContext()) {
+      if (r->ContextualShape().IsSame(it->second)) continue;
+      int32_t f = r->ContextualShape().ShapeType() == TopAbs_FACE ? tag(r->ContextualShape()) : 0;
+      each(r->StatusOnShape(), [&](BRepCheck_Status st) {
+        if (edge_off(st)) report(VKX_CHECK_ON_SURFACES, VKX_FAULT_EDGE_OFF_SURF, f, e);
+      });
+    }
+  }
+  for (int32_t v : p.vertices) {
+    auto it = map.shapes.find(v);
+    if (it == map.shapes.end()) continue;
+    Handle(BRepCheck_Result) r = an.Result(it->second);
+    if (r.IsNull()) continue;
+    for (r->InitContextIterator(); r->MoreShapeInContext(); r->NextShapeInContext()) {
+      const TopoDS_Shape& in = r->ContextualShape();
+      if (in.IsSame(it->second)) continue;
+      int32_t t = tag(in);
+      each(r->StatusOnShape(), [&](BRepCheck_Status st) {
+        if (in.ShapeType() == TopAbs_EDGE &&
+            (st == BRepCheck_InvalidPointOnCurve || st == BRepCheck_InvalidPointOnCurveOnSurface))
+          report(VKX_CHECK_ON_CURVES, VKX_FAULT_VERTEX_OFF_CURVE, t, v);
+        else if (in.ShapeType() == TopAbs_FACE && st == BRepCheck_InvalidPointOnSurface)
+          report(VKX_CHECK_ON_SURFACES, VKX_FAULT_VERTEX_OFF_SURF, t, v);
+      });
+    }
+  }
+}
+
+// The shape checker's findings, when the check asks for edges, vertices or geometry.
+void check_shape_validity(Checker& ck, const Parts& p, ShapeMap& map, const TopoDS_Shape& shape) {
+  if (!ck.on(VKX_CHECK_ON_SURFACES) && !ck.on(VKX_CHECK_ON_CURVES) && !ck.on(VKX_CHECK_GEOMETRY_VALID)) return;
+  // A shape the checker cannot go through is left to the other tests.
+  try {
+    check_shape_findings(ck, p, map, shape);
+  } catch (const Standard_Failure&) {
+  }
+}
+
 // A solid whose volume comes out negative is inside out (16607).
 void check_body_sense(Checker& ck, const Parts& p, const TopoDS_Shape& shape) {
   GProp_GProps g;
@@ -485,8 +586,10 @@ void check_body(Checker& ck, int32_t body, const std::set<int32_t>* only) {
   if (ck.on(VKX_CHECK_IDS) && !only) check_ids(ck, p);
   if (ck.box && !only) check_size_box(ck, p);
 
-  // Orientation checks need the whole shape.
-  const bool shape_checks = ck.on(VKX_CHECK_LOOPS) || ck.on(VKX_CHECK_BODY_SENSE) || ck.on(VKX_CHECK_FACE_FACE);
+  // Orientation checks and the shape checker need the shape.
+  const bool shape_checks = ck.on(VKX_CHECK_LOOPS) || ck.on(VKX_CHECK_BODY_SENSE) || ck.on(VKX_CHECK_FACE_FACE) ||
+                            ck.on(VKX_CHECK_ON_SURFACES) || ck.on(VKX_CHECK_ON_CURVES) ||
+                            ck.on(VKX_CHECK_GEOMETRY_VALID);
   if (missing || !shape_checks || ck.full()) return;
   ShapeMap map;
   TopoDS_Shape shape;
@@ -494,6 +597,7 @@ void check_body(Checker& ck, int32_t body, const std::set<int32_t>* only) {
   // compared with the rest of the body: the whole body is not rebuilt for each face checked.
   if (!build_shape(body, shape, &map, nullptr, only && !ck.on(VKX_CHECK_FACE_FACE) ? only : nullptr)) return;
   if (ck.on(VKX_CHECK_LOOPS)) check_loops(ck, p, map);
+  check_shape_validity(ck, p, map, shape);
   if (ck.on(VKX_CHECK_FACE_FACE)) check_face_face(ck, p, map);
   if (ck.on(VKX_CHECK_BODY_SENSE) && p.b->body_type == VK_BODY_TYPE_SOLID && !only) check_body_sense(ck, p, shape);
 }
