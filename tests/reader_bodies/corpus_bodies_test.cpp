@@ -86,6 +86,7 @@ void check_part(const std::string &path, Tally *tally)
     tag_t part = 0;
     QF_PART_load_status_t status = {};
     ASSERT_EQ(0, QF_PART_open(path.c_str(), &part, &status));
+    QF_PART_free_load_status(&status);
     ASSERT_EQ(0, QF_ASSEM_set_work_part(part));
     size_t n = 0;
     tag_t object = 0;
