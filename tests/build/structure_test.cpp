@@ -279,7 +279,7 @@ TEST_F(Structure, PartAttributesAreStringsOfAtMost132Characters)
 // ---- components ---------------------------------------------------------------------------
 
 // A component record as the STEP side writes it, or with items left out.
-struct ComponentSpec {
+struct ComponentFields {
     const char *instance = "inst";
     const char *part = nullptr; // descriptor 30 element 3
     double factor = 1.0;
@@ -289,7 +289,7 @@ struct ComponentSpec {
     const uint16_t *mask = nullptr;
 };
 
-WFI_ENTITY *component(const ComponentSpec &s)
+WFI_ENTITY *component(const ComponentFields &s)
 {
     WFI_ENTITY *e = entity(WFI_TYPE_COMPONENT);
     if (s.instance) add_record<30>(e)->text = pooled_text(s.instance);
@@ -363,7 +363,7 @@ protected:
 
 TEST_F(Components, AnExistingPartIsInstancedWhereTheRecordPlacesIt)
 {
-    ComponentSpec s;
+    ComponentFields s;
     s.part = child.c_str();
     WFI_ENTITY *r = component(s);
     int occ = built(r);
@@ -398,7 +398,7 @@ TEST_F(Components, LayerMaskBlanksTheOccurrencesObjectsOnLayersItLeavesOut)
         uint16_t mask[17];
         for (uint16_t &w : mask) w = 0xffff;
         mask[0] = c.word0;
-        ComponentSpec s;
+        ComponentFields s;
         s.part = child.c_str();
         s.mask = mask;
         int occ = built(component(s));
@@ -416,7 +416,7 @@ TEST_F(Components, APartNotBuiltYetIsCreatedEmptyAndItsFileKeptUntilItIsSaved)
 {
     std::string later = work + "/later.prt";
     std::ofstream(later) << "an earlier file";
-    ComponentSpec s;
+    ComponentFields s;
     s.instance = "bolt_1";
     s.part = later.c_str();
     WFI_ENTITY *r = component(s);
@@ -452,7 +452,7 @@ TEST_F(Components, AScaledComponentIsImportedWhenItsPartExists)
     };
     for (const Case &c : cases) {
         SetAssemblyMap(c.assembly_map);
-        ComponentSpec s;
+        ComponentFields s;
         s.part = child.c_str();
         s.factor = c.factor;
         s.orientation = false;
@@ -478,7 +478,7 @@ TEST_F(Components, AScaledComponentIsImportedWhenItsPartExists)
 
 TEST_F(Components, ScaledComponentWithoutItsPartIsNotMade)
 {
-    ComponentSpec s;
+    ComponentFields s;
     s.part = "/nowhere/unbuilt.prt";
     s.factor = 25.4;
     WFI_ENTITY *r = component(s);
@@ -506,7 +506,7 @@ TEST_F(ComponentsWithBodies, AFailedImportFallsBackToAnInstance)
 {
     SetAssemblyMap(1);
     VKX_fault_set("VK_ENTITY_copy", 1, 942, 1); // the child's ball cannot be copied
-    ComponentSpec s;
+    ComponentFields s;
     s.part = child.c_str();
     WFI_ENTITY *r = component(s);
     int tag = built(r);
@@ -530,7 +530,7 @@ TEST_F(ComponentsWithBodies, AFailedImportAndAFailedInstanceLeaveTheRecordFailed
     VKX_fault_set("VK_ENTITY_copy", 1, 942, 1);
     // An instance name longer than the CAD system takes: the instance is refused too.
     const std::string name(140, 'n');
-    ComponentSpec s;
+    ComponentFields s;
     s.part = child.c_str();
     s.instance = name.c_str();
     WFI_ENTITY *r = component(s);
@@ -549,20 +549,20 @@ TEST_F(Components, MissingItemsOfTheRecordMakeNothing)
 {
     struct Case {
         const char *what;
-        void (*change)(ComponentSpec &);
+        void (*change)(ComponentFields &);
         bool made;
     } cases[] = {
-        {"no instance name", [](ComponentSpec &c) { c.instance = nullptr; }, false},
-        {"no layer", [](ComponentSpec &c) { c.layer = false; }, false},
-        {"no part file", [](ComponentSpec &c) { c.part = nullptr; }, false},
-        {"no orientation: the identity", [](ComponentSpec &c) { c.orientation = false; }, true},
+        {"no instance name", [](ComponentFields &c) { c.instance = nullptr; }, false},
+        {"no layer", [](ComponentFields &c) { c.layer = false; }, false},
+        {"no part file", [](ComponentFields &c) { c.part = nullptr; }, false},
+        {"no orientation: the identity", [](ComponentFields &c) { c.orientation = false; }, true},
     };
     for (const Case &c : cases) {
-        ComponentSpec spec;
-        spec.part = child.c_str();
-        c.change(spec);
+        ComponentFields fields;
+        fields.part = child.c_str();
+        c.change(fields);
         size_t before = objects_of_type(QF_component_type).size();
-        WFI_ENTITY *r = component(spec);
+        WFI_ENTITY *r = component(fields);
         int tag = built(r);
         EXPECT_EQ(c.made, tag != 0) << c.what;
         EXPECT_EQ(c.made ? tag : WFI_TAG_FAILED, tag_word(r)) << c.what;
@@ -580,7 +580,7 @@ TEST_F(Components, FilesThatDoNotLoadAreListed)
 {
     std::string gone = work + "/gone.prt";
     addExistingComp(gone.c_str());
-    ComponentSpec s;
+    ComponentFields s;
     s.part = gone.c_str();
     EXPECT_EQ(0, built(component(s)));
     std::string out = log();
