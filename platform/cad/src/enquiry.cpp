@@ -199,30 +199,6 @@ int uc4576(const char *path, char directory[QF_MAX_FSPEC_LEN + 1], char file[QF_
     return 0;
 }
 
-int PROM_any_promotions_in_session(logical *any)
-{
-    if (!any) return QF_ERR_BAD_ARGUMENT;
-    *any = 0;
-    return QF_OK;
-}
-
-int PROM_ask_parts_with_proms(int *n_parts, tag_t **parts)
-{
-    if (!n_parts || !parts) return QF_ERR_BAD_ARGUMENT;
-    *n_parts = 0;
-    *parts = nullptr;
-    return QF_OK;
-}
-
-int PROM_ask_prom_solids_in_part(tag_t part, int *n_solids, tag_t **solids)
-{
-    if (!n_solids || !solids) return QF_ERR_BAD_ARGUMENT;
-    *n_solids = 0;
-    *solids = nullptr;
-    CAD_NEED_SESSION();
-    return find_part(part) ? QF_OK : QF_ERR_BAD_TAG;
-}
-
 int RM_ask_sleep_state(tag_t object, int *asleep)
 {
     if (!asleep) return QF_ERR_BAD_ARGUMENT;

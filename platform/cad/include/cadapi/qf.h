@@ -830,10 +830,17 @@ int UPDATE_log_entity_to_delete(tag_t object);
 /* libcadmodel: kernel undo partitions (over the kernel layer's partitions). */
 int UNDO_KV_create_partition(int32_t *partition);
 int UNDO_KV_set_current_partition(int32_t partition);
-/* Promotions: this layer makes none, so the session has none to report. */
+/* Promotions: solids of an assembly that stand for a component's solid (made in this layer
+ * only by the test call QF_TEST_add_promotion). Arrays are allocated (QF_free; NULL when
+ * empty); deleted solids are no longer reported. */
 int PROM_any_promotions_in_session(logical *any);
 int PROM_ask_parts_with_proms(int *n_parts, tag_t **parts);
 int PROM_ask_prom_solids_in_part(tag_t part, int *n_solids, tag_t **solids);
+/* The instances from the promoted solid's part down to the component holding its base
+ * (allocated, QF_free), the last one the instance of that component. */
+int QF_MODL_ask_promotion_path(tag_t solid, logical include_last, tag_t **instances, int *n);
+/* The component's solid that a promoted solid stands for. */
+int QF_MODL_prom_map_object_down(tag_t solid, tag_t *base);
 /* libdatamgr: 1 when the object is asleep (never in this layer: every object is loaded). */
 int RM_ask_sleep_state(tag_t object, int *asleep);
 /* libcadutil: the run environment, 1 for a batch or console run (never 2, where partly

@@ -2,9 +2,11 @@
  * newest platform failure frame when one is armed (as the CAD system raises its errors),
  * otherwise returned as the routine's result. Routines that take part: QF_PART_open,
  * QF_OBJ_cycle_all, QF_OBJ_ask_display_properties, QF_OBJ_ask_name, QF_ASSEM_ask_assem_options,
- * QF_ASSEM_set_assem_options, QF_ASSEM_set_search_directories. */
+ * QF_ASSEM_set_assem_options, QF_ASSEM_set_search_directories and the promotion enquiries. */
 #ifndef CADAPI_TEST_HOOKS_H
 #define CADAPI_TEST_HOOKS_H
+
+#include "cadapi/qf.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -13,6 +15,11 @@ extern "C" {
 /* After `after` calls of the routine, the next `times` calls fail with code (times -1: every
  * call from then on). A NULL routine clears the hook. */
 void QF_TEST_fail_call(const char *routine, int after, int times, int code);
+
+/* Records the solid (an object of its part) as promoted from base through the instance;
+ * QF_MODL_ask_promotion_path and QF_MODL_prom_map_object_down take part in the failure hook.
+ * QF_TEST_add_promotion with 0 for solid forgets every promotion. */
+int QF_TEST_add_promotion(tag_t solid, tag_t instance, tag_t base);
 
 #ifdef __cplusplus
 }
