@@ -162,13 +162,14 @@ TEST_F(Road, ReadCountsGoByTypeWithTheirNames)
     std::string text = (logged += log());
     size_t heading = text.find("Objects read from part count.prt:");
     size_t points = text.find("Points", heading);
-    size_t total = text.find("Total: 5", heading); // the WCS, its matrix, the font table
+    // the WCS, its matrix, the font table and the part-units object
+    size_t total = text.find("Total: 6", heading);
     ASSERT_NE(std::string::npos, heading);
     EXPECT_LT(heading, points);
     EXPECT_LT(points, total);
     // Fixtures of the part without a reader come after the total, one line per type.
     size_t not_read = text.find("were not read", total);
-    EXPECT_NE(std::string::npos, not_read);
+    EXPECT_NE(std::string::npos, not_read) << text;
 }
 
 TEST_F(Road, OpeningAPartThatIsMissingOrRaises)
