@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "bodies_support.h"
@@ -41,14 +42,36 @@ protected:
     std::string work, home;
 };
 
-jsonr::Value dumped_bodies(const std::string &path)
+jsonr::Value dumped_part(const std::string &path)
 {
     std::string out = zqtest::command_output("'" + std::string(ZQ_BINARY_DIR) + "/bin/prtdump' '" +
                                              path + "' --json </dev/null 2>&1");
     jsonr::Value v;
     std::string error;
     EXPECT_TRUE(jsonr::parse(out, &v, &error)) << path << ": " << error;
-    return v["bodies"];
+    return v;
+}
+
+jsonr::Value dumped_bodies(const std::string &path) { return dumped_part(path)["bodies"]; }
+
+// The solids an export of the part writes: its own and those of every component part below it,
+// each part file counted once, as the export reads each once.
+int solids_below(const std::string &path, std::set<std::string> *seen)
+{
+    const std::string key = fs::weakly_canonical(path).string();
+    if (!seen->insert(key).second) return 0;
+    jsonr::Value part = dumped_part(path);
+    int solids = 0;
+    const jsonr::Value &bodies = part["bodies"];
+    for (size_t i = 0; i < bodies.size(); i++) solids += bodies[i]["type"].text == "solid";
+    const jsonr::Value &components = part["components"];
+    for (size_t i = 0; i < components.size(); i++) {
+        fs::path file = components[i]["part_file"].text;
+        if (file.empty()) continue;
+        if (file.is_relative()) file = fs::path(path).parent_path() / file;
+        if (fs::exists(file)) solids += solids_below(file.string(), seen);
+    }
+    return solids;
 }
 
 std::string bytes_of(const std::string &path)
@@ -131,14 +154,13 @@ void check_part(const std::string &path, Tally *tally)
     EXPECT_TRUE(before == bytes_of(path)) << "the part file changed";
 }
 
-// The built translator exports the part: its summary counts every solid as processed without
-// problems, no curve goes unread, and the part file stays as it was.
+// The built translator exports the part: its summary counts every solid of the part and its
+// component parts as processed without problems, no curve goes unread, and the part file stays as it was.
 void export_part(const std::string &path, const std::string &home)
 {
     SCOPED_TRACE(path);
-    int solids = 0;
-    jsonr::Value dumped = dumped_bodies(path);
-    for (size_t i = 0; i < dumped.size(); i++) solids += dumped[i]["type"].text == "solid";
+    std::set<std::string> seen;
+    const int solids = solids_below(path, &seen);
     const std::string before = bytes_of(path), dir = fs::path(path).parent_path().string();
     e2e::write_file(dir + "/export.def", "CHOOSE_DIRECTION = ZQ part to STEP AP203\n");
     e2e::Outcome o =
