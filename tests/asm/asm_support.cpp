@@ -55,7 +55,7 @@ bool AsmTest::read_text(const std::string &text)
     if (design_) stepkit::Design::destroy(design_);
     stepkit::ReadReport report;
     design_ = stepkit::Design::read_buffer(text.data(), text.size(), "test.stp", &report);
-    EXPECT_EQ(0u, report.errors);
+    EXPECT_EQ(report.errors, 0u);
     if (design_) design_->make_current();
     return design_ != nullptr;
 }

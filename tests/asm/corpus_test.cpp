@@ -75,9 +75,9 @@ TEST_P(CorpusAssembly, BecomesPartFilesNodesAndPlacedOccurrences)
 
     run_passes(std::string("asm_corpus/") + e.file);
     std::string messages = log();
-    EXPECT_EQ(0, asmtest::occurrences(messages, "belongs to no part file"))
+    EXPECT_EQ(asmtest::occurrences(messages, "belongs to no part file"), 0)
         << messages.substr(0, 3000);
-    EXPECT_EQ(0, asmtest::occurrences(messages, "Unknown transformation item"));
+    EXPECT_EQ(asmtest::occurrences(messages, "Unknown transformation item"), 0);
 
     // One part file per product with a shape, each with its own neutral part and at least one
     // node; the top assembly first, in neutral part 2.
@@ -90,7 +90,7 @@ TEST_P(CorpusAssembly, BecomesPartFilesNodesAndPlacedOccurrences)
         parts.insert(f->part_index);
     }
     EXPECT_EQ((size_t)part_file_list->count, parts.size());
-    EXPECT_EQ(2, static_cast<PartFile *>(part_file_list->head)->part_index);
+    EXPECT_EQ(static_cast<PartFile *>(part_file_list->head)->part_index, 2);
 
     // One occurrence per usage, each a component-instance record in its parent's part that
     // names the child's part and has an orthonormal rotation.
@@ -103,10 +103,10 @@ TEST_P(CorpusAssembly, BecomesPartFilesNodesAndPlacedOccurrences)
         wfi235(o->instance_record, &part);
         EXPECT_EQ(o->parent->part_index, part);
         int16_t *child = nullptr;
-        ASSERT_EQ(0, wfi_element<41>(o->instance_record, 1, &child));
+        ASSERT_EQ(wfi_element<41>(o->instance_record, 1, &child), 0);
         EXPECT_EQ(o->child->part_index, *child);
         WFI_MATRIX *m = nullptr;
-        ASSERT_EQ(0, wfi_element<16>(o->instance_record, 1, &m));
+        ASSERT_EQ(wfi_element<16>(o->instance_record, 1, &m), 0);
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) {
                 double dot = 0;
@@ -167,13 +167,13 @@ TEST_F(AsmTest, CorpusSolidsCarryTheirValidationValues)
             EXPECT_GT(v->area, 0.0) << f->name;
         }
     }
-    EXPECT_EQ(5, with_values);
+    EXPECT_EQ(with_values, 5);
     PartFile *plate = part_file_named("XR1-PE-PLT");
     ASSERT_NE(nullptr, plate);
     std::vector<WFI_ENTITY *> bodies = records(plate->part_index, 2530);
-    ASSERT_EQ(1u, bodies.size());
+    ASSERT_EQ(bodies.size(), 1u);
     WFI_SOLID_VALIDATION *v = nullptr;
-    ASSERT_EQ(0, wfi_element<161>(bodies[0], 1, &v));
+    ASSERT_EQ(wfi_element<161>(bodies[0], 1, &v), 0);
     // #637 -> #636 -> #634 and #630 -> #629 -> #627 in the file.
     stepkit::Value *vol = design_->find(634)->find("value_component");
     stepkit::Value *area = design_->find(627)->find("value_component");
@@ -199,7 +199,7 @@ TEST_F(AsmTest, CorpusPlateIsPlacedWhereItsTransformSays)
     if (!have_corpus(file)) GTEST_SKIP() << "no corpus file " << file;
     ASSERT_TRUE(read_corpus(file));
     run_passes("asm_corpus/trj6_plate.prt");
-    EXPECT_EQ(1, asmtest::occurrences(log(), "given in reverse order"));
+    EXPECT_EQ(asmtest::occurrences(log(), "given in reverse order"), 1);
     PartFile *plate = part_file_named("XR1-PE-PLT");
     ASSERT_NE(nullptr, plate);
     ComponentOccurrence *o = nullptr;
@@ -209,8 +209,8 @@ TEST_F(AsmTest, CorpusPlateIsPlacedWhereItsTransformSays)
     ASSERT_NE(nullptr, o);
     WFI_XYZ *origin = nullptr;
     WFI_MATRIX *m = nullptr;
-    ASSERT_EQ(0, wfi_element<1>(o->instance_record, 1, &origin));
-    ASSERT_EQ(0, wfi_element<16>(o->instance_record, 1, &m));
+    ASSERT_EQ(wfi_element<1>(o->instance_record, 1, &origin), 0);
+    ASSERT_EQ(wfi_element<16>(o->instance_record, 1, &m), 0);
     auto place = [&](const double *p, double *q) {
         for (int j = 0; j < 3; ++j) q[j] = p[0] * m->m[j] + p[1] * m->m[3 + j] + p[2] * m->m[6 + j];
         q[0] += origin->x, q[1] += origin->y, q[2] += origin->z;
@@ -225,7 +225,7 @@ TEST_F(AsmTest, CorpusPlateIsPlacedWhereItsTransformSays)
         if (!point || !point->isa("cartesian_point")) continue;
         stepkit::Aggregate c = point->aggregate("coordinates");
         WFI_POINT *pt = nullptr;
-        ASSERT_EQ(0, wfi_element<2620>(e, 1, &pt));
+        ASSERT_EQ(wfi_element<2620>(e, 1, &pt), 0);
         double q[3];
         place(&pt->position.x, q);
         EXPECT_NEAR(c.real_at(0) + 140.0, q[0], 1e-9);
@@ -237,9 +237,9 @@ TEST_F(AsmTest, CorpusPlateIsPlacedWhereItsTransformSays)
 
     // The plate's own centroid (#638, on its solid) placed into the assembly is the file's #648.
     std::vector<WFI_ENTITY *> bodies = records(plate->part_index, 2530);
-    ASSERT_EQ(1u, bodies.size());
+    ASSERT_EQ(bodies.size(), 1u);
     WFI_SOLID_VALIDATION *v = nullptr;
-    ASSERT_EQ(0, wfi_element<161>(bodies[0], 1, &v));
+    ASSERT_EQ(wfi_element<161>(bodies[0], 1, &v), 0);
     double centroid[3] = {v->cx, v->cy, v->cz}, q[3];
     place(centroid, q);
     EXPECT_NEAR(90.0, q[0], 1e-9);

@@ -28,14 +28,14 @@ TEST_F(AsmTest, SetMembersBecomeRecordsOfTheNodeOrStandAloneWhenMappedBefore)
     WFI_ENTITY *before = nullptr;
     map_step_instance(inst(2), &before);
     ASSERT_NE(nullptr, before);
-    ASSERT_EQ(0, wfi241(before, WFI_STATUS_USED_BY_OTHERS));
+    ASSERT_EQ(wfi241(before, WFI_STATUS_USED_BY_OTHERS), 0);
 
-    EXPECT_EQ(1, import_geometric_sets(inst(4), f, "w"));
-    ASSERT_EQ(1, node->curve_items.count);
+    EXPECT_EQ(import_geometric_sets(inst(4), f, "w"), 1);
+    ASSERT_EQ(node->curve_items.count, 1);
     WFI_ENTITY *a = static_cast<WFI_ENTITY *>(node->item3_at(0));
-    EXPECT_EQ(2620, type_of(a));
-    EXPECT_EQ(1.0, main_of<2620>(a)->position.x);
-    EXPECT_EQ(WFI_STATUS_ALONE, status_of(before));
+    EXPECT_EQ(type_of(a), 2620);
+    EXPECT_EQ(main_of<2620>(a)->position.x, 1.0);
+    EXPECT_EQ(status_of(before), WFI_STATUS_ALONE);
     design_->end_traversal();
 }
 

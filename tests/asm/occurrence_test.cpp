@@ -81,15 +81,15 @@ Placed placed_record(int part)
 {
     Placed p;
     std::vector<WFI_ENTITY *> all = AsmTest::records(part, 630);
-    EXPECT_EQ(1u, all.size());
+    EXPECT_EQ(all.size(), 1u);
     if (all.empty()) return p;
     p.record = all[0];
     WFI_XYZ *o = nullptr;
     WFI_MATRIX *m = nullptr;
     int16_t *c = nullptr;
-    EXPECT_EQ(0, wfi_element<1>(p.record, 1, &o));
-    EXPECT_EQ(0, wfi_element<16>(p.record, 1, &m));
-    EXPECT_EQ(0, wfi_element<41>(p.record, 1, &c));
+    EXPECT_EQ(wfi_element<1>(p.record, 1, &o), 0);
+    EXPECT_EQ(wfi_element<16>(p.record, 1, &m), 0);
+    EXPECT_EQ(wfi_element<41>(p.record, 1, &c), 0);
     if (o) p.origin = *o;
     if (m) p.rotation = *m;
     if (c) p.child = *c;
@@ -108,31 +108,31 @@ TEST_F(AsmTest, ChildPointIsPlacedWhereTheTransformPutsIt)
 {
     ASSERT_TRUE(read_text(assembly()));
     run_passes();
-    ASSERT_EQ(2, part_file_list->count);
+    ASSERT_EQ(part_file_list->count, 2);
     PartFile *top = static_cast<PartFile *>(part_file_list->head);
     EXPECT_STREQ("ASM", top->name);
-    EXPECT_EQ(2, top->part_index);
+    EXPECT_EQ(top->part_index, 2);
     PartFile *block = part_file_named("BLOCK");
     ASSERT_NE(nullptr, block);
     EXPECT_NE(2, block->part_index);
-    ASSERT_EQ(1, occurrence_list->count);
+    ASSERT_EQ(occurrence_list->count, 1);
 
     Placed pl = placed_record(2);
     ASSERT_NE(nullptr, pl.record);
     EXPECT_EQ(block->part_index, pl.child);
-    EXPECT_EQ("block_in_asm", name_of(pl.record));
-    EXPECT_EQ(1, count_of(pl.record, 30)); // the child has one node
+    EXPECT_EQ(name_of(pl.record), "block_in_asm");
+    EXPECT_EQ(count_of(pl.record, 30), 1); // the child has one node
     int16_t *layer = nullptr;
-    ASSERT_EQ(0, wfi_element<208>(pl.record, 1, &layer));
-    EXPECT_EQ(1, *layer);
+    ASSERT_EQ(wfi_element<208>(pl.record, 1, &layer), 0);
+    EXPECT_EQ(*layer, 1);
 
     // The child's point (2, 0, 5) in its own frame at (1, 2, 3): (1, -2, 2) from it. The parent's
     // frame at (10, 0, 0) is turned 90 degrees about z (axis and reference given unnormalised):
     // x = (0, 1, 0), y = (-1, 0, 0), so the point lands at (12, 1, 2).
     std::vector<WFI_ENTITY *> points = records(block->part_index, 2620);
-    ASSERT_EQ(1u, points.size());
+    ASSERT_EQ(points.size(), 1u);
     WFI_POINT *pt = nullptr;
-    ASSERT_EQ(0, wfi_element<2620>(points[0], 1, &pt));
+    ASSERT_EQ(wfi_element<2620>(points[0], 1, &pt), 0);
     double q[3];
     place(pl, &pt->position.x, q);
     EXPECT_NEAR(12.0, q[0], 1e-12);
@@ -146,18 +146,18 @@ TEST_F(AsmTest, ChildPointIsPlacedWhereTheTransformPutsIt)
 
     // Reference sets: the parent's lists the instance, the child's its point.
     std::vector<WFI_ENTITY *> sets = records(2, 640);
-    ASSERT_EQ(1u, sets.size());
-    EXPECT_EQ("asm-c0", name_of(sets[0]));
-    ASSERT_EQ(1, count_of(sets[0], 111));
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(name_of(sets[0]), "asm-c0");
+    ASSERT_EQ(count_of(sets[0], 111), 1);
     WFI_ENTITY_REF *member = nullptr;
-    ASSERT_EQ(0, wfi_element<111>(sets[0], 1, &member));
+    ASSERT_EQ(wfi_element<111>(sets[0], 1, &member), 0);
     EXPECT_EQ(pl.record, member->entity);
     std::vector<WFI_ENTITY *> child_sets = records(block->part_index, 640);
-    ASSERT_EQ(1u, child_sets.size());
-    EXPECT_EQ("block-c0", name_of(child_sets[0]));
-    ASSERT_EQ(0, wfi_element<111>(child_sets[0], 1, &member));
+    ASSERT_EQ(child_sets.size(), 1u);
+    EXPECT_EQ(name_of(child_sets[0]), "block-c0");
+    ASSERT_EQ(wfi_element<111>(child_sets[0], 1, &member), 0);
     EXPECT_EQ(points[0], member->entity);
-    EXPECT_EQ(0, asmtest::occurrences(log(), "reverse order"));
+    EXPECT_EQ(asmtest::occurrences(log(), "reverse order"), 0);
 }
 
 TEST_F(AsmTest, CartesianTransformationOperatorPlacesLikeItsAxes)
@@ -180,7 +180,7 @@ TEST_F(AsmTest, UnknownTransformationItemGivesAMessageAndTheIdentity)
     ASSERT_TRUE(read_text(assembly("#41", "#37")));
     run_passes();
     std::string text = log();
-    EXPECT_EQ(1, asmtest::occurrences(text, "Unknown transformation item")) << text;
+    EXPECT_EQ(asmtest::occurrences(text, "Unknown transformation item"), 1) << text;
     Placed pl = placed_record(2);
     EXPECT_NEAR(10.0, pl.origin.x, 1e-12);
     EXPECT_NEAR(0.0, pl.origin.y, 1e-12);
@@ -202,8 +202,8 @@ TEST_F(AsmTest, ExchangedRepresentationsAreReportedOnceAndStillPlaced)
     // placements' membership keeps the parent side on the parent's item.
     ASSERT_TRUE(read_text(assembly("#37", "#39", "'block in asm'", "", true)));
     run_passes();
-    EXPECT_EQ(1, asmtest::occurrences(log(), "reverse order"));
-    ASSERT_EQ(1, occurrence_list->count);
+    EXPECT_EQ(asmtest::occurrences(log(), "reverse order"), 1);
+    ASSERT_EQ(occurrence_list->count, 1);
     auto *o = static_cast<ComponentOccurrence *>(occurrence_list->head);
     EXPECT_STREQ("ASM", o->parent->name);
     EXPECT_STREQ("BLOCK", o->child->name);
@@ -243,10 +243,10 @@ TEST_F(AsmTest, UsageWithoutItsProductDefinitionsMakesNoOccurrence)
     ASSERT_TRUE(read_text(text));
     run_passes();
     std::string messages = log();
-    EXPECT_EQ(1,
-              asmtest::occurrences(messages, "Invalid next_assembly_usage_occurrence definition."))
+    EXPECT_EQ(asmtest::occurrences(messages, "Invalid next_assembly_usage_occurrence definition."),
+              1)
         << messages;
-    EXPECT_EQ(0, occurrence_list->count);
+    EXPECT_EQ(occurrence_list->count, 0);
     EXPECT_TRUE(records(2, 630).empty());
 }
 

@@ -102,8 +102,8 @@ protected:
     static void units(int part)
     {
         WFI_ENTITY *u = nullptr;
-        ASSERT_EQ(0, wfi200(WFI_TYPE_PART_UNITS, &u));
-        ASSERT_EQ(0, wfi115(part, u));
+        ASSERT_EQ(wfi200(WFI_TYPE_PART_UNITS, &u), 0);
+        ASSERT_EQ(wfi115(part, u), 0);
         *zqtest::add_elements<23>(u, 1) = 1;
     }
     // The import of the assembly in the pre-STEP-file mode; the stripped design as text.
@@ -111,7 +111,7 @@ protected:
     {
         EXPECT_TRUE(read_text(asmtest::p21(kAssembly)));
         run_passes("pre_step/asm.prt");
-        EXPECT_EQ(0, import_pre_step_links());
+        EXPECT_EQ(import_pre_step_links(), 0);
         std::string text;
         design_->write_to(text);
         return text;
@@ -128,11 +128,11 @@ TEST_F(PreStep, ImportKeepsOnlyTheProductStructureWithDocumentedDefinitions)
     EXPECT_TRUE(all("product_definition_shape").empty());
     EXPECT_TRUE(all("product_definition", false).empty());
     std::vector<Instance *> documented = all("product_definition_with_associated_documents");
-    ASSERT_EQ(3u, documented.size());
+    ASSERT_EQ(documented.size(), 3u);
     std::set<std::string> ids;
     for (Instance *pd : documented) {
         const char *name = nullptr;
-        ASSERT_EQ(1, find_cad_filename_document(pd, &name));
+        ASSERT_EQ(find_cad_filename_document(pd, &name), 1);
         ids.insert(name);
         EXPECT_STREQ("1", pd->ref("formation")->string("id"));
     }
@@ -140,7 +140,7 @@ TEST_F(PreStep, ImportKeepsOnlyTheProductStructureWithDocumentedDefinitions)
     for (ListItem *p = product_link_list->head; p; p = p->next)
         expected.insert(std::string(static_cast<ProductLink *>(p)->part_file->name) + ".prt");
     EXPECT_EQ(expected, ids);
-    EXPECT_EQ(9u, all("document_usage_constraint").size());
+    EXPECT_EQ(all("document_usage_constraint").size(), 9u);
     // The usage, the approval and the property now name the documented definitions.
     Instance *usage = all("next_assembly_usage_occurrence")[0];
     EXPECT_TRUE(usage->ref("relating_product_definition")
@@ -148,12 +148,12 @@ TEST_F(PreStep, ImportKeepsOnlyTheProductStructureWithDocumentedDefinitions)
     EXPECT_TRUE(usage->ref("related_product_definition")
                     ->isa("product_definition_with_associated_documents"));
     stepkit::Aggregate items = all("cc_design_approval")[0]->aggregate("items");
-    ASSERT_EQ(2u, items.size());
+    ASSERT_EQ(items.size(), 2u);
     EXPECT_TRUE(items.ref_at(0)->isa("product_definition_with_associated_documents"));
     EXPECT_TRUE(items.ref_at(1)->isa("product_definition_formation"));
     // The note on BLOCK's definition stays; the volume of ASM's shape goes with the shape.
     std::vector<Instance *> properties = all("property_definition", false);
-    ASSERT_EQ(1u, properties.size());
+    ASSERT_EQ(properties.size(), 1u);
     Instance *property = properties[0];
     EXPECT_STREQ("note", property->string("name"));
     EXPECT_TRUE(all("measure_representation_item").empty());
@@ -168,7 +168,7 @@ TEST_F(PreStep, ExportGivesNewShapesOnTheFilesDefinitionsAndReusesItsUsage)
     std::map<std::string, std::string> part_of;
     for (Instance *pd : all("product_definition_with_associated_documents")) {
         const char *name = nullptr;
-        ASSERT_EQ(1, find_cad_filename_document(pd, &name));
+        ASSERT_EQ(find_cad_filename_document(pd, &name), 1);
         std::string file(name);
         part_of[pd->ref("formation")->ref("of_product")->string("id")] =
             file.substr(0, file.size() - 4);
@@ -180,11 +180,11 @@ TEST_F(PreStep, ExportGivesNewShapesOnTheFilesDefinitionsAndReusesItsUsage)
     wfi126(WFI_PART_EXPORT, part_of["ASM"].c_str());
     units(WFI_PART_EXPORT);
     int block = 0;
-    ASSERT_EQ(0, wfi102(part_of["BLOCK"].c_str(), &block));
+    ASSERT_EQ(wfi102(part_of["BLOCK"].c_str(), &block), 0);
     units(block);
     WFI_ENTITY *component = nullptr;
-    ASSERT_EQ(0, wfi200(WFI_TYPE_COMPONENT, &component));
-    ASSERT_EQ(0, wfi115(WFI_PART_EXPORT, component));
+    ASSERT_EQ(wfi200(WFI_TYPE_COMPONENT, &component), 0);
+    ASSERT_EQ(wfi115(WFI_PART_EXPORT, component), 0);
     for (const char *t : {"inst", "", "none"})
         wfi901(t, &zqtest::add_elements<30>(component)->text);
     *zqtest::add_elements<16>(component) = WFI_MATRIX{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
@@ -192,12 +192,12 @@ TEST_F(PreStep, ExportGivesNewShapesOnTheFilesDefinitionsAndReusesItsUsage)
     *zqtest::add_elements<41>(component) = (int16_t)block;
 
     set_pre_step_file_mode();
-    ASSERT_EQ(0, prepare_export_parts());
+    ASSERT_EQ(prepare_export_parts(), 0);
     create_product_lists();
-    ASSERT_EQ(0, link_pre_step_shapes());
+    ASSERT_EQ(link_pre_step_shapes(), 0);
     reset_presentation_caches();
-    ASSERT_EQ(0, run_export(nullptr));
-    ASSERT_EQ(0, export_product_structure());
+    ASSERT_EQ(run_export(nullptr), 0);
+    ASSERT_EQ(export_product_structure(), 0);
 
     std::vector<Instance *> shapes = all("product_definition_shape");
     std::set<std::string> made;
@@ -206,10 +206,10 @@ TEST_F(PreStep, ExportGivesNewShapesOnTheFilesDefinitionsAndReusesItsUsage)
         if (d && strcmp(d, "created by geometry processor") == 0) made.insert(s->string("name"));
     }
     EXPECT_EQ((std::set<std::string>{part_of["ASM"] + ".prt", part_of["BLOCK"] + ".prt"}), made);
-    EXPECT_EQ(1u, all("next_assembly_usage_occurrence").size());
-    EXPECT_EQ(1u, all("context_dependent_shape_representation").size());
-    EXPECT_EQ(3u, all("product").size());
-    EXPECT_EQ(2u, all("shape_definition_representation").size());
+    EXPECT_EQ(all("next_assembly_usage_occurrence").size(), 1u);
+    EXPECT_EQ(all("context_dependent_shape_representation").size(), 1u);
+    EXPECT_EQ(all("product").size(), 3u);
+    EXPECT_EQ(all("shape_definition_representation").size(), 2u);
     std::string messages = log();
     EXPECT_NE(std::string::npos, messages.find(part_of["SPARE"] + ".prt")) << messages;
     EXPECT_EQ(std::string::npos, messages.find(part_of["BLOCK"] + ".prt")) << messages;
@@ -228,7 +228,7 @@ TEST_F(PreStep, TheWriteBackNeverReplacesTheInput)
     ASSERT_TRUE(read_text(original));
     set_pre_step_file_mode();
     set_pair_file_name(0, path.c_str());
-    EXPECT_EQ(1, write_step_file(path.c_str(), 0));
+    EXPECT_EQ(write_step_file(path.c_str(), 0), 1);
     std::ifstream in(path);
     std::stringstream kept;
     kept << in.rdbuf();

@@ -59,9 +59,9 @@ TEST_F(AsmTest, PartFilesAreNamedAfterProductIdsContextsOrRepresentations)
     // Each part file has its node, filled into its own neutral part.
     for (ListItem *p = part_file_list->head; p; p = p->next) {
         auto *f = static_cast<PartFile *>(p);
-        ASSERT_EQ(1, f->nodes.count) << f->name;
+        ASSERT_EQ(f->nodes.count, 1) << f->name;
         EXPECT_STREQ("rep-c0", static_cast<PartNode *>(f->nodes.head)->name);
-        EXPECT_EQ(1u, records(f->part_index, 2620).size()) << f->name;
+        EXPECT_EQ(records(f->part_index, 2620).size(), 1u) << f->name;
     }
 }
 
@@ -88,7 +88,7 @@ TEST_F(AsmTest, ExistingOutputFilesAreNotOverwrittenWhenAskedSo)
     EXPECT_EQ((std::vector<std::string>{"BRACKET108"}), part_names());
     EXPECT_EQ(folder + "BRACKET108.prt", std::string(output_));
     char name[300] = "";
-    ASSERT_EQ(0, wfi125(2, name));
+    ASSERT_EQ(wfi125(2, name), 0);
     EXPECT_EQ(folder + "BRACKET108", std::string(name));
     std::filesystem::remove_all(folder);
 }
@@ -111,26 +111,26 @@ TEST_F(AsmTest, LooseFacesBecomeOneSurfaceModelOfSingleFaceShells)
         std::string text = log();
         auto *f = static_cast<PartFile *>(part_file_list->head);
         if (std::string(choice) == "Off") {
-            EXPECT_EQ(1, f->nodes.count);
+            EXPECT_EQ(f->nodes.count, 1);
             EXPECT_FALSE(design_->has_any("shell_based_surface_model"));
             continue;
         }
-        EXPECT_EQ(1, asmtest::occurrences(text, "Unreferenced face entities in STEP file."))
+        EXPECT_EQ(asmtest::occurrences(text, "Unreferenced face entities in STEP file."), 1)
             << text;
-        ASSERT_EQ(2, f->nodes.count);
+        ASSERT_EQ(f->nodes.count, 2);
         EXPECT_STREQ("unrefSTEPimpfaceents-c4", static_cast<PartNode *>(f->nodes.tail)->name);
         int models = 0;
         for (stepkit::Instance *m : design_->instances_of("shell_based_surface_model")) {
             ++models;
             stepkit::Aggregate shells = m->aggregate("sbsm_boundary");
-            ASSERT_EQ(3u, shells.size());
+            ASSERT_EQ(shells.size(), 3u);
             for (size_t k = 0; k < 3; ++k) {
                 stepkit::Aggregate one = shells.ref_at(k)->aggregate("cfs_faces");
-                ASSERT_EQ(1u, one.size());
+                ASSERT_EQ(one.size(), 1u);
                 EXPECT_EQ(inst(65 + (uint32_t)k), one.ref_at(0));
             }
         }
-        EXPECT_EQ(1, models);
+        EXPECT_EQ(models, 1);
     }
 }
 

@@ -61,7 +61,7 @@ TEST_F(AsmTest, ReaderHookEditsTheNameInPlace)
     for (auto &c : cases) {
         char buffer[128];
         strcpy(buffer, c.in);
-        EXPECT_EQ(0, resolve_file_schema_name(nullptr, buffer));
+        EXPECT_EQ(resolve_file_schema_name(nullptr, buffer), 0);
         EXPECT_STREQ(c.out, buffer);
     }
 }
@@ -85,7 +85,7 @@ TEST_F(AsmTest, WriterHookNamesTheExtensionSchemasTheOptionsAskFor)
         if (c.text)
             EXPECT_STREQ(c.text, got);
         else
-            EXPECT_EQ(nullptr, got);
+            EXPECT_EQ(got, nullptr);
     }
 }
 
@@ -101,16 +101,17 @@ TEST_F(AsmTest, TwoExportsInOneRunEachNameWhatTheirOwnOptionsSay)
     set_export_hooks();
     std::string first;
     d->write_to(first);
-    EXPECT_EQ(1, asmtest::occurrences(
-                     first, "'CONFIG_CONTROL_DESIGN','GEOMETRIC_VALIDATION_PROPERTIES_MIM'"))
+    EXPECT_EQ(asmtest::occurrences(first,
+                                   "'CONFIG_CONTROL_DESIGN','GEOMETRIC_VALIDATION_PROPERTIES_MIM'"),
+              1)
         << first;
 
     set_option("EXPORT_VALPROPS", "Off");
     set_export_hooks();
     std::string second;
     d->write_to(second);
-    EXPECT_EQ(0, asmtest::occurrences(second, "GEOMETRIC_VALIDATION_PROPERTIES_MIM"));
-    EXPECT_EQ(1, asmtest::occurrences(second, "'CONFIG_CONTROL_DESIGN'")) << second;
+    EXPECT_EQ(asmtest::occurrences(second, "GEOMETRIC_VALIDATION_PROPERTIES_MIM"), 0);
+    EXPECT_EQ(asmtest::occurrences(second, "'CONFIG_CONTROL_DESIGN'"), 1) << second;
     stepkit::set_file_schema_writer_hook(nullptr);
     stepkit::Design::destroy(d);
 }

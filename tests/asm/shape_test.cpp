@@ -22,14 +22,14 @@ TEST_F(AsmTest, RepresentationsAreClassedAndTheirNodesNamedBySuffix)
         "#8=FACETED_BREP_SHAPE_REPRESENTATION('f',(),#93);\n"
         "#9=GEOMETRICALLY_BOUNDED_WIREFRAME_SHAPE_REPRESENTATION('w',(),#93);\n"
         "#10=REPRESENTATION('r',(),#93);\n")));
-    EXPECT_EQ(2, shape_rep_class(inst(1)));
-    EXPECT_EQ(7, shape_rep_class(inst(3)));
-    EXPECT_EQ(6, shape_rep_class(inst(4)));
-    EXPECT_EQ(4, shape_rep_class(inst(6)));
-    EXPECT_EQ(8, shape_rep_class(inst(7)));
-    EXPECT_EQ(5, shape_rep_class(inst(8)));
-    EXPECT_EQ(3, shape_rep_class(inst(9)));
-    EXPECT_EQ(0, shape_rep_class(inst(10)));
+    EXPECT_EQ(shape_rep_class(inst(1)), 2);
+    EXPECT_EQ(shape_rep_class(inst(3)), 7);
+    EXPECT_EQ(shape_rep_class(inst(4)), 6);
+    EXPECT_EQ(shape_rep_class(inst(6)), 4);
+    EXPECT_EQ(shape_rep_class(inst(7)), 8);
+    EXPECT_EQ(shape_rep_class(inst(8)), 5);
+    EXPECT_EQ(shape_rep_class(inst(9)), 3);
+    EXPECT_EQ(shape_rep_class(inst(10)), 0);
 
     create_part_lists();
     design_->begin_traversal();
@@ -66,7 +66,7 @@ TEST_F(AsmTest, RepresentationsAreClassedAndTheirNodesNamedBySuffix)
     char again[ASM_NODE_NAME_SIZE] = "surfonly";
     suffix_component_name_by_class(inst(2), again, f);
     EXPECT_STREQ("surfonly", again);
-    EXPECT_EQ(9, f->nodes.count);
+    EXPECT_EQ(f->nodes.count, 9);
     design_->end_traversal();
     for (ListItem *n = f->nodes.head; n;) {
         PartNode *node = static_cast<PartNode *>(n);
@@ -96,20 +96,20 @@ TEST_F(AsmTest, BrokenGeometricSetsAreReportedAndTheRestIsMapped)
     auto *node = static_cast<PartNode *>(f->nodes.head);
     map_representation_node(f, node, node->name);
     std::string text = log();
-    EXPECT_EQ(1, asmtest::occurrences(text, "Problem in STEP instance #1:")) << text;
-    EXPECT_EQ(1, asmtest::occurrences(text, "Invalid geometric(_curve)_set definition."));
-    EXPECT_EQ(1, asmtest::occurrences(text, "Problem must be fixed by sending system."));
-    EXPECT_EQ(1, node->curve_items.count);
+    EXPECT_EQ(asmtest::occurrences(text, "Problem in STEP instance #1:"), 1) << text;
+    EXPECT_EQ(asmtest::occurrences(text, "Invalid geometric(_curve)_set definition."), 1);
+    EXPECT_EQ(asmtest::occurrences(text, "Problem must be fixed by sending system."), 1);
+    EXPECT_EQ(node->curve_items.count, 1);
 
     make_reference_set_records(f);
     std::vector<WFI_ENTITY *> sets = records(2, 640);
-    ASSERT_EQ(1u, sets.size());
-    EXPECT_EQ("s-c0", name_of(sets[0]));
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(name_of(sets[0]), "s-c0");
     WFI_MATRIX *m = nullptr;
-    ASSERT_EQ(0, wfi_element<16>(sets[0], 1, &m));
-    EXPECT_EQ(1.0, m->m[0]);
-    EXPECT_EQ(0.0, m->m[1]);
-    EXPECT_EQ(1.0, m->m[8]);
+    ASSERT_EQ(wfi_element<16>(sets[0], 1, &m), 0);
+    EXPECT_EQ(m->m[0], 1.0);
+    EXPECT_EQ(m->m[1], 0.0);
+    EXPECT_EQ(m->m[8], 1.0);
     design_->end_traversal();
 }
 
@@ -119,7 +119,7 @@ TEST_F(AsmTest, NodesWithoutContentOrNamedNoneGetNoReferenceSet)
     PartFile *f = PartFile::create("p.prt", 2, nullptr);
     part_file_list->append(f);
     WFI_ENTITY *e = nullptr;
-    ASSERT_EQ(0, wfi200(630, &e));
+    ASSERT_EQ(wfi200(630, &e), 0);
     for (const char *name : {"NONE", "none", "None", "empty", "kept"}) {
         PartNode *n = PartNode::create(name);
         if (std::string(name) != "empty") n->add_node_to_list1(e);
@@ -127,9 +127,9 @@ TEST_F(AsmTest, NodesWithoutContentOrNamedNoneGetNoReferenceSet)
     }
     make_reference_set_records(f);
     std::vector<WFI_ENTITY *> sets = records(2, 640);
-    ASSERT_EQ(1u, sets.size());
-    EXPECT_EQ("kept", name_of(sets[0]));
-    EXPECT_EQ(1, count_of(sets[0], 111));
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(name_of(sets[0]), "kept");
+    EXPECT_EQ(count_of(sets[0], 111), 1);
 }
 
 TEST_F(AsmTest, LooseCurveSetsComeInOnlyWhenAskedFor)
@@ -149,22 +149,23 @@ TEST_F(AsmTest, LooseCurveSetsComeInOnlyWhenAskedFor)
         ASSERT_TRUE(read_text(asmtest::p21(data)));
         set_option("IMPORT_UNREFERENCED_GEOMETRY", choice);
         run_passes();
-        ASSERT_EQ(1, part_file_list->count);
+        ASSERT_EQ(part_file_list->count, 1);
         PartFile *f = static_cast<PartFile *>(part_file_list->head);
         std::string text = log();
         if (std::string(choice) == "Off") {
-            EXPECT_EQ(1, f->nodes.count);
-            EXPECT_EQ(1u, records(2, 2620).size());
-            EXPECT_EQ(0, asmtest::occurrences(text, "Unreferenced geometric_curve_set"));
+            EXPECT_EQ(f->nodes.count, 1);
+            EXPECT_EQ(records(2, 2620).size(), 1u);
+            EXPECT_EQ(asmtest::occurrences(text, "Unreferenced geometric_curve_set"), 0);
         } else {
-            ASSERT_EQ(2, f->nodes.count);
+            ASSERT_EQ(f->nodes.count, 2);
             auto *loose = static_cast<PartNode *>(f->nodes.tail);
             EXPECT_STREQ("unrefSTEPimpgeomcrvsetents-c2", loose->name);
-            EXPECT_EQ(2, loose->curve_items.count);
-            EXPECT_EQ(3u, records(2, 2620).size());
-            EXPECT_EQ(1, asmtest::occurrences(
-                             text, "Unreferenced geometric_curve_set entities in STEP file."));
-            EXPECT_EQ(2u, records(2, 640).size());
+            EXPECT_EQ(loose->curve_items.count, 2);
+            EXPECT_EQ(records(2, 2620).size(), 3u);
+            EXPECT_EQ(asmtest::occurrences(
+                          text, "Unreferenced geometric_curve_set entities in STEP file."),
+                      1);
+            EXPECT_EQ(records(2, 640).size(), 2u);
         }
     }
 }

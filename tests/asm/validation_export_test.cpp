@@ -9,18 +9,18 @@ using asmtest::AsmTest;
 WFI_ENTITY *units_record(int part, int code)
 {
     WFI_ENTITY *e = nullptr;
-    EXPECT_EQ(0, wfi200(1, &e));
+    EXPECT_EQ(wfi200(1, &e), 0);
     if (uint8_t *c = geotest::add_elements<23>(e)) *c = (uint8_t)code;
-    EXPECT_EQ(0, wfi115(part, e));
+    EXPECT_EQ(wfi115(part, e), 0);
     return e;
 }
 
 WFI_ENTITY *body(int part, double area, double volume, double x, double y, double z)
 {
     WFI_ENTITY *e = nullptr;
-    EXPECT_EQ(0, wfi200(2530, &e));
+    EXPECT_EQ(wfi200(2530, &e), 0);
     if (WFI_SOLID_VALIDATION *v = geotest::add_elements<161>(e)) *v = {area, volume, x, y, z};
-    EXPECT_EQ(0, wfi115(part, e));
+    EXPECT_EQ(wfi115(part, e), 0);
     return e;
 }
 
@@ -28,7 +28,7 @@ WFI_ENTITY *body(int part, double area, double volume, double x, double y, doubl
 void component(int part, int child)
 {
     WFI_ENTITY *e = nullptr;
-    ASSERT_EQ(0, wfi200(630, &e));
+    ASSERT_EQ(wfi200(630, &e), 0);
     WFI_MATRIX *m = geotest::add_elements<16>(e);
     ASSERT_NE(nullptr, m);
     *m = {{0, 1, 0, -1, 0, 0, 0, 0, 1}};
@@ -38,13 +38,13 @@ void component(int part, int child)
     int16_t *c = geotest::add_elements<41>(e);
     ASSERT_NE(nullptr, c);
     *c = (int16_t)child;
-    ASSERT_EQ(0, wfi115(part, e));
+    ASSERT_EQ(wfi115(part, e), 0);
 }
 
 int new_part()
 {
     int k = 0;
-    EXPECT_EQ(0, wfi100(WFI_PART_FURTHER, &k));
+    EXPECT_EQ(wfi100(WFI_PART_FURTHER, &k), 0);
     return k;
 }
 
@@ -100,13 +100,13 @@ TEST_F(AsmTest, ExportedPropertiesNameTheirPartAndSolid)
          {"'volume of P1'", "'surface area of P1'", "'centroid of P1'", "'solid in P1'",
           "'volume of solid in P1'", "'surface area of solid in P1'", "'centroid of solid in P1'",
           "'shape for validation of solid'", "'CUBIC MILLIMETRE'", "'SQUARE MILLIMETRE'"})
-        EXPECT_EQ(1, asmtest::occurrences(text, what)) << what << "\n" << text;
-    EXPECT_EQ(6, asmtest::occurrences(text, "'geometric_validation_property'")) << text;
+        EXPECT_EQ(asmtest::occurrences(text, what), 1) << what << "\n" << text;
+    EXPECT_EQ(asmtest::occurrences(text, "'geometric_validation_property'"), 6) << text;
     // The solid stays in its validation shape only; the measures got their units and context.
     int holding = 0;
     for (stepkit::Instance *r : d->instances_of("representation"))
         if (r->aggregate("items").contains(solid)) ++holding;
-    EXPECT_EQ(1, holding);
+    EXPECT_EQ(holding, 1);
     for (stepkit::Instance *m : d->instances_of("measure_representation_item"))
         EXPECT_TRUE(m->is_set("unit_component"));
     for (stepkit::Instance *r : d->instances_of("representation", false))
@@ -132,11 +132,11 @@ TEST_F(AsmTest, InchPartsShareOneSetOfUnits)
         ++inches;
         EXPECT_STREQ("INCH", u->string("name"));
     }
-    EXPECT_EQ(1, inches);
+    EXPECT_EQ(inches, 1);
     std::string text;
     d->write_to(text);
-    EXPECT_EQ(1, asmtest::occurrences(text, "'CUBIC INCH'"));
-    EXPECT_EQ(1, asmtest::occurrences(text, "'SQUARE INCH'"));
+    EXPECT_EQ(asmtest::occurrences(text, "'CUBIC INCH'"), 1);
+    EXPECT_EQ(asmtest::occurrences(text, "'SQUARE INCH'"), 1);
     // A new export makes its own.
     reset_validation_units();
     stepkit::Design *next = stepkit::Design::new_design("vp_next");

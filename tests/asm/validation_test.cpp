@@ -119,7 +119,7 @@ TEST_F(AsmTest, ValidationOfAnotherShapeIsNotThisPartsOwn)
     ASSERT_TRUE(read_text(asmtest::p21(part_with(other))));
     run_passes();
     PartFile *f = static_cast<PartFile *>(part_file_list->head);
-    EXPECT_EQ(0.0, f->volume);
+    EXPECT_EQ(f->volume, 0.0);
 }
 
 } // namespace

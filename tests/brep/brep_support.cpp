@@ -22,7 +22,7 @@ std::vector<Item> BrepTest::items(WFI_ENTITY *body, int *kind)
 {
     std::vector<Item> out;
     WFI_TOPO_LISTS *tl = nullptr;
-    EXPECT_EQ(0, wfi_element<127>(body, 1, &tl));
+    EXPECT_EQ(wfi_element<127>(body, 1, &tl), 0);
     if (!tl) return out;
     if (kind) *kind = tl->body_kind;
     int n = 0, n2 = 0, n3 = 0, n4 = 0;
@@ -107,7 +107,7 @@ void expect_items(const std::vector<TypedRow> &expected, const std::vector<Item>
         EXPECT_EQ(expected[k].label, got[k].label) << k;
         EXPECT_EQ(expected[k].children, got[k].children) << k;
         if (!expected[k].type) {
-            EXPECT_EQ(nullptr, got[k].entity) << k;
+            EXPECT_EQ(got[k].entity, nullptr) << k;
             continue;
         }
         ASSERT_NE(nullptr, got[k].entity) << k;
@@ -118,7 +118,7 @@ void expect_items(const std::vector<TypedRow> &expected, const std::vector<Item>
         if (type != WFI_TYPE_LOOP) {
             int status = -1;
             wfi240(got[k].entity, &status);
-            EXPECT_EQ(WFI_STATUS_USED_BY_OTHERS, status) << k;
+            EXPECT_EQ(status, WFI_STATUS_USED_BY_OTHERS) << k;
         }
     }
 }

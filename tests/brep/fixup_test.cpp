@@ -63,7 +63,7 @@ protected:
     std::vector<Row> map_fixture(uint32_t solid)
     {
         WFI_ENTITY *body = nullptr;
-        EXPECT_EQ(0, run(map_manifold_solid_brep, solid, &body));
+        EXPECT_EQ(run(map_manifold_solid_brep, solid, &body), 0);
         if (!body) return {};
         return as_rows(items(body));
     }
@@ -85,7 +85,7 @@ TEST_F(FixupTest, OffKeepsEveryItem)
     expect_rows(kClosedPairUnfixed, map_fixture(41));
     EXPECT_EQ(std::string::npos, log().find("redundant vertex."));
     std::vector<Row> degenerate = map_fixture(89);
-    EXPECT_EQ(15u, degenerate.size());
+    EXPECT_EQ(degenerate.size(), 15u);
 }
 
 TEST_F(FixupTest, ClosedEdgeWithTwoVerticesAtOnePointKeepsTheSecond)
@@ -108,7 +108,7 @@ TEST_F(FixupTest, ClosedEdgeWithTwoVerticesAtOnePointKeepsTheSecond)
                 map_fixture(41));
     std::string text = log();
     EXPECT_NE(std::string::npos, text.find("No record could be made for STEP instance #13.\n"));
-    EXPECT_EQ(1, occurrences(text, "redundant vertex."));
+    EXPECT_EQ(occurrences(text, "redundant vertex."), 1);
 }
 
 TEST_F(FixupTest, ZeroLengthEdgeLeavesItsLoopAndTheLists)
@@ -132,7 +132,7 @@ TEST_F(FixupTest, ZeroLengthEdgeLeavesItsLoopAndTheLists)
                 map_fixture(89));
     std::string text = log();
     EXPECT_NE(std::string::npos, text.find("No record could be made for STEP instance #68.\n"));
-    EXPECT_EQ(1, occurrences(text, "degenerate edge."));
+    EXPECT_EQ(occurrences(text, "degenerate edge."), 1);
     EXPECT_EQ(std::string::npos, text.find("#84."));
 }
 
@@ -164,9 +164,9 @@ TEST_F(FixupTest, VerticesAtOnePointMergeIntoTheFirst)
                  {BREP_EDGE, 8, {3, 3}}},
                 rows(l));
     std::string text = log();
-    EXPECT_EQ(3, occurrences(text, "unnecessary vertex."));
-    EXPECT_EQ(2, occurrences(text, "No record could be made for STEP instance #4.\n"));
-    EXPECT_EQ(1, occurrences(text, "No record could be made for STEP instance #7.\n"));
+    EXPECT_EQ(occurrences(text, "unnecessary vertex."), 3);
+    EXPECT_EQ(occurrences(text, "No record could be made for STEP instance #4.\n"), 2);
+    EXPECT_EQ(occurrences(text, "No record could be made for STEP instance #7.\n"), 1);
 }
 
 TEST_F(FixupTest, MergingAndSlitStepsNeedAClosedPair)
@@ -174,15 +174,15 @@ TEST_F(FixupTest, MergingAndSlitStepsNeedAClosedPair)
     set_option("DO_IMPORT_TOPOLOGY_FIXUP", "On");
     Lists l = make(three_at_one_point());
     fix(l, {}, {999});
-    EXPECT_EQ(9u, rows(l).size());
+    EXPECT_EQ(rows(l).size(), 9u);
     EXPECT_EQ(std::string::npos, log().find("unnecessary vertex."));
 
     // Off: nothing changes whatever the candidates.
     set_option("DO_IMPORT_TOPOLOGY_FIXUP", "Off");
     Lists off = make(three_at_one_point());
     fix(off, {5}, {6});
-    EXPECT_EQ(9u, rows(off).size());
-    EXPECT_EQ("", log());
+    EXPECT_EQ(rows(off).size(), 9u);
+    EXPECT_EQ(log(), "");
 }
 
 TEST_F(FixupTest, EdgeRepeatingAnotherAroundAClosedEdgeIsReplaced)
@@ -208,8 +208,8 @@ TEST_F(FixupTest, EdgeRepeatingAnotherAroundAClosedEdgeIsReplaced)
                  {BREP_VERTEX, 2, {}}},
                 rows(l));
     std::string text = log();
-    EXPECT_EQ(2, occurrences(text, "redundant edge."));
-    EXPECT_EQ(2, occurrences(text, "No record could be made for STEP instance #12.\n"));
+    EXPECT_EQ(occurrences(text, "redundant edge."), 2);
+    EXPECT_EQ(occurrences(text, "No record could be made for STEP instance #12.\n"), 2);
 }
 
 TEST_F(FixupTest, DegenerateEdgeNeverLeavesALabelWithoutItem)
@@ -230,7 +230,7 @@ TEST_F(FixupTest, DegenerateEdgeNeverLeavesALabelWithoutItem)
                  {BREP_VERTEX, 2, {}},
                  {BREP_VERTEX, 3, {}}},
                 rows(twice));
-    EXPECT_EQ(1, occurrences(log(), "degenerate edge."));
+    EXPECT_EQ(occurrences(log(), "degenerate edge."), 1);
 
     // Also the only edge of another loop: it leaves the longer loop but stays in the lists.
     Lists shared = make({{BREP_LOOP, 20, {5, 6, 7}, {}},

@@ -20,31 +20,32 @@ TEST_F(ManifoldTest, BlockListsEveryTopologicalEntityOnce)
     read("block.stp");
     WFI_ENTITY *ctx = nullptr;
     double frame[12] = {};
-    ASSERT_EQ(0, map_representation_context(
-                     inst((uint32_t)ids_of("geometric_representation_context")[0]), frame, &ctx));
+    ASSERT_EQ(map_representation_context(
+                  inst((uint32_t)ids_of("geometric_representation_context")[0]), frame, &ctx),
+              0);
     int solid = ids_of("manifold_solid_brep")[0];
     WFI_ENTITY *body = nullptr;
-    ASSERT_EQ(0, run(map_manifold_solid_brep, (uint32_t)solid, &body));
+    ASSERT_EQ(run(map_manifold_solid_brep, (uint32_t)solid, &body), 0);
     ASSERT_NE(nullptr, body);
-    EXPECT_EQ(WFI_TYPE_BREP_BODY, type_of(body));
-    EXPECT_EQ(WFI_PART_MAIN, part_of(body));
+    EXPECT_EQ(type_of(body), WFI_TYPE_BREP_BODY);
+    EXPECT_EQ(part_of(body), WFI_PART_MAIN);
     EXPECT_STREQ("block", geo_record_name(body));
 
     // The model uncertainty of the context: half of 0.001 mm, in metres.
-    ASSERT_EQ(1, count_of(body, 128));
+    ASSERT_EQ(count_of(body, 128), 1);
     WFI_SOLID_INFO *info = nullptr;
     wfi_element<128>(body, 1, &info);
     EXPECT_NEAR(5e-7, info->max_tolerance, 1e-15);
 
     int kind = 0;
     std::vector<Item> it = items(body, &kind);
-    EXPECT_EQ(BREP_KIND_SOLID, kind);
+    EXPECT_EQ(kind, BREP_KIND_SOLID);
     ASSERT_EQ(1u + 1 + 6 + 6 + 12 + 8, it.size());
-    EXPECT_EQ(BREP_BODY, it[0].kind);
+    EXPECT_EQ(it[0].kind, BREP_BODY);
     EXPECT_EQ(solid, it[0].label);
     EXPECT_EQ(std::vector<int>{ids_of("closed_shell")[0]}, it[0].children);
-    EXPECT_EQ(nullptr, it[0].entity);
-    EXPECT_EQ(BREP_SHELL, it[1].kind);
+    EXPECT_EQ(it[0].entity, nullptr);
+    EXPECT_EQ(it[1].kind, BREP_SHELL);
     EXPECT_EQ(ids_of("advanced_face"), it[1].children);
     EXPECT_EQ(sorted(ids_of("advanced_face")), sorted(labels(it, BREP_FACE)));
     EXPECT_EQ(sorted(ids_of("face_outer_bound")), sorted(labels(it, BREP_LOOP)));
@@ -71,17 +72,17 @@ TEST_F(ManifoldTest, BlockListsEveryTopologicalEntityOnce)
         switch (x.kind) {
             case BREP_FACE:
                 ASSERT_NE(nullptr, x.entity);
-                EXPECT_EQ(WFI_TYPE_KV_PLANE, type_of(x.entity));
-                EXPECT_EQ(1, sense_of(x.entity));
-                EXPECT_EQ(WFI_STATUS_USED_BY_OTHERS, status_of(x.entity));
-                EXPECT_EQ(1u, x.children.size());
+                EXPECT_EQ(type_of(x.entity), WFI_TYPE_KV_PLANE);
+                EXPECT_EQ(sense_of(x.entity), 1);
+                EXPECT_EQ(status_of(x.entity), WFI_STATUS_USED_BY_OTHERS);
+                EXPECT_EQ(x.children.size(), 1u);
                 break;
             case BREP_LOOP: {
                 ASSERT_NE(nullptr, x.entity);
-                EXPECT_EQ(WFI_TYPE_LOOP, type_of(x.entity));
+                EXPECT_EQ(type_of(x.entity), WFI_TYPE_LOOP);
                 int16_t *word = nullptr;
-                ASSERT_EQ(0, wfi_element<38>(x.entity, 1, &word));
-                EXPECT_EQ(0, *word);
+                ASSERT_EQ(wfi_element<38>(x.entity, 1, &word), 0);
+                EXPECT_EQ(*word, 0);
                 // The signed edges as the oriented edges of the bound's loop give them.
                 stepkit::Aggregate oes =
                     inst((uint32_t)x.label)->ref("bound")->aggregate("edge_list");
@@ -100,33 +101,33 @@ TEST_F(ManifoldTest, BlockListsEveryTopologicalEntityOnce)
                                             (int)e->ref("edge_end")->id()}),
                           x.children);
                 ASSERT_NE(nullptr, x.entity);
-                EXPECT_EQ(WFI_TYPE_KV_LINE, type_of(x.entity));
-                EXPECT_EQ(1, sense_of(x.entity));
-                EXPECT_EQ(WFI_STATUS_USED_BY_OTHERS, status_of(x.entity));
+                EXPECT_EQ(type_of(x.entity), WFI_TYPE_KV_LINE);
+                EXPECT_EQ(sense_of(x.entity), 1);
+                EXPECT_EQ(status_of(x.entity), WFI_STATUS_USED_BY_OTHERS);
                 break;
             }
             case BREP_VERTEX:
                 ASSERT_NE(nullptr, x.entity);
-                EXPECT_EQ(WFI_TYPE_KV_POINT, type_of(x.entity));
+                EXPECT_EQ(type_of(x.entity), WFI_TYPE_KV_POINT);
                 EXPECT_FALSE(x.has_children);
-                EXPECT_EQ(WFI_STATUS_USED_BY_OTHERS, status_of(x.entity));
+                EXPECT_EQ(status_of(x.entity), WFI_STATUS_USED_BY_OTHERS);
                 break;
         }
     }
 
     // A solid already visited in this traversal gives nothing more.
     WFI_ENTITY *again = nullptr;
-    EXPECT_EQ(0, run(map_manifold_solid_brep, (uint32_t)solid, &again));
-    EXPECT_EQ(nullptr, again);
+    EXPECT_EQ(run(map_manifold_solid_brep, (uint32_t)solid, &again), 0);
+    EXPECT_EQ(again, nullptr);
 }
 
 TEST_F(ManifoldTest, CylinderWithSeamEdge)
 {
     read("cylinder.stp");
     WFI_ENTITY *body = nullptr;
-    ASSERT_EQ(0, run(map_manifold_solid_brep, 40, &body));
+    ASSERT_EQ(run(map_manifold_solid_brep, 40, &body), 0);
     ASSERT_NE(nullptr, body);
-    EXPECT_EQ(0, count_of(body, 128)); // no context with an uncertainty was mapped
+    EXPECT_EQ(count_of(body, 128), 0); // no context with an uncertainty was mapped
     std::vector<Item> it = items(body);
     expect_items(
         {
@@ -154,18 +155,18 @@ TEST_F(ManifoldTest, RadiusBelowResolutionIsRaisedInTheInstance)
 {
     read("cylinder.stp");
     WFI_ENTITY *body = nullptr;
-    ASSERT_EQ(0, run(map_manifold_solid_brep, 44, &body));
+    ASSERT_EQ(run(map_manifold_solid_brep, 44, &body), 0);
     ASSERT_NE(nullptr, body);
     EXPECT_DOUBLE_EQ(0.0000101, inst(41)->real("radius"));
     std::string text = log();
     EXPECT_NE(std::string::npos,
               text.find("cylindrical surface radius greater than 0 but less than"));
     std::vector<Item> it = items(body);
-    ASSERT_EQ(3u, it.size());
-    EXPECT_EQ(BREP_FACE, it[2].kind);
+    ASSERT_EQ(it.size(), 3u);
+    EXPECT_EQ(it[2].kind, BREP_FACE);
     EXPECT_FALSE(it[2].has_children); // no bound was kept
     WFI_CYLINDER *c = nullptr;
-    ASSERT_EQ(0, wfi_element<2760>(it[2].entity, 1, &c));
+    ASSERT_EQ(wfi_element<2760>(it[2].entity, 1, &c), 0);
     EXPECT_DOUBLE_EQ(0.0000101, c->radius);
 }
 
@@ -173,15 +174,15 @@ TEST_F(ManifoldTest, VoidShellIsWalkedInverted)
 {
     read("void.stp");
     WFI_ENTITY *body = nullptr;
-    ASSERT_EQ(0, run(map_manifold_solid_brep, 276, &body));
+    ASSERT_EQ(run(map_manifold_solid_brep, 276, &body), 0);
     ASSERT_NE(nullptr, body);
     std::vector<Item> it = items(body);
     EXPECT_EQ((std::vector<int>{137, 274}), it[0].children);
     EXPECT_EQ((std::vector<int>{137, 274}), labels(it, BREP_SHELL));
-    EXPECT_EQ(12u, labels(it, BREP_FACE).size());
-    EXPECT_EQ(12u, labels(it, BREP_LOOP).size());
-    EXPECT_EQ(24u, labels(it, BREP_EDGE).size());
-    EXPECT_EQ(16u, labels(it, BREP_VERTEX).size());
+    EXPECT_EQ(labels(it, BREP_FACE).size(), 12u);
+    EXPECT_EQ(labels(it, BREP_LOOP).size(), 12u);
+    EXPECT_EQ(labels(it, BREP_EDGE).size(), 24u);
+    EXPECT_EQ(labels(it, BREP_VERTEX).size(), 16u);
 
     stepkit::Aggregate void_faces = inst(274)->aggregate("cfs_faces");
     std::vector<int> void_ids;
@@ -215,7 +216,7 @@ TEST_F(ManifoldTest, BrokenSolidsAreReportedAndWhatCanBeUsedIsKept)
     read("void.stp");
     // No voids: the outer shell alone.
     WFI_ENTITY *body = nullptr;
-    ASSERT_EQ(0, run(map_manifold_solid_brep, 277, &body));
+    ASSERT_EQ(run(map_manifold_solid_brep, 277, &body), 0);
     ASSERT_NE(nullptr, body);
     std::string text = log();
     EXPECT_NE(std::string::npos, text.find("Problem in STEP instance #277:"));
@@ -224,12 +225,12 @@ TEST_F(ManifoldTest, BrokenSolidsAreReportedAndWhatCanBeUsedIsKept)
     std::vector<Item> it = items(body);
     EXPECT_EQ(std::vector<int>{137}, it[0].children);
     EXPECT_EQ(std::vector<int>{137}, labels(it, BREP_SHELL));
-    EXPECT_EQ(6u, labels(it, BREP_FACE).size());
+    EXPECT_EQ(labels(it, BREP_FACE).size(), 6u);
 
     // No outer shell: no record, the solid named in the message.
     WFI_ENTITY *none = nullptr;
-    EXPECT_EQ(0, run(map_manifold_solid_brep, 278, &none));
-    EXPECT_EQ(nullptr, none);
+    EXPECT_EQ(run(map_manifold_solid_brep, 278, &none), 0);
+    EXPECT_EQ(none, nullptr);
     text = log();
     EXPECT_NE(std::string::npos, text.find("Problem in STEP instance #278:"));
     EXPECT_NE(std::string::npos, text.find("Outer attribute does not point to a closed_shell."));
@@ -244,7 +245,7 @@ TEST_F(ManifoldTest, VoidGivenAsNoShellIsDroppedWithItsMessage)
     stepkit::Aggregate voids = solid->aggregate("voids");
     voids.append_ref(inst(137));
     WFI_ENTITY *body = nullptr;
-    ASSERT_EQ(0, run(map_manifold_solid_brep, 276, &body));
+    ASSERT_EQ(run(map_manifold_solid_brep, 276, &body), 0);
     ASSERT_NE(nullptr, body);
     std::string text = log();
     EXPECT_NE(std::string::npos,
@@ -377,7 +378,7 @@ TEST_F(VertexLoopTest, VertexLoopsAreKeptOnlyWhereTheSurfaceNeedsThem)
 {
     read("apex.stp");
     WFI_ENTITY *body = nullptr;
-    ASSERT_EQ(0, run(map_manifold_solid_brep, 26, &body));
+    ASSERT_EQ(run(map_manifold_solid_brep, 26, &body), 0);
     ASSERT_NE(nullptr, body);
     expect_items({{BREP_BODY, 26, {25}, 0},
                   {BREP_SHELL, 25, {17, 24}, 0},
@@ -392,17 +393,17 @@ TEST_F(VertexLoopTest, VertexLoopsAreKeptOnlyWhereTheSurfaceNeedsThem)
                  items(body));
 
     // On a plane a vertex loop gives nothing: the face has no loops.
-    ASSERT_EQ(0, run(map_manifold_solid_brep, 31, &body));
+    ASSERT_EQ(run(map_manifold_solid_brep, 31, &body), 0);
     std::vector<Item> dot = items(body);
-    ASSERT_EQ(3u, dot.size());
-    EXPECT_EQ(BREP_FACE, dot[2].kind);
+    ASSERT_EQ(dot.size(), 3u);
+    EXPECT_EQ(dot[2].kind, BREP_FACE);
     EXPECT_FALSE(dot[2].has_children);
 
     // Nor on a sphere in a surface model.
-    ASSERT_EQ(0, run(map_shell_based_surface_model, 37, &body));
+    ASSERT_EQ(run(map_shell_based_surface_model, 37, &body), 0);
     ASSERT_NE(nullptr, body);
     std::vector<Item> ball = items(body);
-    ASSERT_EQ(3u, ball.size());
+    ASSERT_EQ(ball.size(), 3u);
     EXPECT_FALSE(ball[2].has_children);
 }
 
@@ -410,7 +411,7 @@ TEST_F(VertexLoopTest, ReversedFaceInAReversedVoidKeepsItsSense)
 {
     read("apex.stp");
     WFI_ENTITY *body = nullptr;
-    ASSERT_EQ(0, run(map_manifold_solid_brep, 51, &body));
+    ASSERT_EQ(run(map_manifold_solid_brep, 51, &body), 0);
     ASSERT_NE(nullptr, body);
     std::vector<Item> it = items(body);
     EXPECT_EQ((std::vector<int>{25, 49}), it[0].children);
@@ -423,11 +424,11 @@ TEST_F(VertexLoopTest, ReversedFaceInAReversedVoidKeepsItsSense)
     ASSERT_NE(nullptr, face);
     ASSERT_NE(nullptr, loop);
     ASSERT_NE(nullptr, base);
-    EXPECT_EQ(1, sense_of(face->entity));
+    EXPECT_EQ(sense_of(face->entity), 1);
     EXPECT_EQ(std::vector<int>{43}, loop->children);
     // Each face has its own record of the shared plane.
     EXPECT_NE(face->entity, base->entity);
-    EXPECT_EQ(1, sense_of(base->entity));
+    EXPECT_EQ(sense_of(base->entity), 1);
 }
 
 } // namespace

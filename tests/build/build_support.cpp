@@ -15,8 +15,8 @@ int point_creator_calls = 0;
 WFI_ENTITY *entity(int type, int part)
 {
     WFI_ENTITY *e = nullptr;
-    EXPECT_EQ(0, wfi200(type, &e));
-    EXPECT_EQ(0, wfi115(part, e));
+    EXPECT_EQ(wfi200(type, &e), 0);
+    EXPECT_EQ(wfi115(part, e), 0);
     return e;
 }
 
@@ -31,14 +31,14 @@ WFI_ENTITY *cad_point(double x, double y, double z, int part, bool fail)
 char *pooled_text(const char *text)
 {
     char *out = nullptr;
-    EXPECT_EQ(0, wfi901(text, &out));
+    EXPECT_EQ(wfi901(text, &out), 0);
     return out;
 }
 
 intptr_t tag_word(WFI_ENTITY *e)
 {
     intptr_t t = 0;
-    EXPECT_EQ(0, wfi255(e, &t));
+    EXPECT_EQ(wfi255(e, &t), 0);
     return t;
 }
 

@@ -16,7 +16,7 @@ WFI_ENTITY *entity(int type, int part = WFI_PART_MAIN);
 template <int ID> typename wfi_layout<ID>::element *add_record(WFI_ENTITY *e)
 {
     void *p = nullptr;
-    EXPECT_EQ(0, wfi_create_record_of_type(e, WFI_DESC(ID), &p));
+    EXPECT_EQ(wfi_create_record_of_type(e, WFI_DESC(ID), &p), 0);
     return static_cast<typename wfi_layout<ID>::element *>(p);
 }
 

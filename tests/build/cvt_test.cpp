@@ -20,7 +20,7 @@ TEST(Labels, EveryLabelPositionNamesALineOfTheTypeNameList)
     for (const Case &c : cases) EXPECT_EQ(c.position, table[c.type]) << c.type;
 
     XLF_init_message_ptr();
-    ASSERT_EQ(0, ui9130(ZQ_BINARY_DIR "/home/step203zq.bin"));
+    ASSERT_EQ(ui9130(ZQ_BINARY_DIR "/home/step203zq.bin"), 0);
     char **lines = ui4095(204);
     ASSERT_NE(nullptr, lines);
     int count = 0;
@@ -31,7 +31,7 @@ TEST(Labels, EveryLabelPositionNamesALineOfTheTypeNameList)
         ASSERT_LT(table[t], count) << t;
         ++used[table[t]];
     }
-    for (int i = 0; i < count; ++i) EXPECT_EQ(1, used[i]) << "line " << i;
+    for (int i = 0; i < count; ++i) EXPECT_EQ(used[i], 1) << "line " << i;
     EXPECT_STREQ("Points", lines[table[2]]);
     EXPECT_STREQ("Solid bodies", lines[table[70]]);
     ui_menu *m = XLF_ask_main_menu();
@@ -64,13 +64,13 @@ TEST(C0Knots, AFullMultiplicityInteriorKnotLosesOneKnotAndItsCornerPole)
 {
     // Quadratic in u with a double interior knot at 1; linear in v.
     Knots k{net(5, 2), {0, 0, 0, 1, 1, 2, 2, 2}, {0, 0, 1, 1}, {}, {}, 5, 2, 2, 1};
-    EXPECT_EQ(2, k.run());
-    EXPECT_EQ(4, k.nu);
-    EXPECT_EQ(2, k.nv);
-    EXPECT_EQ(1, k.u_removed);
-    EXPECT_EQ(1.0, k.u_out[0]);
-    EXPECT_EQ(0, k.v_removed);
-    EXPECT_EQ(0, k.flag);
+    EXPECT_EQ(k.run(), 2);
+    EXPECT_EQ(k.nu, 4);
+    EXPECT_EQ(k.nv, 2);
+    EXPECT_EQ(k.u_removed, 1);
+    EXPECT_EQ(k.u_out[0], 1.0);
+    EXPECT_EQ(k.v_removed, 0);
+    EXPECT_EQ(k.flag, 0);
     std::vector<double> knots(k.u.begin(), k.u.begin() + 7);
     EXPECT_EQ((std::vector<double>{0, 0, 0, 1, 2, 2, 2}), knots);
     // The pole at index 2 of every row is gone: rows read 0, 1, 3, 4.
@@ -95,19 +95,19 @@ TEST(C0Knots, NetsWithoutRemovableKnotsStayAsTheyAre)
     };
     for (Case &c : cases) {
         std::vector<double> before = c.k.poles;
-        EXPECT_EQ(0, c.k.run()) << c.what;
-        EXPECT_EQ(5, c.k.nu) << c.what;
+        EXPECT_EQ(c.k.run(), 0) << c.what;
+        EXPECT_EQ(c.k.nu, 5) << c.what;
         EXPECT_EQ(before, c.k.poles) << c.what;
     }
     // A rational net keeps its C0 knots.
     Knots r{net(5, 2), {0, 0, 0, 1, 1, 2, 2, 2}, {0, 0, 1, 1}, {}, {}, 5, 2, 2, 1};
     r.poles[3] = 2.0;
-    EXPECT_EQ(0, r.run());
-    EXPECT_EQ(5, r.nu);
+    EXPECT_EQ(r.run(), 0);
+    EXPECT_EQ(r.nu, 5);
     // Weights within 1e-4 of their mean are not rational.
     Knots w{net(5, 2), {0, 0, 0, 1, 1, 2, 2, 2}, {0, 0, 1, 1}, {}, {}, 5, 2, 2, 1};
     w.poles[3] = 1.00005;
-    EXPECT_EQ(2, w.run());
+    EXPECT_EQ(w.run(), 2);
 }
 
 } // namespace

@@ -39,41 +39,41 @@ TEST_F(Dispatch, BuildsEachEntityOnceAndKeepsTheOutcomeInItsTagWord)
     WFI_ENTITY *good = cad_point(1, 2, 3);
     solidtest::set_source_id(good, 41);
     int tag = 0;
-    EXPECT_EQ(0, om2000(good, &tag));
+    EXPECT_EQ(om2000(good, &tag), 0);
     ASSERT_NE(0, tag);
     EXPECT_EQ(tag, tag_word(good));
-    EXPECT_EQ(QF_OBJ_ALIVE, QF_OBJ_ask_status(tag));
-    EXPECT_EQ(1, created(QF_point_type));
+    EXPECT_EQ(QF_OBJ_ask_status(tag), QF_OBJ_ALIVE);
+    EXPECT_EQ(created(QF_point_type), 1);
     log();
 
     // Asked again (a second parent): the same object, nothing created, counted or reported.
     int again = 0;
-    EXPECT_EQ(0, om2000(good, &again));
+    EXPECT_EQ(om2000(good, &again), 0);
     EXPECT_EQ(tag, again);
-    EXPECT_EQ(1, point_creator_calls);
-    EXPECT_EQ(1, created(QF_point_type));
-    EXPECT_EQ("", log());
+    EXPECT_EQ(point_creator_calls, 1);
+    EXPECT_EQ(created(QF_point_type), 1);
+    EXPECT_EQ(log(), "");
 
     // A failed creation: reported once, -99999 for ever after, never handed on as a tag.
     WFI_ENTITY *bad = cad_point(0, 0, 0, WFI_PART_MAIN, true);
     solidtest::set_source_id(bad, 42);
     int failed = 7;
     om2000(bad, &failed);
-    EXPECT_EQ(0, failed);
-    EXPECT_EQ(WFI_TAG_FAILED, tag_word(bad));
-    EXPECT_EQ(1, count_of(log(), "STEP #42: no object was created."));
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(tag_word(bad), WFI_TAG_FAILED);
+    EXPECT_EQ(count_of(log(), "STEP #42: no object was created."), 1);
     om2000(bad, &failed);
-    EXPECT_EQ(WFI_TAG_FAILED, failed);
-    EXPECT_EQ(2, point_creator_calls);
-    EXPECT_EQ("", log());
+    EXPECT_EQ(failed, WFI_TAG_FAILED);
+    EXPECT_EQ(point_creator_calls, 2);
+    EXPECT_EQ(log(), "");
 
     // The object of a built entity was deleted since: built and counted again.
-    ASSERT_EQ(0, QF_OBJ_delete_object(tag));
+    ASSERT_EQ(QF_OBJ_delete_object(tag), 0);
     int rebuilt = 0;
     om2000(good, &rebuilt);
     EXPECT_NE(0, rebuilt);
     EXPECT_NE(tag, rebuilt);
-    EXPECT_EQ(2, created(QF_point_type));
+    EXPECT_EQ(created(QF_point_type), 2);
 }
 
 TEST_F(Dispatch, AFailureRaisedInsideACreatorEndsThatCreationOnly)
@@ -83,12 +83,12 @@ TEST_F(Dispatch, AFailureRaisedInsideACreatorEndsThatCreationOnly)
     int frames = ERROR_ask_frame_count();
     int tag = 0;
     EXPECT_NE(0, om2000(spline, &tag));
-    EXPECT_EQ(0, tag);
-    EXPECT_EQ(WFI_TAG_FAILED, tag_word(spline));
+    EXPECT_EQ(tag, 0);
+    EXPECT_EQ(tag_word(spline), WFI_TAG_FAILED);
     EXPECT_EQ(frames, ERROR_ask_frame_count());
     std::string out = log();
-    EXPECT_EQ(1, count_of(out, "Entity #77: creation failed: failure code 4242")) << out;
-    EXPECT_EQ(1, count_of(out, "STEP #77: no object was created.")) << out;
+    EXPECT_EQ(count_of(out, "Entity #77: creation failed: failure code 4242"), 1) << out;
+    EXPECT_EQ(count_of(out, "STEP #77: no object was created."), 1) << out;
     // The next record is built as usual.
     int point = 0;
     om2000(cad_point(1, 1, 1), &point);
@@ -112,13 +112,13 @@ TEST_F(Dispatch, RefusedUnsupportedAndMissingCreatorTypes)
         int tag = 5;
         om2000(e, &tag);
         std::string out = log();
-        EXPECT_EQ(0, tag) << c.type;
-        EXPECT_EQ(WFI_TAG_FAILED, tag_word(e)) << c.type;
-        EXPECT_EQ(0, count_of(out, "no object was created")) << c.type << out;
+        EXPECT_EQ(tag, 0) << c.type;
+        EXPECT_EQ(tag_word(e), WFI_TAG_FAILED) << c.type;
+        EXPECT_EQ(count_of(out, "no object was created"), 0) << c.type << out;
         if (c.message)
-            EXPECT_EQ(1, count_of(out, c.message)) << out;
+            EXPECT_EQ(count_of(out, c.message), 1) << out;
         else
-            EXPECT_EQ("", out) << c.type;
+            EXPECT_EQ(out, "") << c.type;
     }
 
     // A table type whose creator is not linked into this build: counted and reported as not
@@ -140,11 +140,11 @@ TEST_F(Dispatch, RefusedUnsupportedAndMissingCreatorTypes)
         solidtest::set_source_id(e, 700 + i);
         int tag = 0;
         om2000(e, &tag);
-        EXPECT_EQ(WFI_TAG_FAILED, tag_word(e));
+        EXPECT_EQ(tag_word(e), WFI_TAG_FAILED);
     }
-    EXPECT_EQ(3, bld_missing_creator_count(missing->type));
-    EXPECT_EQ("", log());
-    EXPECT_EQ(3, bld_report_missing_creators());
+    EXPECT_EQ(bld_missing_creator_count(missing->type), 3);
+    EXPECT_EQ(log(), "");
+    EXPECT_EQ(bld_report_missing_creators(), 3);
     EXPECT_NE(std::string::npos, log().find("3 records of type " + std::to_string(missing->type) +
                                             " were not created"));
 }
@@ -182,12 +182,12 @@ TEST_F(Dispatch, PreferenceRecordsOverrideTheBaseSetForOneCreationOnly)
     ASSERT_NE(0, tag);
 
     const SeenPreferences &s = seen_preferences;
-    EXPECT_EQ(7, s.ints2[2]);
-    EXPECT_EQ(50, s.ints2[0]); // the base set, not what was in force before
-    EXPECT_EQ(1000, s.ints[0]);
-    EXPECT_EQ(-2, s.ints[99]);
-    EXPECT_EQ(2.5, s.reals[69]);
-    EXPECT_EQ(0.0, s.reals2[4]);
+    EXPECT_EQ(s.ints2[2], 7);
+    EXPECT_EQ(s.ints2[0], 50); // the base set, not what was in force before
+    EXPECT_EQ(s.ints[0], 1000);
+    EXPECT_EQ(s.ints[99], -2);
+    EXPECT_EQ(s.reals[69], 2.5);
+    EXPECT_EQ(s.reals2[4], 0.0);
     EXPECT_STREQ("R     ", s.radius);
     EXPECT_STREQ("DIAMET", s.diameter);
 
@@ -197,11 +197,11 @@ TEST_F(Dispatch, PreferenceRecordsOverrideTheBaseSetForOneCreationOnly)
     rl = 6, dl = 6;
     qf5520_(now, reals, r, d, &rl, &dl);
     qf5523_(now2, reals2);
-    EXPECT_EQ(0, memcmp(now, before, sizeof now));
-    EXPECT_EQ(0, memcmp(now2, before2, sizeof now2));
+    EXPECT_EQ(memcmp(now, before, sizeof now), 0);
+    EXPECT_EQ(memcmp(now2, before2, sizeof now2), 0);
     EXPECT_STREQ("RAD", r);
     EXPECT_STREQ("D", d);
-    EXPECT_EQ(0, has_property_records(cad_point(0, 0, 0)));
+    EXPECT_EQ(has_property_records(cad_point(0, 0, 0)), 0);
 }
 
 TEST_F(Dispatch, DisplayAttributesReachTheCreatedObject)
@@ -211,13 +211,13 @@ TEST_F(Dispatch, DisplayAttributesReachTheCreatedObject)
     int tag = 0;
     om2000(plain, &tag);
     QF_OBJ_disp_props_t before{};
-    ASSERT_EQ(0, QF_OBJ_ask_display_properties(tag, &before));
-    EXPECT_EQ(1, before.layer);
-    EXPECT_EQ(0, before.blank_status);
+    ASSERT_EQ(QF_OBJ_ask_display_properties(tag, &before), 0);
+    EXPECT_EQ(before.layer, 1);
+    EXPECT_EQ(before.blank_status, 0);
 
     WFI_ENTITY *styled = cad_point(1, 0, 0);
     WFI_DISPLAY_WORD d{17, 0, 1, 3, 1};
-    ASSERT_EQ(0, wfi246(styled, 0, 0, wfi_pack_display(d)));
+    ASSERT_EQ(wfi246(styled, 0, 0, wfi_pack_display(d)), 0);
     *add_record<1002>(styled) = WFI_COLOUR{1.0, 0.0, 0.0, nullptr, 0};
     add_record<30>(styled)->text = pooled_text("corner");
     *add_record<234>(styled) = WFI_TEXT_ATTRIBUTE{pooled_text("MATERIAL"), pooled_text("steel")};
@@ -227,60 +227,60 @@ TEST_F(Dispatch, DisplayAttributesReachTheCreatedObject)
     *add_record<233>(styled) = WFI_NULL_ATTRIBUTE{pooled_text("FLAG")};
     om2000(styled, &tag);
     QF_OBJ_disp_props_t p{};
-    ASSERT_EQ(0, QF_OBJ_ask_display_properties(tag, &p));
-    EXPECT_EQ(17, p.layer);
+    ASSERT_EQ(QF_OBJ_ask_display_properties(tag, &p), 0);
+    EXPECT_EQ(p.layer, 17);
     double red[3] = {1, 0, 0};
     int red_index = 0;
-    ASSERT_EQ(0, QF_DISP_ask_closest_color(0, red, 1, &red_index));
+    ASSERT_EQ(QF_DISP_ask_closest_color(0, red, 1, &red_index), 0);
     EXPECT_EQ(red_index, p.color);
-    EXPECT_EQ(1, p.blank_status);
-    EXPECT_EQ(3, p.font);
-    EXPECT_EQ(1, p.line_width);
+    EXPECT_EQ(p.blank_status, 1);
+    EXPECT_EQ(p.font, 3);
+    EXPECT_EQ(p.line_width, 1);
     char name[QF_MAX_NAME_LEN + 1] = "";
     QF_OBJ_ask_name(tag, name);
     EXPECT_STREQ("corner", name);
     int n = 0;
     QF_ATTR_count_attributes(tag, QF_ATTR_string, &n);
-    EXPECT_EQ(1, n);
+    EXPECT_EQ(n, 1);
     QF_ATTR_value_t v{};
-    ASSERT_EQ(0, QF_ATTR_read_value(tag, "MATERIAL", QF_ATTR_string, &v));
+    ASSERT_EQ(QF_ATTR_read_value(tag, "MATERIAL", QF_ATTR_string, &v), 0);
     EXPECT_STREQ("steel", v.value.string);
     QF_free((void *)v.value.string);
     QF_free((void *)v.title);
-    ASSERT_EQ(0, QF_ATTR_read_value(tag, "COUNT", QF_ATTR_integer, &v));
-    EXPECT_EQ(4, v.value.integer);
+    ASSERT_EQ(QF_ATTR_read_value(tag, "COUNT", QF_ATTR_integer, &v), 0);
+    EXPECT_EQ(v.value.integer, 4);
     QF_free((void *)v.title);
-    ASSERT_EQ(0, QF_ATTR_read_value(tag, "MASS", QF_ATTR_real, &v));
-    EXPECT_EQ(2.5, v.value.real);
+    ASSERT_EQ(QF_ATTR_read_value(tag, "MASS", QF_ATTR_real, &v), 0);
+    EXPECT_EQ(v.value.real, 2.5);
     QF_free((void *)v.title);
     QF_ATTR_count_attributes(tag, QF_ATTR_null, &n);
-    EXPECT_EQ(1, n);
+    EXPECT_EQ(n, 1);
 
     // A kind outside 0..4 is ignored.
     AttributeValue odd{};
     odd.kind = 9;
     odd.title = "X";
-    EXPECT_EQ(0, AssignAttribute(&tag, odd));
+    EXPECT_EQ(AssignAttribute(&tag, odd), 0);
     QF_ATTR_count_attributes(tag, 0, &n);
-    EXPECT_EQ(4, n);
+    EXPECT_EQ(n, 4);
 }
 
 TEST_F(Dispatch, AComponentIsOnlyBlankedAndCounted)
 {
     WFI_ENTITY *component = entity(WFI_TYPE_COMPONENT);
     WFI_DISPLAY_WORD d{9, 30, 2, 4, 1};
-    ASSERT_EQ(0, wfi246(component, 0, 0, wfi_pack_display(d)));
+    ASSERT_EQ(wfi246(component, 0, 0, wfi_pack_display(d)), 0);
     add_record<30>(component)->text = pooled_text("renamed");
     int occurrence = 0;
     om2000(component, &occurrence);
     ASSERT_NE(0, occurrence);
     int type = 0, subtype = 0;
-    ASSERT_EQ(0, QF_OBJ_ask_type_and_subtype(occurrence, &type, &subtype));
+    ASSERT_EQ(QF_OBJ_ask_type_and_subtype(occurrence, &type, &subtype), 0);
     ASSERT_EQ(QF_component_type, type);
-    EXPECT_EQ(1, created(QF_component_type));
+    EXPECT_EQ(created(QF_component_type), 1);
     QF_OBJ_disp_props_t p{};
-    ASSERT_EQ(0, QF_OBJ_ask_display_properties(occurrence, &p));
-    EXPECT_EQ(1, p.blank_status);
+    ASSERT_EQ(QF_OBJ_ask_display_properties(occurrence, &p), 0);
+    EXPECT_EQ(p.blank_status, 1);
     EXPECT_NE(9, p.layer);
     EXPECT_NE(30, p.color);
     char name[QF_MAX_NAME_LEN + 1] = "";
@@ -295,72 +295,72 @@ TEST_F(Dispatch, OrientationMatricesAndSmallWrappers)
     om2000(identity, &m);
     ASSERT_NE(0, m);
     double values[9];
-    ASSERT_EQ(0, QF_CSYS_ask_matrix_values(m, values));
+    ASSERT_EQ(QF_CSYS_ask_matrix_values(m, values), 0);
     const double eye[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     for (int i = 0; i < 9; ++i) EXPECT_NEAR(eye[i], values[i], 1e-12);
-    EXPECT_EQ(1, created(QF_matrix_type));
+    EXPECT_EQ(created(QF_matrix_type), 1);
 
     // Slightly skewed: orthonormalised first. Degenerate: reported and not made.
     const double skewed[9] = {1, 0.001, 0, 0, 1, 0, 0, 0, 1};
     int s = 0;
-    EXPECT_EQ(0, zqof5030(skewed, &s));
+    EXPECT_EQ(zqof5030(skewed, &s), 0);
     EXPECT_NE(0, s);
     log();
     const double flat[9] = {1, 0, 0, 1, 0, 0, 0, 0, 0};
     int f = 0;
     EXPECT_NE(0, zqof5030(flat, &f));
-    EXPECT_EQ(0, f);
+    EXPECT_EQ(f, 0);
     EXPECT_NE(std::string::npos, log().find("matrix failed")) << log();
 
     // A matrix record that failed before is not handed on as a matrix object.
     WFI_ENTITY *bad_matrix = entity(WFI_TYPE_MATRIX);
-    ASSERT_EQ(0, wfi256(bad_matrix, WFI_TAG_FAILED));
+    ASSERT_EQ(wfi256(bad_matrix, WFI_TAG_FAILED), 0);
     WFI_ENTITY *user = entity(WFI_TYPE_CSYS);
     add_record<102>(user)->entity = bad_matrix;
     const double origin[3] = {0, 0, 0}, axes[6] = {0, 1, 0, -1, 0, 0};
     int csys = 0;
-    ASSERT_EQ(0, zqof5035(origin, axes, &csys));
+    ASSERT_EQ(zqof5035(origin, axes, &csys), 0);
     tag_t own = 0;
-    ASSERT_EQ(0, QF_CSYS_ask_matrix_of_object(csys, &own));
-    EXPECT_EQ(0, zqo0550a(user, &csys));
+    ASSERT_EQ(QF_CSYS_ask_matrix_of_object(csys, &own), 0);
+    EXPECT_EQ(zqo0550a(user, &csys), 0);
     tag_t still = 0;
     QF_CSYS_ask_matrix_of_object(csys, &still);
     EXPECT_EQ(own, still);
     // zqof5034 refuses a non-matrix and keeps a matrix already in place.
     int point = 0;
     om2000(cad_point(0, 0, 0), &point);
-    EXPECT_EQ(1, zqof5034(&csys, point));
-    EXPECT_EQ(0, zqof5034(&csys, own));
+    EXPECT_EQ(zqof5034(&csys, point), 1);
+    EXPECT_EQ(zqof5034(&csys, own), 0);
 
-    EXPECT_EQ(0.001, getzq2kv());
+    EXPECT_EQ(getzq2kv(), 0.001);
     tag_t inch = 0;
-    ASSERT_EQ(0, QF_PART_new("/tmp/build_test_inch", QF_PART_ENGLISH, &inch));
-    EXPECT_EQ(0.0254, getzq2kv());
+    ASSERT_EQ(QF_PART_new("/tmp/build_test_inch", QF_PART_ENGLISH, &inch), 0);
+    EXPECT_EQ(getzq2kv(), 0.0254);
 
     // The model bounds record sets the bounds and makes no object.
     WFI_ENTITY *bounds = entity(WFI_TYPE_MODEL_BOUNDS);
     *add_record<13>(bounds) = WFI_BOX{{-1, -2, -3, 4, 5, 6}, {0, 0}, 0};
     int none = 0;
-    EXPECT_EQ(0, zqo0002(bounds, &none));
-    EXPECT_EQ(0, none);
+    EXPECT_EQ(zqo0002(bounds, &none), 0);
+    EXPECT_EQ(none, 0);
     tag_t bt = 0;
-    ASSERT_EQ(0, QF_DISP_ask_model_bounds_tag(&bt));
+    ASSERT_EQ(QF_DISP_ask_model_bounds_tag(&bt), 0);
     double b[6];
-    ASSERT_EQ(0, QF_DISP_ask_model_bounds(bt, b));
-    EXPECT_EQ(-3, b[2]);
-    EXPECT_EQ(6, b[5]);
+    ASSERT_EQ(QF_DISP_ask_model_bounds(bt, b), 0);
+    EXPECT_EQ(b[2], -3);
+    EXPECT_EQ(b[5], 6);
     EXPECT_NE(0, zqo0002(entity(WFI_TYPE_MODEL_BOUNDS), &none));
 
     int group = 0, p1 = 0, p2 = 0;
     om2000(cad_point(1, 1, 1), &p1);
     om2000(cad_point(2, 2, 2), &p2);
-    ASSERT_EQ(0, zqof5510(&group, p1));
+    ASSERT_EQ(zqof5510(&group, p1), 0);
     ASSERT_NE(0, group);
-    ASSERT_EQ(0, zqof5510(&group, p2));
+    ASSERT_EQ(zqof5510(&group, p2), 0);
     tag_t *members = nullptr;
     int count = 0;
-    ASSERT_EQ(0, QF_GROUP_ask_group_data(group, &members, &count));
-    EXPECT_EQ(2, count);
+    ASSERT_EQ(QF_GROUP_ask_group_data(group, &members, &count), 0);
+    EXPECT_EQ(count, 2);
     QF_free(members);
 }
 

@@ -72,7 +72,7 @@ WFI_ENTITY *line_record(double x1, double y1, double x2, double y2)
 std::vector<std::string> texts_of(tag_t t, bool appended = false)
 {
     QF_DRF_draft_info_t i;
-    EXPECT_EQ(0, QF_DRF_ask_draft_info(t, &i));
+    EXPECT_EQ(QF_DRF_ask_draft_info(t, &i), 0);
     std::vector<std::string> v;
     char **list = appended ? i.appended : i.texts;
     int n = appended ? i.n_appended : i.n_texts;
@@ -89,13 +89,13 @@ protected:
         if (HasFatalFailure()) return;
         work = zqtest::make_temp_dir("build_drafting");
         ASSERT_FALSE(work.empty());
-        ASSERT_EQ(0, QF_initialize());
-        ASSERT_EQ(0, QF_PART_new((work + "/drafting").c_str(), QF_PART_METRIC, &part));
+        ASSERT_EQ(QF_initialize(), 0);
+        ASSERT_EQ(QF_PART_new((work + "/drafting").c_str(), QF_PART_METRIC, &part), 0);
         // As in a seed part: the standard views, and a layout whose work view is TOP.
-        ASSERT_EQ(0, QF_VIEW_make_standard_views());
+        ASSERT_EQ(QF_VIEW_make_standard_views(), 0);
         char names[31] = "TOP";
-        ASSERT_EQ(0, uc6460("L1", 1, names, 1, 0, 0));
-        ASSERT_EQ(0, uc6467("L1"));
+        ASSERT_EQ(uc6460("L1", 1, names, 1, 0, 0), 0);
+        ASSERT_EQ(uc6467("L1"), 0);
     }
     void TearDown() override
     {
@@ -108,7 +108,7 @@ protected:
     std::string dump()
     {
         std::string file = work + "/drafting.prt";
-        EXPECT_EQ(0, QF_PART_save());
+        EXPECT_EQ(QF_PART_save(), 0);
         std::string command =
             std::string("'") + ZQ_BINARY_DIR + "/bin/prtdump' '" + file + "' --json";
         FILE *p = popen(command.c_str(), "r");
@@ -116,7 +116,7 @@ protected:
         std::string out;
         char buf[4096];
         for (size_t n; p && (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        EXPECT_EQ(0, p ? pclose(p) : -1);
+        EXPECT_EQ(p ? pclose(p) : -1, 0);
         return out;
     }
     // The JSON of one object of the dump, found by its position in the part (tags differ from
@@ -174,9 +174,9 @@ TEST_F(Drafting, ParagraphNotesSplitAtMarksAndWrapWordByWord)
         int ints[100];
         double reals[70];
         char rs[8], ds[8];
-        ASSERT_EQ(0, QF_DRF_ask_object_preferences(t, ints, reals, rs, ds));
-        EXPECT_EQ(4, ints[9]);
-        EXPECT_EQ(2.5, reals[3]);
+        ASSERT_EQ(QF_DRF_ask_object_preferences(t, ints, reals, rs, ds), 0);
+        EXPECT_EQ(ints[9], 4);
+        EXPECT_EQ(reals[3], 2.5);
     }
     std::string d = dump();
     EXPECT_NE(std::string::npos, d.find("\"ALPHA\"")) << d;
@@ -187,7 +187,7 @@ TEST_F(Drafting, ParagraphNotesSplitAtMarksAndWrapWordByWord)
         QF_OBJ_ask_type_and_subtype(t, &type, &sub);
         if (type == QF_drafting_entity_type) ++notes;
     }
-    EXPECT_EQ(5, notes);
+    EXPECT_EQ(notes, 5);
 }
 
 TEST_F(Drafting, NoteWidthFactorFitsTheReferenceValue)
@@ -219,7 +219,7 @@ TEST_F(Drafting, NoteWidthFactorFitsTheReferenceValue)
         int ints[100];
         double reals[70];
         char rs[8], ds[8];
-        ASSERT_EQ(0, QF_DRF_ask_object_preferences(t, ints, reals, rs, ds));
+        ASSERT_EQ(QF_DRF_ask_object_preferences(t, ints, reals, rs, ds), 0);
         EXPECT_DOUBLE_EQ(c.factor, reals[45]);
     }
 }
@@ -236,7 +236,7 @@ TEST_F(Drafting, NotesKeepTheLinesThatFitIn600Bytes)
     int t = built(r);
     ASSERT_NE(0, t);
     std::vector<std::string> lines = texts_of(t);
-    ASSERT_EQ(4u, lines.size());
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(std::string(132, 'X'), lines[0]);
     EXPECT_NE(std::string::npos, log().find("too many lines"));
     // Short lines stay whole and give no message.
@@ -266,8 +266,8 @@ TEST_F(Drafting, LabelsIdSymbolsAndUserTextByKind)
     int user = built(aid(4, {"USER"}, 1, 2, 3));
     int none = built(aid(1, {}, 0, 0, 0));
     int unknown = built(aid(5, {"X"}, 0, 0, 0));
-    EXPECT_EQ(0, none);
-    EXPECT_EQ(0, unknown);
+    EXPECT_EQ(none, 0);
+    EXPECT_EQ(unknown, 0);
     std::string d = dump();
     std::string l = object_of(d, label), s = object_of(d, symbol), u = object_of(d, user);
     EXPECT_NE(std::string::npos, l.find("\"subtype\": 2")) << l;
@@ -293,7 +293,7 @@ TEST_F(Drafting, VerticalNotesMoveDownByTheCharacterHeight)
         int t = built(r);
         ASSERT_NE(0, t);
         double o[3];
-        ASSERT_EQ(1, qf5552_(&t, o));
+        ASSERT_EQ(qf5552_(&t, o), 1);
         EXPECT_DOUBLE_EQ(flag ? 20 - QF_DRF_DEFAULT_CHAR_SIZE : 20, o[1]);
     }
 }
@@ -314,32 +314,32 @@ TEST_F(Drafting, LeaderTargetsAreBuiltBeforeTheTemporaryWcsAndFailedOnesAreLeftO
         int t = built(r);
         ASSERT_NE(0, t);
         QF_DRF_draft_info_t i;
-        ASSERT_EQ(0, QF_DRF_ask_draft_info(t, &i));
+        ASSERT_EQ(QF_DRF_ask_draft_info(t, &i), 0);
         if (target == failed) {
-            EXPECT_EQ(WFI_TAG_FAILED, tag_word(failed));
-            EXPECT_EQ(0, i.n_assoc);
+            EXPECT_EQ(tag_word(failed), WFI_TAG_FAILED);
+            EXPECT_EQ(i.n_assoc, 0);
         } else {
-            ASSERT_EQ(1, i.n_assoc);
+            ASSERT_EQ(i.n_assoc, 1);
             QF_CURVE_arc_t a;
-            ASSERT_EQ(0, QF_CURVE_ask_arc_data(i.assoc[0], &a));
+            ASSERT_EQ(QF_CURVE_ask_arc_data(i.assoc[0], &a), 0);
             double m[9];
-            ASSERT_EQ(0, QF_CSYS_ask_matrix_values(a.matrix_tag, m));
-            EXPECT_EQ(1.0, m[0]) << "the arc took the note's orientation";
+            ASSERT_EQ(QF_CSYS_ask_matrix_values(a.matrix_tag, m), 0);
+            EXPECT_EQ(m[0], 1.0) << "the arc took the note's orientation";
             // The note itself lies in its own orientation.
             tag_t nm = 0;
-            ASSERT_EQ(0, QF_CSYS_ask_matrix_of_object(t, &nm));
-            ASSERT_EQ(0, QF_CSYS_ask_matrix_values(nm, m));
-            EXPECT_EQ(1.0, m[1]);
+            ASSERT_EQ(QF_CSYS_ask_matrix_of_object(t, &nm), 0);
+            ASSERT_EQ(QF_CSYS_ask_matrix_values(nm, m), 0);
+            EXPECT_EQ(m[1], 1.0);
         }
         QF_DRF_free_draft_info(&i);
     }
     // The WCS is the part's again.
     tag_t wcs = 0, mx = 0;
     double m[9];
-    ASSERT_EQ(0, QF_CSYS_ask_wcs(&wcs));
-    ASSERT_EQ(0, QF_CSYS_ask_matrix_of_object(wcs, &mx));
-    ASSERT_EQ(0, QF_CSYS_ask_matrix_values(mx, m));
-    EXPECT_EQ(1.0, m[0]);
+    ASSERT_EQ(QF_CSYS_ask_wcs(&wcs), 0);
+    ASSERT_EQ(QF_CSYS_ask_matrix_of_object(wcs, &mx), 0);
+    ASSERT_EQ(QF_CSYS_ask_matrix_values(mx, m), 0);
+    EXPECT_EQ(m[0], 1.0);
 }
 
 TEST_F(Drafting, CoordinateSystemsBecomeTheWcsOnlyWithFlagOne)
@@ -357,7 +357,7 @@ TEST_F(Drafting, CoordinateSystemsBecomeTheWcsOnlyWithFlagOne)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         tag_t before = 0;
-        ASSERT_EQ(0, QF_CSYS_ask_wcs(&before));
+        ASSERT_EQ(QF_CSYS_ask_wcs(&before), 0);
         WFI_ENTITY *r = entity(WFI_TYPE_CSYS);
         add_point(r, 1, 2, 3);
         *add_record<16>(r) = WFI_MATRIX{{0, 1, 0, -1, 0, 0, 0, 0, 1}};
@@ -366,12 +366,12 @@ TEST_F(Drafting, CoordinateSystemsBecomeTheWcsOnlyWithFlagOne)
         int t = built(r);
         ASSERT_NE(0, t);
         tag_t after = 0;
-        ASSERT_EQ(0, QF_CSYS_ask_wcs(&after));
+        ASSERT_EQ(QF_CSYS_ask_wcs(&after), 0);
         EXPECT_EQ(c.becomes_wcs ? (tag_t)t : before, after);
         tag_t m = 0;
         double origin[3];
-        ASSERT_EQ(0, QF_CSYS_ask_csys_info(t, &m, origin));
-        EXPECT_EQ(3, origin[2]);
+        ASSERT_EQ(QF_CSYS_ask_csys_info(t, &m, origin), 0);
+        EXPECT_EQ(origin[2], 3);
     }
 }
 
@@ -414,7 +414,7 @@ TEST_F(Drafting, DimensionsOfEverySubtype)
     for (const Case &c : cases) {
         int t = built(dimension(c.subtype, {a, b}, 7));
         if (c.cad_subtype == 0) {
-            EXPECT_EQ(0, t) << c.subtype;
+            EXPECT_EQ(t, 0) << c.subtype;
             continue;
         }
         ASSERT_NE(0, t) << c.subtype;
@@ -434,8 +434,8 @@ TEST_F(Drafting, DimensionsOfEverySubtype)
     int ints[100];
     double reals[70];
     char rs[8], ds[8];
-    ASSERT_EQ(0, QF_DRF_ask_object_preferences(made[3].first, ints, reals, rs, ds));
-    EXPECT_EQ(1, ints[94]);
+    ASSERT_EQ(QF_DRF_ask_object_preferences(made[3].first, ints, reals, rs, ds), 0);
+    EXPECT_EQ(ints[94], 1);
 }
 
 TEST_F(Drafting, DimensionTextsAreCutAndCrLfTextsKeepTheirCharacters)
@@ -448,15 +448,15 @@ TEST_F(Drafting, DimensionTextsAreCutAndCrLfTextsKeepTheirCharacters)
     int t = built(r);
     ASSERT_NE(0, t);
     std::vector<std::string> appended = texts_of(t, true);
-    ASSERT_EQ(2u, appended.size());
-    EXPECT_EQ("FIRST\r\n", appended[0]);
-    EXPECT_EQ(132u, appended[1].size());
+    ASSERT_EQ(appended.size(), 2u);
+    EXPECT_EQ(appended[0], "FIRST\r\n");
+    EXPECT_EQ(appended[1].size(), 132u);
     int ints[100];
     double reals[70];
     char rs[8], ds[8];
-    ASSERT_EQ(0, QF_DRF_ask_object_preferences(t, ints, reals, rs, ds));
-    EXPECT_EQ(4, ints[9]);
-    EXPECT_EQ(4.5, reals[3]);
+    ASSERT_EQ(QF_DRF_ask_object_preferences(t, ints, reals, rs, ds), 0);
+    EXPECT_EQ(ints[9], 4);
+    EXPECT_EQ(reals[3], 4.5);
     // Without appended lines one blank line goes with the dimension.
     int u = built(dimension(7, {a}));
     EXPECT_EQ(std::vector<std::string>{""}, texts_of(u, true));
@@ -468,11 +468,11 @@ TEST_F(Drafting, AuxiliaryReferencesAreCondemnedOnceTheDimensionExists)
     *add_record<62>(aux) = 2;
     int t = built(dimension(1, {aux, plain}));
     ASSERT_NE(0, t);
-    EXPECT_EQ(QF_OBJ_CONDEMNED, QF_OBJ_ask_status((tag_t)tag_word(aux)));
-    EXPECT_EQ(QF_OBJ_ALIVE, QF_OBJ_ask_status((tag_t)tag_word(plain)));
+    EXPECT_EQ(QF_OBJ_ask_status((tag_t)tag_word(aux)), QF_OBJ_CONDEMNED);
+    EXPECT_EQ(QF_OBJ_ask_status((tag_t)tag_word(plain)), QF_OBJ_ALIVE);
     QF_DRF_draft_info_t i;
-    ASSERT_EQ(0, QF_DRF_ask_draft_info(t, &i));
-    ASSERT_EQ(2, i.n_assoc);
+    ASSERT_EQ(QF_DRF_ask_draft_info(t, &i), 0);
+    ASSERT_EQ(i.n_assoc, 2);
     EXPECT_EQ((tag_t)tag_word(aux), i.assoc[0]);
     QF_DRF_free_draft_info(&i);
 }
@@ -481,7 +481,7 @@ TEST_F(Drafting, AuxiliaryReferencesAreCondemnedOnceTheDimensionExists)
 TEST_F(Drafting, ReferencesOfAnotherPartStopTheDimensionBeforeAnythingIsBuilt)
 {
     int other = 0;
-    ASSERT_EQ(0, wfi100(3, &other));
+    ASSERT_EQ(wfi100(3, &other), 0);
     WFI_ENTITY *here = line_record(0, 0, 10, 0);
     WFI_ENTITY *elsewhere = entity(WFI_TYPE_CAD_LINE, other);
     add_point(elsewhere, 0, 0, 0);
@@ -489,12 +489,12 @@ TEST_F(Drafting, ReferencesOfAnotherPartStopTheDimensionBeforeAnythingIsBuilt)
     WFI_ENTITY *r = dimension(1, {here, elsewhere});
     add_record<30>(r)->text = pooled_text("DIM-7");
     log();
-    EXPECT_EQ(0, built(r));
+    EXPECT_EQ(built(r), 0);
     std::string messages = log();
     EXPECT_NE(std::string::npos, messages.find("another part")) << messages;
     EXPECT_NE(std::string::npos, messages.find("DIM-7")) << messages;
-    EXPECT_EQ(0, tag_word(here)) << "nothing of the dimension was built";
-    EXPECT_EQ(0, tag_word(elsewhere));
+    EXPECT_EQ(tag_word(here), 0) << "nothing of the dimension was built";
+    EXPECT_EQ(tag_word(elsewhere), 0);
 }
 
 TEST_F(Drafting, OrdinateDimensionsMakeOriginMarginAndDimension)
@@ -509,26 +509,26 @@ TEST_F(Drafting, OrdinateDimensionsMakeOriginMarginAndDimension)
     int t = built(r);
     ASSERT_NE(0, t);
     int type = 0, sub = 0;
-    ASSERT_EQ(0, QF_OBJ_ask_type_and_subtype(t, &type, &sub));
-    EXPECT_EQ(13, sub) << "a margin of kind 1";
+    ASSERT_EQ(QF_OBJ_ask_type_and_subtype(t, &type, &sub), 0);
+    EXPECT_EQ(sub, 13) << "a margin of kind 1";
     QF_DRF_draft_info_t i;
-    ASSERT_EQ(0, QF_DRF_ask_draft_info(t, &i));
-    ASSERT_EQ(2, i.n_assoc);
+    ASSERT_EQ(QF_DRF_ask_draft_info(t, &i), 0);
+    ASSERT_EQ(i.n_assoc, 2);
     EXPECT_EQ((tag_t)tag_word(c), i.assoc[1]);
-    ASSERT_EQ(2, i.n_reals);
-    EXPECT_EQ(3.5, i.reals[1]);
+    ASSERT_EQ(i.n_reals, 2);
+    EXPECT_EQ(i.reals[1], 3.5);
     tag_t margin = i.assoc[0];
     QF_DRF_free_draft_info(&i);
-    ASSERT_EQ(0, QF_DRF_ask_draft_info(margin, &i));
-    ASSERT_EQ(1, i.n_reals);
-    EXPECT_EQ(4, i.reals[0]) << "kind 1: the origin point's y";
+    ASSERT_EQ(QF_DRF_ask_draft_info(margin, &i), 0);
+    ASSERT_EQ(i.n_reals, 1);
+    EXPECT_EQ(i.reals[0], 4) << "kind 1: the origin point's y";
     QF_DRF_free_draft_info(&i);
     // A missing ordinate setting makes nothing.
     WFI_ENTITY *short_of_one = dimension(14, {a, b, c});
     for (int k : {11, 12, 13, 14, 2}) add_int(short_of_one, k);
     *add_record<4>(short_of_one) = 2.5;
     *add_record<6>(short_of_one) = 3.5;
-    EXPECT_EQ(0, built(short_of_one));
+    EXPECT_EQ(built(short_of_one), 0);
 }
 
 TEST_F(Drafting, DraftAidsOfPartsKeepTheirLimitsAndSplitTextsAtLineEnds)
@@ -550,20 +550,20 @@ TEST_F(Drafting, DraftAidsOfPartsKeepTheirLimitsAndSplitTextsAtLineEnds)
     int t = built(r);
     ASSERT_NE(0, t);
     QF_DRF_draft_info_t i;
-    ASSERT_EQ(0, QF_DRF_ask_draft_info(t, &i));
-    EXPECT_EQ(101, i.n_lines);
-    EXPECT_EQ(16, i.n_arcs);
-    ASSERT_EQ(2, i.n_text_groups);
-    EXPECT_EQ(2, i.text_line_counts[0]);
-    EXPECT_EQ(3, i.text_line_counts[1]) << "CR LF leaves an empty line between";
-    ASSERT_EQ(5, i.n_texts);
+    ASSERT_EQ(QF_DRF_ask_draft_info(t, &i), 0);
+    EXPECT_EQ(i.n_lines, 101);
+    EXPECT_EQ(i.n_arcs, 16);
+    ASSERT_EQ(i.n_text_groups, 2);
+    EXPECT_EQ(i.text_line_counts[0], 2);
+    EXPECT_EQ(i.text_line_counts[1], 3) << "CR LF leaves an empty line between";
+    ASSERT_EQ(i.n_texts, 5);
     EXPECT_STREQ("", i.texts[3]);
     EXPECT_STREQ("D", i.texts[4]);
-    ASSERT_EQ(1, i.n_arrows);
-    EXPECT_EQ(3, i.arrows[3]);
+    ASSERT_EQ(i.n_arrows, 1);
+    EXPECT_EQ(i.arrows[3], 3);
     QF_DRF_free_draft_info(&i);
     int type = 0, sub = 0;
-    ASSERT_EQ(0, QF_OBJ_ask_type_and_subtype(t, &type, &sub));
+    ASSERT_EQ(QF_OBJ_ask_type_and_subtype(t, &type, &sub), 0);
     EXPECT_EQ(QF_drafting_entity_type, type);
     EXPECT_EQ(QF_assorted_parts_subtype, sub);
     // Drafting aids of kind 7 build the same object.
@@ -571,7 +571,7 @@ TEST_F(Drafting, DraftAidsOfPartsKeepTheirLimitsAndSplitTextsAtLineEnds)
     add_int(aid, 7);
     *add_record<209>(aid) = WFI_DRAFT_LINE{0, 0, 1, 1, 0};
     int u = built(aid);
-    ASSERT_EQ(0, QF_OBJ_ask_type_and_subtype(u, &type, &sub));
+    ASSERT_EQ(QF_OBJ_ask_type_and_subtype(u, &type, &sub), 0);
     EXPECT_EQ(QF_assorted_parts_subtype, sub);
 }
 
@@ -595,8 +595,8 @@ TEST_F(Drafting, PolygonCrosshatchTakesPairsOfPointsWithItsPattern)
     WFI_ENTITY *three = polygon({{0, 0}, {10, 0}, {10, 5}});
     int t = built(four);
     ASSERT_NE(0, t);
-    EXPECT_EQ(0, built(five));
-    EXPECT_EQ(0, built(three));
+    EXPECT_EQ(built(five), 0);
+    EXPECT_EQ(built(three), 0);
     std::string o = object_of(dump(), t);
     EXPECT_NE(std::string::npos, o.find("\"subtype\": 6,")) << o;
     EXPECT_NE(std::string::npos, o.find("\"settings\": [3, 1, 1, 2, 0, 1, 0, 0, 0]")) << o;
@@ -615,12 +615,12 @@ TEST_F(Drafting, CrosshatchBoxesComeFromThePointsAlsoAtNegativeCoordinates)
     int t = built(polygon({{-10, -8}, {-2, -8}, {-2, -3}, {-10, -3}}));
     ASSERT_NE(0, t);
     QF_DRF_draft_info_t i;
-    ASSERT_EQ(0, QF_DRF_ask_draft_info(t, &i));
-    EXPECT_EQ(-10, i.box[0]);
-    EXPECT_EQ(-8, i.box[1]);
-    EXPECT_EQ(-2, i.box[2]);
-    EXPECT_EQ(-3, i.box[3]);
-    EXPECT_EQ(-10, i.box[4]);
+    ASSERT_EQ(QF_DRF_ask_draft_info(t, &i), 0);
+    EXPECT_EQ(i.box[0], -10);
+    EXPECT_EQ(i.box[1], -8);
+    EXPECT_EQ(i.box[2], -2);
+    EXPECT_EQ(i.box[3], -3);
+    EXPECT_EQ(i.box[4], -10);
     QF_DRF_free_draft_info(&i);
 }
 
@@ -642,14 +642,14 @@ TEST_F(Drafting, CurveBoundedCrosshatchNeedsEveryCurve)
     int t = built(hatch({{a, b, c}, {a}}));
     ASSERT_NE(0, t);
     QF_DRF_draft_info_t i;
-    ASSERT_EQ(0, QF_DRF_ask_draft_info(t, &i));
-    ASSERT_EQ(2, i.n_counts);
-    EXPECT_EQ(3, i.counts[0]);
-    EXPECT_EQ(4, i.n_assoc);
+    ASSERT_EQ(QF_DRF_ask_draft_info(t, &i), 0);
+    ASSERT_EQ(i.n_counts, 2);
+    EXPECT_EQ(i.counts[0], 3);
+    EXPECT_EQ(i.n_assoc, 4);
     QF_DRF_free_draft_info(&i);
     built(broken);
-    EXPECT_EQ(0, built(hatch({{a, broken, c}})));
-    EXPECT_EQ(0, built(hatch({{broken}})));
+    EXPECT_EQ(built(hatch({{a, broken, c}})), 0);
+    EXPECT_EQ(built(hatch({{broken}})), 0);
 }
 
 // ---- views, layouts and drawings -------------------------------------------------------------
@@ -690,16 +690,16 @@ TEST_F(Drafting, StandardViewsAreAdjustedOtherNamesMakeViews)
     ASSERT_NE(0, f);
     EXPECT_NE((int)front, f);
     QF_VIEW_info_t info;
-    ASSERT_EQ(0, QF_VIEW_ask_info(front, &info));
-    EXPECT_EQ(8, info.reference[1]);
-    EXPECT_EQ(4, info.clip[3]);
+    ASSERT_EQ(QF_VIEW_ask_info(front, &info), 0);
+    EXPECT_EQ(info.reference[1], 8);
+    EXPECT_EQ(info.clip[3], 4);
     double m[9];
-    ASSERT_EQ(0, uc6433("FRONT", m));
-    EXPECT_EQ(-1, m[7]) << "the standard orientation stays";
-    ASSERT_EQ(0, QF_VIEW_ask_info(f, &info));
-    EXPECT_EQ(0, info.layers[0]);
-    EXPECT_EQ(1, info.layers[1]);
-    EXPECT_EQ(3, info.setting);
+    ASSERT_EQ(uc6433("FRONT", m), 0);
+    EXPECT_EQ(m[7], -1) << "the standard orientation stays";
+    ASSERT_EQ(QF_VIEW_ask_info(f, &info), 0);
+    EXPECT_EQ(info.layers[0], 0);
+    EXPECT_EQ(info.layers[1], 1);
+    EXPECT_EQ(info.setting, 3);
     int views_after = 0;
     for (tag_t t = QF_OBJ_cycle_all(part, 0); t; t = QF_OBJ_cycle_all(part, t)) {
         int type = 0, sub = 0;
@@ -709,7 +709,7 @@ TEST_F(Drafting, StandardViewsAreAdjustedOtherNamesMakeViews)
     EXPECT_EQ(views_before + 1, views_after);
     // The current layout and work view are those found.
     char layout[31], work_view[31];
-    ASSERT_EQ(0, uc6466(layout, work_view));
+    ASSERT_EQ(uc6466(layout, work_view), 0);
     EXPECT_STREQ("L1", layout);
     EXPECT_STREQ("TOP", work_view);
 }
@@ -740,26 +740,26 @@ TEST_F(Drafting, ViewMembersBecomeDependentErasedOrEdited)
     EXPECT_EQ((tag_t)v, es0152_(&d));
     int n = 0;
     QF_VIEW_vde_data_t *e = nullptr;
-    ASSERT_EQ(0, QF_VIEW_ask_vde_data((tag_t)tag_word(erased), &n, &e));
-    ASSERT_EQ(1, n);
-    EXPECT_EQ(0, e[0].font);
+    ASSERT_EQ(QF_VIEW_ask_vde_data((tag_t)tag_word(erased), &n, &e), 0);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(e[0].font, 0);
     QF_free(e);
-    ASSERT_EQ(0, QF_VIEW_ask_vde_data((tag_t)tag_word(edited), &n, &e));
-    ASSERT_EQ(1, n);
-    EXPECT_EQ(0.0, e[0].start);
-    EXPECT_EQ(0.5, e[0].end);
+    ASSERT_EQ(QF_VIEW_ask_vde_data((tag_t)tag_word(edited), &n, &e), 0);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(e[0].start, 0.0);
+    EXPECT_EQ(e[0].end, 0.5);
     int red = 0;
     const double rgb[3] = {1, 0, 0};
-    ASSERT_EQ(0, QF_DISP_ask_closest_color(0, rgb, 1, &red));
+    ASSERT_EQ(QF_DISP_ask_closest_color(0, rgb, 1, &red), 0);
     EXPECT_EQ(red, e[0].color);
     QF_free(e);
-    ASSERT_EQ(0, QF_VIEW_ask_vde_data((tag_t)tag_word(plain), &n, &e));
-    ASSERT_EQ(1, n);
-    EXPECT_EQ(0.0, e[0].start);
-    EXPECT_EQ(0.25, e[0].end);
+    ASSERT_EQ(QF_VIEW_ask_vde_data((tag_t)tag_word(plain), &n, &e), 0);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(e[0].start, 0.0);
+    EXPECT_EQ(e[0].end, 0.25);
     QF_free(e);
-    ASSERT_EQ(0, QF_VIEW_ask_vde_data((tag_t)tag_word(empty), &n, &e));
-    EXPECT_EQ(0, n);
+    ASSERT_EQ(QF_VIEW_ask_vde_data((tag_t)tag_word(empty), &n, &e), 0);
+    EXPECT_EQ(n, 0);
     QF_free(e);
     std::string o = object_of(dump(), v);
     EXPECT_NE(std::string::npos, o.find("\"dependents\"")) << o;
@@ -796,14 +796,14 @@ TEST_F(Drafting, LayoutsArrangeUpToSixViews)
         EXPECT_EQ(c.left_out > 0, messages.find("is left out of layout") != std::string::npos)
             << messages;
         int type = 0, sub = 0;
-        ASSERT_EQ(0, QF_OBJ_ask_type_and_subtype(t, &type, &sub));
+        ASSERT_EQ(QF_OBJ_ask_type_and_subtype(t, &type, &sub), 0);
         EXPECT_EQ(c.arrangement, sub);
         int n = 0;
-        ASSERT_EQ(0, LAYOUT_ask_num_views_in_layout(t, &n));
+        ASSERT_EQ(LAYOUT_ask_num_views_in_layout(t, &n), 0);
         EXPECT_EQ(c.count, n);
         // Without its flag the layout found stays current.
         char layout[31], work_view[31];
-        ASSERT_EQ(0, uc6466(layout, work_view));
+        ASSERT_EQ(uc6466(layout, work_view), 0);
         EXPECT_STREQ("L1", layout);
     }
     WFI_ENTITY *current = entity(WFI_TYPE_LAYOUT);
@@ -812,7 +812,7 @@ TEST_F(Drafting, LayoutsArrangeUpToSixViews)
     *add_record<38>(current) = 1;
     ASSERT_NE(0, built(current));
     char layout[31], work_view[31];
-    ASSERT_EQ(0, uc6466(layout, work_view));
+    ASSERT_EQ(uc6466(layout, work_view), 0);
     EXPECT_STREQ("MADE_CURRENT", layout);
 }
 
@@ -839,30 +839,30 @@ TEST_F(Drafting, DrawingViewsAreShiftedToNonNegativeSheetCoordinates)
     int d = built(drawing_record("SH1", {{first, 30}, {second, -20}}));
     ASSERT_NE(0, d);
     double xy[2];
-    ASSERT_EQ(0, uc6483("SH1", "FIRST", xy));
+    ASSERT_EQ(uc6483("SH1", "FIRST", xy), 0);
     EXPECT_DOUBLE_EQ(50, xy[0]) << "shifted by 20";
-    ASSERT_EQ(0, uc6483("SH1", "SECOND", xy));
+    ASSERT_EQ(uc6483("SH1", "SECOND", xy), 0);
     EXPECT_DOUBLE_EQ(0, xy[0]);
     EXPECT_DOUBLE_EQ(10, xy[1]);
     double size[2];
     int units = 0;
-    ASSERT_EQ(0, uc6479("SH1", &units, size));
-    EXPECT_EQ(297, size[0]);
-    EXPECT_EQ(440, size[1]) << "the sheet grew to hold both views after the shift";
+    ASSERT_EQ(uc6479("SH1", &units, size), 0);
+    EXPECT_EQ(size[0], 297);
+    EXPECT_EQ(size[1], 440) << "the sheet grew to hold both views after the shift";
     // The bounds of a placed view are its clip box about its centre on the sheet, and move
     // with the view.
     QF_VIEW_info_t info;
-    ASSERT_EQ(0, QF_VIEW_ask_info((tag_t)tag_word(first), &info));
+    ASSERT_EQ(QF_VIEW_ask_info((tag_t)tag_word(first), &info), 0);
     EXPECT_DOUBLE_EQ(45, info.bounds[0]);
     EXPECT_DOUBLE_EQ(6, info.bounds[1]);
     EXPECT_DOUBLE_EQ(55, info.bounds[2]);
     EXPECT_DOUBLE_EQ(14, info.bounds[3]);
     // Model display and the layout found are back.
     int state = 0;
-    ASSERT_EQ(0, QF_DRAW_ask_display_state(&state));
-    EXPECT_EQ(1, state);
+    ASSERT_EQ(QF_DRAW_ask_display_state(&state), 0);
+    EXPECT_EQ(state, 1);
     char layout[31], work_view[31];
-    ASSERT_EQ(0, uc6466(layout, work_view));
+    ASSERT_EQ(uc6466(layout, work_view), 0);
     EXPECT_STREQ("L1", layout);
     EXPECT_STREQ("TOP", work_view);
     std::string o = object_of(dump(), d);
@@ -873,21 +873,21 @@ TEST_F(Drafting, DrawingViewsAreShiftedToNonNegativeSheetCoordinates)
 TEST_F(Drafting, ADrawingWithoutSizePlacesNoView)
 {
     double size[2] = {100, 100};
-    ASSERT_EQ(0, uc6478("EARLIER", QF_PART_METRIC, 0, size));
-    ASSERT_EQ(0, QF_DRAW_set_display_state(1));
+    ASSERT_EQ(uc6478("EARLIER", QF_PART_METRIC, 0, size), 0);
+    ASSERT_EQ(QF_DRAW_set_display_state(1), 0);
     WFI_ENTITY *v = view_record("LOOSE");
-    EXPECT_EQ(0, built(drawing_record("NOSIZE", {{v, 10}}, false)));
+    EXPECT_EQ(built(drawing_record("NOSIZE", {{v, 10}}, false)), 0);
     int n = -1;
-    ASSERT_EQ(0, uc6498("EARLIER", &n));
-    EXPECT_EQ(0, n);
-    EXPECT_EQ(0, tag_word(v)) << "the member view was not even built";
+    ASSERT_EQ(uc6498("EARLIER", &n), 0);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(tag_word(v), 0) << "the member view was not even built";
 }
 
 TEST_F(Drafting, SheetMembersDependOnTheDrawingsOwnView)
 {
     WFI_ENTITY *r = drawing_record("SH2", {});
     WFI_VIEW_MEMBER *first = nullptr;
-    ASSERT_EQ(0, wfi_element<109>(r, 1, &first));
+    ASSERT_EQ(wfi_element<109>(r, 1, &first), 0);
     WFI_ENTITY *border = line_record(0, 0, 420, 0);
     add_record<106>(first->record)->entity = border;
     ASSERT_NE(0, built(r));

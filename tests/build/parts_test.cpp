@@ -76,13 +76,13 @@ protected:
     int new_part(const char *name)
     {
         int index = -1;
-        EXPECT_EQ(0, wfi102(name, &index));
+        EXPECT_EQ(wfi102(name, &index), 0);
         return index;
     }
     int work_units()
     {
         int u = 0;
-        EXPECT_EQ(0, QF_PART_ask_units(QF_ASSEM_ask_work_part(), &u));
+        EXPECT_EQ(QF_PART_ask_units(QF_ASSEM_ask_work_part(), &u), 0);
         return u;
     }
     std::string read(const std::string &path)
@@ -98,17 +98,17 @@ protected:
 TEST_F(Parts, SeedPartFollowsTheUnitsOfThePartOrOfTheMainPart)
 {
     int extra = new_part("comp");
-    EXPECT_EQ(0, om8300(extra)); // no units record anywhere: inch
-    EXPECT_EQ(QF_PART_ENGLISH, work_units());
+    EXPECT_EQ(om8300(extra), 0); // no units record anywhere: inch
+    EXPECT_EQ(work_units(), QF_PART_ENGLISH);
     units(WFI_PART_MAIN, 1);
-    EXPECT_EQ(0, om8300(extra)); // the main part's units
-    EXPECT_EQ(QF_PART_METRIC, work_units());
+    EXPECT_EQ(om8300(extra), 0); // the main part's units
+    EXPECT_EQ(work_units(), QF_PART_METRIC);
     units(extra, 2);
-    EXPECT_EQ(0, om8300(extra));
-    EXPECT_EQ(QF_PART_ENGLISH, work_units());
+    EXPECT_EQ(om8300(extra), 0);
+    EXPECT_EQ(work_units(), QF_PART_ENGLISH);
 
     // A seed that exists in neither place: message 32645 and the status.
-    ASSERT_EQ(0, xlfui_setStringField_str("BASE_PART_IN", "no_such_seed.prt"));
+    ASSERT_EQ(xlfui_setStringField_str("BASE_PART_IN", "no_such_seed.prt"), 0);
     log();
     EXPECT_NE(0, om8300(extra));
     std::string out = log();
@@ -119,14 +119,14 @@ TEST_F(Parts, SeedPartFollowsTheUnitsOfThePartOrOfTheMainPart)
 TEST_F(Parts, SavingReportsANewFileOrTheOneItReplaces)
 {
     units(WFI_PART_MAIN, 1);
-    ASSERT_EQ(0, om8300(WFI_PART_MAIN));
+    ASSERT_EQ(om8300(WFI_PART_MAIN), 0);
     int point = 0;
     om2000(cad_point(1, 2, 3), &point);
     log();
-    EXPECT_EQ(0, om8310("saved"));
+    EXPECT_EQ(om8310("saved"), 0);
     EXPECT_NE(std::string::npos, log().find("Writing new part file saved."));
     ASSERT_TRUE(fs::exists("saved.prt"));
-    EXPECT_EQ(0, om8310("saved"));
+    EXPECT_EQ(om8310("saved"), 0);
     EXPECT_NE(std::string::npos, log().find("Replacing part file saved."));
     ASSERT_TRUE(fs::exists("saved.prt"));
 
@@ -145,14 +145,14 @@ TEST_F(Parts, ComponentListsCompareNamesExactly)
     addEmptyComp("Bolt");
     addExistingComp("nut");
     addEmptyComp(nullptr);
-    EXPECT_EQ(1, isEmptyComp("Bolt"));
-    EXPECT_EQ(0, isEmptyComp("bolt"));
-    EXPECT_EQ(0, isEmptyComp("nut"));
-    EXPECT_EQ(1, isExistingComp("nut"));
-    EXPECT_EQ(0, isExistingComp(nullptr));
+    EXPECT_EQ(isEmptyComp("Bolt"), 1);
+    EXPECT_EQ(isEmptyComp("bolt"), 0);
+    EXPECT_EQ(isEmptyComp("nut"), 0);
+    EXPECT_EQ(isExistingComp("nut"), 1);
+    EXPECT_EQ(isExistingComp(nullptr), 0);
     cleanupCompCntl();
-    EXPECT_EQ(0, isEmptyComp("Bolt"));
-    EXPECT_EQ(0, isExistingComp("nut"));
+    EXPECT_EQ(isEmptyComp("Bolt"), 0);
+    EXPECT_EQ(isExistingComp("nut"), 0);
 }
 
 TEST_F(Parts, ExtraPartsAreBuiltFirstAndTheMainPartLastUnderTheOutputName)
@@ -169,9 +169,9 @@ TEST_F(Parts, ExtraPartsAreBuiltFirstAndTheMainPartLastUnderTheOutputName)
     WFI_ENTITY *failing = cad_point(5, 0, 0, WFI_PART_MAIN, true);
     // A record used only by others is not built on its own.
     WFI_ENTITY *inner = cad_point(6, 0, 0, WFI_PART_MAIN);
-    ASSERT_EQ(0, wfi241(inner, WFI_STATUS_USED_BY_OTHERS));
+    ASSERT_EQ(wfi241(inner, WFI_STATUS_USED_BY_OTHERS), 0);
     char output[] = "assembly";
-    EXPECT_EQ(0, build_cad_parts(output));
+    EXPECT_EQ(build_cad_parts(output), 0);
     std::string out = log();
 
     EXPECT_TRUE(fs::exists("comp_a.prt"));
@@ -197,21 +197,21 @@ TEST_F(Parts, ExtraPartsAreBuiltFirstAndTheMainPartLastUnderTheOutputName)
     }
     EXPECT_NE(std::string::npos, report_b.find("Points                             2")) << report_b;
     EXPECT_NE(std::string::npos, report_b.find("Total: 2")) << report_b;
-    EXPECT_EQ(0, tag_word(inner));
-    EXPECT_EQ(WFI_TAG_FAILED, tag_word(failing));
+    EXPECT_EQ(tag_word(inner), 0);
+    EXPECT_EQ(tag_word(failing), WFI_TAG_FAILED);
     EXPECT_EQ(std::string::npos, out.find("Sewing"));
 
     // The main part holds its two points and is closed at the end.
-    EXPECT_EQ(0, QF_PART_ask_num_parts());
+    EXPECT_EQ(QF_PART_ask_num_parts(), 0);
     tag_t part = 0;
-    ASSERT_EQ(0, QF_PART_open("assembly.prt", &part, nullptr));
+    ASSERT_EQ(QF_PART_open("assembly.prt", &part, nullptr), 0);
     int points = 0;
     for (tag_t o = QF_OBJ_cycle_all(part, 0); o; o = QF_OBJ_cycle_all(part, o)) {
         int type = 0, subtype = 0;
         QF_OBJ_ask_type_and_subtype(o, &type, &subtype);
         points += type == QF_point_type;
     }
-    EXPECT_EQ(1, points);
+    EXPECT_EQ(points, 1);
 }
 
 TEST_F(Parts, AutomaticSewingRunsAfterTheEntitiesAndPrintsItsStatistics)
@@ -221,18 +221,18 @@ TEST_F(Parts, AutomaticSewingRunsAfterTheEntitiesAndPrintsItsStatistics)
     cad_point(0, 0, 0, off);
     SetSewingFlag(0);
     sewn_part.clear();
-    ASSERT_EQ(0, build_cad_part_from_neutral(off, "unsewn"));
+    ASSERT_EQ(build_cad_part_from_neutral(off, "unsewn"), 0);
     std::string out = log();
-    EXPECT_EQ("", sewn_part);
+    EXPECT_EQ(sewn_part, "");
     EXPECT_EQ(std::string::npos, out.find("Sewing"));
 
     int on = new_part("sewn");
     cad_point(0, 0, 0, on);
     SetSewingFlag(1);
-    ASSERT_EQ(0, build_cad_part_from_neutral(on, "sewn"));
+    ASSERT_EQ(build_cad_part_from_neutral(on, "sewn"), 0);
     SetSewingFlag(0);
     out = log();
-    EXPECT_EQ("sewn", sewn_part);
+    EXPECT_EQ(sewn_part, "sewn");
     EXPECT_NE(std::string::npos, out.find("Retry Sewing sheet bodies")) << out;
     EXPECT_NE(
         std::string::npos,
@@ -242,7 +242,7 @@ TEST_F(Parts, AutomaticSewingRunsAfterTheEntitiesAndPrintsItsStatistics)
     EXPECT_NE(std::string::npos, out.find("fault, count:       821041   2"));
     EXPECT_NE(std::string::npos,
               out.find("fault, count:       17   1")); // pairs after an empty one too
-    EXPECT_EQ(2, count_of(out, "fault, count:"));
+    EXPECT_EQ(count_of(out, "fault, count:"), 2);
     EXPECT_NE(std::string::npos, out.find("main cycle: 1 2 3 4 5 6"));
     EXPECT_NE(std::string::npos, out.find("re-add cycle: 0 0 0 0 0 0"));
     // Sewing comes before the save.
@@ -256,7 +256,7 @@ TEST_F(Parts, ObjectsOfATypeWithoutALabelAreReportedAsOtherObjects)
     entity(WFI_TYPE_REFERENCE_SET, part);
     cad_point(0, 0, 0, part);
     cad_point(1, 0, 0, part);
-    ASSERT_EQ(0, build_cad_part_from_neutral(part, "unlabelled"));
+    ASSERT_EQ(build_cad_part_from_neutral(part, "unlabelled"), 0);
     std::string out = log();
     EXPECT_NE(std::string::npos, out.find("Points                             2")) << out;
     EXPECT_NE(std::string::npos, out.find("Other objects                      1")) << out;
@@ -278,7 +278,7 @@ TEST_F(Parts, LayerBitsOfThePartHeaderHideTheClearedLayers)
         WFI_LAYER_MASK *mask = add_record<22>(header);
         for (uint16_t &w : mask->words) w = c.word;
         cad_point(0, 0, 0, part);
-        ASSERT_EQ(0, build_cad_part_from_neutral(part, c.name));
+        ASSERT_EQ(build_cad_part_from_neutral(part, c.name), 0);
         int hidden = 0;
         for (int n = 2; n <= 256; ++n) {
             int status = 0;
@@ -294,14 +294,14 @@ TEST_F(Parts, APartWhoseSeedCannotBeOpenedIsNeitherBuiltNorSaved)
     units(WFI_PART_MAIN, 1);
     int first = new_part("first");
     cad_point(1, 1, 1, first);
-    ASSERT_EQ(0, build_cad_part_from_neutral(first, "first"));
+    ASSERT_EQ(build_cad_part_from_neutral(first, "first"), 0);
     tag_t first_part = QF_ASSEM_ask_work_part();
     int before = 0;
     for (tag_t o = QF_OBJ_cycle_all(first_part, 0); o; o = QF_OBJ_cycle_all(first_part, o))
         ++before;
     std::string saved = read("first.prt");
 
-    ASSERT_EQ(0, xlfui_setStringField_str("BASE_PART_MM", "missing_seed.prt"));
+    ASSERT_EQ(xlfui_setStringField_str("BASE_PART_MM", "missing_seed.prt"), 0);
     int second = new_part("second");
     WFI_ENTITY *p = cad_point(2, 2, 2, second);
     log();
@@ -310,7 +310,7 @@ TEST_F(Parts, APartWhoseSeedCannotBeOpenedIsNeitherBuiltNorSaved)
     EXPECT_NE(std::string::npos, out.find("missing_seed.prt cannot be opened")) << out;
     EXPECT_EQ(std::string::npos, out.find("part file"));
     EXPECT_FALSE(fs::exists("second.prt"));
-    EXPECT_EQ(0, tag_word(p));
+    EXPECT_EQ(tag_word(p), 0);
     int after = 0;
     for (tag_t o = QF_OBJ_cycle_all(first_part, 0); o; o = QF_OBJ_cycle_all(first_part, o)) ++after;
     EXPECT_EQ(before, after);

@@ -48,7 +48,7 @@ std::vector<tag_t> members_of_group(tag_t group)
 {
     tag_t *m = nullptr;
     int n = 0;
-    EXPECT_EQ(0, QF_GROUP_ask_group_data(group, &m, &n));
+    EXPECT_EQ(QF_GROUP_ask_group_data(group, &m, &n), 0);
     std::vector<tag_t> out(m, m + n);
     QF_free(m);
     return out;
@@ -60,7 +60,7 @@ std::set<tag_t> members_of_refset(tag_t refset, std::string *name = nullptr)
     double origin[3], matrix[9];
     tag_t *m = nullptr;
     int n = 0;
-    EXPECT_EQ(0, QF_ASSEM_ask_ref_set_data(refset, text, origin, matrix, &n, &m));
+    EXPECT_EQ(QF_ASSEM_ask_ref_set_data(refset, text, origin, matrix, &n, &m), 0);
     std::set<tag_t> out(m, m + n);
     QF_free(m);
     if (name) *name = text;
@@ -104,21 +104,21 @@ TEST_F(Structure, GroupHoldsTheMembersThatCouldBeBuilt)
 {
     WFI_ENTITY *a = point_at(1, 0, 0), *failed = point_at(0, 0, 0, false);
     WFI_ENTITY *dependent = point_at(3, 0, 0), *b = point_at(2, 0, 0);
-    ASSERT_EQ(0, wfi241(dependent, 2)); // used only by others: built through them, not here
+    ASSERT_EQ(wfi241(dependent, 2), 0); // used only by others: built through them, not here
     WFI_ENTITY *group = entity(WFI_TYPE_GROUP);
     for (WFI_ENTITY *m : {failed, a, dependent, b}) add_member(group, m);
 
     int g = built(group);
     ASSERT_NE(0, g);
-    EXPECT_EQ(WFI_TAG_FAILED, tag_word(failed));
-    EXPECT_EQ(0, tag_word(dependent));
+    EXPECT_EQ(tag_word(failed), WFI_TAG_FAILED);
+    EXPECT_EQ(tag_word(dependent), 0);
     EXPECT_EQ((std::vector<tag_t>{(tag_t)tag_word(a), (tag_t)tag_word(b)}), members_of_group(g));
 
     // Nothing to hold: no group.
     WFI_ENTITY *empty = entity(WFI_TYPE_GROUP);
     add_member(empty, failed);
-    EXPECT_EQ(0, built(empty));
-    EXPECT_EQ(WFI_TAG_FAILED, tag_word(empty));
+    EXPECT_EQ(built(empty), 0);
+    EXPECT_EQ(tag_word(empty), WFI_TAG_FAILED);
 }
 
 TEST_F(Structure, ReferenceSetListsOnlyMembersBuiltBeforeIt)
@@ -136,17 +136,17 @@ TEST_F(Structure, ReferenceSetListsOnlyMembersBuiltBeforeIt)
     ASSERT_NE(0, set);
     std::string name;
     EXPECT_EQ(std::set<tag_t>{(tag_t)first}, members_of_refset(set, &name));
-    EXPECT_EQ("BODY", name);
-    EXPECT_EQ(0, tag_word(after)); // not built by the reference set
+    EXPECT_EQ(name, "BODY");
+    EXPECT_EQ(tag_word(after), 0); // not built by the reference set
     double origin[3], matrix[9];
-    ASSERT_EQ(0, QF_ASSEM_ask_ref_set_data(set, nullptr, origin, matrix, nullptr, nullptr));
-    EXPECT_EQ(7, origin[2]);
-    EXPECT_EQ(1, matrix[8]); // the identity without an orientation
+    ASSERT_EQ(QF_ASSEM_ask_ref_set_data(set, nullptr, origin, matrix, nullptr, nullptr), 0);
+    EXPECT_EQ(origin[2], 7);
+    EXPECT_EQ(matrix[8], 1); // the identity without an orientation
 
     // Without a name nothing is made.
     WFI_ENTITY *unnamed = entity(WFI_TYPE_REFERENCE_SET);
     add_member(unnamed, before);
-    EXPECT_EQ(0, built(unnamed));
+    EXPECT_EQ(built(unnamed), 0);
 }
 
 TEST_F(Structure, GroupInAReferenceSetBringsItsMembersDownToNestedGroups)
@@ -163,22 +163,22 @@ TEST_F(Structure, GroupInAReferenceSetBringsItsMembersDownToNestedGroups)
 
     int refset = 0;
     const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, origin[3] = {0, 0, 0};
-    ASSERT_EQ(0, zqof5810("ALL", identity, origin, &refset, 0));
+    ASSERT_EQ(zqof5810("ALL", identity, origin, &refset, 0), 0);
     ASSERT_NE(0, refset);
     EXPECT_TRUE(members_of_refset(refset).empty());
-    EXPECT_EQ(0, zqof5810("ALL", identity, origin, &refset, WFI_TAG_FAILED));
+    EXPECT_EQ(zqof5810("ALL", identity, origin, &refset, WFI_TAG_FAILED), 0);
     EXPECT_TRUE(members_of_refset(refset).empty());
-    ASSERT_EQ(0, zqof5810("ALL", identity, origin, &refset, g));
+    ASSERT_EQ(zqof5810("ALL", identity, origin, &refset, g), 0);
     std::set<tag_t> expect = {(tag_t)g, (tag_t)tag_word(inner), (tag_t)tag_word(p1),
                               (tag_t)tag_word(p2), (tag_t)tag_word(p3)};
     EXPECT_EQ(expect, members_of_refset(refset));
 
     // Blanking a group reaches the points of its member group too.
-    EXPECT_EQ(2, blankGroupMembers(g));
+    EXPECT_EQ(blankGroupMembers(g), 2);
     for (WFI_ENTITY *p : {p1, p2, p3}) {
         QF_OBJ_disp_props_t d;
-        ASSERT_EQ(0, QF_OBJ_ask_display_properties((tag_t)tag_word(p), &d));
-        EXPECT_EQ(1, d.blank_status);
+        ASSERT_EQ(QF_OBJ_ask_display_properties((tag_t)tag_word(p), &d), 0);
+        EXPECT_EQ(d.blank_status, 1);
     }
 }
 
@@ -194,7 +194,7 @@ TEST_F(Structure, LayerCategoriesKeepTheLayersInRangeAndAShortName)
     ASSERT_NE(0, tag);
     char name[QF_MAX_NAME_LEN + 1], description[QF_MAX_NAME_LEN + 1];
     logical mask[256];
-    ASSERT_EQ(0, QF_LAYER_ask_category_info(tag, name, description, mask));
+    ASSERT_EQ(QF_LAYER_ask_category_info(tag, name, description, mask), 0);
     EXPECT_STREQ("A_CATEGORY_NAME_OF_FORTY_CHARA", name);
     EXPECT_STREQ("", description);
     std::vector<int> on;
@@ -207,8 +207,8 @@ TEST_F(Structure, LayerCategoriesKeepTheLayersInRangeAndAShortName)
     add_record<1075>(level)->name = pooled_text("LEVELS");
     for (int32_t l : {256, 7, 257}) *add_record<40>(level) = l;
     int lt = 0;
-    ASSERT_EQ(0, zqoigslevelfunction(level, &lt));
-    ASSERT_EQ(0, QF_LAYER_ask_category_info(lt, name, description, mask));
+    ASSERT_EQ(zqoigslevelfunction(level, &lt), 0);
+    ASSERT_EQ(QF_LAYER_ask_category_info(lt, name, description, mask), 0);
     EXPECT_STREQ("LEVELS", name);
     on.clear();
     for (int l = 1; l <= 256; ++l)
@@ -228,14 +228,14 @@ TEST_F(Structure, ACategoryIsSavedAndShownByThePartDump)
     c->layers = layers;
     ASSERT_NE(0, built(category));
     std::string file = work + "/category.prt";
-    ASSERT_EQ(0, QF_PART_save_as(file.c_str()));
+    ASSERT_EQ(QF_PART_save_as(file.c_str()), 0);
     std::string command = std::string("'") + ZQ_BINARY_DIR + "/bin/prtdump' '" + file + "' --json";
     FILE *p = popen(command.c_str(), "r");
     ASSERT_NE(nullptr, p);
     std::string out;
     char buf[4096];
     for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    EXPECT_EQ(0, pclose(p));
+    EXPECT_EQ(pclose(p), 0);
     size_t at = out.find("\"name\": \"SOLIDS\"");
     ASSERT_NE(std::string::npos, at) << out;
     size_t layer_list = out.find("\"layers\": [1, 3]", at);
@@ -246,7 +246,7 @@ TEST_F(Structure, ACategoryIsSavedAndShownByThePartDump)
 TEST_F(Structure, PartAttributesAreStringsOfAtMost132Characters)
 {
     tag_t holder = 0;
-    ASSERT_EQ(0, QF_ATTR_ask_part_attribute(&holder));
+    ASSERT_EQ(QF_ATTR_ask_part_attribute(&holder), 0);
     struct Case {
         const char *title;
         std::string value;
@@ -263,7 +263,7 @@ TEST_F(Structure, PartAttributesAreStringsOfAtMost132Characters)
         a->value = pooled_text(c.value.c_str());
         EXPECT_EQ((int)holder, built(r)) << c.title;
         QF_ATTR_value_t v{};
-        ASSERT_EQ(0, QF_ATTR_read_value(holder, c.title, QF_ATTR_string, &v)) << c.title;
+        ASSERT_EQ(QF_ATTR_read_value(holder, c.title, QF_ATTR_string, &v), 0) << c.title;
         EXPECT_EQ(c.kept, v.value.string) << c.title;
         QF_free((void *)v.value.string);
         QF_free((void *)v.title);
@@ -316,17 +316,17 @@ protected:
         child = work + "/child.prt";
         // The child part: a point on layer 5, one on layer 1 and a ball, saved.
         tag_t part = 0, p = 0, q = 0;
-        ASSERT_EQ(0, QF_PART_new(child.c_str(), QF_PART_METRIC, &part));
+        ASSERT_EQ(QF_PART_new(child.c_str(), QF_PART_METRIC, &part), 0);
         const double at5[3] = {1, 0, 0}, at1[3] = {0, 2, 0}, centre[3] = {0, 0, 0};
-        ASSERT_EQ(0, QF_CURVE_create_point(at5, &p));
-        ASSERT_EQ(0, QF_OBJ_set_layer(p, 5));
-        ASSERT_EQ(0, QF_CURVE_create_point(at1, &q));
+        ASSERT_EQ(QF_CURVE_create_point(at5, &p), 0);
+        ASSERT_EQ(QF_OBJ_set_layer(p, 5), 0);
+        ASSERT_EQ(QF_CURVE_create_point(at1, &q), 0);
         if (with_body) {
             tag_t ball = 0;
-            ASSERT_EQ(0, QF_MODL_create_sphere1(0, centre, "2", &ball));
+            ASSERT_EQ(QF_MODL_create_sphere1(0, centre, "2", &ball), 0);
         }
-        ASSERT_EQ(0, QF_PART_save());
-        ASSERT_EQ(0, QF_ASSEM_set_work_part(main));
+        ASSERT_EQ(QF_PART_save(), 0);
+        ASSERT_EQ(QF_ASSEM_set_work_part(main), 0);
         addExistingComp(child.c_str());
         log();
     }
@@ -371,7 +371,7 @@ TEST_F(Components, AnExistingPartIsInstancedWhereTheRecordPlacesIt)
     EXPECT_EQ(occ, tag_word(r));
     char file[QF_MAX_FSPEC_LEN + 1], rs[QF_MAX_NAME_LEN + 1], name[QF_MAX_NAME_LEN + 1];
     double origin[3], m[9];
-    ASSERT_EQ(0, QF_ASSEM_ask_component_data(occ, file, rs, name, origin, m, nullptr));
+    ASSERT_EQ(QF_ASSEM_ask_component_data(occ, file, rs, name, origin, m, nullptr), 0);
     EXPECT_EQ(child, file);
     EXPECT_STREQ("inst", name);
     EXPECT_STREQ("", rs);
@@ -424,12 +424,12 @@ TEST_F(Components, APartNotBuiltYetIsCreatedEmptyAndItsFileKeptUntilItIsSaved)
     ASSERT_NE(0, occ);
     std::string out = log();
     EXPECT_NE(std::string::npos, out.find("Component bolt_1 created.")) << out;
-    EXPECT_EQ(1, isEmptyComp(later.c_str()));
-    EXPECT_EQ(1, isExistingComp(later.c_str()));
+    EXPECT_EQ(isEmptyComp(later.c_str()), 1);
+    EXPECT_EQ(isExistingComp(later.c_str()), 1);
     // The earlier file stays until the component's own part replaces it.
     std::ifstream in(later);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ("an earlier file", text);
+    EXPECT_EQ(text, "an earlier file");
     EXPECT_NE(0, QF_ASSEM_ask_prototype_of_occ(occ)); // the empty part is loaded
 
     // The next usage of that part instances the loaded component part.
@@ -482,14 +482,14 @@ TEST_F(Components, ScaledComponentWithoutItsPartIsNotMade)
     s.part = "/nowhere/unbuilt.prt";
     s.factor = 25.4;
     WFI_ENTITY *r = component(s);
-    EXPECT_EQ(0, built(r));
-    EXPECT_EQ(WFI_TAG_FAILED, tag_word(r));
+    EXPECT_EQ(built(r), 0);
+    EXPECT_EQ(tag_word(r), WFI_TAG_FAILED);
     std::string out = log();
     EXPECT_NE(
         std::string::npos,
         out.find("Component part /nowhere/unbuilt.prt does not exist and cannot be imported."))
         << out;
-    EXPECT_EQ(0, isEmptyComp("/nowhere/unbuilt.prt"));
+    EXPECT_EQ(isEmptyComp("/nowhere/unbuilt.prt"), 0);
 }
 
 class ComponentsWithBodies : public Components {
@@ -534,8 +534,8 @@ TEST_F(ComponentsWithBodies, AFailedImportAndAFailedInstanceLeaveTheRecordFailed
     s.part = child.c_str();
     s.instance = name.c_str();
     WFI_ENTITY *r = component(s);
-    EXPECT_EQ(0, built(r));
-    EXPECT_EQ(WFI_TAG_FAILED, tag_word(r));
+    EXPECT_EQ(built(r), 0);
+    EXPECT_EQ(tag_word(r), WFI_TAG_FAILED);
     std::string out = log();
     EXPECT_NE(std::string::npos,
               out.find("Component " + name + " (" + child + ") could not be made as requested."))
@@ -569,9 +569,10 @@ TEST_F(Components, MissingItemsOfTheRecordMakeNothing)
         EXPECT_EQ(before + (c.made ? 1 : 0), objects_of_type(QF_component_type).size()) << c.what;
         if (c.made) {
             double m[9];
-            ASSERT_EQ(0, QF_ASSEM_ask_component_data(tag, nullptr, nullptr, nullptr, nullptr, m,
-                                                     nullptr));
-            EXPECT_EQ(1, m[0]) << c.what;
+            ASSERT_EQ(
+                QF_ASSEM_ask_component_data(tag, nullptr, nullptr, nullptr, nullptr, m, nullptr),
+                0);
+            EXPECT_EQ(m[0], 1) << c.what;
         }
     }
 }
@@ -582,7 +583,7 @@ TEST_F(Components, FilesThatDoNotLoadAreListed)
     addExistingComp(gone.c_str());
     ComponentFields s;
     s.part = gone.c_str();
-    EXPECT_EQ(0, built(component(s)));
+    EXPECT_EQ(built(component(s)), 0);
     std::string out = log();
     EXPECT_NE(std::string::npos, out.find("Some files did not load while a component was added:"))
         << out;
@@ -596,8 +597,8 @@ TEST_F(Structure, AComponentBuiltAfterItsParentIsFilledAndSavedInItsTurn)
 {
     *add_record<23>(entity(WFI_TYPE_PART_UNITS)) = 1;
     int sub = -1, leaf = -1;
-    ASSERT_EQ(0, wfi102("sub", &sub));
-    ASSERT_EQ(0, wfi102("leaf", &leaf));
+    ASSERT_EQ(wfi102("sub", &sub), 0);
+    ASSERT_EQ(wfi102("leaf", &leaf), 0);
     auto place = [](int in, int part, const char *name, double x) {
         WFI_ENTITY *e = entity(WFI_TYPE_COMPONENT, in);
         add_record<30>(e)->text = pooled_text(name);
@@ -614,7 +615,7 @@ TEST_F(Structure, AComponentBuiltAfterItsParentIsFilledAndSavedInItsTurn)
     char output[] = "top";
     int built = build_cad_parts(output);
     std::string out = log();
-    ASSERT_EQ(0, built) << out;
+    ASSERT_EQ(built, 0) << out;
     size_t created = out.find("Component leaf_1 created."), saved = out.find("part file leaf.");
     ASSERT_NE(std::string::npos, created) << out;
     ASSERT_NE(std::string::npos, saved) << out;
@@ -625,21 +626,22 @@ TEST_F(Structure, AComponentBuiltAfterItsParentIsFilledAndSavedInItsTurn)
     // The top part brings its sub-assembly and, through it, the filled leaf.
     tag_t top = 0;
     QF_PART_load_status_t st;
-    ASSERT_EQ(0, QF_PART_open("top.prt", &top, &st));
+    ASSERT_EQ(QF_PART_open("top.prt", &top, &st), 0);
     EXPECT_FALSE(st.failed);
     QF_PART_free_load_status(&st);
     std::vector<tag_t> subs, leaves;
     for (tag_t t = QF_OBJ_cycle_all(top, 0); t; t = QF_OBJ_cycle_all(top, t))
         if (QF_ASSEM_is_occurrence(t)) subs.push_back(t);
-    ASSERT_EQ(1u, subs.size());
+    ASSERT_EQ(subs.size(), 1u);
     tag_t sub_part = QF_ASSEM_ask_prototype_of_occ(subs[0]);
     for (tag_t t = QF_OBJ_cycle_all(sub_part, 0); t; t = QF_OBJ_cycle_all(sub_part, t))
         if (QF_ASSEM_is_occurrence(t)) leaves.push_back(t);
-    ASSERT_EQ(1u, leaves.size());
+    ASSERT_EQ(leaves.size(), 1u);
     double origin[3];
-    ASSERT_EQ(0, QF_ASSEM_ask_component_data(leaves[0], nullptr, nullptr, nullptr, origin, nullptr,
-                                             nullptr));
-    EXPECT_EQ(5, origin[0]);
+    ASSERT_EQ(
+        QF_ASSEM_ask_component_data(leaves[0], nullptr, nullptr, nullptr, origin, nullptr, nullptr),
+        0);
+    EXPECT_EQ(origin[0], 5);
     tag_t leaf_part = QF_ASSEM_ask_prototype_of_occ(leaves[0]);
     ASSERT_NE(0, leaf_part);
     int points = 0;
@@ -647,7 +649,7 @@ TEST_F(Structure, AComponentBuiltAfterItsParentIsFilledAndSavedInItsTurn)
         double p[3];
         if (QF_CURVE_ask_point_data(t, p) == 0) points += p[0] == 1 && p[1] == 2 && p[2] == 3;
     }
-    EXPECT_EQ(1, points);
+    EXPECT_EQ(points, 1);
 }
 
 } // namespace

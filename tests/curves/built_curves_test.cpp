@@ -44,18 +44,18 @@ TEST_F(BuiltCurves, CompositeOfOneMemberIsThatMember)
     WFI_ENTITY *c = composite({broken_line(), line});
     int tag = build(c);
     ASSERT_EQ(QF_line_type, object_type(tag));
-    EXPECT_EQ(0, tag_word(line)); // the composite owns the line now
+    EXPECT_EQ(tag_word(line), 0); // the composite owns the line now
     EXPECT_EQ(tag, tag_word(c));
     WFI_RANGE *r = nullptr;
-    ASSERT_EQ(0, wfi_element<2>(c, 1, &r));
-    EXPECT_EQ(0.25, r->start);
-    EXPECT_EQ(0.75, r->end);
+    ASSERT_EQ(wfi_element<2>(c, 1, &r), 0);
+    EXPECT_EQ(r->start, 0.25);
+    EXPECT_EQ(r->end, 0.75);
     WFI_TFORM *ct = nullptr;
-    ASSERT_EQ(0, wfi_element<85>(c, 1, &ct));
-    EXPECT_EQ(4, ct->t[0]);
-    EXPECT_EQ(0.5, ct->t[9]);
+    ASSERT_EQ(wfi_element<85>(c, 1, &ct), 0);
+    EXPECT_EQ(ct->t[0], 4);
+    EXPECT_EQ(ct->t[9], 0.5);
     // No usable member: no object, no range beyond the one element.
-    EXPECT_EQ(0, build(composite({broken_line()})));
+    EXPECT_EQ(build(composite({broken_line()})), 0);
 }
 
 TEST_F(BuiltCurves, CompositeOfThreeJoinsTheTwoThatBuildAndKeepsFreeStandingMembers)
@@ -72,13 +72,13 @@ TEST_F(BuiltCurves, CompositeOfThreeJoinsTheTwoThatBuildAndKeepsFreeStandingMemb
     EXPECT_NEAR(3, e[0], 1e-12);
     EXPECT_NEAR(4, e[1], 1e-12);
     // The dependent member's line went with the join; the free-standing one stays as it was.
-    EXPECT_EQ(0, tag_word(a));
+    EXPECT_EQ(tag_word(a), 0);
     EXPECT_EQ(b_tag, tag_word(b));
     EXPECT_TRUE(alive(b_tag));
     WFI_RANGE *r = nullptr;
-    ASSERT_EQ(0, wfi_element<2>(c, 1, &r));
-    EXPECT_EQ(0.0, r->start);
-    EXPECT_EQ(1.0, r->end);
+    ASSERT_EQ(wfi_element<2>(c, 1, &r), 0);
+    EXPECT_EQ(r->start, 0.0);
+    EXPECT_EQ(r->end, 1.0);
 }
 
 TEST_F(BuiltCurves, CompositeOfCurvesThatDoNotMeetLeavesItsMembers)
@@ -89,9 +89,9 @@ TEST_F(BuiltCurves, CompositeOfCurvesThatDoNotMeetLeavesItsMembers)
     WFI_ENTITY *c = composite({a, b});
     solidtest::set_source_id(c, 21);
     log();
-    EXPECT_EQ(0, build(c));
+    EXPECT_EQ(build(c), 0);
     std::string out = log();
-    EXPECT_EQ(1, count_of(out, "Entity #21: joining composite curve failed")) << out;
+    EXPECT_EQ(count_of(out, "Entity #21: joining composite curve failed"), 1) << out;
     EXPECT_TRUE(alive((int)tag_word(a)));
     EXPECT_TRUE(alive((int)tag_word(b)));
 }
@@ -139,7 +139,7 @@ TEST_F(BuiltCurves, OffsetCurveTakesItsSideFromTheReferenceDirection)
         int tag = build(offset1131(base, 1.5, WFI_XYZ{0, 0, c.z}));
         ASSERT_EQ(QF_line_type, object_type(tag));
         EXPECT_NEAR(c.want_y, point_at(tag, 0.5)[1], 1e-12);
-        EXPECT_EQ(0, tag_word(base)); // the dependent base curve went
+        EXPECT_EQ(tag_word(base), 0); // the dependent base curve went
     }
     // A base that stands alone keeps its curve.
     WFI_ENTITY *base = line30(0, 0, 0, 10, 0, 0);
@@ -166,8 +166,8 @@ TEST_F(BuiltCurves, OffsetCurveTakesItsSideFromTheReferenceDirection)
     WFI_ENTITY *no_distance = entity(1131);
     WFI_ENTITY *unbuilt = line30(0, 0, 0, 1, 0, 0);
     add<111>(no_distance)->entity = unbuilt;
-    EXPECT_EQ(0, build(no_distance));
-    EXPECT_EQ(0, tag_word(unbuilt));
+    EXPECT_EQ(build(no_distance), 0);
+    EXPECT_EQ(tag_word(unbuilt), 0);
 }
 
 TEST_F(BuiltCurves, OffsetPicksItsDistanceTextFromTheSideAgainstMinusX)
@@ -180,7 +180,7 @@ TEST_F(BuiltCurves, OffsetPicksItsDistanceTextFromTheSideAgainstMinusX)
         SCOPED_TRACE(c.y1);
         int base = build(line30(0, c.y0, 0, 0, c.y1, 0));
         int out = 0;
-        ASSERT_EQ(0, offset(base, 2.0, &out));
+        ASSERT_EQ(offset(base, 2.0, &out), 0);
         EXPECT_NEAR(-2.0, point_at(out, 0.5)[0], 1e-12);
     }
 }
@@ -191,7 +191,7 @@ TEST_F(BuiltCurves, DistanceTextsReadBackToTheSameDouble)
         char text[32];
         crv_distance_text(d, text);
         EXPECT_EQ(d, strtod(text, nullptr)) << text;
-        EXPECT_EQ(nullptr, strchr(text, ','));
+        EXPECT_EQ(strchr(text, ','), nullptr);
     }
 }
 
@@ -213,7 +213,7 @@ std::vector<tag_t> members_of(int group)
 {
     tag_t *m = nullptr;
     int n = 0;
-    EXPECT_EQ(0, QF_GROUP_ask_group_data(group, &m, &n));
+    EXPECT_EQ(QF_GROUP_ask_group_data(group, &m, &n), 0);
     std::vector<tag_t> out(m, m + n);
     QF_free(m);
     return out;
@@ -232,9 +232,9 @@ TEST_F(BuiltCurves, WidenedCurveOffsetsBySideAndIsItsGroup)
         log();
         int group = build(e);
         ASSERT_EQ(QF_group_type, object_type(group));
-        EXPECT_EQ(0, count_of(log(), "no object was created"));
+        EXPECT_EQ(count_of(log(), "no object was created"), 0);
         std::vector<tag_t> m = members_of(group);
-        ASSERT_EQ(4u, m.size());
+        ASSERT_EQ(m.size(), 4u);
         // The two offsets, on the base line's left (+Y) for positive distances.
         EXPECT_NEAR(c.y1, point_at(m[0], 0.5)[1], 1e-12);
         EXPECT_NEAR(c.y2, point_at(m[1], 0.5)[1], 1e-12);
@@ -251,11 +251,11 @@ TEST_F(BuiltCurves, WidenedCurveArcCapsAreHalfCirclesOfHalfTheWidth)
     int group = build(widened(2, 0, 0, 1, 0));
     ASSERT_EQ(QF_group_type, object_type(group));
     std::vector<tag_t> m = members_of(group);
-    ASSERT_EQ(4u, m.size());
+    ASSERT_EQ(m.size(), 4u);
     for (int i : {2, 3}) {
         ASSERT_EQ(QF_circle_type, object_type(m[i]));
         QF_CURVE_arc_t a;
-        ASSERT_EQ(0, QF_CURVE_ask_arc_data(m[i], &a));
+        ASSERT_EQ(QF_CURVE_ask_arc_data(m[i], &a), 0);
         EXPECT_NEAR(1.0, a.radius, 1e-9);
         EXPECT_NEAR(M_PI, a.end_angle - a.start_angle, 1e-9);
     }
@@ -270,16 +270,16 @@ TEST_F(BuiltCurves, WidenedCurveLeavesAFreeStandingBaseAsItWas)
 {
     WFI_ENTITY *e = widened(2, 0, 1, 0, 0, false);
     WFI_ENTITY_REF *ref = nullptr;
-    ASSERT_EQ(0, wfi_element<111>(e, 1, &ref));
+    ASSERT_EQ(wfi_element<111>(e, 1, &ref), 0);
     int base = build(ref->entity);
     ASSERT_NE(0, build(e));
     EXPECT_TRUE(alive(base));
     EXPECT_NEAR(10.0, length_of(base), 1e-12); // not shortened by the end treatment
     // A dependent base is used up.
     WFI_ENTITY *d = widened(2, 0, 1, 0, 0, true);
-    ASSERT_EQ(0, wfi_element<111>(d, 1, &ref));
+    ASSERT_EQ(wfi_element<111>(d, 1, &ref), 0);
     ASSERT_NE(0, build(d));
-    EXPECT_EQ(0, tag_word(ref->entity));
+    EXPECT_EQ(tag_word(ref->entity), 0);
 }
 
 } // namespace

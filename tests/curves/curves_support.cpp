@@ -10,8 +10,8 @@ namespace curvetest {
 WFI_ENTITY *entity(int type)
 {
     WFI_ENTITY *e = nullptr;
-    EXPECT_EQ(0, wfi200(type, &e));
-    EXPECT_EQ(0, wfi115(WFI_PART_MAIN, e));
+    EXPECT_EQ(wfi200(type, &e), 0);
+    EXPECT_EQ(wfi115(WFI_PART_MAIN, e), 0);
     return e;
 }
 
@@ -31,7 +31,7 @@ WFI_ENTITY *line30(double x0, double y0, double z0, double x1, double y1, double
     return e;
 }
 
-void make_dependent(WFI_ENTITY *e) { EXPECT_EQ(0, wfi241(e, 2)); }
+void make_dependent(WFI_ENTITY *e) { EXPECT_EQ(wfi241(e, 2), 0); }
 
 int build(WFI_ENTITY *e)
 {
@@ -43,7 +43,7 @@ int build(WFI_ENTITY *e)
 intptr_t tag_word(WFI_ENTITY *e)
 {
     intptr_t t = 0;
-    EXPECT_EQ(0, wfi255(e, &t));
+    EXPECT_EQ(wfi255(e, &t), 0);
     return t;
 }
 
@@ -57,14 +57,14 @@ int object_type(int tag)
 std::vector<double> point_at(int curve, double u)
 {
     double p[3] = {0, 0, 0}, d[3];
-    EXPECT_EQ(0, QF_MODL_evaluate_curve(curve, u, 0, p, d));
+    EXPECT_EQ(QF_MODL_evaluate_curve(curve, u, 0, p, d), 0);
     return {p[0], p[1], p[2]};
 }
 
 double length_of(int curve)
 {
     double l = -1;
-    EXPECT_EQ(0, QF_CURVE_ask_arc_length(curve, 0.0, 1.0, &l));
+    EXPECT_EQ(QF_CURVE_ask_arc_length(curve, 0.0, 1.0, &l), 0);
     return l;
 }
 

@@ -16,7 +16,7 @@ WFI_ENTITY *entity(int type);
 template <int ID> typename wfi_layout<ID>::element *add(WFI_ENTITY *e)
 {
     void *p = nullptr;
-    EXPECT_EQ(0, wfi_create_record_of_type(e, WFI_DESC(ID), &p));
+    EXPECT_EQ(wfi_create_record_of_type(e, WFI_DESC(ID), &p), 0);
     return static_cast<typename wfi_layout<ID>::element *>(p);
 }
 // A matrix record (type 550) of the rows given (the identity by default).

@@ -20,7 +20,7 @@ class KernelCurves : public solidtest::SolidTest {};
 std::vector<double> kernel_point(int curve, double t)
 {
     double p[3] = {0, 0, 0};
-    EXPECT_EQ(0, VK_CURVE_eval(curve, t, 0, p));
+    EXPECT_EQ(VK_CURVE_eval(curve, t, 0, p), 0);
     return {p[0] * 1000, p[1] * 1000, p[2] * 1000};
 }
 
@@ -36,10 +36,10 @@ TEST_F(KernelCurves, CompositeOffsetAndFittedRecordsGiveKernelCurves)
     add<111>(c)->entity = b;
     int tag = 0, ifail = -1;
     create_kaveltrin_from_group(c, 0.001, 0.001, &tag, map, &ifail);
-    ASSERT_EQ(0, ifail);
+    ASSERT_EQ(ifail, 0);
     ASSERT_NE(0, tag);
     double iv[2];
-    ASSERT_EQ(0, VK_CURVE_ask_interval(tag, iv));
+    ASSERT_EQ(VK_CURVE_ask_interval(tag, iv), 0);
     std::vector<double> e = kernel_point(tag, iv[1]);
     EXPECT_NEAR(3, e[0], 1e-9);
     EXPECT_NEAR(4, e[1], 1e-9);
@@ -61,7 +61,7 @@ TEST_F(KernelCurves, CompositeOffsetAndFittedRecordsGiveKernelCurves)
     tag = 0;
     ifail = -1;
     create_kaveltrin_from_group(off, 0.001, 0.001, &tag, map, &ifail);
-    ASSERT_EQ(0, ifail);
+    ASSERT_EQ(ifail, 0);
     std::vector<double> q = kernel_point(tag, M_PI / 4);
     EXPECT_NEAR(4.0, hypot(q[0], q[1]), 1e-9); // normal x tangent points to the centre
     EXPECT_NEAR(q[0], q[1], 1e-9);
@@ -73,8 +73,8 @@ TEST_F(KernelCurves, CompositeOffsetAndFittedRecordsGiveKernelCurves)
     tag = 0;
     ifail = -1;
     create_kaveltrin_from_fit_points(fit, 0.001, 0.001, &tag, map, &ifail);
-    ASSERT_EQ(0, ifail);
-    ASSERT_EQ(0, VK_CURVE_ask_interval(tag, iv));
+    ASSERT_EQ(ifail, 0);
+    ASSERT_EQ(VK_CURVE_ask_interval(tag, iv), 0);
     e = kernel_point(tag, iv[1]);
     EXPECT_NEAR(3, e[0], 1e-9);
     EXPECT_NEAR(9, e[1], 1e-9);
@@ -106,7 +106,7 @@ TEST_F(KernelCurves, ExtrusionOfAGroupTakesItsDirectionFromTheNamedMember)
         int tag = 0, ifail = -1;
         double tolerance = 1e-5, map[12];
         create_kaveltrin_extruded_surface(ext, 0.001, 0, &tag, &tolerance, map, &ifail);
-        EXPECT_EQ(0, ifail);
+        EXPECT_EQ(ifail, 0);
         EXPECT_NE(0, tag);
         EXPECT_NEAR(c.x, x->direction.x, 1e-12);
         EXPECT_NEAR(c.y, x->direction.y, 1e-12);

@@ -65,7 +65,7 @@ WFI_ENTITY *general60(int coefficients, double scale)
 double element4(WFI_ENTITY *e, int i)
 {
     double *v = nullptr;
-    EXPECT_EQ(0, wfi_element<4>(e, i, &v));
+    EXPECT_EQ(wfi_element<4>(e, i, &v), 0);
     return *v;
 }
 
@@ -84,10 +84,10 @@ TEST_F(SimpleCurves, PointsAndLinesOfBothRecordKinds)
     int t = build(p);
     ASSERT_EQ(QF_point_type, object_type(t));
     QF_CURVE_ask_point_data(t, c);
-    EXPECT_EQ(3, c[2]);
+    EXPECT_EQ(c[2], 3);
     t = build(kp);
     QF_CURVE_ask_point_data(t, c);
-    EXPECT_EQ(6, c[2]);
+    EXPECT_EQ(c[2], 6);
     t = build(kl);
     ASSERT_EQ(QF_line_type, object_type(t));
     EXPECT_NEAR(5.0, length_of(t), 1e-12);
@@ -101,7 +101,7 @@ TEST_F(SimpleCurves, ArcParametersAreNormalised)
     int t = build(full);
     ASSERT_EQ(QF_circle_type, object_type(t));
     QF_CURVE_arc_t a;
-    ASSERT_EQ(0, QF_CURVE_ask_arc_data(t, &a));
+    ASSERT_EQ(QF_CURVE_ask_arc_data(t, &a), 0);
     EXPECT_DOUBLE_EQ(1.0 + kTwoPi, a.end_angle);
     EXPECT_DOUBLE_EQ(1.0 + kTwoPi, element4(full, 2));
     EXPECT_NEAR(2 * kTwoPi, length_of(t), 1e-9);
@@ -129,7 +129,7 @@ TEST_F(SimpleCurves, StandardConicParametersByKind)
         EXPECT_NEAR(c.want_start, element4(e, 2), 1e-12);
         EXPECT_NEAR(c.want_end, element4(e, 3), 1e-12);
         QF_CURVE_conic_t d;
-        ASSERT_EQ(0, QF_CURVE_ask_conic_data(t, &d));
+        ASSERT_EQ(QF_CURVE_ask_conic_data(t, &d), 0);
         EXPECT_NEAR(c.want_start, d.start_param, 1e-12);
         EXPECT_EQ(c.kind, d.conic_type);
     }
@@ -144,13 +144,13 @@ TEST_F(SimpleCurves, GeneralConicConvertsAndScalesOnlyBeyondItsThreshold)
     EXPECT_NEAR(3, a[0], 1e-9);
     EXPECT_NEAR(2, b[1], 1e-9);
     // Built again, the record keeps one range element.
-    ASSERT_EQ(0, QF_OBJ_delete_object(t));
+    ASSERT_EQ(QF_OBJ_delete_object(t), 0);
     build(e);
     int ranges = 0;
     wfi305(e, WFI_DESC(2), &ranges);
-    EXPECT_EQ(1, ranges);
+    EXPECT_EQ(ranges, 1);
     // Five coefficients: read as a standard conic, which this record is not.
-    EXPECT_EQ(0, build(general60(5, 0)));
+    EXPECT_EQ(build(general60(5, 0)), 0);
     struct Case {
         double scale, want_x;
     } cases[] = {{1.0 + 1e-12, 3.0}, {1.0 + 1e-10, 3.0 * (1.0 + 1e-10)}, {2.0, 6.0}};
@@ -170,7 +170,7 @@ TEST_F(SimpleCurves, KernelEllipseNeedsItsPlacementAndTrimsByPoints)
     el->semi_axis2 = 2;
     el->start = 0;
     el->end = M_PI;
-    EXPECT_EQ(0, build(e));
+    EXPECT_EQ(build(e), 0);
 
     e = entity(2660);
     el = add<2660>(e);
@@ -184,7 +184,7 @@ TEST_F(SimpleCurves, KernelEllipseNeedsItsPlacementAndTrimsByPoints)
     int t = build(e);
     ASSERT_EQ(QF_conic_type, object_type(t));
     QF_CURVE_conic_t d;
-    ASSERT_EQ(0, QF_CURVE_ask_conic_data(t, &d));
+    ASSERT_EQ(QF_CURVE_ask_conic_data(t, &d), 0);
     EXPECT_NEAR(M_PI / 2, d.start_param, 1e-6);
     EXPECT_NEAR(M_PI, d.end_param, 1e-6);
 }
@@ -192,22 +192,22 @@ TEST_F(SimpleCurves, KernelEllipseNeedsItsPlacementAndTrimsByPoints)
 TEST_F(SimpleCurves, AFailedPlacementIsNeverTakenAsAMatrix)
 {
     WFI_ENTITY *m = matrix_record();
-    EXPECT_EQ(0, wfi256(m, WFI_TAG_FAILED));
+    EXPECT_EQ(wfi256(m, WFI_TAG_FAILED), 0);
     WFI_ENTITY *e = arc50(0, 1);
     WFI_ENTITY_REF *ref = nullptr;
-    ASSERT_EQ(0, wfi_element<102>(e, 1, &ref));
+    ASSERT_EQ(wfi_element<102>(e, 1, &ref), 0);
     ref->entity = m;
     // The arc keeps the work coordinate system's matrix: the failed placement gives it none.
     int t = build(e);
     QF_CURVE_arc_t a;
-    ASSERT_EQ(0, QF_CURVE_ask_arc_data(t, &a));
+    ASSERT_EQ(QF_CURVE_ask_arc_data(t, &a), 0);
     EXPECT_NE(WFI_TAG_FAILED, a.matrix_tag);
     EXPECT_EQ(QF_matrix_type, object_type(a.matrix_tag));
     EXPECT_NE(0, build(conic60(QF_CONIC_ELLIPSE, 0, 1))); // with a placement of its own
     WFI_ENTITY *c = conic60(QF_CONIC_ELLIPSE, 0, 1);
-    ASSERT_EQ(0, wfi_element<102>(c, 1, &ref));
+    ASSERT_EQ(wfi_element<102>(c, 1, &ref), 0);
     ref->entity = m;
-    EXPECT_EQ(0, build(c));
+    EXPECT_EQ(build(c), 0);
 }
 
 // A kernel circle record 2650 of radius 5 about (1, 1, 0) over a range.
@@ -215,7 +215,7 @@ WFI_ENTITY *circle2650(double start, double end)
 {
     WFI_ENTITY *e = solidtest::circle_record({1, 1, 0}, 5);
     WFI_CIRCLE *c = nullptr;
-    EXPECT_EQ(0, wfi_element<2650>(e, 1, &c));
+    EXPECT_EQ(wfi_element<2650>(e, 1, &c), 0);
     c->start_angle = start;
     c->end_angle = end;
     return e;
@@ -232,7 +232,7 @@ TEST_F(SimpleCurves, KernelCircleIsTrimmedToItsRangeAndNeverWidenedToAFullCircle
     // Trimmed by points: the range from the points nearest to the two trim points.
     WFI_ENTITY *byp = circle2650(0, 0);
     WFI_CIRCLE *c = nullptr;
-    ASSERT_EQ(0, wfi_element<2650>(byp, 1, &c));
+    ASSERT_EQ(wfi_element<2650>(byp, 1, &c), 0);
     c->trim_start = WFI_XYZ{1, 6, 0};
     c->trim_end = WFI_XYZ{-4, 1, 0};
     c->trimmed_by_points = 1;
@@ -245,11 +245,11 @@ TEST_F(SimpleCurves, KernelCircleIsTrimmedToItsRangeAndNeverWidenedToAFullCircle
     solidtest::set_source_id(bad, 77);
     log();
     VKX_fault_set("VK_TRCURVE_create", 1, 1057, 0);
-    EXPECT_EQ(0, build(bad));
+    EXPECT_EQ(build(bad), 0);
     VKX_fault_clear();
     std::string out = log();
-    EXPECT_EQ(1, count_of(out, "Entity #77: circle trimmed to its range failed"));
-    EXPECT_EQ(1, count_of(out, "STEP #77: no object was created."));
+    EXPECT_EQ(count_of(out, "Entity #77: circle trimmed to its range failed"), 1);
+    EXPECT_EQ(count_of(out, "STEP #77: no object was created."), 1);
 }
 
 TEST_F(SimpleCurves, MissingElementsMakeNothing)
@@ -265,8 +265,8 @@ TEST_F(SimpleCurves, MissingElementsMakeNothing)
     for (WFI_ENTITY *e : {arc, line, conic}) {
         int tag = 0;
         EXPECT_NE(0, om2000(e, &tag));
-        EXPECT_EQ(0, tag);
-        EXPECT_EQ(WFI_TAG_FAILED, tag_word(e));
+        EXPECT_EQ(tag, 0);
+        EXPECT_EQ(tag_word(e), WFI_TAG_FAILED);
     }
 }
 

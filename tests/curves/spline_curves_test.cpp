@@ -29,7 +29,7 @@ WFI_ENTITY *bcurve90(int k, const std::vector<WFI_POLE> &poles, const std::vecto
 QF_CURVE_spline_t spline_of(int tag)
 {
     QF_CURVE_spline_t s{};
-    EXPECT_EQ(0, QF_CURVE_ask_spline_data(tag, &s));
+    EXPECT_EQ(QF_CURVE_ask_spline_data(tag, &s), 0);
     return s;
 }
 
@@ -46,17 +46,18 @@ TEST_F(SplineCurves, RecordNinetyTakesItsRangeFromTheKnotsWhenItHasNone)
     int t = build(e);
     ASSERT_EQ(QF_spline_type, object_type(t));
     QF_CURVE_spline_t s = spline_of(t);
-    EXPECT_EQ(0.25, s.start_param); // knot[3]
-    EXPECT_EQ(0.75, s.end_param);   // knot[4]
+    EXPECT_EQ(s.start_param, 0.25); // knot[3]
+    EXPECT_EQ(s.end_param, 0.75);   // knot[4]
     free_spline(s);
     // A knot count other than poles + order: a message and no curve, nothing read beyond.
     WFI_ENTITY *bad = bcurve90(4, {{0, 0, 0, 1}, {1, 1, 0, 1}, {2, -1, 0, 1}, {3, 0, 0, 1}},
                                {0, 0, 0, 0, 1, 1, 1});
     solidtest::set_source_id(bad, 12);
     log();
-    EXPECT_EQ(0, build(bad));
-    EXPECT_EQ(1, count_of(log(), "Entity #12: B-spline curve failed: the knot count is not the "
-                                 "pole count plus the order"));
+    EXPECT_EQ(build(bad), 0);
+    EXPECT_EQ(count_of(log(), "Entity #12: B-spline curve failed: the knot count is not the "
+                              "pole count plus the order"),
+              1);
 }
 
 // A kernel B-curve record of dimension 4: a quarter of the unit circle, weights 1, 1/sqrt 2, 1.
@@ -65,7 +66,7 @@ WFI_ENTITY *quarter_circle(int dimension)
     const double w = M_SQRT1_2;
     WFI_ENTITY *e = solidtest::bcurve_record({1, 0, 0, 1, 1, 0, 0, 1, 0}, 3, {0, 0, 0, 1, 1, 1});
     WFI_BCURVE *b = nullptr;
-    EXPECT_EQ(0, wfi_element<2690>(e, 1, &b));
+    EXPECT_EQ(wfi_element<2690>(e, 1, &b), 0);
     static double poles[12];
     const double v[12] = {1, 0, 0, 1, 1, 1, 0, w, 0, 1, 0, 1};
     memcpy(poles, v, sizeof v);
@@ -84,16 +85,16 @@ TEST_F(SplineCurves, RationalKernelCurveKeepsItsWeightsAndRadius)
     }
     EXPECT_NEAR(M_PI / 2, length_of(t), 1e-9);
     QF_CURVE_spline_t s = spline_of(t);
-    EXPECT_EQ(1, s.is_rational);
+    EXPECT_EQ(s.is_rational, 1);
     free_spline(s);
     // A dimension that is neither 3 nor 4: a message and no curve.
     WFI_ENTITY *bad = quarter_circle(5);
     solidtest::set_source_id(bad, 13);
     log();
-    EXPECT_EQ(0, build(bad));
-    EXPECT_EQ(1,
-              count_of(log(),
-                       "Entity #13: B-spline curve failed: the pole dimension is neither 3 nor 4"));
+    EXPECT_EQ(build(bad), 0);
+    EXPECT_EQ(
+        count_of(log(), "Entity #13: B-spline curve failed: the pole dimension is neither 3 nor 4"),
+        1);
 }
 
 // A cubic record 2690 of two Bezier pieces meeting at (3, 0, 0) with a tangent break of the
@@ -123,17 +124,17 @@ TEST_F(SplineCurves, SmoothingTakesItsTolerancesFromTheOptionsOnlyWhenSwitchedOn
     // Off: distance and angle tolerance 1e-8, a break of 1e-3 radians stays.
     SetBSurfaceSmoothFlag(0);
     log();
-    EXPECT_EQ(7, poles_of(build(two_pieces(1e-3))));
-    EXPECT_EQ(1, count_of(log(), "Spline, U direction: values 0.001 and 0."));
+    EXPECT_EQ(poles_of(build(two_pieces(1e-3))), 7);
+    EXPECT_EQ(count_of(log(), "Spline, U direction: values 0.001 and 0."), 1);
     // A joint that is C1 already loses its knot even with the tight tolerances.
-    EXPECT_EQ(6, poles_of(build(two_pieces(0))));
+    EXPECT_EQ(poles_of(build(two_pieces(0))), 6);
     // On: the options' tolerances remove the small break.
     SetBSurfaceSmoothFlag(1);
-    EXPECT_EQ(6, poles_of(build(two_pieces(1e-3))));
+    EXPECT_EQ(poles_of(build(two_pieces(1e-3))), 6);
     // A corner beyond the angle tolerance stays, and is reported.
     log();
-    EXPECT_EQ(7, poles_of(build(two_pieces(0.5))));
-    EXPECT_EQ(1, count_of(log(), "Spline, U direction: values 0.5 and 0."));
+    EXPECT_EQ(poles_of(build(two_pieces(0.5))), 7);
+    EXPECT_EQ(count_of(log(), "Spline, U direction: values 0.5 and 0."), 1);
     SetGeometryFixupTol(fixup);
     set_smooth_ang_tol(angle);
     SetBSurfaceSmoothFlag(smooth);
@@ -157,8 +158,8 @@ TEST_F(SplineCurves, StateReportTable)
         *s = QF_CURVE_state_t{c.code, c.flags, {1.5, 2.5, 3.5}};
         report_states(31, 1, s);
         std::string out = log();
-        EXPECT_EQ(1, count_of(out, c.message)) << out;
-        EXPECT_EQ(1, count_of(out, "#31")) << out;
+        EXPECT_EQ(count_of(out, c.message), 1) << out;
+        EXPECT_EQ(count_of(out, "#31"), 1) << out;
     }
     // Flags that the table does not report: nothing.
     for (Case c : std::vector<Case>{
@@ -167,7 +168,7 @@ TEST_F(SplineCurves, StateReportTable)
         QF_CURVE_state_t *s = (QF_CURVE_state_t *)malloc(sizeof(QF_CURVE_state_t));
         *s = QF_CURVE_state_t{c.code, c.flags, {1, 2, 3}};
         report_states(31, 1, s);
-        EXPECT_EQ("", log()) << c.code;
+        EXPECT_EQ(log(), "") << c.code;
     }
 }
 
@@ -218,12 +219,12 @@ TEST_F(SplineCurves, FittedSplinePassesThroughItsPointsAndClosesWithinItsToleran
     ASSERT_EQ(QF_spline_type, object_type(t));
     EXPECT_NEAR(4.0, point_at(t, 1)[0], 1e-9);
     QF_CURVE_spline_t s = spline_of(t);
-    EXPECT_EQ(4, s.order);
+    EXPECT_EQ(s.order, 4);
     free_spline(s);
     // Three points and order 6: degree 2.
     t = build(fitted96(6, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}));
     s = spline_of(t);
-    EXPECT_EQ(3, s.order);
+    EXPECT_EQ(s.order, 3);
     free_spline(s);
     // Closed when the ends agree within 1e-10: the curve ends where it starts, with one tangent.
     struct Case {
@@ -250,8 +251,8 @@ TEST_F(SplineCurves, FittedSplinePassesThroughItsPointsAndClosesWithinItsToleran
     WFI_ENTITY *two = fitted96(4, {{0, 0, 0}, {1, 0, 0}});
     solidtest::set_source_id(two, 14);
     log();
-    EXPECT_EQ(0, build(two));
-    EXPECT_EQ(1, count_of(log(), "Entity #14: fitted spline failed"));
+    EXPECT_EQ(build(two), 0);
+    EXPECT_EQ(count_of(log(), "Entity #14: fitted spline failed"), 1);
 }
 
 // A record 253 of n poles along X, the values of descriptors 8, 28 and 40 given.
@@ -276,12 +277,12 @@ TEST_F(SplineCurves, PoleSplineNeedsAllItsPoles)
     WFI_ENTITY *short_of = poles253(3, 0, 6, 4);
     solidtest::set_source_id(short_of, 15);
     log();
-    EXPECT_EQ(0, build(short_of));
-    EXPECT_EQ(1,
-              count_of(log(), "Entity #15: B-spline curve failed: the record holds fewer poles"));
+    EXPECT_EQ(build(short_of), 0);
+    EXPECT_EQ(count_of(log(), "Entity #15: B-spline curve failed: the record holds fewer poles"),
+              1);
     // A record without its values makes nothing and reports only the missing object.
     WFI_ENTITY *bare = entity(WFI_TYPE_POLE_SPLINE);
-    EXPECT_EQ(0, build(bare));
+    EXPECT_EQ(build(bare), 0);
 }
 
 TEST_F(SplineCurves, ItemSetOfRecordSeventyIsWholeOrNotAtAll)
@@ -292,9 +293,9 @@ TEST_F(SplineCurves, ItemSetOfRecordSeventyIsWholeOrNotAtAll)
     *add<47>(e) = WFI_REAL5{{6, 7, 8, 9, 10}};
     int t = build(e);
     int type = 0, subtype = 0;
-    ASSERT_EQ(0, QF_OBJ_ask_type_and_subtype(t, &type, &subtype));
+    ASSERT_EQ(QF_OBJ_ask_type_and_subtype(t, &type, &subtype), 0);
     EXPECT_EQ(QF_item_set_type, type);
-    EXPECT_EQ(5, subtype);
+    EXPECT_EQ(subtype, 5);
     // An item the interface refuses: the object made for it is deleted again.
     WFI_ENTITY *bad = entity(WFI_TYPE_CAD_TYPE7);
     *add<47>(bad) = WFI_REAL5{{1, 2, 3, 4, 5}};
@@ -303,7 +304,7 @@ TEST_F(SplineCurves, ItemSetOfRecordSeventyIsWholeOrNotAtAll)
     for (tag_t o = QF_OBJ_cycle_all(QF_ASSEM_ask_work_part(), 0); o;
          o = QF_OBJ_cycle_all(QF_ASSEM_ask_work_part(), o))
         ++before;
-    EXPECT_EQ(0, build(bad));
+    EXPECT_EQ(build(bad), 0);
     for (tag_t o = QF_OBJ_cycle_all(QF_ASSEM_ask_work_part(), 0); o;
          o = QF_OBJ_cycle_all(QF_ASSEM_ask_work_part(), o))
         ++after;

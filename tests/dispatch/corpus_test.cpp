@@ -43,7 +43,7 @@ TEST(Corpus, EveryInstanceReachesTheMapperOfEachPass)
 {
     std::vector<std::string> files = corpus_files();
     if (files.empty()) GTEST_SKIP() << "no corpus at " << ZQ_CORPUS_DIR;
-    ASSERT_EQ(0, zqtest::load_menu());
+    ASSERT_EQ(zqtest::load_menu(), 0);
     for (const std::string &path : files) {
         SCOPED_TRACE(path);
         stepkit::Design *d = stepkit::Design::read(path.c_str());
@@ -63,7 +63,7 @@ TEST(Corpus, EveryInstanceReachesTheMapperOfEachPass)
         {
             dtest::Log log;
             report_step_file_header();
-            EXPECT_EQ(1, log.count("Total instances: " + std::to_string(with_row)))
+            EXPECT_EQ(log.count("Total instances: " + std::to_string(with_row)), 1)
                 << log.text().substr(0, 2000);
             EXPECT_LE(1, log.count("File schema"));
             int row = 0;
@@ -98,7 +98,7 @@ TEST(Corpus, EveryInstanceReachesTheMapperOfEachPass)
                 } else if (row.mapper_pass == pass) {
                     EXPECT_EQ(expected, not_mapped_count(k)) << row.name;
                 } else {
-                    EXPECT_EQ(0, not_mapped_count(k)) << row.name;
+                    EXPECT_EQ(not_mapped_count(k), 0) << row.name;
                 }
             }
             for (dtest::MapperSwap *s : swaps) delete s;

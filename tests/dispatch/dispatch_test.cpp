@@ -78,8 +78,8 @@ TEST_F(Dispatch, ModuleFilterDecidesWhetherTheMapperIsCalled)
         dtest::calls.clear();
         open_visit_traversal();
         WFI_ENTITY *out = reinterpret_cast<WFI_ENTITY *>(1);
-        EXPECT_EQ(1, map_step_instance(text.at(c.id), &out));
-        EXPECT_EQ(nullptr, out);
+        EXPECT_EQ(map_step_instance(text.at(c.id), &out), 1);
+        EXPECT_EQ(out, nullptr);
         EXPECT_EQ(c.taken ? 1u : 0u, dtest::calls.size());
         if (c.taken && !dtest::calls.empty()) {
             EXPECT_EQ(c.pass, dtest::calls[0].pass);
@@ -123,7 +123,7 @@ TEST_F(Dispatch, InstancesNoMapperTookAreMarkedByPassAndClass)
         WFI_ENTITY *out = nullptr;
         map_step_instance(text.at(c.id), &out);
         EXPECT_EQ(c.marked, text.at(c.id)->visited());
-        EXPECT_EQ(0, current_instance_map_count());
+        EXPECT_EQ(current_instance_map_count(), 0);
         close_visit_traversal();
     }
 }
@@ -137,33 +137,33 @@ TEST_F(Dispatch, MappedRecordsGoIntoTheMapOfTheirPartWithTheStepIdAsSource)
     map_step_instance(text.at(1), &made);
     ASSERT_NE(nullptr, made);
     EXPECT_TRUE(text.at(1)->visited());
-    EXPECT_EQ(1, lookup_mapped_instance(text.at(1), &found));
+    EXPECT_EQ(lookup_mapped_instance(text.at(1), &found), 1);
     EXPECT_EQ(made, found);
     void *info = nullptr;
-    ASSERT_EQ(0, wfi265(made, &info));
-    EXPECT_EQ(1, static_cast<WFI_SOURCE_INFO *>(info)->id);
-    EXPECT_EQ(1, log.count("STEP instance #1 mapped."));
+    ASSERT_EQ(wfi265(made, &info), 0);
+    EXPECT_EQ(static_cast<WFI_SOURCE_INFO *>(info)->id, 1);
+    EXPECT_EQ(log.count("STEP instance #1 mapped."), 1);
 
     // Another part has its own map; the first keeps its pairs.
     set_current_part(3, nullptr);
-    EXPECT_EQ(0, lookup_mapped_instance(text.at(1), &found));
-    EXPECT_EQ(nullptr, found);
+    EXPECT_EQ(lookup_mapped_instance(text.at(1), &found), 0);
+    EXPECT_EQ(found, nullptr);
     set_current_part(2, nullptr);
-    EXPECT_EQ(1, lookup_mapped_instance(text.at(1), &found));
+    EXPECT_EQ(lookup_mapped_instance(text.at(1), &found), 1);
 
     // Mapped twice into one part: two pairs, the lookup gives the first.
     WFI_ENTITY *second = nullptr;
     map_step_instance(text.at(1), &second);
     ASSERT_NE(nullptr, second);
     EXPECT_NE(made, second);
-    EXPECT_EQ(2, current_instance_map_count());
+    EXPECT_EQ(current_instance_map_count(), 2);
     lookup_mapped_instance(text.at(1), &found);
     EXPECT_EQ(made, found);
     close_visit_traversal();
 
     free_instance_maps();
-    EXPECT_EQ(0, lookup_mapped_instance(text.at(1), &found));
-    EXPECT_EQ(nullptr, part_file_list);
+    EXPECT_EQ(lookup_mapped_instance(text.at(1), &found), 0);
+    EXPECT_EQ(part_file_list, nullptr);
 }
 
 int mapper_with_own_source(stepkit::Instance *instance, double *, WFI_ENTITY **out)
@@ -184,7 +184,7 @@ TEST_F(Dispatch, ARecordWithASourceKeepsIt)
     ASSERT_NE(nullptr, made);
     void *info = nullptr;
     wfi265(made, &info);
-    EXPECT_EQ(777, static_cast<WFI_SOURCE_INFO *>(info)->id);
+    EXPECT_EQ(static_cast<WFI_SOURCE_INFO *>(info)->id, 777);
 }
 
 // Rows whose mapper is not in the build count their instances once each and report them when
@@ -200,24 +200,24 @@ TEST_F(Dispatch, InstancesOfRowsWhoseMapperIsMissingAreCountedOnceAndReported)
     map_step_instance(text.at(5), &out);
     map_step_instance(text.at(5), &out);
     map_step_instance(text.at(4), &out);
-    EXPECT_EQ(1, not_mapped_count(line_row));
-    EXPECT_EQ(0, not_mapped_count(plane_row));
+    EXPECT_EQ(not_mapped_count(line_row), 1);
+    EXPECT_EQ(not_mapped_count(plane_row), 0);
     set_pass_product_data();
     map_step_instance(text.at(5), &out); // pass 2 has no mapper for lines by design
-    EXPECT_EQ(1, not_mapped_count(line_row));
+    EXPECT_EQ(not_mapped_count(line_row), 1);
     free_instance_maps();
-    EXPECT_EQ(1, log.count("not mapped 1 line"));
-    EXPECT_EQ(0, not_mapped_count(line_row));
+    EXPECT_EQ(log.count("not mapped 1 line"), 1);
+    EXPECT_EQ(not_mapped_count(line_row), 0);
 }
 
 TEST_F(Dispatch, InstancesWithoutARowOrInstanceAreLeftAlone)
 {
     WFI_ENTITY *out = reinterpret_cast<WFI_ENTITY *>(1);
-    EXPECT_EQ(1, map_step_instance(nullptr, &out));
-    EXPECT_EQ(nullptr, out);
+    EXPECT_EQ(map_step_instance(nullptr, &out), 1);
+    EXPECT_EQ(out, nullptr);
     dtest::Text other("#1=MASS_UNIT_PLAIN_UNKNOWN('x');\n");
     open_visit_traversal();
-    EXPECT_EQ(1, map_step_instance(other.at(1), &out));
+    EXPECT_EQ(map_step_instance(other.at(1), &out), 1);
     EXPECT_FALSE(other.at(1)->visited());
     close_visit_traversal();
 }
@@ -253,42 +253,42 @@ protected:
 
 TEST_F(Naming, UsableNamesAreKeptAndOthersAreLeftUnnamed)
 {
-    EXPECT_EQ("corner", name_of(1));
-    EXPECT_EQ("(none)", name_of(2));
-    EXPECT_EQ("(none)", name_of(3));
-    EXPECT_EQ("(none)", name_of(4));
+    EXPECT_EQ(name_of(1), "corner");
+    EXPECT_EQ(name_of(2), "(none)");
+    EXPECT_EQ(name_of(3), "(none)");
+    EXPECT_EQ(name_of(4), "(none)");
 }
 
 TEST_F(Naming, ForcedNamingGivesTheTenDigitId)
 {
-    ASSERT_EQ(0, xlfui_setChooseField_num("FORCE_IMPORT_ENTITY_NAMING", 1));
-    EXPECT_EQ("InputEntId0000000042", name_of(42));
-    EXPECT_EQ("InputEntId0000000004", name_of(4));
-    EXPECT_EQ("corner", name_of(1));
+    ASSERT_EQ(xlfui_setChooseField_num("FORCE_IMPORT_ENTITY_NAMING", 1), 0);
+    EXPECT_EQ(name_of(42), "InputEntId0000000042");
+    EXPECT_EQ(name_of(4), "InputEntId0000000004");
+    EXPECT_EQ(name_of(1), "corner");
     // The choice is settled once: switching the field back changes nothing until it is read again.
-    ASSERT_EQ(0, xlfui_setChooseField_num("FORCE_IMPORT_ENTITY_NAMING", 0));
-    EXPECT_EQ("InputEntId0000000002", name_of(2));
+    ASSERT_EQ(xlfui_setChooseField_num("FORCE_IMPORT_ENTITY_NAMING", 0), 0);
+    EXPECT_EQ(name_of(2), "InputEntId0000000002");
     reset_entity_naming();
-    EXPECT_EQ("(none)", name_of(2));
+    EXPECT_EQ(name_of(2), "(none)");
 }
 
 TEST_F(Naming, AnUnsetNameIsReportedOnceAndNeverNamed)
 {
-    ASSERT_EQ(0, xlfui_setChooseField_num("FORCE_IMPORT_ENTITY_NAMING", 1));
+    ASSERT_EQ(xlfui_setChooseField_num("FORCE_IMPORT_ENTITY_NAMING", 1), 0);
     dtest::Log log;
-    EXPECT_EQ("(none)", name_of(5));
-    EXPECT_EQ("(none)", name_of(6));
-    EXPECT_EQ(1, log.count("Problem in STEP instance #5:"));
-    EXPECT_EQ(0, log.count("Problem in STEP instance #6:"));
-    EXPECT_EQ(1, log.count("At least one entity in this STEP file has an invalid name attribute."));
+    EXPECT_EQ(name_of(5), "(none)");
+    EXPECT_EQ(name_of(6), "(none)");
+    EXPECT_EQ(log.count("Problem in STEP instance #5:"), 1);
+    EXPECT_EQ(log.count("Problem in STEP instance #6:"), 0);
+    EXPECT_EQ(log.count("At least one entity in this STEP file has an invalid name attribute."), 1);
 }
 
 TEST_F(Naming, AMenuWithoutTheFieldDoesNotForce)
 {
     dtest::load_menu("  string OTHER \"x\" max=0 value=\"\"\n");
     reset_entity_naming();
-    EXPECT_EQ("(none)", name_of(42));
-    EXPECT_EQ("corner", name_of(1));
+    EXPECT_EQ(name_of(42), "(none)");
+    EXPECT_EQ(name_of(1), "corner");
 }
 
 TEST_F(Naming, ASecondNameReplacesTheFirstInTheOneNameRecord)
@@ -300,7 +300,7 @@ TEST_F(Naming, ASecondNameReplacesTheFirstInTheOneNameRecord)
     name_neutral_from_step(other.at(9), e);
     int count = 0;
     wfi305(e, WFI_DESC(30), &count);
-    EXPECT_EQ(1, count);
+    EXPECT_EQ(count, 1);
     char *name = nullptr;
     get_neutral_name(e, &name);
     EXPECT_STREQ("second", name);

@@ -90,23 +90,23 @@ TEST_F(Links, FindProductLinkByRoleAndCount)
 {
     int out = -1;
     EXPECT_EQ(parent_link, find_product_link(1, LINK_ROLE_PRODUCT, t.at(1), &out));
-    EXPECT_EQ(0, out);
+    EXPECT_EQ(out, 0);
     EXPECT_EQ(child_link, find_product_link(1, LINK_ROLE_DEFINITION_SHAPE, t.at(21), &out));
     EXPECT_EQ(child_link, find_product_link(1, LINK_ROLE_REPRESENTATION, t.at(42), &out));
     EXPECT_EQ(child_link,
               find_product_link(1, LINK_ROLE_DEFINITION_REPRESENTATION, t.at(32), &out));
-    EXPECT_EQ(nullptr, find_product_link(2, LINK_ROLE_PRODUCT, t.at(1), &out));
+    EXPECT_EQ(find_product_link(2, LINK_ROLE_PRODUCT, t.at(1), &out), nullptr);
     // A definition of the same formation as the parent's definition.
     EXPECT_EQ(parent_link, find_product_link(1, LINK_ROLE_DEFINITION, t.at(12), &out));
-    EXPECT_EQ(1, out);
+    EXPECT_EQ(out, 1);
     EXPECT_EQ(child_link, find_product_link(1, LINK_ROLE_FORMATION, t.at(7), &out));
-    EXPECT_EQ(2, out);
-    EXPECT_EQ(nullptr, find_product_link(1, LINK_ROLE_PRODUCT, nullptr, &out));
+    EXPECT_EQ(out, 2);
+    EXPECT_EQ(find_product_link(1, LINK_ROLE_PRODUCT, nullptr, &out), nullptr);
 
     // Two pairs of one link with the same representation count two at once: asking for the first
     // match passes it within the link and gives none; the second is that link.
     child_link->add_name_pair(t.at(31), t.at(41));
-    EXPECT_EQ(nullptr, find_product_link(1, LINK_ROLE_REPRESENTATION, t.at(41), &out));
+    EXPECT_EQ(find_product_link(1, LINK_ROLE_REPRESENTATION, t.at(41), &out), nullptr);
     EXPECT_EQ(child_link, find_product_link(2, LINK_ROLE_REPRESENTATION, t.at(41), &out));
 }
 
@@ -120,19 +120,19 @@ TEST_F(Links, LinksAddedAfterASearchAreFoundAndANewListForgetsTheOld)
     product_link_list->append(again);
     EXPECT_EQ(parent_link, find_product_link(1, LINK_ROLE_PRODUCT, t.at(1), &out));
     EXPECT_EQ(again, find_product_link(2, LINK_ROLE_PRODUCT, t.at(1), &out));
-    EXPECT_EQ(nullptr, find_product_link(3, LINK_ROLE_PRODUCT, t.at(1), &out));
+    EXPECT_EQ(find_product_link(3, LINK_ROLE_PRODUCT, t.at(1), &out), nullptr);
     // The parent link's same-formation definition is this link's own definition.
     EXPECT_EQ(again, find_product_link(2, LINK_ROLE_DEFINITION, t.at(12), &out));
-    EXPECT_EQ(0, out);
+    EXPECT_EQ(out, 0);
     // A link without a formation is not found by formation.
-    EXPECT_EQ(nullptr, find_product_link(1, LINK_ROLE_FORMATION, nullptr, &out));
+    EXPECT_EQ(find_product_link(1, LINK_ROLE_FORMATION, nullptr, &out), nullptr);
 
     create_product_lists();
-    EXPECT_EQ(nullptr, find_product_link(1, LINK_ROLE_PRODUCT, t.at(1), &out));
+    EXPECT_EQ(find_product_link(1, LINK_ROLE_PRODUCT, t.at(1), &out), nullptr);
     product_link_list->append(ProductLink::create(nullptr, nullptr, nullptr, nullptr, nullptr,
                                                   nullptr, t.at(6), nullptr, t.at(2), nullptr));
     EXPECT_NE(nullptr, find_product_link(1, LINK_ROLE_FORMATION, t.at(6), &out));
-    EXPECT_EQ(nullptr, find_product_link(1, LINK_ROLE_FORMATION, t.at(7), &out));
+    EXPECT_EQ(find_product_link(1, LINK_ROLE_FORMATION, t.at(7), &out), nullptr);
 }
 
 TEST_F(Links, RepresentationLookups)
@@ -142,12 +142,12 @@ TEST_F(Links, RepresentationLookups)
     EXPECT_STREQ("pin_body", name);
     EXPECT_EQ(child_file, find_occurrence_part(t.at(42), &name));
     EXPECT_STREQ("STEPID42", name);
-    EXPECT_EQ(nullptr, find_occurrence_part(t.at(1), &name));
-    EXPECT_EQ(nullptr, name);
-    EXPECT_EQ(1, is_representation_of_definition(t.at(40), t.at(10)));
-    EXPECT_EQ(0, is_representation_of_definition(t.at(41), t.at(10)));
+    EXPECT_EQ(find_occurrence_part(t.at(1), &name), nullptr);
+    EXPECT_EQ(name, nullptr);
+    EXPECT_EQ(is_representation_of_definition(t.at(40), t.at(10)), 1);
+    EXPECT_EQ(is_representation_of_definition(t.at(41), t.at(10)), 0);
     EXPECT_EQ(t.at(2), part_file_product(child_file));
-    EXPECT_EQ(nullptr, part_file_product(nullptr));
+    EXPECT_EQ(part_file_product(nullptr), nullptr);
 }
 
 // collect_nauo makes one entry per usage however often it is reached; import_pdm_graph gives
@@ -167,33 +167,33 @@ TEST_F(Links, UsageEntriesReceiveSuccessiveOccurrenceRecords)
     occurrence_list->append(o1);
     occurrence_list->append(o2);
     EXPECT_EQ(r2, find_occurrence_record(2, t.at(1), t.at(2)));
-    EXPECT_EQ(nullptr, find_occurrence_record(3, t.at(1), t.at(2)));
-    EXPECT_EQ(nullptr, find_occurrence_record(1, t.at(2), t.at(1)));
+    EXPECT_EQ(find_occurrence_record(3, t.at(1), t.at(2)), nullptr);
+    EXPECT_EQ(find_occurrence_record(1, t.at(2), t.at(1)), nullptr);
 
     open_visit_traversal();
     WFI_ENTITY *out = nullptr;
     for (uint32_t id : {50u, 51u, 50u, 52u}) {
-        EXPECT_EQ(0, collect_nauo(t.at(id), nullptr, &out));
-        EXPECT_EQ(nullptr, out);
+        EXPECT_EQ(collect_nauo(t.at(id), nullptr, &out), 0);
+        EXPECT_EQ(out, nullptr);
         EXPECT_TRUE(t.at(id)->visited());
     }
-    EXPECT_EQ(3, assembly_usage_list->count);
+    EXPECT_EQ(assembly_usage_list->count, 3);
     AssemblyUsageEntry *e50 = find_nauo_entry(t.at(50));
     ASSERT_NE(nullptr, e50);
     EXPECT_EQ(t.at(10), e50->relating_definition);
     EXPECT_EQ(t.at(11), e50->related_definition);
-    EXPECT_EQ(nullptr, find_nauo_entry(t.at(1)));
+    EXPECT_EQ(find_nauo_entry(t.at(1)), nullptr);
 
     t.at(1)->mark();
     t.at(41)->mark();
-    EXPECT_EQ(0, import_pdm_graph());
-    EXPECT_EQ(2, get_dispatch_pass());
+    EXPECT_EQ(import_pdm_graph(), 0);
+    EXPECT_EQ(get_dispatch_pass(), 2);
     EXPECT_FALSE(t.at(1)->visited()); // the linked instances are offered again
     EXPECT_FALSE(t.at(41)->visited());
     EXPECT_TRUE(t.at(50)->visited()); // the usages are not
     EXPECT_EQ(r1, find_nauo_entry(t.at(50))->instance_record);
     EXPECT_EQ(r2, find_nauo_entry(t.at(51))->instance_record);
-    EXPECT_EQ(nullptr, find_nauo_entry(t.at(52))->instance_record); // more uses than occurrences
+    EXPECT_EQ(find_nauo_entry(t.at(52))->instance_record, nullptr); // more uses than occurrences
     close_visit_traversal();
 }
 
@@ -205,18 +205,18 @@ TEST(AttributeRecords, UniqueEntriesAndTaking)
     list->add_unique(0, "PRDCT_ID", 0);
     list->add_unique(3, "PRDCT_ID", 0);
     list->add_unique(-1, "OCC", 77);
-    EXPECT_EQ(3, list->entries.count);
+    EXPECT_EQ(list->entries.count, 3);
     const char *title = nullptr;
     int taken = -1;
     intptr_t value = -1;
-    EXPECT_EQ(-1, list->take_at(2, &title, &taken, &value));
+    EXPECT_EQ(list->take_at(2, &title, &taken, &value), -1);
     EXPECT_STREQ("OCC", title);
-    EXPECT_EQ(0, taken);
-    EXPECT_EQ(77, value);
-    EXPECT_EQ(-1, list->take_at(2, &title, &taken, &value));
-    EXPECT_EQ(1, taken);
+    EXPECT_EQ(taken, 0);
+    EXPECT_EQ(value, 77);
+    EXPECT_EQ(list->take_at(2, &title, &taken, &value), -1);
+    EXPECT_EQ(taken, 1);
     title = "unchanged";
-    EXPECT_EQ(0, list->take_at(3, &title, &taken, &value));
+    EXPECT_EQ(list->take_at(3, &title, &taken, &value), 0);
     EXPECT_STREQ("unchanged", title);
     list->entries.free_items();
     free(list);

@@ -37,7 +37,7 @@ std::string modules(const std::string &chosen)
 
 void choose(const char *keyword, int index)
 {
-    ASSERT_EQ(0, xlfui_setChooseField_num(keyword, index)) << keyword;
+    ASSERT_EQ(xlfui_setChooseField_num(keyword, index), 0) << keyword;
 }
 
 struct ModuleCase {
@@ -85,7 +85,7 @@ TEST(ExportOptions, SolidOutputFormsChooseTheConformanceClass)
         dtest::load_menu(modules("Solids") + kExportFields);
         choose("SOL_OUTPUT_TYPE", c.form);
         set_export_options();
-        EXPECT_EQ(1, process_solids_to_brep());
+        EXPECT_EQ(process_solids_to_brep(), 1);
         EXPECT_EQ(c.cc2, process_solids_as_cc2());
         EXPECT_EQ(c.cc4, process_solids_as_cc4());
         EXPECT_EQ(c.cc6, process_solids_as_cc6());
@@ -96,30 +96,30 @@ TEST(ExportOptions, SolidOutputFormsChooseTheConformanceClass)
     enable_solids_as_cc6();
     zqi_set_default_behavior();
     set_export_options();
-    EXPECT_EQ(0, process_solids_to_brep());
-    EXPECT_EQ(0, process_solids_as_cc6());
-    EXPECT_EQ(1, process_wireframe());
+    EXPECT_EQ(process_solids_to_brep(), 0);
+    EXPECT_EQ(process_solids_as_cc6(), 0);
+    EXPECT_EQ(process_wireframe(), 1);
 }
 
 TEST(ExportOptions, SheetFormsAndSheetProcessing)
 {
     dtest::load_menu(modules("Surfaces") + kExportFields);
     set_export_options();
-    EXPECT_EQ(1, process_sheets_on());
-    EXPECT_EQ(1, process_sheets_to_brep());
-    EXPECT_EQ(1, process_surfaces_as_cc4());
-    EXPECT_EQ(0, process_surfaces_as_cc2());
+    EXPECT_EQ(process_sheets_on(), 1);
+    EXPECT_EQ(process_sheets_to_brep(), 1);
+    EXPECT_EQ(process_surfaces_as_cc4(), 1);
+    EXPECT_EQ(process_surfaces_as_cc2(), 0);
     choose("SURF_OUTPUT_TYPE", 1);
     set_export_options();
-    EXPECT_EQ(1, process_surfaces_as_cc2());
-    EXPECT_EQ(0, process_surfaces_as_cc4());
+    EXPECT_EQ(process_surfaces_as_cc2(), 1);
+    EXPECT_EQ(process_surfaces_as_cc4(), 0);
 
     // Without surfaces sheets are neither processed nor converted.
     dtest::load_menu(modules("Solids") + kExportFields);
     set_export_options();
-    EXPECT_EQ(0, process_surface());
-    EXPECT_EQ(0, process_sheets_on());
-    EXPECT_EQ(0, process_sheets_to_brep());
+    EXPECT_EQ(process_surface(), 0);
+    EXPECT_EQ(process_sheets_on(), 0);
+    EXPECT_EQ(process_sheets_to_brep(), 0);
 }
 
 TEST(ExportOptions, FixedReaderSettingsAndFlags)
@@ -130,19 +130,19 @@ TEST(ExportOptions, FixedReaderSettingsAndFlags)
     set_drafting_export();
     enable_view_erasures();
     set_export_options();
-    EXPECT_EQ(0, faces_enabled());
-    EXPECT_EQ(1, solid_info_required());
-    EXPECT_EQ(0, kv_bspline_in_kv_form());
-    EXPECT_EQ(1, process_ref_to_group());
-    EXPECT_EQ(0, scribe_solid_faces());
-    EXPECT_EQ(0, is_colour_layer_extension());
-    EXPECT_EQ(0, is_drafting_export());
-    EXPECT_EQ(0, process_view_erasures());
-    EXPECT_EQ(1, is_product_data_enabled());
+    EXPECT_EQ(faces_enabled(), 0);
+    EXPECT_EQ(solid_info_required(), 1);
+    EXPECT_EQ(kv_bspline_in_kv_form(), 0);
+    EXPECT_EQ(process_ref_to_group(), 1);
+    EXPECT_EQ(scribe_solid_faces(), 0);
+    EXPECT_EQ(is_colour_layer_extension(), 0);
+    EXPECT_EQ(is_drafting_export(), 0);
+    EXPECT_EQ(process_view_erasures(), 0);
+    EXPECT_EQ(is_product_data_enabled(), 1);
     choose("PERIODIC_SURFACE_MAP", 1);
     set_export_options();
-    EXPECT_EQ(1, scribe_solid_faces());
-    EXPECT_EQ(1, scribe_instead_of_seam_realize());
+    EXPECT_EQ(scribe_solid_faces(), 1);
+    EXPECT_EQ(scribe_instead_of_seam_realize(), 1);
 }
 
 struct EditionCase {
@@ -236,23 +236,23 @@ TEST(ImportSwitches, OffOnReadersCompareExactlyAndKeepTheSwitchOtherwise)
 {
     dtest::load_menu(kImportFields);
     SetBSurfaceMap(1);
-    EXPECT_EQ(0, ReadUIBSurfaceMap()); // "Off"
-    EXPECT_EQ(0, GetBSurfaceMap());
+    EXPECT_EQ(ReadUIBSurfaceMap(), 0); // "Off"
+    EXPECT_EQ(GetBSurfaceMap(), 0);
     choose("BSURFACE_MAP", 1);
-    EXPECT_EQ(0, ReadUIBSurfaceMap());
-    EXPECT_EQ(1, GetBSurfaceMap());
+    EXPECT_EQ(ReadUIBSurfaceMap(), 0);
+    EXPECT_EQ(GetBSurfaceMap(), 1);
     choose("BSURFACE_MAP", 2); // "on": not a text the reader knows
     SetBSurfaceMap(0);
     EXPECT_NE(0, ReadUIBSurfaceMap());
-    EXPECT_EQ(0, GetBSurfaceMap());
+    EXPECT_EQ(GetBSurfaceMap(), 0);
 
     dtest::load_menu("  string OTHER \"x\" max=0 value=\"\"\n");
     SetBSurfaceSmoothFlag(1);
-    EXPECT_EQ(2, ReadUIBSurfaceSmoothFlag()); // missing: the switch stays
-    EXPECT_EQ(1, GetBSurfaceSmoothFlag());
+    EXPECT_EQ(ReadUIBSurfaceSmoothFlag(), 2); // missing: the switch stays
+    EXPECT_EQ(GetBSurfaceSmoothFlag(), 1);
     dtest::load_menu("  string SMOOTH_BSURFS \"x\" max=0 value=\"On\"\n");
-    EXPECT_EQ(1, ReadUIBSurfaceSmoothFlag()); // another kind of field
-    EXPECT_EQ(1, GetBSurfaceSmoothFlag());
+    EXPECT_EQ(ReadUIBSurfaceSmoothFlag(), 1); // another kind of field
+    EXPECT_EQ(GetBSurfaceSmoothFlag(), 1);
     SetBSurfaceSmoothFlag(0);
 }
 
@@ -262,25 +262,25 @@ TEST(ImportSwitches, FlagReadersStartFromTheirPreset)
     enable_smooth_knot_ins();
     enable_reparam_bsplines();
     disable_bspline_degen_fixup();
-    EXPECT_EQ(2, read_smooth_knot_ins());
-    EXPECT_EQ(2, read_reparam_bsplines());
-    EXPECT_EQ(2, read_bspline_degen_fixup());
-    EXPECT_EQ(0, ask_smooth_knot_ins());
-    EXPECT_EQ(0, ask_reparam_bsplines());
-    EXPECT_EQ(1, ask_bspline_degen_fixup());
+    EXPECT_EQ(read_smooth_knot_ins(), 2);
+    EXPECT_EQ(read_reparam_bsplines(), 2);
+    EXPECT_EQ(read_bspline_degen_fixup(), 2);
+    EXPECT_EQ(ask_smooth_knot_ins(), 0);
+    EXPECT_EQ(ask_reparam_bsplines(), 0);
+    EXPECT_EQ(ask_bspline_degen_fixup(), 1);
 
     dtest::load_menu(kImportFields);
     choose("BSPLINE_SMOOTH_KNOT_INSERTION", 1);
     choose("BSPLINE_IMPORT_DEGEN_FIXUP", 1);
-    EXPECT_EQ(0, read_smooth_knot_ins());
-    EXPECT_EQ(1, ask_smooth_knot_ins());
-    EXPECT_EQ(0, read_bspline_degen_fixup());
-    EXPECT_EQ(0, ask_bspline_degen_fixup());
+    EXPECT_EQ(read_smooth_knot_ins(), 0);
+    EXPECT_EQ(ask_smooth_knot_ins(), 1);
+    EXPECT_EQ(read_bspline_degen_fixup(), 0);
+    EXPECT_EQ(ask_bspline_degen_fixup(), 0);
     EXPECT_NE(0, read_reparam_bsplines()); // "Off"
-    EXPECT_EQ(0, ask_reparam_bsplines());
+    EXPECT_EQ(ask_reparam_bsplines(), 0);
     enable_simplify_geometry();
     read_simplify_geometry();
-    EXPECT_EQ(0, ask_simplify_geometry());
+    EXPECT_EQ(ask_simplify_geometry(), 0);
 }
 
 TEST(ImportSwitches, SmoothingAngleFollowsTheFieldOrTheGeometryTolerance)
@@ -309,47 +309,47 @@ TEST(ImportSwitches, SmoothingAngleFollowsTheFieldOrTheGeometryTolerance)
 TEST(ImportSwitches, InchTolerancesSewingAndRuledSurfaces)
 {
     dtest::load_menu(kImportFields);
-    EXPECT_EQ(0, ReadUITopologyFixupTol());
+    EXPECT_EQ(ReadUITopologyFixupTol(), 0);
     EXPECT_NEAR(0.0000254, GetTopologyFixupTol(), 1e-15);
-    EXPECT_EQ(0, ReadUIGeometryFixupTol());
+    EXPECT_EQ(ReadUIGeometryFixupTol(), 0);
     EXPECT_NEAR(0.000254, GetGeometryFixupTol(), 1e-15);
     EXPECT_DOUBLE_EQ(0.1, ask_smooth_ang_tol()); // re-derived from 0.000254
     SetSewingFlag(7);
-    EXPECT_EQ(1, GetSewingFlag());
+    EXPECT_EQ(GetSewingFlag(), 1);
     SetSewingFlag(0);
-    EXPECT_EQ(0, GetSewingFlag());
+    EXPECT_EQ(GetSewingFlag(), 0);
     SetRuledSurfaceMap(0);
     EXPECT_NE(0, ReadUIRuledSurfaceMap());
-    EXPECT_EQ(0, GetRuledSurfaceMap());
+    EXPECT_EQ(GetRuledSurfaceMap(), 0);
     choose("RULED_SURFACE_MAP", 2);
-    EXPECT_EQ(0, ReadUIRuledSurfaceMap());
-    EXPECT_EQ(2, GetRuledSurfaceMap());
+    EXPECT_EQ(ReadUIRuledSurfaceMap(), 0);
+    EXPECT_EQ(GetRuledSurfaceMap(), 2);
     SetRuledSurfaceMap(0);
 }
 
 TEST(ImportSwitches, ChoiceIndexReaders)
 {
     dtest::load_menu(kImportFields);
-    EXPECT_EQ(1, one_face_switch());
+    EXPECT_EQ(one_face_switch(), 1);
     choose("SINGLE_FACES", 1);
-    EXPECT_EQ(0, one_face_switch());
+    EXPECT_EQ(one_face_switch(), 0);
     disable_snap_ends();
-    EXPECT_EQ(1, read_snap_ends_flag()); // first choice: on
+    EXPECT_EQ(read_snap_ends_flag(), 1); // first choice: on
     choose("SNAP_ENDS_FOR_LOOP", 1);
-    EXPECT_EQ(0, read_snap_ends_flag());
-    EXPECT_EQ(1, smoothing_on_switch()); // no SMOOTHING_ON field
+    EXPECT_EQ(read_snap_ends_flag(), 0);
+    EXPECT_EQ(smoothing_on_switch(), 1); // no SMOOTHING_ON field
 
     // Without their fields: no single faces, and the snapping switch stays as it was on every
     // call (it does not toggle).
     dtest::load_menu("  choose SMOOTHING_ON \"m\"\n    option \"Off\"\n    option \"On\"\n");
-    EXPECT_EQ(0, one_face_switch());
-    EXPECT_EQ(0, smoothing_on_switch());
+    EXPECT_EQ(one_face_switch(), 0);
+    EXPECT_EQ(smoothing_on_switch(), 0);
     enable_snap_ends();
-    EXPECT_EQ(1, read_snap_ends_flag());
-    EXPECT_EQ(1, read_snap_ends_flag());
-    EXPECT_EQ(1, snap_curve_ends_in_loop());
+    EXPECT_EQ(read_snap_ends_flag(), 1);
+    EXPECT_EQ(read_snap_ends_flag(), 1);
+    EXPECT_EQ(snap_curve_ends_in_loop(), 1);
     disable_spline_breakup();
-    EXPECT_EQ(0, read_spline_breakup());
+    EXPECT_EQ(read_spline_breakup(), 0);
     enable_spline_breakup();
 }
 
@@ -362,14 +362,14 @@ TEST(ImportSwitches, DefaultsAndFixupSettingsBeforeAnImport)
     SetAssemblyMap(1);
     SetSurOfRevLimitFlag(1);
     zqo_set_default_behavior();
-    EXPECT_EQ(1, snap_curve_ends_in_loop());
-    EXPECT_EQ(1, break_spline_at_faults());
+    EXPECT_EQ(snap_curve_ends_in_loop(), 1);
+    EXPECT_EQ(break_spline_at_faults(), 1);
     EXPECT_DOUBLE_EQ(2e-5, GetTopologyFixupTol());
     EXPECT_DOUBLE_EQ(1e-5, GetGeometryFixupTol());
     EXPECT_DOUBLE_EQ(5 * 0.017453292519943295,
                      ask_smooth_ang_tol()); // re-derived by the geometry setter
-    EXPECT_EQ(0, GetAssemblyMap());
-    EXPECT_EQ(0, GetSurOfRevLimitFlag());
+    EXPECT_EQ(GetAssemblyMap(), 0);
+    EXPECT_EQ(GetSurOfRevLimitFlag(), 0);
 
     choose("ASSEMBLY_MAP", 1);
     choose("AUTOMATIC_SURF_SEW", 1);
@@ -379,13 +379,13 @@ TEST(ImportSwitches, DefaultsAndFixupSettingsBeforeAnImport)
     EXPECT_DOUBLE_EQ(1e-5, GetTopologyFixupTol());
     EXPECT_DOUBLE_EQ(1e-5, GetGeometryFixupTol());
     EXPECT_DOUBLE_EQ(0.1, ask_smooth_ang_tol());
-    EXPECT_EQ(1, GetAssemblyMap());
-    EXPECT_EQ(1, GetSewingFlag());
-    EXPECT_EQ(1, GetSurOfExtLimitFlag());
-    EXPECT_EQ(0, GetSurOfRevLimitFlag());
-    EXPECT_EQ(1, GetBSurfaceSmoothFlag());
-    EXPECT_EQ(0, GetBSurfaceMap());
-    EXPECT_EQ(1, ask_bspline_degen_fixup());
+    EXPECT_EQ(GetAssemblyMap(), 1);
+    EXPECT_EQ(GetSewingFlag(), 1);
+    EXPECT_EQ(GetSurOfExtLimitFlag(), 1);
+    EXPECT_EQ(GetSurOfRevLimitFlag(), 0);
+    EXPECT_EQ(GetBSurfaceSmoothFlag(), 1);
+    EXPECT_EQ(GetBSurfaceMap(), 0);
+    EXPECT_EQ(ask_bspline_degen_fixup(), 1);
 
     zqo_set_default_behavior();
     SetSewingFlag(0);
@@ -399,7 +399,7 @@ TEST(ImportSwitches, InputModuleText)
     ZQO_set_XLF_INPUT_MOD(name);
     EXPECT_EQ(name, ZQO_get_XLF_INPUT_MOD());
     ZQO_set_XLF_INPUT_MOD(nullptr);
-    EXPECT_EQ(nullptr, ZQO_get_XLF_INPUT_MOD());
+    EXPECT_EQ(ZQO_get_XLF_INPUT_MOD(), nullptr);
 }
 
 } // namespace

@@ -33,23 +33,23 @@ TEST(ItemListTest, PositionsOutOfRangeAreIgnoredAndEndsFollow)
     list.insert_at(&d, 5); // beyond: nothing
     list.insert_at(&d, -1);
     EXPECT_EQ((std::vector<int>{1, 3, 2}), values(list));
-    EXPECT_EQ(3, list.count);
-    EXPECT_EQ(nullptr, list.item_at(-1));
-    EXPECT_EQ(nullptr, list.item_at(3));
+    EXPECT_EQ(list.count, 3);
+    EXPECT_EQ(list.item_at(-1), nullptr);
+    EXPECT_EQ(list.item_at(3), nullptr);
     EXPECT_EQ(&c, list.item_at(1));
 
     list.remove_at(3);
     list.remove_at(-1);
-    EXPECT_EQ(3, list.count);
+    EXPECT_EQ(list.count, 3);
     list.remove_at(2); // the tail: the tail moves back
     EXPECT_EQ(&c, list.tail);
-    EXPECT_EQ(nullptr, c.next);
+    EXPECT_EQ(c.next, nullptr);
     list.remove_at(0);
     EXPECT_EQ(&c, list.head);
     list.remove_at(0); // one item: empty
-    EXPECT_EQ(nullptr, list.head);
-    EXPECT_EQ(nullptr, list.tail);
-    EXPECT_EQ(0, list.count);
+    EXPECT_EQ(list.head, nullptr);
+    EXPECT_EQ(list.tail, nullptr);
+    EXPECT_EQ(list.count, 0);
     list.append(&d);
     EXPECT_EQ((std::vector<int>{4}), values(list));
 }
@@ -71,15 +71,15 @@ TEST(PartFileTest, NamesComeFromThePathBaseWithoutExtension)
         PartFile *f = PartFile::create(c.path.c_str(), 0, nullptr);
         EXPECT_EQ(c.name, f->name) << c.path;
         EXPECT_EQ(c.path, f->path);
-        EXPECT_EQ(0, f->written);
-        EXPECT_EQ(0, f->nodes.count);
+        EXPECT_EQ(f->written, 0);
+        EXPECT_EQ(f->nodes.count, 0);
         PartFile::destroy(f);
     }
     PartFile *f = PartFile::create("a/b.prt", 4, nullptr);
     f->rename("c\\d.prt");
     EXPECT_STREQ("d", f->name);
     EXPECT_STREQ("c\\d.prt", f->path);
-    EXPECT_EQ(4, f->part_index);
+    EXPECT_EQ(f->part_index, 4);
     PartFile::destroy(f);
 }
 
@@ -87,7 +87,7 @@ TEST(PartFileTest, NamesComeFromThePathBaseWithoutExtension)
 // data manager cannot decode follows the plain rule.
 TEST(PartFileTest, DataManagerNamesJoinNumberAndRevision)
 {
-    ASSERT_EQ(0, QF_ZQMGR_initialize(0, nullptr));
+    ASSERT_EQ(QF_ZQMGR_initialize(0, nullptr), 0);
     struct Case {
         const char *path, *name;
     } cases[] = {
@@ -123,22 +123,22 @@ TEST(PartFileTest, NodeLookupsGiveTheLaterOfTwoNodesWithOneName)
     f->add_node(first);
     f->add_node(second);
     f->add_node(nullptr);
-    EXPECT_EQ(2, f->nodes.count);
+    EXPECT_EQ(f->nodes.count, 2);
     EXPECT_EQ(second, f->find_node_by_name("N"));
-    EXPECT_EQ(nullptr, f->find_node_by_name("n"));
+    EXPECT_EQ(f->find_node_by_name("n"), nullptr);
     EXPECT_EQ(second, f->find_node_by_item(t.at(1)));
-    EXPECT_EQ(nullptr, f->find_node_by_item(t.at(2)));
-    EXPECT_EQ(0, f->is_node_used("N"));
+    EXPECT_EQ(f->find_node_by_item(t.at(2)), nullptr);
+    EXPECT_EQ(f->is_node_used("N"), 0);
     EXPECT_EQ(second, f->mark_node_used("N"));
-    EXPECT_EQ(1, f->is_node_used("N"));
-    EXPECT_EQ(0, first->used);
-    EXPECT_EQ(nullptr, f->mark_node_used("other"));
+    EXPECT_EQ(f->is_node_used("N"), 1);
+    EXPECT_EQ(first->used, 0);
+    EXPECT_EQ(f->mark_node_used("other"), nullptr);
 
     int solid = 5;
     first->add_instance_to_list1(&solid);
     EXPECT_EQ(&solid, first->item1_at(0));
-    EXPECT_EQ(nullptr, first->item1_at(1));
-    EXPECT_EQ(nullptr, first->item2_at(0));
+    EXPECT_EQ(first->item1_at(1), nullptr);
+    EXPECT_EQ(first->item2_at(0), nullptr);
     PartNode::destroy(first);
     PartNode::destroy(second);
     PartFile::destroy(f);
@@ -207,8 +207,8 @@ TEST_F(Ordering, ParentsComeBeforeChildren)
     PartFile *top = file("T");
     use(sub, part);
     use(top, sub);
-    EXPECT_EQ(0, order_part_files());
-    EXPECT_EQ("TSPL", order());
+    EXPECT_EQ(order_part_files(), 0);
+    EXPECT_EQ(order(), "TSPL");
     (void)loose;
 }
 
@@ -220,14 +220,14 @@ TEST_F(Ordering, LookupsByIndexNameAndUse)
     b->part_index = 3;
     use(a, b);
     EXPECT_EQ(b, find_part_file(3));
-    EXPECT_EQ(nullptr, find_part_file(9));
+    EXPECT_EQ(find_part_file(9), nullptr);
     EXPECT_EQ(a, find_part_file_by_name("ALPHA"));
-    EXPECT_EQ(nullptr, find_part_file_by_name("Alph"));
-    EXPECT_EQ(1, is_first_use_as_child(a));
-    EXPECT_EQ(0, is_first_use_as_child(b));
-    EXPECT_EQ(1, is_part_file_pending(3));
+    EXPECT_EQ(find_part_file_by_name("Alph"), nullptr);
+    EXPECT_EQ(is_first_use_as_child(a), 1);
+    EXPECT_EQ(is_first_use_as_child(b), 0);
+    EXPECT_EQ(is_part_file_pending(3), 1);
     b->mark_written();
-    EXPECT_EQ(0, is_part_file_pending(3));
+    EXPECT_EQ(is_part_file_pending(3), 0);
 }
 
 TEST_F(Ordering, ACyclicAssemblyIsReportedInsteadOfHanging)
@@ -239,27 +239,27 @@ TEST_F(Ordering, ACyclicAssemblyIsReportedInsteadOfHanging)
     use(a, b);
     use(b, c);
     use(c, a);
-    EXPECT_EQ(1, order_part_files());
-    EXPECT_EQ(1, log.count("cyclic part"));
-    EXPECT_EQ(3, part_file_list->count);
+    EXPECT_EQ(order_part_files(), 1);
+    EXPECT_EQ(log.count("cyclic part"), 1);
+    EXPECT_EQ(part_file_list->count, 3);
 
     free_part_lists();
     create_part_lists();
     PartFile *self = file("Self");
     use(self, self);
-    EXPECT_EQ(1, order_part_files());
-    EXPECT_EQ(1, log.count("cyclic part Self"));
+    EXPECT_EQ(order_part_files(), 1);
+    EXPECT_EQ(log.count("cyclic part Self"), 1);
 }
 
 TEST_F(Ordering, TheCurrentPartSelectsItsInstanceMap)
 {
     alloc_part_instance_maps(2);
     set_current_part(3, nullptr);
-    EXPECT_EQ(3, get_current_part());
-    EXPECT_EQ(0, current_instance_map_count());
+    EXPECT_EQ(get_current_part(), 3);
+    EXPECT_EQ(current_instance_map_count(), 0);
     free_instance_maps();
-    EXPECT_EQ(nullptr, part_file_list);
-    EXPECT_EQ(nullptr, occurrence_list);
+    EXPECT_EQ(part_file_list, nullptr);
+    EXPECT_EQ(occurrence_list, nullptr);
     set_current_part(2, nullptr);
 }
 

@@ -9,16 +9,16 @@ namespace {
 TEST(DispatchTable, RowsAreSortedByteWiseAndEachIsFoundByBisection)
 {
     int n = step_entity_table_size();
-    ASSERT_EQ(STEP_ENTITY_MAP_ROWS, n);
+    ASSERT_EQ(n, STEP_ENTITY_MAP_ROWS);
     for (int k = 1; k < n; ++k)
         EXPECT_LT(strcmp(step_entity_table[k - 1].name, step_entity_table[k].name), 0)
             << step_entity_table[k].name;
     for (int k = 0; k < n; ++k)
         EXPECT_EQ(&step_entity_table[k], find_step_entity_row(step_entity_table[k].name));
-    EXPECT_EQ(nullptr, find_step_entity_row("mass_unit_and_si_unit"));
-    EXPECT_EQ(nullptr, find_step_entity_row("Cartesian_point"));
-    EXPECT_EQ(nullptr, find_step_entity_row(""));
-    EXPECT_EQ(nullptr, find_step_entity_row(nullptr));
+    EXPECT_EQ(find_step_entity_row("mass_unit_and_si_unit"), nullptr);
+    EXPECT_EQ(find_step_entity_row("Cartesian_point"), nullptr);
+    EXPECT_EQ(find_step_entity_row(""), nullptr);
+    EXPECT_EQ(find_step_entity_row(nullptr), nullptr);
 }
 
 // A row that the toolkit never reports as a type name would never be reached: every row must be
@@ -29,7 +29,7 @@ TEST(DispatchTable, EveryRowIsATypeNameTheToolkitGives)
 {
     const stepkit::Schema *ap203 = stepkit::Schema::find("config_control_design");
     ASSERT_NE(nullptr, ap203);
-    EXPECT_EQ(nullptr, ap203->type_named("product_type"));
+    EXPECT_EQ(ap203->type_named("product_type"), nullptr);
     for (int k = 0; k < step_entity_table_size(); ++k) {
         const char *name = step_entity_table[k].name;
         if (strcmp(name, "product_type") == 0) continue;
@@ -51,15 +51,15 @@ TEST(DispatchTable, MappersSitInOnePassEach)
         if (row.mapper_pass >= 0) ++per_pass[row.mapper_pass];
         for (int p = 0; p < 3; ++p)
             if (p != row.mapper_pass) {
-                EXPECT_EQ(nullptr, row.mapper[p]) << row.name << " pass " << p;
+                EXPECT_EQ(row.mapper[p], nullptr) << row.name << " pass " << p;
             }
     }
-    EXPECT_EQ(2, per_pass[0]);
-    EXPECT_EQ(43, per_pass[1]);
-    EXPECT_EQ(13, per_pass[2]);
-    EXPECT_EQ(0, find_step_entity_row("next_assembly_usage_occurrence")->mapper_pass);
+    EXPECT_EQ(per_pass[0], 2);
+    EXPECT_EQ(per_pass[1], 43);
+    EXPECT_EQ(per_pass[2], 13);
+    EXPECT_EQ(find_step_entity_row("next_assembly_usage_occurrence")->mapper_pass, 0);
     EXPECT_NE(nullptr, find_step_entity_row("next_assembly_usage_occurrence")->mapper[0]);
-    EXPECT_EQ(2, find_step_entity_row("product_definition")->mapper_pass);
+    EXPECT_EQ(find_step_entity_row("product_definition")->mapper_pass, 2);
     EXPECT_EQ(
         1,
         find_step_entity_row("b_spline_curve_with_knots_and_rational_b_spline_curve")->mapper_pass);
@@ -99,7 +99,7 @@ TEST(DispatchTable, ComplexInstancesFindTheirRows)
             ASSERT_NE(nullptr, row) << inst->type_name();
             EXPECT_STREQ(c.row, row->name);
         } else {
-            EXPECT_EQ(nullptr, row) << inst->type_name();
+            EXPECT_EQ(row, nullptr) << inst->type_name();
         }
     }
 }

@@ -48,7 +48,7 @@ TEST_F(Walk, VisitsDepthFirstInAttributeOrder)
                   "#3=VERTEX_POINT('',#4);\n"
                   "#4=CARTESIAN_POINT('',(0.,0.,0.));\n"
                   "#5=CARTESIAN_POINT('',(1.,0.,0.));\n");
-    EXPECT_EQ(1, walk_design_instances(record_and_mark, 0, 0));
+    EXPECT_EQ(walk_design_instances(record_and_mark, 0, 0), 1);
     EXPECT_EQ((std::vector<uint32_t>{1, 2, 4, 3, 5}), visits);
 }
 
@@ -79,12 +79,12 @@ TEST_F(Walk, ProductDataPassDescendsThroughFilteredInstances)
     set_pass_product_data();
     dtest::MapperSwap plane("plane", 2, dtest::recording_mapper_no_record);
     dtest::MapperSwap point("cartesian_point", 2, dtest::recording_mapper_no_record);
-    EXPECT_EQ(1, map_all_step_instances());
+    EXPECT_EQ(map_all_step_instances(), 1);
     // Each reached once: the plane is taken at its first meeting (the unrelated face #7 reaches it
     // again, already marked).
-    ASSERT_EQ(2u, dtest::calls.size());
-    EXPECT_EQ(4u, dtest::calls[0].id);
-    EXPECT_EQ(6u, dtest::calls[1].id);
+    ASSERT_EQ(dtest::calls.size(), 2u);
+    EXPECT_EQ(dtest::calls[0].id, 4u);
+    EXPECT_EQ(dtest::calls[1].id, 6u);
     EXPECT_FALSE(t.at(1)->visited());
     EXPECT_FALSE(t.at(3)->visited()); // advanced_face: cc4, cc6, neither wanted
 }
@@ -95,11 +95,11 @@ TEST_F(Walk, AReferenceCycleIsReportedAndNotFollowed)
     dtest::Text t("#1=LOOSE_THING_A(#2);\n"
                   "#2=LOOSE_THING_B(#1);\n"
                   "#3=LOOSE_THING_C(#3);\n");
-    EXPECT_EQ(1, walk_design_instances(record_mark_odd, 0, 0));
+    EXPECT_EQ(walk_design_instances(record_mark_odd, 0, 0), 1);
     // #1 (marked) -> #2 (unmarked) -> #1 marked: passed over; the loop meets #2 again:
     // #2 -> #1 marked. #3 refers to itself but is marked by its visit.
     EXPECT_EQ((std::vector<uint32_t>{1, 2, 2, 3}), visits);
-    EXPECT_EQ(0, log.count("cycle"));
+    EXPECT_EQ(log.count("cycle"), 0);
 
     visits.clear();
     auto record_only = [](stepkit::Instance *instance, intptr_t, intptr_t) {
@@ -109,9 +109,9 @@ TEST_F(Walk, AReferenceCycleIsReportedAndNotFollowed)
     walk_design_instances(record_only, 0, 0);
     // Nothing is marked: #1 -> #2 -> back to #1 stops; then #2 -> #1 -> back to #2 stops; #3 -> #3.
     EXPECT_EQ((std::vector<uint32_t>{1, 2, 2, 1, 3}), visits);
-    EXPECT_EQ(1, log.count("cycle #2 to #1"));
-    EXPECT_EQ(1, log.count("cycle #1 to #2"));
-    EXPECT_EQ(1, log.count("cycle #3 to #3"));
+    EXPECT_EQ(log.count("cycle #2 to #1"), 1);
+    EXPECT_EQ(log.count("cycle #1 to #2"), 1);
+    EXPECT_EQ(log.count("cycle #3 to #3"), 1);
 }
 
 // A chain of references far deeper than a call stack could follow.
@@ -127,7 +127,7 @@ TEST_F(Walk, DeepChainsDoNotExhaustTheStack)
     ASSERT_NE(nullptr, t.design);
     walk_design_instances(record_and_mark, 0, 0);
     ASSERT_EQ((size_t)n, visits.size());
-    EXPECT_EQ(1u, visits.front());
+    EXPECT_EQ(visits.front(), 1u);
     EXPECT_EQ((uint32_t)n, visits.back());
 }
 
@@ -141,7 +141,7 @@ TEST_F(Walk, CountsPerRowAreReadInTableOrder)
                   "#6=LOOSE_THING(#1);\n"
                   "#7=(LENGTH_UNIT()NAMED_UNIT(*)SI_UNIT(.MILLI.,.METRE.));\n");
     reset_entity_counts();
-    EXPECT_EQ(1, count_step_instances());
+    EXPECT_EQ(count_step_instances(), 1);
     std::vector<std::pair<std::string, int>> got;
     int row = 0;
     const char *name = nullptr;
@@ -155,7 +155,7 @@ TEST_F(Walk, CountsPerRowAreReadInTableOrder)
     EXPECT_EQ(want, got);
     reset_entity_counts();
     row = 0;
-    EXPECT_EQ(0, next_counted_entity_type(&row, &name));
+    EXPECT_EQ(next_counted_entity_type(&row, &name), 0);
 }
 
 TEST_F(Walk, LabelPairsGiveTheFirstInstanceOfALabel)
@@ -163,17 +163,17 @@ TEST_F(Walk, LabelPairsGiveTheFirstInstanceOfALabel)
     dtest::Text t("#1=CARTESIAN_POINT('',(0.,0.,0.));\n#2=CARTESIAN_POINT('',(1.,0.,0.));\n");
     reset_pair_list();
     stepkit::Instance *found = nullptr;
-    EXPECT_EQ(0, lookup_int_pointer_pair(7, &found));
+    EXPECT_EQ(lookup_int_pointer_pair(7, &found), 0);
     add_int_pointer_pair(7, t.at(1));
     add_int_pointer_pair(7, t.at(2));
     add_int_pointer_pair(8, t.at(2));
-    EXPECT_EQ(1, lookup_int_pointer_pair(7, &found));
+    EXPECT_EQ(lookup_int_pointer_pair(7, &found), 1);
     EXPECT_EQ(t.at(1), found);
-    EXPECT_EQ(1, lookup_int_pointer_pair(8, &found));
+    EXPECT_EQ(lookup_int_pointer_pair(8, &found), 1);
     EXPECT_EQ(t.at(2), found);
     reset_entity_counts(); // empties the pair list too
-    EXPECT_EQ(0, lookup_int_pointer_pair(7, &found));
-    EXPECT_EQ(nullptr, found);
+    EXPECT_EQ(lookup_int_pointer_pair(7, &found), 0);
+    EXPECT_EQ(found, nullptr);
 }
 
 } // namespace

@@ -50,7 +50,7 @@ jsonr::Value dump(const std::string &path)
                     " --json");
     jsonr::Value v;
     std::string error;
-    EXPECT_EQ(0, s.status) << s.out;
+    EXPECT_EQ(s.status, 0) << s.out;
     EXPECT_TRUE(jsonr::parse(s.out, &v, &error)) << path << ": " << error;
     return v;
 }
@@ -98,10 +98,10 @@ void expect_product_part(const jsonr::Value &part, const std::string &product, d
                          const std::string &body_name)
 {
     EXPECT_EQ(kProgramName, part["program"].text) << product;
-    EXPECT_EQ("mm", part["units"].text) << product;
-    ASSERT_EQ(1u, part["bodies"].size()) << product;
+    EXPECT_EQ(part["units"].text, "mm") << product;
+    ASSERT_EQ(part["bodies"].size(), 1u) << product;
     const jsonr::Value &body = part["bodies"][0];
-    EXPECT_EQ("solid", body["type"].text) << product;
+    EXPECT_EQ(body["type"].text, "solid") << product;
     if (volume > 0)
         EXPECT_NEAR(volume, body["volume"].number, volume * 1e-6) << product;
     else
@@ -111,7 +111,7 @@ void expect_product_part(const jsonr::Value &part, const std::string &product, d
     for (const jsonr::Value *o : solids)
         if ((int)(*o)["subtype"].number == 0) {
             names.insert((*o)["name"].text);
-            EXPECT_EQ(1, (int)(*o)["layer"].number) << product; // display word layer index 0
+            EXPECT_EQ((int)(*o)["layer"].number, 1) << product; // display word layer index 0
         }
     EXPECT_EQ(std::set<std::string>{body_name}, names) << product;
 }
@@ -120,7 +120,7 @@ TEST_F(Import, BundledExampleBecomesTheTopPartAndOnePartPerProduct)
 {
     fs::copy_file(kExample, work + "/bracket.stp");
     Outcome o = import(work + "/bracket.stp", "bracket.prt");
-    ASSERT_EQ(0, o.status) << o.all();
+    ASSERT_EQ(o.status, 0) << o.all();
     if (o.out.find("This input cannot be translated yet:") != std::string::npos)
         GTEST_SKIP() << "this build does not import yet:\n" << o.out;
     ASSERT_TRUE(exists(work + "/bracket.prt")) << o.out;
@@ -136,7 +136,7 @@ TEST_F(Import, BundledExampleBecomesTheTopPartAndOnePartPerProduct)
     expect_product_part(dump(work + "/POST.prt"), "POST", 16000.0, "POST");
     jsonr::Value top = dump(work + "/bracket.prt");
     EXPECT_EQ(kProgramName, top["program"].text);
-    EXPECT_EQ(0u, top["bodies"].size());
+    EXPECT_EQ(top["bodies"].size(), 0u);
     // The plate and the two posts, each on its product's part file where the file places it.
     struct Placed {
         const char *instance, *file;
@@ -144,7 +144,7 @@ TEST_F(Import, BundledExampleBecomesTheTopPartAndOnePartPerProduct)
     } placed[] = {{"plate", "BASE_PLATE.prt", 0, 0, 0},
                   {"post_left", "POST.prt", 10, 20, 10},
                   {"post_right", "POST.prt", 70, 20, 10}};
-    ASSERT_EQ(3u, top["components"].size()) << o.out;
+    ASSERT_EQ(top["components"].size(), 3u) << o.out;
     for (size_t i = 0; i < 3; ++i) {
         const jsonr::Value &c = top["components"][i];
         EXPECT_EQ(placed[i].instance, c["instance_name"].text);
@@ -167,7 +167,7 @@ TEST_F(Import, BundledExampleBecomesTheTopPartAndOnePartPerProduct)
     for (const char *file : {"BASE_PLATE.prt", "POST.prt", "bracket.prt"}) {
         jsonr::Value part = dump(work + "/" + file);
         std::vector<const jsonr::Value *> sets = objects_of(part, 64);
-        ASSERT_EQ(1u, sets.size()) << file;
+        ASSERT_EQ(sets.size(), 1u) << file;
         std::set<double> members, expected;
         for (const jsonr::Value &m : (*sets[0])["reference_set"]["members"].items)
             members.insert(m.number);
@@ -185,7 +185,7 @@ TEST_F(Import, BundledExampleBecomesTheTopPartAndOnePartPerProduct)
             for (const jsonr::Value &a : (*o)["attributes"].items)
                 if (a["kind"].text == "string") attributes[a["title"].text] = a["value"].text;
         for (const char *title : {"dea_area", "dea_volume", "dea_cofgx", "dea_cofgy", "dea_cofgz"})
-            EXPECT_EQ(1u, attributes.count(title)) << file << " " << title;
+            EXPECT_EQ(attributes.count(title), 1u) << file << " " << title;
         EXPECT_NEAR(std::string(file) == "POST.prt" ? 16000.0 : 60000.0,
                     atof(attributes["dea_volume"].c_str()), 1e-3)
             << file;
@@ -193,7 +193,7 @@ TEST_F(Import, BundledExampleBecomesTheTopPartAndOnePartPerProduct)
 
     // A second import replaces the files in place.
     Outcome again = import(work + "/bracket.stp", "bracket.prt");
-    ASSERT_EQ(0, again.status);
+    ASSERT_EQ(again.status, 0);
     EXPECT_NE(std::string::npos, again.out.find("Replacing part file " + work + "/bracket.prt."))
         << again.out;
     expect_product_part(dump(work + "/POST.prt"), "POST", 16000.0, "POST");
@@ -204,7 +204,7 @@ TEST_F(Import, CorpusAssemblyGivesAPartFileForEveryProductWithAShape)
     std::string input = std::string(ZQ_CORPUS_DIR) + "/trj6_as1-pe-203.stp";
     if (!exists(input)) GTEST_SKIP() << "no corpus file " << input;
     Outcome o = import(input, "as1.prt", 120);
-    ASSERT_EQ(0, o.status) << o.all();
+    ASSERT_EQ(o.status, 0) << o.all();
     if (o.out.find("This input cannot be translated yet:") != std::string::npos)
         GTEST_SKIP() << "this build does not import yet:\n" << o.out;
     ASSERT_TRUE(exists(work + "/as1.prt")) << o.out;
@@ -232,17 +232,17 @@ TEST_F(Import, CorpusAssemblyGivesAPartFileForEveryProductWithAShape)
         std::string file = work + "/" + a.name + ".prt";
         ASSERT_TRUE(exists(file)) << a.name;
         jsonr::Value part = dump(file);
-        EXPECT_EQ(0u, part["bodies"].size()) << a.name;
+        EXPECT_EQ(part["bodies"].size(), 0u) << a.name;
         EXPECT_EQ(a.instances, part["components"].size()) << a.name;
         std::vector<const jsonr::Value *> sets = objects_of(part, 64);
-        ASSERT_EQ(1u, sets.size()) << a.name;
+        ASSERT_EQ(sets.size(), 1u) << a.name;
         EXPECT_EQ(a.instances, (*sets[0])["reference_set"]["members"].size()) << a.name;
         std::set<std::string> titles;
         for (const jsonr::Value *o : objects_of(part, 11))
             for (const jsonr::Value &at : (*o)["attributes"].items)
                 if (at["kind"].text == "string") titles.insert(at["title"].text);
         for (const char *t : {"dea_area", "dea_volume", "dea_cofgx", "dea_cofgy", "dea_cofgz"})
-            EXPECT_EQ(1u, titles.count(t)) << a.name << " " << t;
+            EXPECT_EQ(titles.count(t), 1u) << a.name << " " << t;
     }
     jsonr::Value top = dump(work + "/as1.prt");
     EXPECT_EQ(kProgramName, top["program"].text);
@@ -254,17 +254,17 @@ TEST_F(Import, CorpusGeometricSetSplineKeepsItsLength)
     std::string input = std::string(ZQ_CORPUS_DIR) + "/trj9_c2-pe-203.stp";
     if (!exists(input)) GTEST_SKIP() << "no corpus file " << input;
     Outcome o = import(input, "c2.prt", 120);
-    ASSERT_EQ(0, o.status) << o.all();
+    ASSERT_EQ(o.status, 0) << o.all();
     ASSERT_TRUE(exists(work + "/c2.prt")) << o.out;
     // The B-spline #95 of the file's geometric set: order 4, 10 poles, its length integrated
     // from the file's own data 604.8699 inch.
     jsonr::Value part = dump(work + "/c2.prt");
-    EXPECT_EQ("inch", part["units"].text);
+    EXPECT_EQ(part["units"].text, "inch");
     std::vector<const jsonr::Value *> splines = objects_of(part, 9);
-    ASSERT_EQ(1u, splines.size()) << o.out;
+    ASSERT_EQ(splines.size(), 1u) << o.out;
     const jsonr::Value &s = *splines[0];
-    EXPECT_EQ(4, (int)s["spline"]["order"].number);
-    EXPECT_EQ(10, (int)s["spline"]["num_poles"].number);
+    EXPECT_EQ((int)s["spline"]["order"].number, 4);
+    EXPECT_EQ((int)s["spline"]["num_poles"].number, 10);
     EXPECT_NEAR(604.870, s["length"].number, 604.870 * 1e-4);
     EXPECT_EQ(std::string::npos, o.out.find("STEP #95: no object was created."));
 }
@@ -312,17 +312,17 @@ TEST_P(CorpusCurves, NoCurveIsLeftWithoutItsObject)
     std::string input = std::string(ZQ_CORPUS_DIR) + "/" + GetParam();
     if (!exists(input)) GTEST_SKIP() << "no corpus file " << input;
     Outcome o = import(input, "corpus.prt", 600);
-    ASSERT_EQ(0, o.status) << o.all();
+    ASSERT_EQ(o.status, 0) << o.all();
     std::string text = read_file(input);
     std::istringstream lines(o.out);
     for (std::string line; std::getline(lines, line);) {
         int count = 0, type = 0;
         if (sscanf(line.c_str(), "%d records of type %d were not created", &count, &type) == 2) {
-            EXPECT_EQ(0u, curve_types.count(type)) << line;
+            EXPECT_EQ(curve_types.count(type), 0u) << line;
         }
         char id[32];
         if (sscanf(line.c_str(), "STEP #%31[0-9]: no object was created.", id) == 1) {
-            EXPECT_EQ(0u, curves.count(entity_name_of(text, id)))
+            EXPECT_EQ(curves.count(entity_name_of(text, id)), 0u)
                 << line << " " << entity_name_of(text, id);
         }
     }
@@ -341,7 +341,7 @@ TEST_F(Import, FreeSurfacesOfAGeometricSetBecomeSheetsAndADatumPlane)
     Outcome o = import(input, "surfaces.prt");
     if (o.out.find("This input cannot be translated yet:") != std::string::npos)
         GTEST_SKIP() << o.out;
-    ASSERT_EQ(0, o.status) << o.all();
+    ASSERT_EQ(o.status, 0) << o.all();
     ASSERT_TRUE(exists(work + "/surfaces.prt")) << o.out;
     jsonr::Value part = dump(work + "/surfaces.prt");
     // Areas worked by hand: the sphere 4 pi r^2, the torus 4 pi^2 R r, the cylinder without a
@@ -350,9 +350,9 @@ TEST_F(Import, FreeSurfacesOfAGeometricSetBecomeSheetsAndADatumPlane)
     std::multiset<long> want = {lround(4 * pi * 9 * 1e6), lround(4 * pi * pi * 5 * 1e6),
                                 lround(2 * pi * 2 * 1000 * 1e6), lround(200 * 1e6)};
     std::multiset<long> got;
-    ASSERT_EQ(4u, part["bodies"].size()) << o.out;
+    ASSERT_EQ(part["bodies"].size(), 4u) << o.out;
     for (const jsonr::Value &b : part["bodies"].items) {
-        EXPECT_EQ("sheet", b["type"].text);
+        EXPECT_EQ(b["type"].text, "sheet");
         got.insert(lround(b["area"].number * 1e6));
     }
     // Each area within 1e-6 relative: compared in millionths, rounded.
@@ -363,9 +363,9 @@ TEST_F(Import, FreeSurfacesOfAGeometricSetBecomeSheetsAndADatumPlane)
         ++g;
     }
     std::vector<const jsonr::Value *> planes = objects_of(part, 46);
-    ASSERT_EQ(1u, planes.size()) << o.out;
+    ASSERT_EQ(planes.size(), 1u) << o.out;
     const jsonr::Value &d = (*planes[0])["datum"];
-    EXPECT_EQ("plane", d["kind"].text);
+    EXPECT_EQ(d["kind"].text, "plane");
     EXPECT_NEAR(-40, d["origin"][2].number, 1e-12);
     EXPECT_NEAR(1, d["normal"][2].number, 1e-12);
     EXPECT_EQ(std::string::npos, o.out.find("no object was created")) << o.out;
@@ -388,7 +388,7 @@ TEST_F(Import, TranslateScriptImportsAndListsThePartFilesItWrote)
     Shell s = shell("cd " + sh_quote(work) + " && " + env + "bash " + sh_quote(script));
     if (s.out.find("This input cannot be translated yet:") != std::string::npos)
         GTEST_SKIP() << "this build does not import yet";
-    ASSERT_EQ(0, s.status) << s.out;
+    ASSERT_EQ(s.status, 0) << s.out;
     EXPECT_NE(std::string::npos,
               s.out.find("translate: importing the example into " + example + "/"))
         << s.out;
@@ -415,7 +415,7 @@ TEST_F(Import, TranslateScriptImportsAndListsThePartFilesItWrote)
     fs::copy_file(kExample, work + "/mine.stp");
     Shell named =
         shell("cd " + sh_quote(work) + " && " + env + "bash " + sh_quote(script) + " mine.stp top");
-    ASSERT_EQ(0, named.status) << named.out;
+    ASSERT_EQ(named.status, 0) << named.out;
     EXPECT_NE(std::string::npos, named.out.find("translate: wrote " + work + "/top.prt"))
         << named.out;
     expect_product_part(dump(work + "/POST.prt"), "POST", 16000.0, "POST");
@@ -433,7 +433,7 @@ TEST_F(Import, DamagedInputsLeaveAnExistingPartFileAsItWas)
 {
     fs::copy_file(kExample, work + "/bracket.stp");
     Outcome first = import(work + "/bracket.stp", "bracket.prt");
-    ASSERT_EQ(0, first.status) << first.all();
+    ASSERT_EQ(first.status, 0) << first.all();
     if (first.out.find("This input cannot be translated yet:") != std::string::npos)
         GTEST_SKIP() << first.out;
     ASSERT_TRUE(exists(work + "/POST.prt")) << first.out;
@@ -461,7 +461,7 @@ TEST_F(Import, DamagedInputsLeaveAnExistingPartFileAsItWas)
         else
             write_file(input, c.text);
         Outcome o = import(input, "out.prt");
-        EXPECT_EQ(0, o.status) << c.what << "\n"
+        EXPECT_EQ(o.status, 0) << c.what << "\n"
                                << o.all(); // a failed pair leaves the run's status alone
         EXPECT_NE(std::string::npos, o.out.find(c.message)) << c.what << "\n" << o.out;
         EXPECT_EQ(std::string::npos, o.out.find("part file " + work + "/out")) << c.what << "\n"
@@ -479,13 +479,13 @@ TEST_F(Import, ComponentNamedLikeTheOutputDoesNotTakeTheTopPartsFile)
 {
     fs::copy_file(kExample, work + "/bracket.stp");
     Outcome o = import(work + "/bracket.stp", "POST");
-    ASSERT_EQ(0, o.status) << o.all();
+    ASSERT_EQ(o.status, 0) << o.all();
     if (o.out.find("This input cannot be translated yet:") != std::string::npos)
         GTEST_SKIP() << o.out;
     EXPECT_EQ(std::string::npos, o.out.find("cannot be saved")) << o.out;
-    EXPECT_EQ(1, zqtest::occurrences(o.out, "part file " + work + "/POST.\n")) << o.out;
+    EXPECT_EQ(zqtest::occurrences(o.out, "part file " + work + "/POST.\n"), 1) << o.out;
     jsonr::Value top = dump(work + "/POST.prt");
-    EXPECT_EQ(0u, top["bodies"].size()); // the top part of the assembly
+    EXPECT_EQ(top["bodies"].size(), 0u); // the top part of the assembly
     std::string component;
     for (const auto &entry : fs::directory_iterator(work)) {
         std::string name = entry.path().filename().string();
@@ -513,7 +513,7 @@ TEST_F(Import, LostSolidsAndReaderMessagesAreToldByTheLogAndTheScript)
         shell("cd " + sh_quote(work) + " && " + env + "bash " + sh_quote(script) + " lost.stp");
     if (s.out.find("This input cannot be translated yet:") != std::string::npos)
         GTEST_SKIP() << s.out;
-    EXPECT_EQ(1, s.status) << s.out;
+    EXPECT_EQ(s.status, 1) << s.out;
     EXPECT_NE(std::string::npos,
               s.out.find("translate: 1 of 2 solids were not created; see step203zq.log"))
         << s.out;
@@ -529,7 +529,7 @@ TEST_F(Import, LostSolidsAndReaderMessagesAreToldByTheLogAndTheScript)
     write_file(work + "/nodata.stp", "ISO-10303-21;");
     Shell none =
         shell("cd " + sh_quote(work) + " && " + env + "bash " + sh_quote(script) + " nodata.stp");
-    EXPECT_EQ(1, none.status) << none.out;
+    EXPECT_EQ(none.status, 1) << none.out;
     EXPECT_NE(std::string::npos, none.out.find("translate: nodata.prt was not made")) << none.out;
     EXPECT_FALSE(exists(work + "/nodata.prt"));
 }
@@ -573,11 +573,11 @@ TEST_F(Import, CorpusSolidsAreYellowAndOneFaceIsOverRiddenRed)
     std::string input = std::string(ZQ_CORPUS_DIR) + "/trj3_s1-ec-203.stp";
     if (!exists(input)) GTEST_SKIP() << "no corpus file " << input;
     Outcome o = import(input, "s1.prt", 120);
-    ASSERT_EQ(0, o.status) << o.all();
+    ASSERT_EQ(o.status, 0) << o.all();
     BodyColours c = body_colours(work);
     // 8 manifold_solid_brep, each under a yellow styled item; 90 advanced faces, one (#963)
     // over-ridden red; the two blue over-ridings are of edge curves and colour no face.
-    EXPECT_EQ(8, c.solids);
+    EXPECT_EQ(c.solids, 8);
     EXPECT_EQ((std::map<std::string, int>{{"1,1,0", 8}}), c.body_rgb);
     EXPECT_EQ((std::map<std::string, int>{{"1,0,0", 1}, {"1,1,0", 89}}), c.face_rgb);
 }
@@ -587,15 +587,15 @@ TEST_F(Import, CorpusSurfaceModelSheetsKeepTheirFacesLayersAndTheHiddenOne)
     std::string input = std::string(ZQ_CORPUS_DIR) + "/trj1_t4m-pe.stp";
     if (!exists(input)) GTEST_SKIP() << "no corpus file " << input;
     Outcome o = import(input, "t4m.prt", 120);
-    ASSERT_EQ(0, o.status) << o.all();
+    ASSERT_EQ(o.status, 0) << o.all();
     jsonr::Value part = dump(work + "/t4m.prt");
     // CONST (faces #57 and #550, hidden by the invisibility) sorts first: layer 1; EXPORT
     // (the nine faces of shell #506): layer 2.
-    EXPECT_EQ(4, (int)part["layer_status"][0].number);
+    EXPECT_EQ((int)part["layer_status"][0].number, 4);
     EXPECT_NE(4, (int)part["layer_status"][1].number);
     std::map<int, int> sheets_by_layer;
     for (const jsonr::Value &b : part["bodies"].items) {
-        EXPECT_EQ("sheet", b["type"].text);
+        EXPECT_EQ(b["type"].text, "sheet");
         for (const jsonr::Value *s : objects_of(part, 70))
             if ((*s)["id"].number == b["id"].number)
                 sheets_by_layer[(int)(*s)["layer"].number] += (int)b["faces"].number;
@@ -608,18 +608,18 @@ TEST_F(Import, CorpusSetCurveIsBlueThinAndContinuous)
     std::string input = std::string(ZQ_CORPUS_DIR) + "/trj9_c2-pe-203.stp";
     if (!exists(input)) GTEST_SKIP() << "no corpus file " << input;
     Outcome o = import(input, "c2.prt", 120);
-    ASSERT_EQ(0, o.status) << o.all();
+    ASSERT_EQ(o.status, 0) << o.all();
     jsonr::Value part = dump(work + "/c2.prt");
     std::vector<const jsonr::Value *> splines = objects_of(part, 9);
-    ASSERT_EQ(1u, splines.size());
+    ASSERT_EQ(splines.size(), 1u);
     const jsonr::Value &curve = *splines[0];
-    EXPECT_EQ("0,0,1", rgb_text(curve["rgb"]));
-    EXPECT_EQ(2, (int)curve["width"].number); // 0.02 mm is thin
-    EXPECT_EQ(1, (int)curve["font"].number);
+    EXPECT_EQ(rgb_text(curve["rgb"]), "0,0,1");
+    EXPECT_EQ((int)curve["width"].number, 2); // 0.02 mm is thin
+    EXPECT_EQ((int)curve["font"].number, 1);
     // The sheet of the set on layer "06___PRT_ALL_SURFS" is yellow on layer 6 once it is built.
     for (const jsonr::Value *s : objects_of(part, 70)) {
-        EXPECT_EQ("1,1,0", rgb_text((*s)["rgb"]));
-        EXPECT_EQ(6, (int)(*s)["layer"].number);
+        EXPECT_EQ(rgb_text((*s)["rgb"]), "1,1,0");
+        EXPECT_EQ((int)(*s)["layer"].number, 6);
     }
 }
 

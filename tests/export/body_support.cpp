@@ -17,7 +17,7 @@ using zqtest::add_elements;
 WFI_ENTITY *kernel_record(int type)
 {
     WFI_ENTITY *e = nullptr;
-    EXPECT_EQ(0, wfi200(type, &e));
+    EXPECT_EQ(wfi200(type, &e), 0);
     wfi241(e, WFI_STATUS_USED_BY_OTHERS);
     return e;
 }
@@ -53,8 +53,8 @@ Xyz normal_of(const std::vector<Xyz> &v, const std::vector<int> &loop)
 WFI_LIST *int_list(const std::vector<WFI_VALUE> &values)
 {
     WFI_LIST *l = nullptr;
-    EXPECT_EQ(0, wfi800(&l));
-    for (WFI_VALUE v : values) EXPECT_EQ(0, wfi811(l, v));
+    EXPECT_EQ(wfi800(&l), 0);
+    for (WFI_VALUE v : values) EXPECT_EQ(wfi811(l, v), 0);
     return l;
 }
 
@@ -178,8 +178,8 @@ WFI_ENTITY *BodyBuilder::finish(int body_kind, const std::vector<int> &shells, c
         }
     }
     WFI_ENTITY *body = nullptr;
-    EXPECT_EQ(0, wfi200(WFI_TYPE_BREP_BODY, &body));
-    EXPECT_EQ(0, wfi115(part, body));
+    EXPECT_EQ(wfi200(WFI_TYPE_BREP_BODY, &body), 0);
+    EXPECT_EQ(wfi115(part, body), 0);
     wfi241(body, WFI_STATUS_USED_BY_OTHERS);
     WFI_TOPO_LISTS *lists = add_elements<127>(body, 1);
     lists->types = int_list(kinds);
@@ -189,8 +189,8 @@ WFI_ENTITY *BodyBuilder::finish(int body_kind, const std::vector<int> &shells, c
     lists->body_kind = body_kind;
 
     WFI_ENTITY *solid = nullptr;
-    EXPECT_EQ(0, wfi200(WFI_TYPE_SOLID, &solid));
-    EXPECT_EQ(0, wfi115(part, solid));
+    EXPECT_EQ(wfi200(WFI_TYPE_SOLID, &solid), 0);
+    EXPECT_EQ(wfi115(part, solid), 0);
     add_elements<150>(solid, 1)->entity = body;
     if (name) wfi901(name, &add_elements<30>(solid, 1)->text);
     wfi264(77, 70, 0, solid);

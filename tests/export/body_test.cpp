@@ -82,28 +82,28 @@ TEST_F(BodyExport, BlockIsOneSolidWhoseFacesShareTwelveEdgesAndEightVertices)
     ASSERT_NE(nullptr, outer);
     EXPECT_STREQ("closed_shell", outer->type_name());
     std::vector<Instance *> faces = refs(outer->aggregate("cfs_faces"));
-    ASSERT_EQ(6u, faces.size());
+    ASSERT_EQ(faces.size(), 6u);
     for (Instance *f : faces) {
         EXPECT_STREQ("advanced_face", f->type_name());
         EXPECT_EQ(stepkit::kTrue, f->logical("same_sense"));
         std::vector<Instance *> bounds = refs(f->aggregate("bounds"));
-        ASSERT_EQ(1u, bounds.size());
+        ASSERT_EQ(bounds.size(), 1u);
         EXPECT_STREQ("face_outer_bound", bounds[0]->type_name());
         EXPECT_EQ(stepkit::kTrue, bounds[0]->logical("orientation"));
     }
-    EXPECT_EQ(12u, count_of_type("edge_curve"));
-    EXPECT_EQ(8u, count_of_type("vertex_point"));
+    EXPECT_EQ(count_of_type("edge_curve"), 12u);
+    EXPECT_EQ(count_of_type("vertex_point"), 8u);
     // Each edge is used twice, once each way.
     std::map<Instance *, std::vector<int>> uses;
     for (Instance *oe : all("oriented_edge"))
         uses[oe->ref("edge_element")].push_back(oe->logical("orientation"));
-    ASSERT_EQ(12u, uses.size());
+    ASSERT_EQ(uses.size(), 12u);
     for (auto &u : uses) {
         std::sort(u.second.begin(), u.second.end());
         EXPECT_EQ((std::vector<int>{stepkit::kFalse, stepkit::kTrue}), u.second);
     }
     expect_valid();
-    EXPECT_EQ("", log());
+    EXPECT_EQ(log(), "");
 }
 
 TEST_F(BodyExport, CavityIsAVoidShellTurnedAgainstTheMaterial)
@@ -115,7 +115,7 @@ TEST_F(BodyExport, CavityIsAVoidShellTurnedAgainstTheMaterial)
     ASSERT_NE(nullptr, solid);
     EXPECT_STREQ("brep_with_voids", solid->type_name());
     std::vector<Instance *> voids = refs(solid->aggregate("voids"));
-    ASSERT_EQ(1u, voids.size());
+    ASSERT_EQ(voids.size(), 1u);
     EXPECT_STREQ("oriented_closed_shell", voids[0]->type_name());
     EXPECT_EQ(stepkit::kFalse, voids[0]->logical("orientation"));
     for (Instance *f : refs(voids[0]->ref("closed_shell_element")->aggregate("cfs_faces"))) {
@@ -124,7 +124,7 @@ TEST_F(BodyExport, CavityIsAVoidShellTurnedAgainstTheMaterial)
     }
     for (Instance *f : refs(solid->ref("outer")->aggregate("cfs_faces")))
         EXPECT_EQ(stepkit::kTrue, f->logical("same_sense"));
-    EXPECT_EQ(24u, count_of_type("edge_curve")); // no sharing between shells
+    EXPECT_EQ(count_of_type("edge_curve"), 24u); // no sharing between shells
     expect_valid();
 }
 
@@ -137,7 +137,7 @@ TEST_F(BodyExport, FullSphereIsBoundedAtItsPole)
     Instance *face = solid->ref("outer")->aggregate("cfs_faces").ref_at(0);
     EXPECT_STREQ("spherical_surface", face->ref("face_geometry")->type_name());
     std::vector<Instance *> bounds = refs(face->aggregate("bounds"));
-    ASSERT_EQ(1u, bounds.size());
+    ASSERT_EQ(bounds.size(), 1u);
     EXPECT_STREQ("face_bound", bounds[0]->type_name());
     Instance *loop = bounds[0]->ref("bound");
     EXPECT_STREQ("vertex_loop", loop->type_name());
@@ -152,18 +152,18 @@ TEST_F(BodyExport, OuterBoundOfATwoLoopFaceIsTheLoopCodedOuter)
     Instance *solid = export_solid(b.finish(BREP_KIND_SOLID, {shell}));
     ASSERT_NE(nullptr, solid);
     std::vector<Instance *> faces = refs(solid->ref("outer")->aggregate("cfs_faces"));
-    ASSERT_EQ(10u, faces.size());
+    ASSERT_EQ(faces.size(), 10u);
     for (int k : {0, 1}) {
         std::vector<Instance *> bounds = refs(faces[k]->aggregate("bounds"));
-        ASSERT_EQ(2u, bounds.size());
+        ASSERT_EQ(bounds.size(), 2u);
         // The hole comes first in the list; the outer code decides.
         EXPECT_STREQ("face_bound", bounds[0]->type_name());
         EXPECT_STREQ("face_outer_bound", bounds[1]->type_name());
-        EXPECT_EQ(1u, loop_points(bounds[1]).count({3, 3, double(k)}));
-        EXPECT_EQ(1u, loop_points(bounds[0]).count({2, 2, double(k)}));
+        EXPECT_EQ(loop_points(bounds[1]).count({3, 3, double(k)}), 1u);
+        EXPECT_EQ(loop_points(bounds[0]).count({2, 2, double(k)}), 1u);
     }
-    EXPECT_EQ(24u, count_of_type("edge_curve"));
-    EXPECT_EQ(16u, count_of_type("vertex_point"));
+    EXPECT_EQ(count_of_type("edge_curve"), 24u);
+    EXPECT_EQ(count_of_type("vertex_point"), 16u);
     expect_valid();
 }
 
@@ -185,13 +185,13 @@ TEST_F(BodyExport, SheetFaceWithoutEdgeCurveIsLeftOutAndTheOtherFaceGoesAlone)
     // curve.
     b.entity_of(b.edge_between(1004, 1005)) = 0;
     Instance *out = export_solid(b.finish(BREP_KIND_SHEET, {shell}));
-    EXPECT_EQ(nullptr, out);
+    EXPECT_EQ(out, nullptr);
     std::vector<Instance *> models = all("shell_based_surface_model");
-    ASSERT_EQ(1u, models.size());
+    ASSERT_EQ(models.size(), 1u);
     Instance *open = models[0]->aggregate("sbsm_boundary").ref_at(0);
     EXPECT_STREQ("open_shell", open->type_name());
-    EXPECT_EQ(1u, open->aggregate("cfs_faces").size());
-    EXPECT_EQ(1u, count_of_type("advanced_face"));
+    EXPECT_EQ(open->aggregate("cfs_faces").size(), 1u);
+    EXPECT_EQ(count_of_type("advanced_face"), 1u);
     // The model is filed for the part's manifold surface representation.
     ASSERT_NE(nullptr, node());
     EXPECT_EQ(models, words(node()->other_items));
@@ -220,7 +220,7 @@ TEST_F(BodyExport, FacesWithoutAWritableFormAreReportedAndTheRestGoOutOneByOne)
         {"hyperbola edge",
          [](BodyBuilder &b, const std::vector<int> &) {
              WFI_ENTITY *conic = nullptr;
-             EXPECT_EQ(0, wfi200(WFI_TYPE_KV_CONIC, &conic));
+             EXPECT_EQ(wfi200(WFI_TYPE_KV_CONIC, &conic), 0);
              b.entity_of(b.edge_between(1000, 1001)) = (WFI_VALUE)conic; // bottom and front
          },
          2, false},
@@ -238,7 +238,7 @@ TEST_F(BodyExport, FacesWithoutAWritableFormAreReportedAndTheRestGoOutOneByOne)
         bool missing_label = c.missing_label;
         if (missing_label) b.children_of(shell).insert(b.children_of(shell).begin() + 1, 99999);
         size_t models_before = all("shell_based_surface_model").size();
-        EXPECT_EQ(nullptr, export_solid(b.finish(BREP_KIND_SOLID, {shell})));
+        EXPECT_EQ(export_solid(b.finish(BREP_KIND_SOLID, {shell})), nullptr);
         int reported = c.bad_faces + (missing_label ? 1 : 0);
         EXPECT_EQ(models_before + 6 - c.bad_faces, all("shell_based_surface_model").size());
         std::string messages = log();
@@ -260,10 +260,10 @@ TEST_F(BodyExport, MissingVoidShellKeepsTheSolidFromGoingOutWithoutIt)
     BodyBuilder b;
     int outer_shell = b.add_shell(cube(3));
     b.add_shell(cube(1, 1, true));
-    EXPECT_EQ(nullptr, export_solid(b.finish(BREP_KIND_SOLID, {outer_shell, 424242})));
+    EXPECT_EQ(export_solid(b.finish(BREP_KIND_SOLID, {outer_shell, 424242})), nullptr);
     EXPECT_FALSE(out_->has_any("manifold_solid_brep"));
     EXPECT_FALSE(out_->has_any("closed_shell"));
-    EXPECT_EQ(6u, all("shell_based_surface_model").size());
+    EXPECT_EQ(all("shell_based_surface_model").size(), 6u);
     EXPECT_NE(std::string::npos, log().find("424242"));
     expect_valid();
 }
@@ -281,7 +281,7 @@ TEST_F(BodyExport, SolidAsTopologicallyBoundedSurfacesIsOneModelOfClosedShells)
     ASSERT_NE(nullptr, model);
     EXPECT_STREQ("shell_based_surface_model", model->type_name());
     std::vector<Instance *> shells = refs(model->aggregate("sbsm_boundary"));
-    ASSERT_EQ(2u, shells.size());
+    ASSERT_EQ(shells.size(), 2u);
     for (Instance *s : shells) EXPECT_STREQ("closed_shell", s->type_name());
     EXPECT_FALSE(out_->has_any("property_definition"));
     expect_valid();
@@ -297,7 +297,7 @@ TEST_F(BodyExport, SheetShellsAfterTheFirstKeepTheirFacesTheWayTheyAre)
     Instance *model = export_solid(b.finish(BREP_KIND_SHEET, {first, second}));
     ASSERT_NE(nullptr, model);
     std::vector<Instance *> shells = refs(model->aggregate("sbsm_boundary"));
-    ASSERT_EQ(2u, shells.size());
+    ASSERT_EQ(shells.size(), 2u);
     for (Instance *s : shells) {
         EXPECT_STREQ("open_shell", s->type_name());
         for (Instance *f : refs(s->aggregate("cfs_faces"))) {
@@ -319,15 +319,15 @@ TEST_F(BodyExport, ValidationPropertiesNameTheSolidOnlyWhenOneIsWritten)
     ASSERT_NE(nullptr, solid);
     size_t naming = 0;
     for (Instance *r : all("representation")) naming += r->aggregate("items").contains(solid);
-    EXPECT_EQ(3u, naming); // volume, area and centroid
+    EXPECT_EQ(naming, 3u); // volume, area and centroid
 
     BodyBuilder broken;
     shell = broken.add_shell(cube(2));
     broken.entity_of(broken.faces()[0]) = 0;
     record = broken.finish(BREP_KIND_SOLID, {shell});
     add_validation(broken);
-    EXPECT_EQ(nullptr, export_solid(record));
-    EXPECT_EQ(3u, all("representation").size());
+    EXPECT_EQ(export_solid(record), nullptr);
+    EXPECT_EQ(all("representation").size(), 3u);
 }
 
 TEST_F(BodyExport, TheWalkExportsSolidRecordsAndFilesTheirSolids)
@@ -338,33 +338,33 @@ TEST_F(BodyExport, TheWalkExportsSolidRecordsAndFilesTheirSolids)
     geo_exporter_fn exporter = nullptr;
     for (int form = 0; form < EXPORTER_FORMS; ++form) {
         intptr_t data = 0;
-        ASSERT_EQ(0, find_exporter(WFI_TYPE_SOLID, form, &exporter, &data));
+        ASSERT_EQ(find_exporter(WFI_TYPE_SOLID, form, &exporter, &data), 0);
         EXPECT_EQ((geo_exporter_fn)export_body, exporter);
     }
-    ASSERT_EQ(0, run_export(nullptr));
+    ASSERT_EQ(run_export(nullptr), 0);
     Instance *solid = cached(record);
     ASSERT_NE(nullptr, solid);
     ASSERT_NE(nullptr, node());
     EXPECT_EQ(std::vector<Instance *>{solid}, words(node()->solid_items));
-    EXPECT_EQ(1u, count_of_type("manifold_solid_brep"));
+    EXPECT_EQ(count_of_type("manifold_solid_brep"), 1u);
 }
 
 TEST_F(BodyExport, PolePointsOfSpheresAndToriOnly)
 {
     Instance *p = nullptr;
-    ASSERT_EQ(0, make_pole_point(BodyBuilder::sphere({0, 0, 0}, 3), &p));
+    ASSERT_EQ(make_pole_point(BodyBuilder::sphere({0, 0, 0}, 3), &p), 0);
     ASSERT_NE(nullptr, p);
     Aggregate c = p->aggregate("coordinates");
-    EXPECT_EQ(3.0, c.real_at(2));
+    EXPECT_EQ(c.real_at(2), 3.0);
     WFI_ENTITY *torus = nullptr;
-    ASSERT_EQ(0, wfi200(WFI_TYPE_KV_TORUS, &torus));
+    ASSERT_EQ(wfi200(WFI_TYPE_KV_TORUS, &torus), 0);
     *geotest::add_elements<WFI_TYPE_KV_TORUS>(torus, 1) =
         WFI_TORUS{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 5, 1};
-    ASSERT_EQ(0, make_pole_point(torus, &p));
+    ASSERT_EQ(make_pole_point(torus, &p), 0);
     ASSERT_NE(nullptr, p);
-    EXPECT_EQ(6.0, p->aggregate("coordinates").real_at(0));
-    ASSERT_EQ(0, make_pole_point(BodyBuilder::plane({0, 0, 0}, {0, 0, 1}, {1, 0, 0}), &p));
-    EXPECT_EQ(nullptr, p);
+    EXPECT_EQ(p->aggregate("coordinates").real_at(0), 6.0);
+    ASSERT_EQ(make_pole_point(BodyBuilder::plane({0, 0, 0}, {0, 0, 1}, {1, 0, 0}), &p), 0);
+    EXPECT_EQ(p, nullptr);
 }
 
 // ---- Bounded surfaces ----------------------------------------------------------------------
@@ -374,16 +374,16 @@ TEST_F(BodyExport, SolidAsGeometricallyBoundedSurfacesIsOneBoundedSurfacePerFace
     set_option("SOL_OUTPUT_TYPE", "as Geom. Bounded Surfaces");
     BodyBuilder b;
     int shell = b.add_shell(cube(2));
-    EXPECT_EQ(nullptr, export_solid(b.finish(BREP_KIND_SOLID, {shell})));
+    EXPECT_EQ(export_solid(b.finish(BREP_KIND_SOLID, {shell})), nullptr);
     std::vector<Instance *> surfaces = all("curve_bounded_surface");
-    ASSERT_EQ(6u, surfaces.size());
+    ASSERT_EQ(surfaces.size(), 6u);
     for (Instance *s : surfaces) {
         EXPECT_STREQ("", s->string("name")); // six faces: unnamed
         EXPECT_STREQ("plane", s->ref("basis_surface")->type_name());
         std::vector<Instance *> boundaries = refs(s->aggregate("boundaries"));
-        ASSERT_EQ(1u, boundaries.size());
+        ASSERT_EQ(boundaries.size(), 1u);
         std::vector<Instance *> segments = refs(boundaries[0]->aggregate("segments"));
-        ASSERT_EQ(4u, segments.size());
+        ASSERT_EQ(segments.size(), 4u);
         for (Instance *seg : segments) {
             Instance *parent = seg->ref("parent_curve");
             EXPECT_STREQ("bounded_curve_and_surface_curve", parent->type_name());
@@ -410,7 +410,7 @@ TEST_F(BodyExport, FullCircleOfABoundedFaceRunsToThreeHundredSixtyDegrees)
     int shell = b.add_face_shell(BodyBuilder::cylinder({0, 0, 0}, {0, 0, 1}, 2), {loop});
     export_solid(b.finish(BREP_KIND_SHEET, {shell}, "tube"));
     std::vector<Instance *> surfaces = all("curve_bounded_surface");
-    ASSERT_EQ(1u, surfaces.size());
+    ASSERT_EQ(surfaces.size(), 1u);
     EXPECT_STREQ("tube", surfaces[0]->string("name")); // one face: named after the body
     Instance *segment =
         surfaces[0]->aggregate("boundaries").ref_at(0)->aggregate("segments").ref_at(0);
@@ -418,8 +418,8 @@ TEST_F(BodyExport, FullCircleOfABoundedFaceRunsToThreeHundredSixtyDegrees)
     ASSERT_STREQ("trimmed_curve", trimmed->type_name());
     EXPECT_STREQ("circle", trimmed->ref("basis_curve")->type_name());
     EXPECT_STREQ("parameter", trimmed->enum_value("master_representation"));
-    EXPECT_EQ(0.0, trimmed->aggregate("trim_1").at(0)->typed_value()->as_real());
-    EXPECT_EQ(360.0, trimmed->aggregate("trim_2").at(0)->typed_value()->as_real());
+    EXPECT_EQ(trimmed->aggregate("trim_1").at(0)->typed_value()->as_real(), 0.0);
+    EXPECT_EQ(trimmed->aggregate("trim_2").at(0)->typed_value()->as_real(), 360.0);
     expect_valid();
 }
 
@@ -436,10 +436,10 @@ TEST_F(BodyExport, BoundedFaceOfSenseZeroRunsItsLoopBackwards)
     // Fin signs along the loop 0-1, 1-2, 2-3, 3-0: +, +, +, - (edges run low to high label).
     export_solid(b.finish(BREP_KIND_SHEET, {shell}));
     std::vector<Instance *> surfaces = all("curve_bounded_surface");
-    ASSERT_EQ(1u, surfaces.size());
+    ASSERT_EQ(surfaces.size(), 1u);
     std::vector<Instance *> segments =
         refs(surfaces[0]->aggregate("boundaries").ref_at(0)->aggregate("segments"));
-    ASSERT_EQ(4u, segments.size());
+    ASSERT_EQ(segments.size(), 4u);
     std::vector<int> same;
     std::vector<std::vector<double>> starts;
     for (Instance *s : segments) {
@@ -476,7 +476,7 @@ TEST_F(BodyExport, BoundedFacesWithoutLoopsOrWithoutWritableSurfaces)
     EXPECT_FALSE(out_->has_any("curve_bounded_surface"));
     ASSERT_NE(nullptr, node());
     std::vector<Instance *> filed = words(node()->surface_items);
-    ASSERT_EQ(1u, filed.size());
+    ASSERT_EQ(filed.size(), 1u);
     EXPECT_STREQ("spherical_surface", filed[0]->type_name());
     std::string messages = log();
     EXPECT_EQ(std::string::npos, messages.find(std::to_string(sphere_face))) << messages;

@@ -54,26 +54,26 @@ TEST_F(Components, InstancesOfOneReferenceSetShareOneExportOfTheContent)
 {
     WFI_ENTITY *first = component(WFI_PART_EXPORT, child_, "BODY", {pin_}, 10);
     WFI_ENTITY *second = component(WFI_PART_EXPORT, child_, "BODY", {pin_}, 20);
-    ASSERT_EQ(0, run_export(nullptr));
+    ASSERT_EQ(run_export(nullptr), 0);
     std::vector<ComponentOccurrence *> uses = occurrences_of(child_file_);
-    ASSERT_EQ(2u, uses.size());
+    ASSERT_EQ(uses.size(), 2u);
     EXPECT_EQ(first, uses[0]->instance_record);
     EXPECT_EQ(second, uses[1]->instance_record);
     EXPECT_EQ(main_, uses[0]->parent);
     EXPECT_STREQ("BODY", uses[1]->node_name);
     EXPECT_STREQ("instance", uses[1]->name);
-    EXPECT_EQ(10, x_of(uses[0]->placement));
-    EXPECT_EQ(20, x_of(uses[1]->placement));
-    ASSERT_EQ(1, child_file_->nodes.count);
+    EXPECT_EQ(x_of(uses[0]->placement), 10);
+    EXPECT_EQ(x_of(uses[1]->placement), 20);
+    ASSERT_EQ(child_file_->nodes.count, 1);
     PartNode *node = child_file_->find_node_by_name("BODY");
     EXPECT_TRUE(node->used);
-    EXPECT_EQ(5, x_of(node->placement)); // placed by the reference set
+    EXPECT_EQ(x_of(node->placement), 5); // placed by the reference set
     EXPECT_EQ(std::vector<Instance *>{cached(pin_)}, words(node->curve_items));
-    EXPECT_EQ(nullptr, cached(rod_));
+    EXPECT_EQ(cached(rod_), nullptr);
     size_t pins = 0; // the point's one instance in the design
     for (Instance *i : out_->instances_of("cartesian_point"))
         if (i->aggregate("coordinates").real_at(2) == 1) ++pins;
-    EXPECT_EQ(1u, pins);
+    EXPECT_EQ(pins, 1u);
 }
 
 TEST_F(Components, EachReferenceSetGetsItsOwnNode)
@@ -81,21 +81,21 @@ TEST_F(Components, EachReferenceSetGetsItsOwnNode)
     component(WFI_PART_EXPORT, child_, "BODY", {pin_});
     component(WFI_PART_EXPORT, child_, "ALL", {pin_, rod_});
     run_export(nullptr);
-    EXPECT_EQ(2u, occurrences_of(child_file_).size());
-    EXPECT_EQ(2, child_file_->nodes.count);
+    EXPECT_EQ(occurrences_of(child_file_).size(), 2u);
+    EXPECT_EQ(child_file_->nodes.count, 2);
     EXPECT_EQ(std::vector<Instance *>{cached(pin_)}, curves_of(child_file_, "BODY"));
     // The point made for BODY is filed under ALL too, beside the line: once each.
     EXPECT_EQ((std::vector<Instance *>{cached(pin_), cached(rod_)}), curves_of(child_file_, "ALL"));
-    EXPECT_EQ(0, x_of(child_file_->find_node_by_name("ALL")->placement));
+    EXPECT_EQ(x_of(child_file_->find_node_by_name("ALL")->placement), 0);
 }
 
 TEST_F(Components, AnEmptyReferenceSetShowsNothing)
 {
     component(WFI_PART_EXPORT, child_, "Empty", {pin_});
     run_export(nullptr);
-    EXPECT_EQ(0, occurrence_list->count);
-    EXPECT_EQ(0, child_file_->nodes.count);
-    EXPECT_EQ(nullptr, cached(pin_));
+    EXPECT_EQ(occurrence_list->count, 0);
+    EXPECT_EQ(child_file_->nodes.count, 0);
+    EXPECT_EQ(cached(pin_), nullptr);
 }
 
 TEST_F(Components, ANestedComponentIsWrittenOnce)
@@ -108,7 +108,7 @@ TEST_F(Components, ANestedComponentIsWrittenOnce)
     run_export(nullptr);
     PartFile *nut_file = find_part_file(nut);
     std::vector<ComponentOccurrence *> nested = occurrences_of(nut_file);
-    ASSERT_EQ(1u, nested.size());
+    ASSERT_EQ(nested.size(), 1u);
     EXPECT_EQ(child_file_, nested[0]->parent);
     EXPECT_STREQ("none", nested[0]->node_name);
     EXPECT_EQ(std::vector<Instance *>{cached(thread)}, curves_of(nut_file, "none"));
@@ -121,9 +121,9 @@ TEST_F(Components, ThePartsOwnRecordsStayUnderNoneAfterAComponent)
     component(WFI_PART_EXPORT, child_, "BODY", {pin_});
     WFI_ENTITY *own = point(9, 9, 9);
     run_export(nullptr);
-    EXPECT_EQ(1, main_->nodes.count);
+    EXPECT_EQ(main_->nodes.count, 1);
     EXPECT_EQ(std::vector<Instance *>{cached(own)}, curves_of(main_, "none"));
-    EXPECT_EQ(nullptr, main_->find_node_by_name("BODY"));
+    EXPECT_EQ(main_->find_node_by_name("BODY"), nullptr);
     EXPECT_STREQ("none", get_current_node_name());
     EXPECT_EQ(std::string::npos, log().find("is not in the part"));
 }
@@ -142,7 +142,7 @@ TEST_F(Components, AMissingReferenceSetIsReportedAndTakesTheDefaultPlacement)
 TEST_F(Components, MembersThatCannotBeWrittenAreReported)
 {
     WFI_ENTITY *attributes = record(WFI_TYPE_PART_ATTRIBUTES, child_);
-    ASSERT_EQ(0, wfi264(4242, 11, 3, attributes));
+    ASSERT_EQ(wfi264(4242, 11, 3, attributes), 0);
     component(WFI_PART_EXPORT, child_, "BODY", {attributes, pin_});
     run_export(nullptr);
     EXPECT_NE(std::string::npos,
@@ -155,9 +155,9 @@ TEST_F(Components, AWrittenChildGetsAnOccurrenceButNoContent)
     child_file_->mark_written();
     component(WFI_PART_EXPORT, child_, "BODY", {pin_});
     run_export(nullptr);
-    EXPECT_EQ(1u, occurrences_of(child_file_).size());
-    EXPECT_EQ(0, child_file_->nodes.count);
-    EXPECT_EQ(nullptr, cached(pin_));
+    EXPECT_EQ(occurrences_of(child_file_).size(), 1u);
+    EXPECT_EQ(child_file_->nodes.count, 0);
+    EXPECT_EQ(cached(pin_), nullptr);
 }
 
 } // namespace

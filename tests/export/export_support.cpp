@@ -47,7 +47,7 @@ PartFile *ExportTest::add_part_file(const char *text, int part_index)
 int ExportTest::add_child_part(const char *text)
 {
     int k = 0;
-    EXPECT_EQ(0, wfi102(text, &k));
+    EXPECT_EQ(wfi102(text, &k), 0);
     add_part_file(text, k);
     return k;
 }
@@ -55,9 +55,9 @@ int ExportTest::add_child_part(const char *text)
 WFI_ENTITY *ExportTest::record(int type, int part)
 {
     WFI_ENTITY *e = nullptr;
-    EXPECT_EQ(0, wfi200(type, &e));
+    EXPECT_EQ(wfi200(type, &e), 0);
     if (part != WFI_PART_NEW) {
-        EXPECT_EQ(0, wfi115(part, e));
+        EXPECT_EQ(wfi115(part, e), 0);
     }
     return e;
 }
@@ -89,7 +89,7 @@ namespace {
 WFI_ENTITY *placement_record()
 {
     WFI_ENTITY *p = nullptr;
-    EXPECT_EQ(0, wfi200(WFI_TYPE_MATRIX, &p));
+    EXPECT_EQ(wfi200(WFI_TYPE_MATRIX, &p), 0);
     double rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     memcpy(geotest::add_elements<16>(p, 1)->m, rows, sizeof rows);
     return p;
@@ -182,7 +182,7 @@ WFI_ENTITY *ExportTest::component(int parent, int child, const char *reference_s
 stepkit::Instance *ExportTest::cached(WFI_ENTITY *e)
 {
     intptr_t tag = 0;
-    EXPECT_EQ(0, wfi255(e, &tag));
+    EXPECT_EQ(wfi255(e, &tag), 0);
     return reinterpret_cast<stepkit::Instance *>(tag);
 }
 

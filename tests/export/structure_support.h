@@ -50,7 +50,7 @@ protected:
     int child(const char *name)
     {
         int k = 0;
-        EXPECT_EQ(0, wfi102(name, &k));
+        EXPECT_EQ(wfi102(name, &k), 0);
         units(k);
         return k;
     }
@@ -67,11 +67,11 @@ protected:
     // Set-up, walk and structure, as an export pair runs them.
     void run()
     {
-        ASSERT_EQ(0, prepare_export_parts());
+        ASSERT_EQ(prepare_export_parts(), 0);
         reset_presentation_caches();
         write_step_header();
-        ASSERT_EQ(0, run_export(nullptr));
-        ASSERT_EQ(0, export_product_structure());
+        ASSERT_EQ(run_export(nullptr), 0);
+        ASSERT_EQ(export_product_structure(), 0);
     }
     std::vector<stepkit::Instance *> all(const char *type)
     {

@@ -34,7 +34,7 @@ TEST_F(StructureExport, ABlockPartIsOneProductWithItsBrepRepresentation)
     Instance *u = named("shape_representation", "top-none");
     ASSERT_NE(nullptr, u);
     Aggregate items = u->aggregate("items");
-    ASSERT_EQ(1u, items.size());
+    ASSERT_EQ(items.size(), 1u);
     EXPECT_STREQ("axis2_placement_3d", items.ref_at(0)->type_name());
     Instance *brep = named("advanced_brep_shape_representation", "top-none");
     ASSERT_NE(nullptr, brep);
@@ -46,9 +46,9 @@ TEST_F(StructureExport, ABlockPartIsOneProductWithItsBrepRepresentation)
     EXPECT_EQ(brep, srr->ref("rep_2"));
     // The product's shape is this representation.
     std::vector<Instance *> sdrs = all("shape_definition_representation");
-    ASSERT_EQ(1u, sdrs.size());
+    ASSERT_EQ(sdrs.size(), 1u);
     EXPECT_EQ(u, sdrs[0]->ref("used_representation"));
-    EXPECT_EQ(1u, all("product").size());
+    EXPECT_EQ(all("product").size(), 1u);
     Instance *context = u->ref("context_of_items");
     ASSERT_NE(nullptr, context);
     EXPECT_STREQ("export_out", context->string("context_identifier"));
@@ -79,11 +79,11 @@ TEST_F(StructureExport, SheetsAndLooseSurfacesGoToTheirOwnRepresentations)
     Instance *gbs = named("geometrically_bounded_surface_shape_representation", "top-none");
     ASSERT_NE(nullptr, gbs);
     Aggregate items = gbs->aggregate("items");
-    ASSERT_EQ(1u, items.size());
+    ASSERT_EQ(items.size(), 1u);
     Instance *set = items.ref_at(0);
     EXPECT_STREQ("geometric_set", set->type_name());
     EXPECT_EQ(cached(surface), set->aggregate("elements").ref_at(0));
-    EXPECT_EQ(2u, all("shape_representation_relationship").size());
+    EXPECT_EQ(all("shape_representation_relationship").size(), 2u);
     expect_valid();
 }
 
@@ -97,19 +97,19 @@ TEST_F(StructureExport, AnAssemblyPlacesEachUseOnceHoweverManyNodesThePartHas)
     WFI_ENTITY *other = block(WFI_PART_EXPORT, 3);
     component(WFI_PART_EXPORT, pin, "none", {pin_solid}, 10);
     component(WFI_PART_EXPORT, pin, "none", {pin_solid}, 20);
-    ASSERT_EQ(0, prepare_export_parts());
+    ASSERT_EQ(prepare_export_parts(), 0);
     reset_presentation_caches();
-    ASSERT_EQ(0, run_export(nullptr));
+    ASSERT_EQ(run_export(nullptr), 0);
     PartFile *top = find_part_file(WFI_PART_EXPORT);
     ASSERT_NE(nullptr, top);
     PartNode *second = make_part_node(WFI_PART_EXPORT, "RS");
     second->add_instance_to_list1(cached(other));
     top->add_node(second);
-    ASSERT_EQ(0, export_product_structure());
+    ASSERT_EQ(export_product_structure(), 0);
     std::vector<Instance *> usages = all("next_assembly_usage_occurrence");
-    ASSERT_EQ(2u, usages.size());
+    ASSERT_EQ(usages.size(), 2u);
     std::vector<Instance *> cdsrs = all("context_dependent_shape_representation");
-    EXPECT_EQ(2u, cdsrs.size());
+    EXPECT_EQ(cdsrs.size(), 2u);
     // The two transforms differ by the two instance placements.
     std::vector<double> xs;
     for (Instance *t : all("item_defined_transformation")) {
@@ -144,21 +144,21 @@ TEST_F(StructureExport, AWrittenPartKeepsTheUnitsTheOtherPartsShare)
     int pin = child("pin");
     block(WFI_PART_EXPORT);
     component(WFI_PART_EXPORT, pin, "none", {block(pin)}, 5);
-    ASSERT_EQ(0, prepare_export_parts());
+    ASSERT_EQ(prepare_export_parts(), 0);
     PartFile *pin_file = find_part_file(pin);
     ASSERT_NE(nullptr, pin_file);
     Instance *pin_context = pin_file->context;
     ASSERT_NE(nullptr, pin_context);
     pin_file->mark_written();
-    ASSERT_EQ(0, run_export(nullptr));
-    ASSERT_EQ(0, export_product_structure());
+    ASSERT_EQ(run_export(nullptr), 0);
+    ASSERT_EQ(export_product_structure(), 0);
     // The pin's context is gone, the top's still has its units, and nothing refers to a
     // deleted instance.
     for (Instance *c : out_->instances_of("geometric_representation_context"))
         EXPECT_NE(pin_context, c);
     Instance *u = named("shape_representation", "top-none");
     ASSERT_NE(nullptr, u);
-    EXPECT_EQ(3u, u->ref("context_of_items")->aggregate("units").size());
+    EXPECT_EQ(u->ref("context_of_items")->aggregate("units").size(), 3u);
     expect_valid();
 }
 
@@ -168,7 +168,7 @@ TEST_F(StructureExport, ValidationPropertiesNeedTheirEditionAndAPartToComplete)
     set_ap214_cd();
     block(WFI_PART_EXPORT);
     run();
-    EXPECT_EQ(nullptr, named("property_definition", "geometric_validation_property"));
+    EXPECT_EQ(named("property_definition", "geometric_validation_property"), nullptr);
     expect_valid();
 }
 
@@ -182,7 +182,7 @@ TEST_F(StructureExport, SolidPropertiesThatNoPartCompletesAreNotWritten)
     // incomplete.
     *geotest::add_elements<161>(b.body(), 1) = WFI_SOLID_VALIDATION{0, 0, 0, 0, 0};
     run();
-    EXPECT_EQ(nullptr, named("property_definition", "geometric_validation_property"));
+    EXPECT_EQ(named("property_definition", "geometric_validation_property"), nullptr);
     EXPECT_TRUE(all("property_definition_representation").empty());
     EXPECT_FALSE(out_->has_any("measure_representation_item"));
     EXPECT_TRUE(out_->has_any("manifold_solid_brep"));
@@ -192,39 +192,39 @@ TEST_F(StructureExport, SolidPropertiesThatNoPartCompletesAreNotWritten)
 TEST_F(StructureExport, APartWithoutUnitsKeepsItsProductWithoutAShape)
 {
     WFI_ENTITY *u = nullptr;
-    ASSERT_EQ(0, wfi135(WFI_PART_EXPORT, WFI_TYPE_PART_UNITS, &u));
+    ASSERT_EQ(wfi135(WFI_PART_EXPORT, WFI_TYPE_PART_UNITS, &u), 0);
     wfi201(u);
     block(WFI_PART_EXPORT);
     run();
     EXPECT_FALSE(out_->has_any("shape_representation"));
     EXPECT_FALSE(out_->has_any("shape_definition_representation"));
-    EXPECT_EQ(1u, all("product").size());
+    EXPECT_EQ(all("product").size(), 1u);
     EXPECT_NE(std::string::npos, log().find("No shape representations were recorded"));
     expect_valid();
 }
 
 TEST_F(StructureExport, NoPartFileLeavesNoPlacement)
 {
-    ASSERT_EQ(0, prepare_export_parts());
+    ASSERT_EQ(prepare_export_parts(), 0);
     uint32_t placement = get_default_placement()->id();
     free_part_lists();
     create_part_lists();
-    ASSERT_EQ(0, export_product_structure());
-    EXPECT_EQ(nullptr, out_->find(placement));
+    ASSERT_EQ(export_product_structure(), 0);
+    EXPECT_EQ(out_->find(placement), nullptr);
     EXPECT_FALSE(out_->has_any("shape_representation"));
 }
 
 TEST_F(StructureExport, ASecondNodeWithoutItemsGetsNoRepresentation)
 {
     block(WFI_PART_EXPORT);
-    ASSERT_EQ(0, prepare_export_parts());
+    ASSERT_EQ(prepare_export_parts(), 0);
     reset_presentation_caches();
-    ASSERT_EQ(0, run_export(nullptr));
+    ASSERT_EQ(run_export(nullptr), 0);
     PartFile *top = find_part_file(WFI_PART_EXPORT);
     ASSERT_NE(nullptr, top);
     top->add_node(make_part_node(WFI_PART_EXPORT, "EMPTY"));
-    ASSERT_EQ(0, export_product_structure());
-    EXPECT_EQ(nullptr, named("shape_representation", "top-EMPTY"));
+    ASSERT_EQ(export_product_structure(), 0);
+    EXPECT_EQ(named("shape_representation", "top-EMPTY"), nullptr);
     EXPECT_NE(nullptr, named("shape_representation", "top-none"));
 }
 
@@ -247,7 +247,7 @@ TEST_F(StructureExport, ColoursAndLayersOfBodiesAreStyledAndValid)
     plain->display = wfi_pack_display(WFI_DISPLAY_WORD{9, 0, 0, 0, 0});
     run();
     std::vector<Instance *> styled = all("styled_item");
-    ASSERT_EQ(1u, styled.size());
+    ASSERT_EQ(styled.size(), 1u);
     EXPECT_EQ(cached(red), styled[0]->ref("item"));
     std::map<std::string, Instance *> layers;
     for (Instance *a : all("presentation_layer_assignment"))

@@ -68,7 +68,7 @@ TEST_F(ExportTest, EachRecordIsWrittenOnceAndFiledByItsItemType)
     WFI_ENTITY *plain = b_curve(false), *rational = b_curve(true), *surface = b_surface();
     // The plain B-curve is used twice by a reference set of the part, after the walk met it.
     WFI_ENTITY *set = reference_set(WFI_PART_EXPORT, "RS", {plain, plain});
-    ASSERT_EQ(0, run_export(nullptr));
+    ASSERT_EQ(run_export(nullptr), 0);
 
     std::vector<WFI_ENTITY *> curves = {p, l, a, ellipse, parabola, hyperbola, plain, rational};
     std::vector<Instance *> made;
@@ -79,31 +79,31 @@ TEST_F(ExportTest, EachRecordIsWrittenOnceAndFiledByItsItemType)
     EXPECT_STREQ("cartesian_point", made[0]->type_name());
     EXPECT_STREQ("b_spline_curve_with_knots", made[6]->type_name());
     EXPECT_STREQ("b_spline_curve_with_knots_and_rational_b_spline_curve", made[7]->type_name());
-    EXPECT_EQ(1u, count_of_type("b_spline_curve_with_knots"));
+    EXPECT_EQ(count_of_type("b_spline_curve_with_knots"), 1u);
     // The reference set gives out the instance of its last member: the cached one.
     EXPECT_EQ(cached(plain), cached(set));
 
     PartNode *node = main_->find_node_by_name("none");
     ASSERT_NE(nullptr, node);
-    EXPECT_EQ(1, main_->nodes.count);
+    EXPECT_EQ(main_->nodes.count, 1);
     EXPECT_EQ(made, words(node->curve_items)); // in export order, each once
     EXPECT_EQ(std::vector<Instance *>{cached(surface)}, words(node->surface_items));
-    EXPECT_EQ(0, node->solid_items.count);
-    EXPECT_EQ(0, node->other_items.count);
+    EXPECT_EQ(node->solid_items.count, 0);
+    EXPECT_EQ(node->other_items.count, 0);
     EXPECT_EQ(get_default_placement(), node->placement);
 
     // The loose B-surface makes the set a geometric_set, surfaces first.
     int kind = -1;
     Instance *geometric_set = export_geometric_sets(main_, "none", &kind);
     ASSERT_NE(nullptr, geometric_set);
-    EXPECT_EQ(1, kind);
+    EXPECT_EQ(kind, 1);
     EXPECT_STREQ("geometric_set", geometric_set->type_name());
     EXPECT_STREQ("none", geometric_set->string("name"));
     stepkit::Aggregate elements = geometric_set->aggregate("elements");
     ASSERT_EQ(made.size() + 1, elements.size());
     EXPECT_EQ(cached(surface), elements.ref_at(0));
     for (size_t k = 0; k < made.size(); ++k) EXPECT_EQ(made[k], elements.ref_at(k + 1)) << k;
-    EXPECT_EQ("", log());
+    EXPECT_EQ(log(), "");
 }
 
 TEST_F(ExportTest, ItemsAreFiledByTheirTypeName)
@@ -155,10 +155,10 @@ TEST_F(ExportTest, GeometricSetsPutSurfacesFirst)
     int kind = 0;
     Instance *set = export_geometric_sets(main_, "BODY", &kind);
     ASSERT_NE(nullptr, set);
-    EXPECT_EQ(1, kind);
+    EXPECT_EQ(kind, 1);
     EXPECT_STREQ("geometric_set", set->type_name());
     stepkit::Aggregate elements = set->aggregate("elements");
-    ASSERT_EQ(3u, elements.size());
+    ASSERT_EQ(elements.size(), 3u);
     EXPECT_EQ(surface, elements.ref_at(0));
     EXPECT_EQ(curve, elements.ref_at(1));
     EXPECT_EQ(pt, elements.ref_at(2));
@@ -167,31 +167,31 @@ TEST_F(ExportTest, GeometricSetsPutSurfacesFirst)
     set_current_node_name("none");
     add_exported_item_to_shape(WFI_PART_EXPORT, out_->create("manifold_solid_brep"), nullptr);
     kind = -1;
-    EXPECT_EQ(nullptr, export_geometric_sets(main_, "none", &kind));
-    EXPECT_EQ(0, kind);
-    EXPECT_EQ(nullptr, export_geometric_sets(main_, "missing", &kind));
+    EXPECT_EQ(export_geometric_sets(main_, "none", &kind), nullptr);
+    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(export_geometric_sets(main_, "missing", &kind), nullptr);
 }
 
 TEST_F(ExportTest, RecordsWithoutExporterAreSkippedSilently)
 {
     WFI_ENTITY *attributes = record(WFI_TYPE_PART_ATTRIBUTES);
-    ASSERT_EQ(0, wfi264(77, 11, 0, attributes));
+    ASSERT_EQ(wfi264(77, 11, 0, attributes), 0);
     Instance *out = nullptr;
-    EXPECT_EQ(EXPORT_NO_EXPORTER,
-              export_record(attributes, 0, 0, unit_export_transform(), 2, &out));
-    EXPECT_EQ(nullptr, out);
-    EXPECT_EQ("", log());
+    EXPECT_EQ(export_record(attributes, 0, 0, unit_export_transform(), 2, &out),
+              EXPORT_NO_EXPORTER);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(log(), "");
     // Out of range, the record is reported without its source.
-    EXPECT_EQ(EXPORT_NO_EXPORTER,
-              export_record(attributes, 4, 0, unit_export_transform(), 2, &out));
+    EXPECT_EQ(export_record(attributes, 4, 0, unit_export_transform(), 2, &out),
+              EXPORT_NO_EXPORTER);
     EXPECT_NE(std::string::npos, log().find("source 0 (type 0, subtype 0)"));
     // A record with an exporter says which source it comes from.
     WFI_ENTITY *p = point(0, 0, 0);
-    ASSERT_EQ(0, wfi264(78, 2, 0, p));
-    EXPECT_EQ(0, export_record(p, 0, 0, unit_export_transform(), 2, &out));
+    ASSERT_EQ(wfi264(78, 2, 0, p), 0);
+    EXPECT_EQ(export_record(p, 0, 0, unit_export_transform(), 2, &out), 0);
     EXPECT_NE(nullptr, out);
     EXPECT_NE(std::string::npos, log().find("source 78 (type 2, subtype 0)"));
-    EXPECT_EQ(0u, count_of_type("geometric_curve_set"));
+    EXPECT_EQ(count_of_type("geometric_curve_set"), 0u);
 }
 
 TEST_F(ExportTest, FindExporterByTypeAndForm)
@@ -217,7 +217,7 @@ TEST_F(ExportTest, FindExporterByTypeAndForm)
         intptr_t data = 0;
         EXPECT_EQ(c.result, find_exporter(c.type, c.form, &fn, &data));
         EXPECT_EQ(c.exporter, fn);
-        EXPECT_EQ(0, data);
+        EXPECT_EQ(data, 0);
     }
 }
 
@@ -230,21 +230,21 @@ TEST_F(ExportTest, DimensionsGoLastAndSharedRecordsOnlyWithTheirUsers)
     exported_order.clear();
     WFI_ENTITY *dimension = record(WFI_TYPE_DIMENSION);
     WFI_ENTITY *p1 = point(1, 0, 0), *shared = point(2, 0, 0), *p3 = point(3, 0, 0);
-    ASSERT_EQ(0, wfi241(shared, WFI_STATUS_USED_BY_OTHERS));
+    ASSERT_EQ(wfi241(shared, WFI_STATUS_USED_BY_OTHERS), 0);
     run_exporters();
     EXPECT_EQ((std::vector<WFI_ENTITY *>{p1, p3, dimension}), exported_order);
-    EXPECT_EQ(nullptr, cached(shared));
+    EXPECT_EQ(cached(shared), nullptr);
     // A user asks for it with force: it is made, cached and left for the user to file.
     Instance *out = nullptr;
-    EXPECT_EQ(0, export_record_cached(shared, 0, 1, unit_export_transform(), 2, &out));
+    EXPECT_EQ(export_record_cached(shared, 0, 1, unit_export_transform(), 2, &out), 0);
     ASSERT_NE(nullptr, out);
     EXPECT_EQ(out, cached(shared));
-    EXPECT_EQ(3, main_->find_node_by_name("none")->curve_items.count); // p1, p3, the dimension's
+    EXPECT_EQ(main_->find_node_by_name("none")->curve_items.count, 3); // p1, p3, the dimension's
     // Asked again, the cached instance comes back without a second export.
     Instance *again = nullptr;
-    EXPECT_EQ(0, export_record_cached(shared, 0, 1, unit_export_transform(), 2, &again));
+    EXPECT_EQ(export_record_cached(shared, 0, 1, unit_export_transform(), 2, &again), 0);
     EXPECT_EQ(out, again);
-    EXPECT_EQ(4u, exported_order.size());
+    EXPECT_EQ(exported_order.size(), 4u);
 }
 
 TEST_F(ExportTest, AWrittenPartFileExportsOnlyWhatIsForced)
@@ -252,8 +252,8 @@ TEST_F(ExportTest, AWrittenPartFileExportsOnlyWhatIsForced)
     main_->mark_written();
     WFI_ENTITY *p = point(0, 0, 0);
     run_exporters();
-    EXPECT_EQ(nullptr, cached(p));
-    EXPECT_EQ(0, main_->nodes.count);
+    EXPECT_EQ(cached(p), nullptr);
+    EXPECT_EQ(main_->nodes.count, 0);
 }
 
 TEST_F(Progress, FiftyRecordsGiveOnlyTheFinalMessage)
@@ -291,7 +291,7 @@ TEST_F(Progress, TheFinalMessageComesAfterTheDimensions)
     run_exporters();
     EXPECT_EQ((std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100}), percentages());
     // When the dimension was written, 90 had been shown and 100 not yet.
-    ASSERT_EQ(9u, progress_seen_at_dimension.size());
+    ASSERT_EQ(progress_seen_at_dimension.size(), 9u);
     EXPECT_NE(std::string::npos, progress_seen_at_dimension.back().find("90%"));
 }
 
@@ -326,30 +326,30 @@ TEST_F(Overrides, RecordsSetTheCellsOfTheirForms)
     words({999, 1, 0, 0, 2});            // a type without exporter: its data is kept all the same
     bytes("zz");
     words({-1});
-    EXPECT_EQ(0, load());
+    EXPECT_EQ(load(), 0);
 
     geo_exporter_fn fn = nullptr;
     intptr_t data = 0;
-    ASSERT_EQ(0, find_exporter(20, 2, &fn, &data));
+    ASSERT_EQ(find_exporter(20, 2, &fn, &data), 0);
     EXPECT_EQ(export_point, fn);
     ASSERT_NE(0, data);
-    EXPECT_EQ(0, memcmp((const void *)data, "abcd", 4));
+    EXPECT_EQ(memcmp((const void *)data, "abcd", 4), 0);
     data = 0;
     find_exporter(20, 1, &fn, &data);
-    EXPECT_EQ(0, data);
+    EXPECT_EQ(data, 0);
     data = 5; // a data word given is kept
     find_exporter(20, 0, &fn, &data);
-    EXPECT_EQ(5, data);
+    EXPECT_EQ(data, 5);
     data = 0;
     find_exporter(60, 1, &fn, &data);
     EXPECT_EQ(export_conic, fn);
-    EXPECT_EQ(0, data);
-    EXPECT_EQ(0, find_exporter(60, 3, &fn, &data));
+    EXPECT_EQ(data, 0);
+    EXPECT_EQ(find_exporter(60, 3, &fn, &data), 0);
     EXPECT_EQ(export_conic, fn);
-    EXPECT_EQ(0, free_exporter_list());
+    EXPECT_EQ(free_exporter_list(), 0);
     data = 0;
     find_exporter(20, 2, &fn, &data);
-    EXPECT_EQ(0, data); // the blocks went with the list
+    EXPECT_EQ(data, 0); // the blocks went with the list
 }
 
 TEST_F(Overrides, AShortFileKeepsTheCellsReadBeforeIt)
@@ -359,19 +359,19 @@ TEST_F(Overrides, AShortFileKeepsTheCellsReadBeforeIt)
     bytes("ok");
     words({20, 1, 0, 1, 22, 100}); // a hundred bytes announced, two given
     bytes("no");
-    EXPECT_EQ(WFI_NO_MEMORY, load());
+    EXPECT_EQ(load(), WFI_NO_MEMORY);
     geo_exporter_fn fn = nullptr;
     intptr_t data = 0;
     find_exporter(30, 0, &fn, &data);
     ASSERT_NE(0, data);
-    EXPECT_EQ(0, memcmp((const void *)data, "ok", 2));
+    EXPECT_EQ(memcmp((const void *)data, "ok", 2), 0);
     data = 0;
     find_exporter(20, 0, &fn, &data);
-    EXPECT_EQ(0, data);
+    EXPECT_EQ(data, 0);
 
     rewind(file_);
     words({20, -3}); // a negative count
-    EXPECT_EQ(WFI_NO_MEMORY, load());
+    EXPECT_EQ(load(), WFI_NO_MEMORY);
 }
 
 } // namespace
@@ -423,10 +423,10 @@ TEST_F(ExportTest, FaceAndEdgeGeometryByTheKernelRecordsType)
         ASSERT_NE(nullptr, surface_records[k]);
         Instance *s = nullptr;
         int sense = -1;
-        EXPECT_EQ(0, export_face_surface(surface_records[k], &s, &sense, nullptr));
+        EXPECT_EQ(export_face_surface(surface_records[k], &s, &sense, nullptr), 0);
         if (!surfaces[k].type) {
-            EXPECT_EQ(nullptr, s);
-            EXPECT_EQ(1, sense);
+            EXPECT_EQ(s, nullptr);
+            EXPECT_EQ(sense, 1);
             continue;
         }
         ASSERT_NE(nullptr, s);
@@ -436,7 +436,7 @@ TEST_F(ExportTest, FaceAndEdgeGeometryByTheKernelRecordsType)
     for (size_t k = 0; k < curve_records.size(); ++k) {
         SCOPED_TRACE(curves[k].id);
         Instance *c = nullptr;
-        EXPECT_EQ(0, export_edge_curve_geometry(curve_records[k], &c, nullptr));
+        EXPECT_EQ(export_edge_curve_geometry(curve_records[k], &c, nullptr), 0);
         ASSERT_NE(nullptr, c);
         EXPECT_STREQ(curves[k].type, c->type_name());
     }
@@ -444,13 +444,13 @@ TEST_F(ExportTest, FaceAndEdgeGeometryByTheKernelRecordsType)
     // another dimension make nothing.
     Instance *none = nullptr;
     int sense = 0;
-    EXPECT_EQ(0, export_face_surface(curve_records[0], &none, &sense, nullptr));
-    EXPECT_EQ(nullptr, none);
-    EXPECT_EQ(0, export_edge_curve_geometry(surface_records[0], &none, nullptr));
-    EXPECT_EQ(nullptr, none);
+    EXPECT_EQ(export_face_surface(curve_records[0], &none, &sense, nullptr), 0);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(export_edge_curve_geometry(surface_records[0], &none, nullptr), 0);
+    EXPECT_EQ(none, nullptr);
     main_of<2990>(surface_records[7])->dimension = 2;
-    EXPECT_EQ(0, export_face_surface(surface_records[7], &none, &sense, nullptr));
-    EXPECT_EQ(nullptr, none);
+    EXPECT_EQ(export_face_surface(surface_records[7], &none, &sense, nullptr), 0);
+    EXPECT_EQ(none, nullptr);
 }
 
 } // namespace

@@ -42,7 +42,7 @@ protected:
     int write(const std::string &path)
     {
         int result = write_step_file(path.c_str(), 1);
-        EXPECT_EQ(nullptr, Design::current());
+        EXPECT_EQ(Design::current(), nullptr);
         out_ = nullptr;
         return result;
     }
@@ -59,13 +59,13 @@ TEST_F(WriteStepFile, TheOutputNameGivesFileAndHeaderName)
     b_curve(false);
     b_curve(true);
     b_surface();
-    ASSERT_EQ(0, run_export(nullptr));
-    ASSERT_EQ(0, write(dir_ + "/a.b.stp"));
+    ASSERT_EQ(run_export(nullptr), 0);
+    ASSERT_EQ(write(dir_ + "/a.b.stp"), 0);
     ASSERT_TRUE(exists(dir_ + "/a.b.stp"));
     stepkit::ReadReport report;
     Design *back = Design::read((dir_ + "/a.b.stp").c_str(), &report);
     ASSERT_NE(nullptr, back);
-    EXPECT_EQ(0u, report.errors);
+    EXPECT_EQ(report.errors, 0u);
     EXPECT_STREQ("a.b", back->header("file_name")->string("name"));
     for (const stepkit::CheckProblem &p : back->check())
         ADD_FAILURE() << "#" << p.id << ": " << p.text;
@@ -78,7 +78,7 @@ TEST_F(WriteStepFile, TheOutputNameGivesFileAndHeaderName)
 
 TEST_F(WriteStepFile, KeepsTheExtensionGiven)
 {
-    ASSERT_EQ(0, write(dir_ + "/part.step"));
+    ASSERT_EQ(write(dir_ + "/part.step"), 0);
     EXPECT_TRUE(exists(dir_ + "/part.step"));
     EXPECT_FALSE(exists(dir_ + "/part.stp"));
 }
@@ -93,7 +93,7 @@ TEST_F(WriteStepFile, AnUnwritableDirectoryFailsAndLeavesNoFile)
 TEST_F(WriteStepFile, ShortNamesStillWriteLongNames)
 {
     set_option("SHORT_LONG_NAMES", "Short");
-    ASSERT_EQ(0, write(dir_ + "/short.stp"));
+    ASSERT_EQ(write(dir_ + "/short.stp"), 0);
     std::string text = zqtest::read_file(dir_ + "/short.stp");
     EXPECT_NE(std::string::npos, text.find("CARTESIAN_POINT("));
     EXPECT_EQ(std::string::npos, text.find("CRTPNT("));
@@ -102,14 +102,14 @@ TEST_F(WriteStepFile, ShortNamesStillWriteLongNames)
 
 TEST_F(WriteStepFile, AnImportSavesNothingOutsideThePreStepFileMode)
 {
-    EXPECT_EQ(0, write_step_file((dir_ + "/back.stp").c_str(), 0));
+    EXPECT_EQ(write_step_file((dir_ + "/back.stp").c_str(), 0), 0);
     EXPECT_FALSE(exists(dir_ + "/back.stp"));
     EXPECT_EQ(out_, Design::current()); // the caller still owns it
 }
 
 TEST_F(ExportTest, TheOccurrenceListHoldsTheRepresentationsInOrder)
 {
-    EXPECT_EQ(nullptr, get_export_occurrences());
+    EXPECT_EQ(get_export_occurrences(), nullptr);
     Instance *a = out_->create("shape_representation"), *b = out_->create("shape_representation");
     add_export_occurrence(a);
     add_export_occurrence(b);
@@ -117,10 +117,10 @@ TEST_F(ExportTest, TheOccurrenceListHoldsTheRepresentationsInOrder)
     ASSERT_NE(nullptr, list);
     EXPECT_EQ((std::vector<Instance *>{a, b}), words(*list));
     reset_part_occurrences(); // an export starts with none
-    EXPECT_EQ(nullptr, get_export_occurrences());
+    EXPECT_EQ(get_export_occurrences(), nullptr);
     add_export_occurrence(a);
     free_export_occurrences();
-    EXPECT_EQ(nullptr, get_export_occurrences());
+    EXPECT_EQ(get_export_occurrences(), nullptr);
 }
 
 } // namespace

@@ -30,7 +30,7 @@ protected:
         stepkit::ReadReport report;
         back_ = Design::read_buffer(text.data(), text.size(), "geo_out.stp", &report);
         EXPECT_NE(nullptr, back_);
-        EXPECT_EQ(0u, report.errors) << text;
+        EXPECT_EQ(report.errors, 0u) << text;
         if (back_) back_->begin_traversal();
         return back_;
     }
@@ -38,8 +38,8 @@ protected:
     WFI_ENTITY *record(int type)
     {
         WFI_ENTITY *e = nullptr;
-        EXPECT_EQ(0, wfi200(type, &e));
-        EXPECT_EQ(0, wfi115(WFI_PART_EXPORT, e));
+        EXPECT_EQ(wfi200(type, &e), 0);
+        EXPECT_EQ(wfi115(WFI_PART_EXPORT, e), 0);
         return e;
     }
     void name(WFI_ENTITY *e, const char *text)
@@ -103,12 +103,12 @@ TEST_F(Export, RationalCurveAndSurfaceComeBackAsTheyWereRead)
     Instance *c = nullptr, *s = nullptr;
     char *n = nullptr;
     int sense = 1;
-    ASSERT_EQ(0, make_rational_b_spline_curve(curve, &c, &n));
+    ASSERT_EQ(make_rational_b_spline_curve(curve, &c, &n), 0);
     ASSERT_NE(nullptr, n);
     EXPECT_STREQ("rat", n); // the record's name comes out beside the curve
-    ASSERT_EQ(0, make_rational_b_spline_surface(surface, &s, &sense, &n));
+    ASSERT_EQ(make_rational_b_spline_surface(surface, &s, &sense, &n), 0);
     EXPECT_STREQ("b_spline_curve_with_knots_and_rational_b_spline_curve", c->type_name());
-    EXPECT_EQ(2, c->integer("degree"));
+    EXPECT_EQ(c->integer("degree"), 2);
     EXPECT_EQ((std::vector<double>{1, 0.5, 1}), reals(c->aggregate("weights_data")));
     EXPECT_EQ((std::vector<int64_t>{3, 3}), ints(c->aggregate("knot_multiplicities")));
     EXPECT_EQ((std::vector<double>{0, 1}), reals(c->aggregate("knots")));
@@ -120,8 +120,8 @@ TEST_F(Export, RationalCurveAndSurfaceComeBackAsTheyWereRead)
     Design *b = reread();
     ASSERT_NE(nullptr, b);
     WFI_ENTITY *c2 = nullptr, *s2 = nullptr;
-    ASSERT_EQ(0, map_b_spline_curve(b->find(c->id()), nullptr, &c2));
-    ASSERT_EQ(0, map_b_spline_surface(b->find(s->id()), nullptr, &s2));
+    ASSERT_EQ(map_b_spline_curve(b->find(c->id()), nullptr, &c2), 0);
+    ASSERT_EQ(map_b_spline_surface(b->find(s->id()), nullptr, &s2), 0);
     WFI_BCURVE *a1 = main_of<2690>(curve), *a2 = main_of<2690>(c2);
     EXPECT_EQ(doubles(a1->poles, 12), doubles(a2->poles, 12));
     EXPECT_EQ(doubles(a1->knots, 6), doubles(a2->knots, 6));
@@ -137,20 +137,20 @@ TEST_F(Export, CirclesEllipsesAndLinesFromKernelRecords)
     WFI_ENTITY *ellipse = map(53), *line = map(87), *circle = map(40);
     open_output();
     Instance *c = nullptr, *e = nullptr, *l = nullptr, *edge = nullptr;
-    ASSERT_EQ(0, make_ellipse(ellipse, &e, nullptr));
-    EXPECT_EQ(3.0, e->real("semi_axis_1"));
+    ASSERT_EQ(make_ellipse(ellipse, &e, nullptr), 0);
+    EXPECT_EQ(e->real("semi_axis_1"), 3.0);
     Instance *pos = e->ref("position");
     EXPECT_STREQ("axis2_placement_3d", pos->type_name());
     EXPECT_EQ((std::vector<double>{1, 2, 3}), coords(pos->ref("location")));
     EXPECT_EQ((std::vector<double>{0, 0, -1}), ratios(pos->ref("axis")));
     EXPECT_EQ((std::vector<double>{-1, 0, 0}), ratios(pos->ref("ref_direction")));
-    ASSERT_EQ(0, make_line(line, &l, nullptr));
-    EXPECT_EQ(1.0, l->ref("dir")->real("magnitude")); // a bounded segment: its length
-    ASSERT_EQ(0, make_circle_edge(circle, &edge));
+    ASSERT_EQ(make_line(line, &l, nullptr), 0);
+    EXPECT_EQ(l->ref("dir")->real("magnitude"), 1.0); // a bounded segment: its length
+    ASSERT_EQ(make_circle_edge(circle, &edge), 0);
     EXPECT_STREQ("edge_curve", edge->type_name());
     EXPECT_STREQ("c", edge->string("name"));
     c = edge->ref("edge_geometry");
-    EXPECT_EQ(10.0, c->real("radius"));
+    EXPECT_EQ(c->real("radius"), 10.0);
     reread();
 }
 
@@ -163,13 +163,13 @@ TEST_F(Export, CadLineIsATrimmedLine)
     p[1] = WFI_XYZ{4, 5, 1};
     name(e, "edge line");
     Instance *t = nullptr;
-    ASSERT_EQ(0, export_line(e, 0, 0, nullptr, 0, &t));
+    ASSERT_EQ(export_line(e, 0, 0, nullptr, 0, &t), 0);
     EXPECT_STREQ("trimmed_curve", t->type_name());
     EXPECT_STREQ("edge line", t->string("name"));
-    EXPECT_EQ(0.0, trim(t, "trim_1"));
-    EXPECT_EQ(1.0, trim(t, "trim_2"));
+    EXPECT_EQ(trim(t, "trim_1"), 0.0);
+    EXPECT_EQ(trim(t, "trim_2"), 1.0);
     Instance *line = t->ref("basis_curve");
-    EXPECT_EQ(5.0, line->ref("dir")->real("magnitude"));
+    EXPECT_EQ(line->ref("dir")->real("magnitude"), 5.0);
     EXPECT_EQ((std::vector<double>{0.6, 0.8, 0}), ratios(line->ref("dir")->ref("orientation")));
     reread();
 }
@@ -198,7 +198,7 @@ TEST_F(Export, CadArcsAsCirclesOrTrimmedCircles)
         a[0] = c.s;
         a[1] = c.e;
         Instance *r = nullptr;
-        ASSERT_EQ(0, export_circle(arc, 0, 0, unit, 0, &r));
+        ASSERT_EQ(export_circle(arc, 0, 0, unit, 0, &r), 0);
         Instance *circle = r;
         if (c.trimmed) {
             ASSERT_STREQ("trimmed_curve", r->type_name());
@@ -209,7 +209,7 @@ TEST_F(Export, CadArcsAsCirclesOrTrimmedCircles)
             circle = r->ref("basis_curve");
         }
         ASSERT_STREQ("circle", circle->type_name());
-        EXPECT_EQ(2.0, circle->real("radius"));
+        EXPECT_EQ(circle->real("radius"), 2.0);
         Instance *pos = circle->ref("position");
         EXPECT_EQ((std::vector<double>{0, 1, 0}), coords(pos->ref("location")));
         EXPECT_EQ((std::vector<double>{0, 1, 0}), ratios(pos->ref("ref_direction")));
@@ -245,7 +245,7 @@ TEST_F(Export, CadConicsByKind)
         double *sc = add_elements<4>(e, 2);
         sc[0] = 0, sc[1] = 1; // sine, cosine
         Instance *r = nullptr;
-        ASSERT_EQ(0, export_conic(e, 0, 0, nullptr, 0, &r));
+        ASSERT_EQ(export_conic(e, 0, 0, nullptr, 0, &r), 0);
         ASSERT_NE(nullptr, r);
         Instance *conic = r;
         if (!isnan(c.t1)) {
@@ -274,7 +274,7 @@ TEST_F(Export, CadConicRotationComposesWithItsPlacement)
     double *sc = add_elements<4>(e, 2);
     sc[0] = 1, sc[1] = 0; // a quarter turn in the placement's plane
     Instance *el = nullptr;
-    ASSERT_EQ(0, export_conic(e, 0, 0, nullptr, 0, &el));
+    ASSERT_EQ(export_conic(e, 0, 0, nullptr, 0, &el), 0);
     ASSERT_STREQ("ellipse", el->type_name());
     Instance *pos = el->ref("position");
     // Rotation rows (0, 1, 0), (-1, 0, 0), (0, 0, 1) times the placement's rows.
@@ -296,7 +296,7 @@ TEST_F(Export, CadBCurveKeepsItsWeights)
     double *k = add_elements<27>(e, 6);
     for (int i = 0; i < 6; ++i) k[i] = i < 3 ? 0 : 1;
     Instance *c = nullptr;
-    ASSERT_EQ(0, export_b_curve(e, 0, 0, nullptr, 0, &c));
+    ASSERT_EQ(export_b_curve(e, 0, 0, nullptr, 0, &c), 0);
     ASSERT_STREQ("b_spline_curve_with_knots_and_rational_b_spline_curve", c->type_name());
     EXPECT_EQ((std::vector<double>{1, 0.5, 1}), reals(c->aggregate("weights_data")));
     EXPECT_EQ((std::vector<double>{1, 1, 0}),
@@ -311,7 +311,7 @@ TEST_F(Export, CadBCurveKeepsItsWeights)
     double *kk = add_elements<27>(f, 4);
     kk[0] = kk[1] = 0, kk[2] = kk[3] = 2;
     Instance *t = nullptr;
-    ASSERT_EQ(0, export_b_curve(f, 0, 0, nullptr, 0, &t));
+    ASSERT_EQ(export_b_curve(f, 0, 0, nullptr, 0, &t), 0);
     ASSERT_STREQ("trimmed_curve", t->type_name());
     EXPECT_STREQ("b_spline_curve_with_knots", t->ref("basis_curve")->type_name());
     EXPECT_EQ((std::vector<int64_t>{2, 2}),
@@ -320,8 +320,8 @@ TEST_F(Export, CadBCurveKeepsItsWeights)
     // A weight that is no weight ends the export with no curve.
     q[1].w = 0;
     Instance *none = nullptr;
-    EXPECT_EQ(44, export_b_curve(f, 0, 0, nullptr, 0, &none));
-    EXPECT_EQ(nullptr, none);
+    EXPECT_EQ(export_b_curve(f, 0, 0, nullptr, 0, &none), 44);
+    EXPECT_EQ(none, nullptr);
     reread();
 }
 
@@ -339,10 +339,10 @@ TEST_F(Export, CadBSurfaceKeepsItsWeights)
     double *uk = add_elements<14>(e, 4), *vk = add_elements<15>(e, 4);
     for (int i = 0; i < 4; ++i) uk[i] = vk[i] = i < 2 ? 0 : 1;
     Instance *s = nullptr;
-    ASSERT_EQ(0, export_b_surface(e, 0, 0, nullptr, 0, &s));
+    ASSERT_EQ(export_b_surface(e, 0, 0, nullptr, 0, &s), 0);
     ASSERT_STREQ("b_spline_surface_with_knots_and_rational_b_spline_surface", s->type_name());
     Aggregate rows = s->aggregate("control_points_list");
-    ASSERT_EQ(2u, rows.size());
+    ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ((std::vector<double>{1, 0, 0}), coords(rows.list_at(1).ref_at(0)));
     EXPECT_EQ((std::vector<double>{0, 1, 0}), coords(rows.list_at(0).ref_at(1)));
     EXPECT_EQ((std::vector<double>{2, 1}), reals(s->aggregate("weights_data").list_at(1)));
@@ -357,34 +357,34 @@ TEST_F(Export, ElementarySurfacesAndFaces)
     map(11); // degree
     WFI_ENTITY *cone = map(34);
     int16_t *sense = nullptr;
-    ASSERT_EQ(0, wfi300(plane, WFI_DESC(54), 1));
-    ASSERT_EQ(0, wfi_element<54>(plane, 1, &sense));
+    ASSERT_EQ(wfi300(plane, WFI_DESC(54), 1), 0);
+    ASSERT_EQ(wfi_element<54>(plane, 1, &sense), 0);
     *sense = 0;
     open_output();
     set_option("ANG_UNITS", "Degrees");
     Instance *face = nullptr;
-    ASSERT_EQ(0, make_plane_face(plane, &face));
+    ASSERT_EQ(make_plane_face(plane, &face), 0);
     EXPECT_STREQ("advanced_face", face->type_name());
     EXPECT_EQ(stepkit::kFalse, face->logical("same_sense"));
     EXPECT_STREQ("plane", face->ref("face_geometry")->type_name());
     Instance *s = nullptr;
     int sn = 1;
-    ASSERT_EQ(0, export_cone_surface(cone, &s, &sn, nullptr));
+    ASSERT_EQ(export_cone_surface(cone, &s, &sn, nullptr), 0);
     EXPECT_NEAR(30, s->real("semi_angle"), 1e-6);
     EXPECT_EQ((std::vector<double>{0, 0, 1}),
               ratios(s->ref("position")->ref("axis"))); // as in the file
-    ASSERT_EQ(0, make_toroidal_surface(lemon, &s, &sn, nullptr));
+    ASSERT_EQ(make_toroidal_surface(lemon, &s, &sn, nullptr), 0);
     EXPECT_STREQ("degenerate_toroidal_surface", s->type_name());
-    EXPECT_EQ(2.0, s->real("major_radius"));
+    EXPECT_EQ(s->real("major_radius"), 2.0);
     EXPECT_EQ(stepkit::kFalse, s->logical("select_outer"));
     Instance *pole = nullptr;
-    ASSERT_EQ(0, make_torus_pole_point(lemon, &pole));
+    ASSERT_EQ(make_torus_pole_point(lemon, &pole), 0);
     EXPECT_EQ((std::vector<double>{3, 0, 0}), coords(pole));
     Design *b = reread();
     // The lemon torus reads back as the same record.
     WFI_ENTITY *again = nullptr;
-    ASSERT_EQ(0, map_degenerate_toroidal_surface(b->find(s->id()), nullptr, &again));
-    EXPECT_EQ(-2.0, main_of<2920>(again)->major_radius);
+    ASSERT_EQ(map_degenerate_toroidal_surface(b->find(s->id()), nullptr, &again), 0);
+    EXPECT_EQ(main_of<2920>(again)->major_radius, -2.0);
 }
 
 TEST_F(Export, SweptSurfacesFromTheirRecords)
@@ -395,12 +395,12 @@ TEST_F(Export, SweptSurfacesFromTheirRecords)
     open_output();
     Instance *s = nullptr;
     int sense = 1;
-    ASSERT_EQ(0, make_surface_of_revolution(rev, &s, &sense, nullptr));
-    EXPECT_EQ(1, sense);
+    ASSERT_EQ(make_surface_of_revolution(rev, &s, &sense, nullptr), 0);
+    EXPECT_EQ(sense, 1);
     EXPECT_STREQ("circle", s->ref("swept_curve")->type_name());
     EXPECT_EQ((std::vector<double>{0, 1, 0}), ratios(s->ref("axis_position")->ref("axis")));
-    ASSERT_EQ(0, make_surface_of_linear_extrusion(ext, &s, &sense, nullptr));
-    EXPECT_EQ(1.0, s->ref("extrusion_axis")->real("magnitude"));
+    ASSERT_EQ(make_surface_of_linear_extrusion(ext, &s, &sense, nullptr), 0);
+    EXPECT_EQ(s->ref("extrusion_axis")->real("magnitude"), 1.0);
     reread();
 }
 
@@ -424,7 +424,7 @@ TEST_F(Export, PlacementsAndPointsAsTheyStand)
     *add_elements<1>(pt, 1) = WFI_XYZ{4, 5, 6};
     name(pt, "pt");
     Instance *c = nullptr;
-    ASSERT_EQ(0, export_point(pt, 0, 0, nullptr, 0, &c));
+    ASSERT_EQ(export_point(pt, 0, 0, nullptr, 0, &c), 0);
     EXPECT_STREQ("pt", c->string("name"));
     EXPECT_EQ((std::vector<double>{4, 5, 6}), coords(c));
 }
@@ -472,21 +472,21 @@ TEST_F(Export, EveryFaceAndEdgeMakerWritesItsGeometry)
     for (auto &m : made) {
         SCOPED_TRACE(m.second->surface);
         Instance *face = nullptr;
-        ASSERT_EQ(0, m.second->maker(m.first, &face));
+        ASSERT_EQ(m.second->maker(m.first, &face), 0);
         ASSERT_NE(nullptr, face);
         EXPECT_STREQ(m.second->surface, face->ref("face_geometry")->type_name());
     }
     for (auto &c : curves) {
         SCOPED_TRACE(c.second->curve);
         Instance *edge = nullptr;
-        ASSERT_EQ(0, c.second->maker(c.first, &edge));
+        ASSERT_EQ(c.second->maker(c.first, &edge), 0);
         ASSERT_NE(nullptr, edge);
         EXPECT_STREQ(c.second->curve, edge->ref("edge_geometry")->type_name());
     }
     // A rational record given to the plain writer (or the other way round) makes nothing.
     Instance *none = nullptr;
     EXPECT_NE(0, make_b_spline_curve_with_knots(curves.back().first, &none, nullptr));
-    EXPECT_EQ(nullptr, none);
+    EXPECT_EQ(none, nullptr);
     reread();
     Design::destroy(in);
 }

@@ -27,7 +27,7 @@ stepkit::Design *GeoTest::read(const char *file)
     if (design_) stepkit::Design::destroy(design_);
     design_ = stepkit::Design::read(path.c_str(), &report);
     EXPECT_NE(nullptr, design_) << path;
-    EXPECT_EQ(0u, report.errors) << path;
+    EXPECT_EQ(report.errors, 0u) << path;
     if (design_) design_->begin_traversal();
     return design_;
 }

@@ -34,7 +34,7 @@ protected:
     template <int ID> typename wfi_layout<ID>::element *main_of(WFI_ENTITY *e)
     {
         typename wfi_layout<ID>::element *p = nullptr;
-        EXPECT_EQ(0, wfi_element<ID>(e, 1, &p));
+        EXPECT_EQ(wfi_element<ID>(e, 1, &p), 0);
         return p;
     }
     int type_of(WFI_ENTITY *e)

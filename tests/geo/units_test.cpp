@@ -14,7 +14,7 @@ class Units : public GeoTest {};
 uint8_t units_code(WFI_ENTITY *e)
 {
     uint8_t *c = nullptr;
-    EXPECT_EQ(0, wfi_element<23>(e, 1, &c));
+    EXPECT_EQ(wfi_element<23>(e, 1, &c), 0);
     return c ? *c : 0;
 }
 
@@ -42,8 +42,8 @@ TEST_F(Units, ContextsGiveLengthAndAngleUnits)
         SCOPED_TRACE(c.context);
         WFI_ENTITY *e = map(c.context);
         ASSERT_NE(nullptr, e);
-        EXPECT_EQ(WFI_TYPE_PART_UNITS, type_of(e));
-        EXPECT_EQ(WFI_PART_MAIN, part_of(e));
+        EXPECT_EQ(type_of(e), WFI_TYPE_PART_UNITS);
+        EXPECT_EQ(part_of(e), WFI_PART_MAIN);
         EXPECT_EQ(c.length_code, units_code(e));
         EXPECT_EQ(c.length_code, get_length_unit_code());
         EXPECT_NEAR(c.factor, get_length_factor(), 1e-12 * c.factor);
@@ -57,13 +57,13 @@ TEST_F(Units, InchContextCarriesHalfItsUncertaintyInMetres)
 {
     read("units.stp");
     ASSERT_NE(nullptr, map(8));
-    EXPECT_EQ(1, context_has_uncertainty());
+    EXPECT_EQ(context_has_uncertainty(), 1);
     EXPECT_NEAR(0.001 * 0.0254 / 2, get_model_uncertainty(), 1e-18);
     EXPECT_TRUE(inst(7)->visited());
-    EXPECT_EQ(1, is_length_uncertainty(inst(7)));
-    EXPECT_EQ(0, is_length_uncertainty(inst(42)));
+    EXPECT_EQ(is_length_uncertainty(inst(7)), 1);
+    EXPECT_EQ(is_length_uncertainty(inst(42)), 0);
     EXPECT_NEAR(0.001 * 0.001, uncertainty_in_metres(inst(41)), 1e-18);
-    EXPECT_EQ("", log()); // nothing to default
+    EXPECT_EQ(log(), ""); // nothing to default
 }
 
 TEST_F(Units, UncertaintyHasAFloorAndDoesNotCarryOver)
@@ -75,7 +75,7 @@ TEST_F(Units, UncertaintyHasAFloorAndDoesNotCarryOver)
     EXPECT_DOUBLE_EQ(1e-8, get_model_uncertainty());
     map(40);
     map(43); // an angle uncertainty only: no length uncertainty, nothing kept from before
-    EXPECT_EQ(0, context_has_uncertainty());
+    EXPECT_EQ(context_has_uncertainty(), 0);
     EXPECT_DOUBLE_EQ(1e-8, get_model_uncertainty());
 }
 
@@ -87,9 +87,9 @@ TEST_F(Units, ContextWithoutUnitsDefaultsAndKeepsNothingOfTheLastOne)
     log();
     WFI_ENTITY *e = map(37);
     ASSERT_NE(nullptr, e);
-    EXPECT_EQ(1, units_code(e));
+    EXPECT_EQ(units_code(e), 1);
     EXPECT_DOUBLE_EQ(1.0, get_length_factor());
-    EXPECT_EQ(1, get_angle_unit_code());
+    EXPECT_EQ(get_angle_unit_code(), 1);
     EXPECT_DOUBLE_EQ(1.0, get_angle_factor());
     std::string text = log();
     EXPECT_NE(std::string::npos, text.find("Defaulting to millimeter length units.")) << text;
@@ -104,28 +104,28 @@ TEST_F(Units, ExportWritesInchMillimetreAndUncertaintyFromTheBodies)
     set_option("ANG_UNITS", "Degrees");
     WFI_ENTITY *units = nullptr;
     geo_links_use_own(true, WFI_PART_EXPORT);
-    ASSERT_EQ(0, map_part_units(&units, 2));
+    ASSERT_EQ(map_part_units(&units, 2), 0);
     // Two bodies: one without solid information, one with a tolerance of 1e-6 m.
     WFI_ENTITY *b1 = nullptr, *b2 = nullptr;
-    ASSERT_EQ(0, wfi200(WFI_TYPE_BREP_BODY, &b1));
-    ASSERT_EQ(0, wfi115(WFI_PART_EXPORT, b1));
-    ASSERT_EQ(0, wfi200(WFI_TYPE_BREP_BODY, &b2));
+    ASSERT_EQ(wfi200(WFI_TYPE_BREP_BODY, &b1), 0);
+    ASSERT_EQ(wfi115(WFI_PART_EXPORT, b1), 0);
+    ASSERT_EQ(wfi200(WFI_TYPE_BREP_BODY, &b2), 0);
     WFI_SOLID_INFO *info = add_elements<128>(b2);
     ASSERT_NE(nullptr, info);
     info->max_tolerance = 1e-6;
-    ASSERT_EQ(0, wfi115(WFI_PART_EXPORT, b2));
+    ASSERT_EQ(wfi115(WFI_PART_EXPORT, b2), 0);
     EXPECT_DOUBLE_EQ(2e-6, get_export_uncertainty(units));
 
     Instance *ctx = nullptr;
-    ASSERT_EQ(0, export_units(units, 0, 0, nullptr, 0, &ctx));
+    ASSERT_EQ(export_units(units, 0, 0, nullptr, 0, &ctx), 0);
     ASSERT_NE(nullptr, ctx);
     EXPECT_EQ(ctx, get_export_context());
     EXPECT_STREQ("geometric_representation_context_and_global_uncertainty_assigned_context_and_"
                  "global_unit_assigned_context",
                  ctx->type_name());
-    EXPECT_EQ(3, ctx->integer("coordinate_space_dimension"));
+    EXPECT_EQ(ctx->integer("coordinate_space_dimension"), 3);
     stepkit::Aggregate set = ctx->aggregate("units");
-    ASSERT_EQ(3u, set.size());
+    ASSERT_EQ(set.size(), 3u);
     Instance *inch = set.ref_at(0);
     EXPECT_STREQ("conversion_based_unit_and_length_unit", inch->type_name());
     EXPECT_STREQ("INCH", inch->string("name"));
@@ -143,7 +143,7 @@ TEST_F(Units, ExportWritesInchMillimetreAndUncertaintyFromTheBodies)
 
     // A second export in the same design reuses the units.
     Instance *again = nullptr;
-    ASSERT_EQ(0, export_units(units, 0, 0, nullptr, 0, &again));
+    ASSERT_EQ(export_units(units, 0, 0, nullptr, 0, &again), 0);
     EXPECT_EQ(inch, again->aggregate("units").ref_at(0));
 
     // What is written reads back as the same units.
@@ -155,10 +155,10 @@ TEST_F(Units, ExportWritesInchMillimetreAndUncertaintyFromTheBodies)
     back->begin_traversal();
     reset_unit_state();
     WFI_ENTITY *rec = nullptr;
-    ASSERT_EQ(0, map_representation_context(back->find(ctx->id()), nullptr, &rec));
-    EXPECT_EQ(2, get_length_unit_code());
+    ASSERT_EQ(map_representation_context(back->find(ctx->id()), nullptr, &rec), 0);
+    EXPECT_EQ(get_length_unit_code(), 2);
     EXPECT_NEAR(1.0, get_length_factor(), 1e-9);
-    EXPECT_EQ(2, get_angle_unit_code());
+    EXPECT_EQ(get_angle_unit_code(), 2);
     stepkit::Design::destroy(back);
 }
 
@@ -167,14 +167,14 @@ TEST_F(Units, ExportUncertaintyIsCapped)
     new_design();
     geo_links_use_own(true, WFI_PART_EXPORT);
     WFI_ENTITY *units = nullptr, *body = nullptr;
-    ASSERT_EQ(0, map_part_units(&units, 1));
-    ASSERT_EQ(0, wfi200(WFI_TYPE_BREP_BODY, &body));
+    ASSERT_EQ(map_part_units(&units, 1), 0);
+    ASSERT_EQ(wfi200(WFI_TYPE_BREP_BODY, &body), 0);
     WFI_SOLID_INFO *info = add_elements<128>(body);
     ASSERT_NE(nullptr, info);
     info->max_tolerance = 1e-3;
-    ASSERT_EQ(0, wfi115(WFI_PART_EXPORT, body));
+    ASSERT_EQ(wfi115(WFI_PART_EXPORT, body), 0);
     Instance *ctx = nullptr;
-    ASSERT_EQ(0, export_units(units, 0, 0, nullptr, 0, &ctx));
+    ASSERT_EQ(export_units(units, 0, 0, nullptr, 0, &ctx), 0);
     Instance *m = ctx->aggregate("uncertainty").ref_at(0);
     EXPECT_NEAR(0.1, m->find("value_component")->typed_value()->as_real(), 1e-12);
     stepkit::Aggregate set = ctx->aggregate("units");

@@ -84,8 +84,8 @@ protected:
     }
     void expect_solid(const Read &r, double volume)
     {
-        EXPECT_EQ(0, r.fails);
-        EXPECT_EQ(1, r.solids);
+        EXPECT_EQ(r.fails, 0);
+        EXPECT_EQ(r.solids, 1);
         EXPECT_TRUE(r.valid);
         EXPECT_NEAR(volume, r.volume, 1e-6 * volume);
     }
@@ -127,9 +127,9 @@ TEST_F(ReferenceBodies, BlockAsBoundedSurfaces)
     BodyBuilder b;
     b.finish(BREP_KIND_SOLID, {b.add_shell(cube(2))});
     Read r = export_and_read("bounded");
-    EXPECT_EQ(0, r.fails);
-    EXPECT_EQ(0, r.solids);
-    EXPECT_EQ(6, r.faces);
+    EXPECT_EQ(r.fails, 0);
+    EXPECT_EQ(r.solids, 0);
+    EXPECT_EQ(r.faces, 6);
     EXPECT_NEAR(24, r.area, 24e-6);
 }
 

@@ -46,7 +46,7 @@ TEST(ReferenceCurves, GeometricSetSplineHasTheReferenceLength)
     const std::string input = std::string(ZQ_CORPUS_DIR) + "/trj9_c2-pe-203.stp";
     if (!exists(input)) GTEST_SKIP() << "no corpus file " << input;
     std::map<int, double> ref = reference_lengths(input);
-    ASSERT_EQ(1u, ref.count(95));
+    ASSERT_EQ(ref.count(95), 1u);
 
     std::string work = make_temp_dir("refcurves"), home = make_temp_dir("refcurveshome") + "/";
     for (const char *f : {"step203zq.bin", "nullqv20_mm.prt", "nullqv20_in.prt"})
@@ -54,25 +54,25 @@ TEST(ReferenceCurves, GeometricSetSplineHasTheReferenceLength)
     write_file(home + "step203zq.def", "CHOOSE_DIRECTION = STEP AP203 to ZQ part\n");
     Outcome o = run_program(work, {input, "O=" + work + "/c2.prt", "M=ONLINE"},
                             {{"STEP203ZQ_DIR", home}}, 120);
-    ASSERT_EQ(0, o.status) << o.all();
+    ASSERT_EQ(o.status, 0) << o.all();
 
-    ASSERT_EQ(0, QF_initialize());
+    ASSERT_EQ(QF_initialize(), 0);
     tag_t part = 0;
     QF_PART_load_status_t st;
-    ASSERT_EQ(0, QF_PART_open((work + "/c2.prt").c_str(), &part, &st));
+    ASSERT_EQ(QF_PART_open((work + "/c2.prt").c_str(), &part, &st), 0);
     QF_PART_free_load_status(&st);
     int units = 0;
     QF_PART_ask_units(part, &units);
-    EXPECT_EQ(QF_PART_ENGLISH, units); // the file's own unit, as the reference lengths are
+    EXPECT_EQ(units, QF_PART_ENGLISH); // the file's own unit, as the reference lengths are
     std::vector<double> ours;
     for (tag_t t = 0; QF_OBJ_cycle_objs_in_part(part, QF_spline_type, &t) == 0 && t;) {
         double len = 0;
-        ASSERT_EQ(0, QF_CURVE_ask_arc_length(t, 0, 1, &len));
+        ASSERT_EQ(QF_CURVE_ask_arc_length(t, 0, 1, &len), 0);
         ours.push_back(len);
     }
     QF_PART_close_all();
     QF_terminate();
-    ASSERT_EQ(1u, ours.size());
+    ASSERT_EQ(ours.size(), 1u);
     EXPECT_NEAR(ref[95], ours[0], ref[95] * 1e-6) << "reference " << ref[95];
     remove_tree(work);
     remove_tree(home);

@@ -239,7 +239,7 @@ const Case CASES[] = {
 
 class Placements : public testing::TestWithParam<Case> {
 protected:
-    static void SetUpTestSuite() { ASSERT_EQ(0, QF_initialize()); }
+    static void SetUpTestSuite() { ASSERT_EQ(QF_initialize(), 0); }
     static void TearDownTestSuite() { QF_terminate(); }
     void SetUp() override
     {
@@ -298,14 +298,14 @@ TEST_P(Placements, EveryPlacedSolidHasTheReferenceCentroid)
     EXPECT_EQ(c.solids, int(ref.size()));
 
     Outcome o = import(input, "");
-    ASSERT_EQ(0, o.status) << o.all();
+    ASSERT_EQ(o.status, 0) << o.all();
     EXPECT_EQ(std::string::npos, o.out.find("records of type 630 were not created")) << o.out;
     EXPECT_EQ(std::string::npos, o.out.find("cannot be added")) << o.out;
     Walk w = placed();
-    EXPECT_EQ("", w.problems);
+    EXPECT_EQ(w.problems, "");
     for (const auto &[file, n] : c.instances) EXPECT_EQ(n, w.instances[file]) << file;
     int misbuilt = 0;
-    EXPECT_EQ("", unmatched(ref, w.solids, tolerance_of(ref), &misbuilt));
+    EXPECT_EQ(unmatched(ref, w.solids, tolerance_of(ref), &misbuilt), "");
     EXPECT_LE(misbuilt, c.misbuilt) << "solids built unlike the reference's";
 }
 
@@ -319,16 +319,16 @@ TEST_P(Placements, MergedComponentsKeepTheReferenceCentroids)
     ASSERT_FALSE(ref.empty());
 
     Outcome o = import(input, "ASSEMBLY_MAP = On\n");
-    ASSERT_EQ(0, o.status) << o.all();
+    ASSERT_EQ(o.status, 0) << o.all();
     EXPECT_EQ(std::string::npos, o.out.find("does not exist and cannot be imported")) << o.out;
     Walk w = placed();
-    EXPECT_EQ("", w.problems);
-    EXPECT_EQ(0, w.instances["top.prt"]) << "the top part holds instances, not merged objects";
+    EXPECT_EQ(w.problems, "");
+    EXPECT_EQ(w.instances["top.prt"], 0) << "the top part holds instances, not merged objects";
     // A group of placed copies for every usage of the top part at least (those of its
     // sub-assemblies come along as groups too).
     EXPECT_GE(w.top_groups, c.instances.at("top.prt"));
     int misbuilt = 0;
-    EXPECT_EQ("", unmatched(ref, w.solids, tolerance_of(ref), &misbuilt));
+    EXPECT_EQ(unmatched(ref, w.solids, tolerance_of(ref), &misbuilt), "");
     EXPECT_LE(misbuilt, c.misbuilt) << "solids built unlike the reference's";
 }
 

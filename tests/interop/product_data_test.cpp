@@ -53,7 +53,7 @@ TEST_F(ReferenceProductData, TheReferenceReaderSeesTheExportedProductData)
     FILE *f = fopen(path.c_str(), "wb");
     ASSERT_NE(nullptr, f);
     ASSERT_EQ(text.size(), fwrite(text.data(), 1, text.size(), f));
-    ASSERT_EQ(0, fclose(f));
+    ASSERT_EQ(fclose(f), 0);
 
     STEPControl_Reader reader;
     ASSERT_EQ(IFSelect_RetDone, reader.ReadFile(path.c_str()));
@@ -64,7 +64,7 @@ TEST_F(ReferenceProductData, TheReferenceReaderSeesTheExportedProductData)
     int fails = 0;
     for (checks.Start(); checks.More(); checks.Next())
         if (checks.Value()->HasFailed()) ++fails;
-    EXPECT_EQ(0, fails);
+    EXPECT_EQ(fails, 0);
 
     std::set<std::string> products, people, statuses, levels, usages;
     for (Standard_Integer i = 1; i <= model->NbEntities(); ++i) {
@@ -85,7 +85,7 @@ TEST_F(ReferenceProductData, TheReferenceReaderSeesTheExportedProductData)
     EXPECT_TRUE(statuses.count("approved"));
     EXPECT_TRUE(statuses.count("not_yet_approved"));
     EXPECT_EQ((std::set<std::string>{"secret", "confidential", "proprietary"}), levels);
-    EXPECT_EQ(1u, usages.size());
+    EXPECT_EQ(usages.size(), 1u);
 }
 
 } // namespace

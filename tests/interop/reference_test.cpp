@@ -287,7 +287,7 @@ struct Case {
 
 class Reference : public testing::TestWithParam<Case> {
 protected:
-    static void SetUpTestSuite() { ASSERT_EQ(0, QF_initialize()); }
+    static void SetUpTestSuite() { ASSERT_EQ(QF_initialize(), 0); }
     static void TearDownTestSuite() { QF_terminate(); }
     void SetUp() override
     {
@@ -313,7 +313,7 @@ TEST_P(Reference, EverySolidMatchesTheReferenceReader)
 
     Outcome o = run_program(work, {input, "O=" + work + "/top.prt", "M=ONLINE"},
                             {{"STEP203ZQ_DIR", home}}, GetParam().timeout_s);
-    ASSERT_EQ(0, o.status) << o.all();
+    ASSERT_EQ(o.status, 0) << o.all();
     int sheets = 0;
     std::vector<Solid> ours = translated_solids(work, &sheets);
 

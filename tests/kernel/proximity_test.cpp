@@ -213,7 +213,7 @@ TEST(FaceProximity, CloseWallsAreToldFromFacesThatMeet)
     kv::near_face_pairs({outer, inner}, 2e-7, none, meshed, near);
     EXPECT_TRUE(near.empty());
     kv::near_face_pairs({outer, inner}, 0.004, none, meshed, near);
-    EXPECT_EQ(1u, near.count(pair_key(0, 1)));
+    EXPECT_EQ(near.count(pair_key(0, 1)), 1u);
 
     std::vector<TopoDS_Face> box = faces_of(BRepPrimAPI_MakeBox(1.0, 1.0, 1.0).Shape());
     TopoDS_Shape cyl =
@@ -224,13 +224,13 @@ TEST(FaceProximity, CloseWallsAreToldFromFacesThatMeet)
     for (size_t i = 0; i < box.size(); i++)
         for (size_t j = i + 1; j < box.size(); j++) skip.insert(pair_key(i, j));
     kv::near_face_pairs(faces, 2e-7, skip, meshed, near);
-    for (uint64_t k : skip) EXPECT_EQ(0u, near.count(k));
+    for (uint64_t k : skip) EXPECT_EQ(near.count(k), 0u);
     const size_t c = box.size();
     int crossed = 0;
     for (size_t i = 0; i < box.size(); i++)
         if (distance(box[i], faces[c]) <= 2e-7) {
             crossed++;
-            EXPECT_EQ(1u, near.count(pair_key(i, c))) << "box face " << i;
+            EXPECT_EQ(near.count(pair_key(i, c)), 1u) << "box face " << i;
         }
-    EXPECT_EQ(2, crossed);
+    EXPECT_EQ(crossed, 2);
 }

@@ -33,9 +33,9 @@ struct Outcome {
 void build_faces(WFI_ENTITY *record, Outcome &out)
 {
     WFI_TOPO_LISTS *tl = nullptr;
-    ASSERT_EQ(0, wfi_element<127>(record, 1, &tl));
+    ASSERT_EQ(wfi_element<127>(record, 1, &tl), 0);
     wf_topo_lists lists;
-    ASSERT_EQ(0, build_wf_topo_lists(tl->types, tl->labels, tl->children, tl->entities, &lists));
+    ASSERT_EQ(build_wf_topo_lists(tl->types, tl->labels, tl->children, tl->entities, &lists), 0);
     WFI_SOLID_INFO *info = nullptr;
     if (wfi_element<128>(record, 1, &info) == 0 && info && info->max_tolerance > 0) {
         SetGeometryFixupTol(info->max_tolerance);
@@ -47,18 +47,19 @@ void build_faces(WFI_ENTITY *record, Outcome &out)
         SCOPED_TRACE(lists.labels[i]);
         out.faces++;
         VK_tag_t partition = 0;
-        ASSERT_EQ(0, VK_PARTITION_create(&partition));
-        ASSERT_EQ(0, VK_PARTITION_set_current(partition));
+        ASSERT_EQ(VK_PARTITION_create(&partition), 0);
+        ASSERT_EQ(VK_PARTITION_set_current(partition), 0);
         int32_t surface = 0;
         int sense = 1, status = -1;
         const char *name = "";
         double map[12];
         sheet_face_surface(lists.entities[i], scale, GetGeometryFixupTol() / scale, 0, &surface,
                            map, &sense, &status, &name);
-        ASSERT_EQ(0, status) << name;
+        ASSERT_EQ(status, 0) << name;
         double gap = -1;
-        EXPECT_EQ(0, create_face_loops(&lists, lists.entities[i], &surface, scale, map, i, 0, sense,
-                                       &gap));
+        EXPECT_EQ(
+            create_face_loops(&lists, lists.entities[i], &surface, scale, map, i, 0, sense, &gap),
+            0);
         if (gap > out.largest_gap) out.largest_gap = gap;
         const int32_t *loops = lists.children[i];
         for (int k = 1; loops && k <= loops[0]; k++) {
@@ -69,9 +70,9 @@ void build_faces(WFI_ENTITY *record, Outcome &out)
                           edges = loop_list(loop, LOOP_LIST_EDGES);
             EXPECT_NE(0, sp) << "loop " << k;
             EXPECT_NE(0, edges) << "loop " << k;
-            EXPECT_EQ(0, loop_word(loop, LOOP_WORD_TRIED));
-            EXPECT_EQ(0, loop_word(loop, LOOP_WORD_FAILED_0));
-            EXPECT_EQ(0, loop_word(loop, LOOP_WORD_FAILED_1));
+            EXPECT_EQ(loop_word(loop, LOOP_WORD_TRIED), 0);
+            EXPECT_EQ(loop_word(loop, LOOP_WORD_FAILED_0), 0);
+            EXPECT_EQ(loop_word(loop, LOOP_WORD_FAILED_1), 0);
             out.built += sp != 0 && edges != 0;
         }
     }
@@ -85,7 +86,7 @@ TEST_F(FaceLoopsCorpus, OpenShellsOfTrj1GetEveryLoopFromTheirEdges)
     Outcome out;
     for (stepkit::Instance *s : design_->instances_of("shell_based_surface_model")) {
         WFI_ENTITY *rec = nullptr;
-        ASSERT_EQ(0, map_shell_based_surface_model(s, frame, &rec));
+        ASSERT_EQ(map_shell_based_surface_model(s, frame, &rec), 0);
     }
     // One body record per open shell.
     int bodies = 0;
@@ -95,10 +96,10 @@ TEST_F(FaceLoopsCorpus, OpenShellsOfTrj1GetEveryLoopFromTheirEdges)
         bodies++;
         build_faces(rec, out);
     }
-    EXPECT_EQ(3, bodies);
-    EXPECT_EQ(11, out.faces);
-    EXPECT_EQ(14, out.loops);
-    EXPECT_EQ(14, out.built);
+    EXPECT_EQ(bodies, 3);
+    EXPECT_EQ(out.faces, 11);
+    EXPECT_EQ(out.loops, 14);
+    EXPECT_EQ(out.built, 14);
     EXPECT_LE(out.largest_gap, GetTopologyFixupTol());
 }
 
@@ -109,13 +110,13 @@ TEST_F(FaceLoopsCorpus, CurveBoundedSurfaceOfTrj9GetsItsOneLoop)
     Outcome out;
     for (stepkit::Instance *s : design_->instances_of("curve_bounded_surface")) {
         WFI_ENTITY *rec = nullptr;
-        ASSERT_EQ(0, map_curve_bounded_surface(s, frame, &rec));
+        ASSERT_EQ(map_curve_bounded_surface(s, frame, &rec), 0);
         ASSERT_NE(nullptr, rec);
         build_faces(rec, out);
     }
-    EXPECT_EQ(1, out.faces);
-    EXPECT_EQ(1, out.loops);
-    EXPECT_EQ(1, out.built);
+    EXPECT_EQ(out.faces, 1);
+    EXPECT_EQ(out.loops, 1);
+    EXPECT_EQ(out.built, 1);
     EXPECT_LE(out.largest_gap, GetTopologyFixupTol());
 }
 

@@ -34,8 +34,8 @@ using FaceLoops = LoopTest;
 WFI_ENTITY *loop_record(int mode = 0, bool with_words = true)
 {
     WFI_ENTITY *e = nullptr;
-    EXPECT_EQ(0, wfi200(WFI_TYPE_LOOP, &e));
-    EXPECT_EQ(0, wfi115(WFI_PART_MAIN, e));
+    EXPECT_EQ(wfi200(WFI_TYPE_LOOP, &e), 0);
+    EXPECT_EQ(wfi115(WFI_PART_MAIN, e), 0);
     if (with_words) *add<38>(e) = (int16_t)mode;
     return e;
 }
@@ -95,12 +95,12 @@ Built build(Square &s, int retry = 0)
     Built b;
     WFI_ENTITY *rec = s.body.record(1);
     WFI_TOPO_LISTS *tl = nullptr;
-    EXPECT_EQ(0, wfi_element<127>(rec, 1, &tl));
-    EXPECT_EQ(0, build_wf_topo_lists(tl->types, tl->labels, tl->children, tl->entities, &b.lists));
+    EXPECT_EQ(wfi_element<127>(rec, 1, &tl), 0);
+    EXPECT_EQ(build_wf_topo_lists(tl->types, tl->labels, tl->children, tl->entities, &b.lists), 0);
     int sense = 1, st = 0;
     const char *name = "";
     sheet_face_surface(s.plane, pxsfac_()[0], 1e-8, 0, &b.surface, b.map, &sense, &st, &name);
-    EXPECT_EQ(0, st);
+    EXPECT_EQ(st, 0);
     b.status = create_face_loops(&b.lists, s.plane, &b.surface, pxsfac_()[0], b.map, s.face, retry,
                                  sense, &b.gap);
     return b;
@@ -122,20 +122,20 @@ TEST_F(FaceLoops, TopologyListsResolveLabelsFirstItemWins)
     body.add(5004, 9, {}); // a repeated label
     WFI_ENTITY *rec = body.record(1);
     WFI_TOPO_LISTS *tl = nullptr;
-    ASSERT_EQ(0, wfi_element<127>(rec, 1, &tl));
+    ASSERT_EQ(wfi_element<127>(rec, 1, &tl), 0);
     wf_topo_lists l;
-    ASSERT_EQ(0, build_wf_topo_lists(tl->types, tl->labels, tl->children, tl->entities, &l));
-    ASSERT_EQ(4, l.n);
-    ASSERT_EQ(3, l.children[1][0]);
-    EXPECT_EQ(2, l.children[1][1]);
-    EXPECT_EQ(-2, l.children[1][2]);
-    EXPECT_EQ(-1, l.children[1][3]); // no item is labelled 99
+    ASSERT_EQ(build_wf_topo_lists(tl->types, tl->labels, tl->children, tl->entities, &l), 0);
+    ASSERT_EQ(l.n, 4);
+    ASSERT_EQ(l.children[1][0], 3);
+    EXPECT_EQ(l.children[1][1], 2);
+    EXPECT_EQ(l.children[1][2], -2);
+    EXPECT_EQ(l.children[1][3], -1); // no item is labelled 99
     free_wf_topo_lists(&l);
     // Lists of different lengths build nothing.
     WFI_LIST *shorter = nullptr;
-    ASSERT_EQ(0, wfi800(&shorter));
-    EXPECT_EQ(1, build_wf_topo_lists(tl->types, tl->labels, tl->children, shorter, &l));
-    EXPECT_EQ(0, l.n);
+    ASSERT_EQ(wfi800(&shorter), 0);
+    EXPECT_EQ(build_wf_topo_lists(tl->types, tl->labels, tl->children, shorter, &l), 1);
+    EXPECT_EQ(l.n, 0);
 }
 
 TEST_F(FaceLoops, EdgeAtALoopPosition)
@@ -145,12 +145,12 @@ TEST_F(FaceLoops, EdgeAtALoopPosition)
     int same = -1, fin = -2, edge = -2;
     WFI_ENTITY *a = nullptr, *e = nullptr;
     get_edge_curve(&b.lists, 2, 3, &same, &fin, &edge, &a, &e);
-    EXPECT_EQ(1, same);
+    EXPECT_EQ(same, 1);
     EXPECT_EQ(s.body.labels[(size_t)fin], 62);
     EXPECT_EQ(s.body.labels[(size_t)edge], 12);
     EXPECT_EQ(s.body.geometry[9], a);  // vertex 2
     EXPECT_EQ(s.body.geometry[10], e); // vertex 3
-    EXPECT_EQ(1, face_has_edge_curves(&b.lists, s.face));
+    EXPECT_EQ(face_has_edge_curves(&b.lists, s.face), 1);
     free_wf_topo_lists(&b.lists);
 }
 
@@ -158,14 +158,14 @@ TEST_F(FaceLoops, SquareFaceFrom3DCurves)
 {
     Square s = square_face(false, 0, false);
     Built b = build(s);
-    EXPECT_EQ(0, b.status);
-    EXPECT_EQ(4, count(loop_list(s.loop, LOOP_LIST_SPCURVES)));
-    EXPECT_EQ(4, count(loop_list(s.loop, LOOP_LIST_EDGES)));
-    EXPECT_EQ(0, loop_list(s.loop, LOOP_LIST_REPLACED));
+    EXPECT_EQ(b.status, 0);
+    EXPECT_EQ(count(loop_list(s.loop, LOOP_LIST_SPCURVES)), 4);
+    EXPECT_EQ(count(loop_list(s.loop, LOOP_LIST_EDGES)), 4);
+    EXPECT_EQ(loop_list(s.loop, LOOP_LIST_REPLACED), 0);
     EXPECT_LT(b.gap, 1e-9);
-    EXPECT_EQ(0, loop_word(s.loop, LOOP_WORD_TRIED));
-    EXPECT_EQ(0, loop_word(s.loop, LOOP_WORD_FAILED_0));
-    EXPECT_EQ(1, loop_word(s.loop, LOOP_WORD_AS_GIVEN));
+    EXPECT_EQ(loop_word(s.loop, LOOP_WORD_TRIED), 0);
+    EXPECT_EQ(loop_word(s.loop, LOOP_WORD_FAILED_0), 0);
+    EXPECT_EQ(loop_word(s.loop, LOOP_WORD_AS_GIVEN), 1);
     free_wf_topo_lists(&b.lists);
 }
 
@@ -183,9 +183,9 @@ TEST_F(FaceLoops, ModesOnRetryAndWithoutAMap)
         SCOPED_TRACE(c.mode * 10 + c.retry);
         Square s = square_face(c.fins, c.mode, c.map);
         Built b = build(s, c.retry);
-        EXPECT_EQ(0, b.status);
+        EXPECT_EQ(b.status, 0);
         EXPECT_EQ(c.tried, loop_word(s.loop, LOOP_WORD_TRIED));
-        EXPECT_EQ(4, count(loop_list(s.loop, LOOP_LIST_SPCURVES)));
+        EXPECT_EQ(count(loop_list(s.loop, LOOP_LIST_SPCURVES)), 4);
         EXPECT_LT(b.gap, 1e-6);
         free_wf_topo_lists(&b.lists);
     }
@@ -198,17 +198,17 @@ TEST_F(FaceLoops, LoopThatFailsBothWaysKeepsItsFirstCode)
     Square s = square_face(false, 1, true);
     for (int k = 6; k < 10; k++) {
         WFI_LINE *l = nullptr;
-        ASSERT_EQ(0, wfi_element<2630>(s.body.geometry[(size_t)k - 2], 1, &l));
+        ASSERT_EQ(wfi_element<2630>(s.body.geometry[(size_t)k - 2], 1, &l), 0);
         l->start.z = l->end.z = 5;
     }
     Built b = build(s);
     EXPECT_NE(0, b.status);
-    EXPECT_EQ(0, loop_list(s.loop, LOOP_LIST_SPCURVES));
-    EXPECT_EQ(999, loop_word(s.loop, LOOP_WORD_FAILED_1));
-    EXPECT_EQ(0, loop_word(s.loop, LOOP_WORD_FAILED_0));
+    EXPECT_EQ(loop_list(s.loop, LOOP_LIST_SPCURVES), 0);
+    EXPECT_EQ(loop_word(s.loop, LOOP_WORD_FAILED_1), 999);
+    EXPECT_EQ(loop_word(s.loop, LOOP_WORD_FAILED_0), 0);
     // The second build starts in the other mode; the recorded mode is not tried again.
     Built again = build(s, 1);
-    EXPECT_EQ(0, loop_word(s.loop, LOOP_WORD_TRIED));
+    EXPECT_EQ(loop_word(s.loop, LOOP_WORD_TRIED), 0);
     free_wf_topo_lists(&b.lists);
     free_wf_topo_lists(&again.lists);
 }
@@ -223,22 +223,22 @@ TEST_F(FaceLoops, FailureWordsNeverReadBackAsZero)
         EXPECT_NE(0, loop_word(rec, LOOP_WORD_FAILED_1)) << code;
     }
     set_record_word(rec, 1063);
-    EXPECT_EQ(1063, loop_word(rec, LOOP_WORD_FAILED_1));
+    EXPECT_EQ(loop_word(rec, LOOP_WORD_FAILED_1), 1063);
 }
 
 TEST_F(FaceLoops, InverseMapsTakePointsBack)
 {
     const double map[12] = {2, 0, 0, 0, 0.5, 0, 0, 0, 1, 3, -1, 0};
     double inv[12];
-    ASSERT_EQ(0, invert_placement(map, inv));
+    ASSERT_EQ(invert_placement(map, inv), 0);
     double p[3] = {1.5, 4, 0};
     CVU_TRANSFORM_POINT(map, p);
     CVU_TRANSFORM_POINT(inv, p);
     EXPECT_NEAR(1.5, p[0], 1e-12);
     EXPECT_NEAR(4, p[1], 1e-12);
     double flat[12] = {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
-    ASSERT_EQ(0, invert_placement(flat, inv));
-    EXPECT_EQ(0, inv[8]);
+    ASSERT_EQ(invert_placement(flat, inv), 0);
+    EXPECT_EQ(inv[8], 0);
 }
 
 // The trimmed edge curve and SP-curves of one curve record on a surface.
@@ -261,14 +261,14 @@ TEST_F(FaceLoops, EdgeOfAClosedCurveAcrossItsSeam)
     WFI_ENTITY *b = point_record(5 * cos(M_PI / 3), 5 * sin(M_PI / 3), 0);
     int32_t s = plane();
     Edge e = sp_from_3d(circle, a, b, &s);
-    ASSERT_EQ(0, e.status);
+    ASSERT_EQ(e.status, 0);
     double iv[2];
-    ASSERT_EQ(0, KI_encupa(e.curve, iv));
+    ASSERT_EQ(KI_encupa(e.curve, iv), 0);
     EXPECT_NEAR(2 * M_PI / 3, iv[1] - iv[0], 1e-9); // the short way, through angle 0
     std::array<double, 6> ends3 = ends(e.curve);
     EXPECT_NEAR(5 * cos(-M_PI / 3) * 1e-3, ends3[0], 1e-9);
     EXPECT_NEAR(5 * sin(-M_PI / 3) * 1e-3, ends3[1], 1e-9);
-    EXPECT_EQ(1, count(e.list));
+    EXPECT_EQ(count(e.list), 1);
 }
 
 // A cubic B-curve record along x from 0 to 40 with tangent breaks at the knots 10, 20, 30.
@@ -288,8 +288,8 @@ TEST_F(FaceLoops, ThreeDiscontinuitiesGiveFourPieces)
     WFI_ENTITY *c = broken_bcurve();
     int32_t s = plane();
     Edge e = sp_from_3d(c, nullptr, nullptr, &s);
-    ASSERT_EQ(0, e.status);
-    EXPECT_EQ(4, count(e.list));
+    ASSERT_EQ(e.status, 0);
+    EXPECT_EQ(count(e.list), 4);
 }
 
 TEST_F(FaceLoops, ConeThatCannotTakeTheCurveIsMirrored)
@@ -298,40 +298,40 @@ TEST_F(FaceLoops, ConeThatCannotTakeTheCurveIsMirrored)
     // location moved by twice the distance to the apex), two generator points apart.
     VK_AXIS2_sf_t basis = {{0, 0, 0.01}, {0, 0, 1}, {1, 0, 0}};
     int32_t cone = 0, mirror = 0;
-    ASSERT_EQ(0, VK_CONE_create(&basis, 0.01, M_PI / 4, &cone));
+    ASSERT_EQ(VK_CONE_create(&basis, 0.01, M_PI / 4, &cone), 0);
     VK_AXIS2_sf_t m = basis;
     const double d = 0.01 / tan(M_PI / 4);
     for (int k = 0; k < 3; k++) {
         m.axis[k] = -m.axis[k];
         m.location[k] += 2 * d * m.axis[k];
     }
-    ASSERT_EQ(0, VK_CONE_create(&m, 0.01, M_PI / 4, &mirror));
+    ASSERT_EQ(VK_CONE_create(&m, 0.01, M_PI / 4, &mirror), 0);
     VK_PARAM_sf_t pu, pv;
-    ASSERT_EQ(0, VK_SURF_ask_params(mirror, &pu, &pv));
+    ASSERT_EQ(VK_SURF_ask_params(mirror, &pu, &pv), 0);
     double p[2][3];
     for (int k = 0; k < 2; k++)
-        ASSERT_EQ(0, VK_SURF_eval(mirror, 0.5, 0.002 + 0.004 * k, 0, 0, p[k]));
+        ASSERT_EQ(VK_SURF_eval(mirror, 0.5, 0.002 + 0.004 * k, 0, 0, p[k]), 0);
     VK_ENTITY_delete(1, &mirror);
     const std::array<double, 3> pa = {p[0][0] * 1e3, p[0][1] * 1e3, p[0][2] * 1e3},
                                 pb = {p[1][0] * 1e3, p[1][1] * 1e3, p[1][2] * 1e3};
     WFI_ENTITY *line = line_record(pa, pb);
     WFI_ENTITY *a = point_record(pa[0], pa[1], pa[2]), *b = point_record(pb[0], pb[1], pb[2]);
-    ASSERT_EQ(0, VKX_fault_set("VKX_project_curve", 1, VK_ERR_NOT_ON, 0));
+    ASSERT_EQ(VKX_fault_set("VKX_project_curve", 1, VK_ERR_NOT_ON, 0), 0);
     int32_t surface = cone;
     log();
     Edge e = sp_from_3d(line, a, b, &surface);
-    EXPECT_EQ(0, e.status);
+    EXPECT_EQ(e.status, 0);
     EXPECT_NE(cone, surface);
     EXPECT_NE(std::string::npos,
               log().find("Conical surface for current sheet body had to be reversed"));
     // The old cone is left for the loop builder, which remakes what lay on it.
-    EXPECT_EQ(1, VK_ENTITY_is(cone));
+    EXPECT_EQ(VK_ENTITY_is(cone), 1);
     int32_t sp = 0, on = 0, c2 = 0, basis_sp = 0;
     double a3[3], b3[3], t[2];
-    ASSERT_EQ(1, count(e.list));
+    ASSERT_EQ(count(e.list), 1);
     KI_gttgli(e.list, 1, 1, &sp);
     KI_outrcu(sp, &basis_sp, a3, b3, t);
-    ASSERT_EQ(0, VK_SPCURVE_ask(basis_sp, &on, &c2));
+    ASSERT_EQ(VK_SPCURVE_ask(basis_sp, &on, &c2), 0);
     EXPECT_EQ(surface, on);
 }
 
@@ -343,38 +343,38 @@ TEST_F(FaceLoops, FaceOnAReplacedConeHasNoCurveOnTheOldOne)
     Square s = square_face(false, 0, false);
     for (size_t k = 4; k < 8; k++) {
         WFI_LINE *l = nullptr;
-        ASSERT_EQ(0, wfi_element<2630>(s.body.geometry[k], 1, &l));
+        ASSERT_EQ(wfi_element<2630>(s.body.geometry[k], 1, &l), 0);
         for (WFI_XYZ *p : {&l->start, &l->end}) p->x = 2 + 0.8 * p->x, p->y = 2 + 0.8 * p->y;
     }
     for (size_t k = 8; k < 12; k++) {
         WFI_POINT *p = nullptr;
-        ASSERT_EQ(0, wfi_element<2620>(s.body.geometry[k], 1, &p));
+        ASSERT_EQ(wfi_element<2620>(s.body.geometry[k], 1, &p), 0);
         p->position.x = 2 + 0.8 * p->position.x;
         p->position.y = 2 + 0.8 * p->position.y;
     }
     const double semi = M_PI / 2 - 1e-4;
     VK_AXIS2_sf_t basis = {{0, 0, 0.01 / tan(semi)}, {0, 0, 1}, {1, 0, 0}};
     int32_t cone = 0;
-    ASSERT_EQ(0, VK_CONE_create(&basis, 0.01, semi, &cone));
+    ASSERT_EQ(VK_CONE_create(&basis, 0.01, semi, &cone), 0);
     WFI_ENTITY *rec = s.body.record(1);
     WFI_TOPO_LISTS *tl = nullptr;
-    ASSERT_EQ(0, wfi_element<127>(rec, 1, &tl));
+    ASSERT_EQ(wfi_element<127>(rec, 1, &tl), 0);
     wf_topo_lists lists;
-    ASSERT_EQ(0, build_wf_topo_lists(tl->types, tl->labels, tl->children, tl->entities, &lists));
-    ASSERT_EQ(0, VKX_fault_set("VKX_project_curve", 2, VK_ERR_NOT_ON, 0));
+    ASSERT_EQ(build_wf_topo_lists(tl->types, tl->labels, tl->children, tl->entities, &lists), 0);
+    ASSERT_EQ(VKX_fault_set("VKX_project_curve", 2, VK_ERR_NOT_ON, 0), 0);
     int32_t surface = cone;
     double map[12] = {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
     double gap = 0;
-    EXPECT_EQ(0,
-              create_face_loops(&lists, s.plane, &surface, pxsfac_()[0], map, s.face, 0, 1, &gap));
+    EXPECT_EQ(create_face_loops(&lists, s.plane, &surface, pxsfac_()[0], map, s.face, 0, 1, &gap),
+              0);
     EXPECT_NE(cone, surface);
     std::vector<int32_t> sps = tags_of(loop_list(s.loop, LOOP_LIST_SPCURVES));
-    EXPECT_EQ(4u, sps.size());
+    EXPECT_EQ(sps.size(), 4u);
     for (int32_t t : sps) {
         int32_t basis_sp = 0, on = 0, c2 = 0;
         double a3[3], b3[3], tt[2];
         KI_outrcu(t, &basis_sp, a3, b3, tt);
-        ASSERT_EQ(0, VK_SPCURVE_ask(basis_sp, &on, &c2));
+        ASSERT_EQ(VK_SPCURVE_ask(basis_sp, &on, &c2), 0);
         EXPECT_EQ(surface, on);
     }
     free_wf_topo_lists(&lists);
@@ -401,9 +401,9 @@ TEST_F(FaceLoops, PolylinesAreRefittedBetweenCorners)
         for (int i = 0; i < n; i++) knots.push_back(i);
         knots.push_back(n - 1);
         WFI_ENTITY *rec = solidtest::bcurve_record(c.poles, 2, knots);
-        EXPECT_EQ(0, refit_uneven_bspline(rec));
+        EXPECT_EQ(refit_uneven_bspline(rec), 0);
         WFI_BCURVE *b = nullptr;
-        ASSERT_EQ(0, wfi_element<WFI_TYPE_KV_BCURVE>(rec, 1, &b));
+        ASSERT_EQ(wfi_element<WFI_TYPE_KV_BCURVE>(rec, 1, &b), 0);
         EXPECT_EQ(c.order, b->order) << b->poles_count;
         // The refitted curve passes through the corner and both ends.
         const double *first = b->poles,
@@ -434,9 +434,9 @@ TEST_F(FaceLoops, SplineThroughPointsRetriesItsDegree)
     QF_CURVE_pt_slope_t pts[3] = {};
     for (int i = 0; i < 3; i++) pts[i].point[0] = i;
     tag_t spline = 0;
-    EXPECT_EQ(QF_ERR_DEGREE_TOO_HIGH, QF_CURVE_create_spline_thru_pts(3, 0, 3, pts, &spline));
-    EXPECT_EQ(QF_ERR_DEGREE_TOO_LOW, QF_CURVE_create_spline_thru_pts(0, 0, 3, pts, &spline));
-    EXPECT_EQ(0, QF_CURVE_create_spline_thru_pts(2, 0, 3, pts, &spline));
+    EXPECT_EQ(QF_CURVE_create_spline_thru_pts(3, 0, 3, pts, &spline), QF_ERR_DEGREE_TOO_HIGH);
+    EXPECT_EQ(QF_CURVE_create_spline_thru_pts(0, 0, 3, pts, &spline), QF_ERR_DEGREE_TOO_LOW);
+    EXPECT_EQ(QF_CURVE_create_spline_thru_pts(2, 0, 3, pts, &spline), 0);
     EXPECT_NE(0, spline);
     double angle = 0;
     const double x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, z[3] = {0, 0, 1};

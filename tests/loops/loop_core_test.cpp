@@ -30,8 +30,8 @@ TEST_F(LoopCore, OneCurveLoopMeasuresItsOwnEndsAndKeepsItsDirection)
 {
     VK_CIRCLE_sf_t c = {{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, 1.0};
     int32_t circle = 0, arc = 0;
-    ASSERT_EQ(0, VK_CIRCLE_create(&c, &circle));
-    ASSERT_EQ(0, KI_crtrcu(circle, 0.0, 2 * M_PI - 0.5, &arc));
+    ASSERT_EQ(VK_CIRCLE_create(&c, &circle), 0);
+    ASSERT_EQ(KI_crtrcu(circle, 0.0, 2 * M_PI - 0.5, &arc), 0);
     const int32_t s = plane(), list = tag_list({arc});
     const double chord = 2 * sin(0.25);
     for (int ps : {0, 1}) {
@@ -41,10 +41,10 @@ TEST_F(LoopCore, OneCurveLoopMeasuresItsOwnEndsAndKeepsItsDirection)
         LoopClosure(s, list, 1e-6, ps, &gap);
         // Also in parameter-space mode the gap of one curve is its 3-D chord.
         EXPECT_NEAR(chord, gap, 1e-9);
-        EXPECT_EQ(LOOP_STATE_OPEN, loop_state()->state);
+        EXPECT_EQ(loop_state()->state, LOOP_STATE_OPEN);
         int reversed = -1;
-        EXPECT_EQ(0, LoopIsCurveReversed(s, list, 0, &reversed));
-        EXPECT_EQ(0, reversed);
+        EXPECT_EQ(LoopIsCurveReversed(s, list, 0, &reversed), 0);
+        EXPECT_EQ(reversed, 0);
     }
 }
 
@@ -56,13 +56,13 @@ TEST_F(LoopCore, TiesKeepStartStartBeforeTheOtherPairings)
     const int32_t list = tag_list({a, b});
     double gap = -1;
     LoopClosure(s, list, 1e-6, 0, &gap);
-    EXPECT_EQ(LOOP_STATE_CLOSED, loop_state()->state);
+    EXPECT_EQ(loop_state()->state, LOOP_STATE_CLOSED);
     EXPECT_NEAR(0, gap, 1e-12);
     int first = 0, second = 0;
     LoopIsCurveReversed(s, list, 0, &first);
     LoopIsCurveReversed(s, list, 1, &second);
-    EXPECT_EQ(1, first);  // code 1 reverses the first curve
-    EXPECT_EQ(0, second); // and keeps the second
+    EXPECT_EQ(first, 1);  // code 1 reverses the first curve
+    EXPECT_EQ(second, 0); // and keeps the second
 }
 
 TEST_F(LoopCore, PeriodicEndsMatchAcrossTheSeamWithAShiftOfOneSpan)
@@ -70,7 +70,7 @@ TEST_F(LoopCore, PeriodicEndsMatchAcrossTheSeamWithAShiftOfOneSpan)
     const int32_t s = cylinder();
     int status = -1;
     LoopLoadSurface(s, &status);
-    ASSERT_EQ(0, status);
+    ASSERT_EQ(status, 0);
     const double span = 2 * M_PI;
     EXPECT_NEAR(span, loop_state()->u_span, 1e-12);
     const double a[3] = {0.001, 0.5, 0}, b[3] = {span - 0.001, 0.5, 0};
@@ -78,11 +78,11 @@ TEST_F(LoopCore, PeriodicEndsMatchAcrossTheSeamWithAShiftOfOneSpan)
     LoopEndDistance(a, b, 1, &p);
     EXPECT_NEAR(0.002 / span, p.distance, 1e-12);
     EXPECT_NEAR(span, p.u_shift, 1e-12);
-    EXPECT_EQ(0, p.v_shift);
+    EXPECT_EQ(p.v_shift, 0);
     // In 3-D mode the same numbers are plain coordinates.
     LoopEndDistance(a, b, 0, &p);
     EXPECT_NEAR(span - 0.002, p.distance, 1e-12);
-    EXPECT_EQ(0, p.u_shift);
+    EXPECT_EQ(p.u_shift, 0);
 }
 
 TEST_F(LoopCore, ZeroSpanNeverDivides)
@@ -108,11 +108,11 @@ TEST_F(LoopCore, ParameterSpaceModeUsesItsOwnTolerance)
                                    sp_line(s, 1, 1, 0, 1), sp_line(s, 0, 1, 0, 0)});
     double gap = -1;
     LoopClosure(s, list, 1e-9, 1, &gap);
-    EXPECT_EQ(LOOP_STATE_CLOSED, loop_state()->state);
+    EXPECT_EQ(loop_state()->state, LOOP_STATE_CLOSED);
     EXPECT_NEAR(0.01, gap, 1e-9);
     LoopCleanup();
     LoopClosure(s, list, 1e-9, 0, &gap);
-    EXPECT_EQ(LOOP_STATE_OPEN, loop_state()->state);
+    EXPECT_EQ(loop_state()->state, LOOP_STATE_OPEN);
 }
 
 TEST_F(LoopCore, RetrimLeavesALoopClosedWithinTheToleranceAlone)
@@ -120,7 +120,7 @@ TEST_F(LoopCore, RetrimLeavesALoopClosedWithinTheToleranceAlone)
     const int32_t s = plane(), list = square(s);
     int32_t fresh = -1;
     LoopRetrim(s, list, 1e-6, 2, &fresh);
-    EXPECT_EQ(0, fresh);
+    EXPECT_EQ(fresh, 0);
 }
 
 TEST_F(LoopCore, RetrimCutsOvershootingCurvesAtTheirIntersection)
@@ -133,7 +133,7 @@ TEST_F(LoopCore, RetrimCutsOvershootingCurvesAtTheirIntersection)
     LoopRetrim(s, list, 1e-6, 2, &fresh);
     ASSERT_NE(0, fresh);
     std::vector<int32_t> items = tags_of(fresh);
-    ASSERT_EQ(4u, items.size());
+    ASSERT_EQ(items.size(), 4u);
     std::array<double, 4> first = uv_ends(items[0]), second = uv_ends(items[1]);
     EXPECT_NEAR(1.0, first[2], 1e-7);
     EXPECT_NEAR(0.0, first[3], 1e-7);
@@ -159,12 +159,12 @@ TEST_F(LoopCore, SenseAndAreaOfSquares)
     for (const Case &c : cases) {
         LoopCleanup();
         int sense = 99;
-        EXPECT_EQ(0, LoopSense(s, c.list, 1e-6, &sense));
+        EXPECT_EQ(LoopSense(s, c.list, 1e-6, &sense), 0);
         EXPECT_EQ(c.sense, sense);
         if (c.area < 0) continue;
         LoopCleanup();
         double area = 0;
-        EXPECT_EQ(0, LoopArea(s, c.list, 1e-6, &area));
+        EXPECT_EQ(LoopArea(s, c.list, 1e-6, &area), 0);
         EXPECT_NEAR(c.area, area, 1e-9);
     }
 }
@@ -177,11 +177,11 @@ TEST_F(LoopCore, ReversedCurvesAreFoundAndTurnedForward)
                                    sp_line(s, 1, 1, 0, 1), sp_line(s, 0, 1, 0, 0)});
     int flag = -1;
     LoopAnyReversed(s, list, 1e-6, &flag);
-    EXPECT_EQ(0, flag); // nothing loaded yet
+    EXPECT_EQ(flag, 0); // nothing loaded yet
     double gap = 0;
     LoopClosure(s, list, 1e-6, 1, &gap);
     LoopAnyReversed(s, list, 1e-6, &flag);
-    EXPECT_EQ(1, flag);
+    EXPECT_EQ(flag, 1);
     LoopMakeForward(s, list);
     std::array<double, 4> second = uv_ends(tags_of(list)[1]);
     EXPECT_NEAR(1, second[0], 1e-9);
@@ -189,7 +189,7 @@ TEST_F(LoopCore, ReversedCurvesAreFoundAndTurnedForward)
     EXPECT_NEAR(1, second[2], 1e-9);
     EXPECT_NEAR(1, second[3], 1e-9);
     LoopAnyReversed(s, list, 1e-6, &flag);
-    EXPECT_EQ(0, flag);
+    EXPECT_EQ(flag, 0);
 }
 
 TEST_F(LoopCore, ReversalGivesReversedCopiesLastFirst)
@@ -200,9 +200,9 @@ TEST_F(LoopCore, ReversalGivesReversedCopiesLastFirst)
     int32_t rev = 0;
     int status = -1;
     LoopReverse(tag_list({a, b, c}), &rev, &status);
-    EXPECT_EQ(0, status);
+    EXPECT_EQ(status, 0);
     std::vector<int32_t> items = tags_of(rev);
-    ASSERT_EQ(3u, items.size());
+    ASSERT_EQ(items.size(), 3u);
     const std::array<double, 4> want[3] = {{0, 0, 1, 1}, {1, 1, 1, 0}, {1, 0, 0, 0}};
     for (int k = 0; k < 3; k++) {
         std::array<double, 4> got = uv_ends(items[k]);
@@ -258,21 +258,21 @@ TEST_F(LoopCore, BoxPiecesRunRoundTheBoxSplitAtDiscontinuities)
         for (int m = 0; m < 4; m++) EXPECT_NEAR(split[k][m], e[m], 1e-9) << k;
     }
     // The pieces handed out stay; the table is empty.
-    EXPECT_EQ(0, loop_state()->n_pieces);
-    EXPECT_EQ(1, VK_ENTITY_is(items[0]));
+    EXPECT_EQ(loop_state()->n_pieces, 0);
+    EXPECT_EQ(VK_ENTITY_is(items[0]), 1);
 }
 
 TEST_F(LoopCore, EmptyBoxRangeTakesTheSurfacesOwn)
 {
     int status = 0;
     LoopSetBox(&status, bsurface(), 2, 3, 1, 2);
-    EXPECT_EQ(2, loop_state()->box_u[0]);
+    EXPECT_EQ(loop_state()->box_u[0], 2);
     const int32_t other = bsurface();
     LoopSetBox(&status, other, 0, 0, 0, 0);
-    EXPECT_EQ(0, loop_state()->box_u[0]);
-    EXPECT_EQ(10, loop_state()->box_u[1]);
-    EXPECT_EQ(0, loop_state()->box_v[0]);
-    EXPECT_EQ(5, loop_state()->box_v[1]);
+    EXPECT_EQ(loop_state()->box_u[0], 0);
+    EXPECT_EQ(loop_state()->box_u[1], 10);
+    EXPECT_EQ(loop_state()->box_v[0], 0);
+    EXPECT_EQ(loop_state()->box_v[1], 5);
 }
 
 TEST_F(LoopCore, BorderCompletesALoopOpenAtOneJoint)
@@ -282,10 +282,10 @@ TEST_F(LoopCore, BorderCompletesALoopOpenAtOneJoint)
     const int32_t list = tag_list({sp_line(s, 10, 2, 6, 0)});
     const double u[2] = {0, 10}, v[2] = {0, 5};
     int32_t fresh = -1;
-    EXPECT_EQ(0, LoopCompleteBorder(s, u, v, list, 1, 1e-6, 1, &fresh));
+    EXPECT_EQ(LoopCompleteBorder(s, u, v, list, 1, 1e-6, 1, &fresh), 0);
     ASSERT_NE(0, fresh);
     std::vector<int32_t> items = tags_of(fresh);
-    ASSERT_EQ(3u, items.size());
+    ASSERT_EQ(items.size(), 3u);
     const std::array<double, 4> want[2] = {{6, 0, 10, 0}, {10, 0, 10, 2}};
     for (int k = 0; k < 2; k++) {
         std::array<double, 4> e = uv_ends(items[k + 1]);
@@ -293,8 +293,8 @@ TEST_F(LoopCore, BorderCompletesALoopOpenAtOneJoint)
     }
     // A closed loop is not completed.
     LoopCleanup();
-    EXPECT_EQ(0, LoopCompleteBorder(s, u, v, square(s), 1, 1e-6, 1, &fresh));
-    EXPECT_EQ(0, fresh);
+    EXPECT_EQ(LoopCompleteBorder(s, u, v, square(s), 1, 1e-6, 1, &fresh), 0);
+    EXPECT_EQ(fresh, 0);
 }
 
 TEST_F(LoopCore, ChamferBridgesAGap)
@@ -303,10 +303,10 @@ TEST_F(LoopCore, ChamferBridgesAGap)
     const int32_t list = tag_list({sp_line(s, 0, 0, 5, 0), sp_line(s, 6, 1, 5, 5),
                                    sp_line(s, 5, 5, 0, 5), sp_line(s, 0, 5, 0, 0)});
     int32_t fresh = 0;
-    EXPECT_EQ(1, LoopCompleteChamfer(s, list, 0.02, &fresh));
+    EXPECT_EQ(LoopCompleteChamfer(s, list, 0.02, &fresh), 1);
     ASSERT_NE(0, fresh);
     std::vector<int32_t> items = tags_of(fresh);
-    ASSERT_EQ(5u, items.size());
+    ASSERT_EQ(items.size(), 5u);
     std::array<double, 4> line = uv_ends(items[1]);
     EXPECT_NEAR(5, line[0], 1e-9);
     EXPECT_NEAR(0, line[1], 1e-9);
@@ -321,11 +321,11 @@ TEST_F(LoopCore, BorderTestSeesLoopsAlongTheBoxEdge)
     int result = -1;
     const int32_t along = tag_list({sp_line(s, 0, 0, 10, 0), sp_line(s, 10, 0, 10, 5),
                                     sp_line(s, 10, 5, 0, 5), sp_line(s, 0, 5, 0, 0)});
-    EXPECT_EQ(1, LoopIsBorder(s, along, u, v, &result));
+    EXPECT_EQ(LoopIsBorder(s, along, u, v, &result), 1);
     LoopCleanup();
     const int32_t inside =
         tag_list({sp_line(s, 1, 1, 9, 1), sp_line(s, 9, 1, 9, 4), sp_line(s, 9, 4, 1, 1)});
-    EXPECT_EQ(0, LoopIsBorder(s, inside, u, v, &result));
+    EXPECT_EQ(LoopIsBorder(s, inside, u, v, &result), 0);
 }
 
 } // namespace

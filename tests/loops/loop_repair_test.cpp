@@ -24,8 +24,8 @@ using LoopRepair = LoopTest;
 WFI_ENTITY *loop_record(int as_given, int32_t list, int32_t previous = 0)
 {
     WFI_ENTITY *e = nullptr;
-    EXPECT_EQ(0, wfi200(WFI_TYPE_LOOP, &e));
-    EXPECT_EQ(0, wfi115(WFI_PART_MAIN, e));
+    EXPECT_EQ(wfi200(WFI_TYPE_LOOP, &e), 0);
+    EXPECT_EQ(wfi115(WFI_PART_MAIN, e), 0);
     set_loop_word(e, LOOP_WORD_MODE, 0);
     set_loop_word(e, LOOP_WORD_AS_GIVEN, as_given);
     set_loop_word(e, LOOP_WORD_TRIED, 0);
@@ -48,9 +48,9 @@ struct Face {
         for (size_t k = 0; k < loops.size(); k++) body.add(5003, 21 + (int)k, {}, loops[k]);
         WFI_ENTITY *rec = body.record(1);
         WFI_TOPO_LISTS *tl = nullptr;
-        EXPECT_EQ(0, wfi_element<127>(rec, 1, &tl));
-        EXPECT_EQ(0,
-                  build_wf_topo_lists(tl->types, tl->labels, tl->children, tl->entities, &lists));
+        EXPECT_EQ(wfi_element<127>(rec, 1, &tl), 0);
+        EXPECT_EQ(build_wf_topo_lists(tl->types, tl->labels, tl->children, tl->entities, &lists),
+                  0);
     }
     ~Face() { free_wf_topo_lists(&lists); }
 };
@@ -73,11 +73,11 @@ TEST_F(LoopRepair, RetrimCompletesAnOpenLoopAlongTheBorder)
     Face f({a});
     double smallest = 0, largest = 0;
     retrim_loops(&f.lists, 2, s, kBox, 1e-6, 2, &smallest, &largest);
-    EXPECT_EQ(3, count(loop_list(a, LOOP_LIST_SPCURVES)));
+    EXPECT_EQ(count(loop_list(a, LOOP_LIST_SPCURVES)), 3);
     EXPECT_EQ(open, loop_list(a, LOOP_LIST_REPLACED));
     EXPECT_LT(largest, 1e-6);
     EXPECT_EQ(smallest, largest);
-    EXPECT_EQ(0, loop_word(a, LOOP_WORD_FAILED_0));
+    EXPECT_EQ(loop_word(a, LOOP_WORD_FAILED_0), 0);
 }
 
 TEST_F(LoopRepair, ClosedLoopIsOnlyMadeForward)
@@ -91,7 +91,7 @@ TEST_F(LoopRepair, ClosedLoopIsOnlyMadeForward)
     double smallest = 0, largest = 0;
     retrim_loops(&f.lists, 2, s, kBox, 1e-6, 2, &smallest, &largest);
     EXPECT_EQ(tri, loop_list(a, LOOP_LIST_SPCURVES));
-    EXPECT_EQ(0, loop_list(a, LOOP_LIST_REPLACED));
+    EXPECT_EQ(loop_list(a, LOOP_LIST_REPLACED), 0);
     std::array<double, 4> second = uv_ends(tags_of(tri)[1]);
     EXPECT_NEAR(3, second[0], 1e-9);
     EXPECT_NEAR(2, second[1], 1e-9);
@@ -110,13 +110,13 @@ TEST_F(LoopRepair, CompletionCrossingAnotherLoopIsRefusedAndThatLoopRestored)
     double smallest = 0, largest = 0;
     retrim_loops(&f.lists, 2, s, kBox, 1e-6, 2, &smallest, &largest);
     EXPECT_EQ(before, loop_list(b, LOOP_LIST_SPCURVES));
-    EXPECT_EQ(0, loop_list(b, LOOP_LIST_REPLACED));
+    EXPECT_EQ(loop_list(b, LOOP_LIST_REPLACED), 0);
     // The loop went round the other way instead.
     const int32_t done = loop_list(a, LOOP_LIST_SPCURVES);
     EXPECT_NE(open, done);
     EXPECT_GT(count(done), 3);
     int other = 0;
-    EXPECT_EQ(0, intersect_loops(&f.lists, 2, open, done, &other));
+    EXPECT_EQ(intersect_loops(&f.lists, 2, open, done, &other), 0);
 }
 
 TEST_F(LoopRepair, ClosingPicksTheLargestLoopAsOuter)
@@ -129,8 +129,8 @@ TEST_F(LoopRepair, ClosingPicksTheLargestLoopAsOuter)
     Face f({a, b});
     int hard = 0;
     close_loops(&f.lists, 2, s, kBox, 1e-6, &hard);
-    EXPECT_EQ(0, hard);
-    EXPECT_EQ(LOOP_KIND_OUTER, loop_kind(a));
+    EXPECT_EQ(hard, 0);
+    EXPECT_EQ(loop_kind(a), LOOP_KIND_OUTER);
     EXPECT_NE(LOOP_KIND_OUTER, loop_kind(b));
     EXPECT_NE(big, loop_list(a, LOOP_LIST_SPCURVES));
 }
@@ -162,9 +162,9 @@ TEST_F(LoopRepair, ReversingAllLoops)
     Face f({a});
     int hard = 0;
     reverse_face_loops(&f.lists, 2, s, 1e-6, &hard);
-    EXPECT_EQ(0, hard);
+    EXPECT_EQ(hard, 0);
     std::vector<int32_t> items = tags_of(loop_list(a, LOOP_LIST_SPCURVES));
-    ASSERT_EQ(3u, items.size());
+    ASSERT_EQ(items.size(), 3u);
     std::array<double, 4> first = uv_ends(items[0]);
     EXPECT_NEAR(1, first[0], 1e-9);
     EXPECT_NEAR(2, first[1], 1e-9);

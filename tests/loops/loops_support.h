@@ -44,9 +44,9 @@ template <int ID> typename wfi_layout<ID>::element *add(WFI_ENTITY *e)
 {
     int n = 0;
     wfi305(e, WFI_DESC(ID), &n);
-    EXPECT_EQ(0, wfi300(e, WFI_DESC(ID), 1));
+    EXPECT_EQ(wfi300(e, WFI_DESC(ID), 1), 0);
     typename wfi_layout<ID>::element *p = nullptr;
-    EXPECT_EQ(0, wfi_element<ID>(e, n + 1, &p));
+    EXPECT_EQ(wfi_element<ID>(e, n + 1, &p), 0);
     return p;
 }
 // The members of a CAD group in order.

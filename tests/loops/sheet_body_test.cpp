@@ -38,8 +38,8 @@ using SheetBodies = LoopTest;
 WFI_ENTITY *loop_record()
 {
     WFI_ENTITY *e = nullptr;
-    EXPECT_EQ(0, wfi200(WFI_TYPE_LOOP, &e));
-    EXPECT_EQ(0, wfi115(WFI_PART_MAIN, e));
+    EXPECT_EQ(wfi200(WFI_TYPE_LOOP, &e), 0);
+    EXPECT_EQ(wfi115(WFI_PART_MAIN, e), 0);
     *add<38>(e) = 0;
     return e;
 }
@@ -77,7 +77,7 @@ int build(const Body &body, int *tag)
 {
     WFI_ENTITY *rec = body.record(1);
     WFI_TOPO_LISTS *tl = nullptr;
-    EXPECT_EQ(0, wfi_element<127>(rec, 1, &tl));
+    EXPECT_EQ(wfi_element<127>(rec, 1, &tl), 0);
     int kind = -1;
     return zqofsheetbody(rec, 0, tl->types, tl->labels, tl->children, tl->entities, tag, &kind);
 }
@@ -125,23 +125,23 @@ TEST_F(SheetBodies, ABodyWithoutFacesMakesNothing)
     int tag = -1;
     log();
     build(body, &tag);
-    EXPECT_EQ(0, tag);
+    EXPECT_EQ(tag, 0);
     EXPECT_EQ(std::string::npos, log().find("failed"));
 }
 
 TEST_F(SheetBodies, FaceThatCannotBeTrimmedStaysUntrimmedInItsGroup)
 {
     // Every trimming attempt ends with loops that cross.
-    ASSERT_EQ(0, VKX_fault_set("VKX_sheet_from_loops", 1, 16405, 1));
+    ASSERT_EQ(VKX_fault_set("VKX_sheet_from_loops", 1, 16405, 1), 0);
     int tag = -1;
     build(squares(1), &tag);
-    EXPECT_EQ(0, tag); // not returned
+    EXPECT_EQ(tag, 0); // not returned
     tag_t group = 0;
-    ASSERT_EQ(0, QF_OBJ_cycle_by_name("Untrimmed_sheet#7000", &group));
+    ASSERT_EQ(QF_OBJ_cycle_by_name("Untrimmed_sheet#7000", &group), 0);
     ASSERT_NE(0, group);
     std::vector<tag_t> m = members(group);
     // The untrimmed sheet and the four edge curves.
-    EXPECT_EQ(5u, m.size());
+    EXPECT_EQ(m.size(), 5u);
 }
 
 TEST_F(SheetBodies, ScheduleOfTolerancesUnderInjectedStates)
@@ -160,19 +160,20 @@ TEST_F(SheetBodies, ScheduleOfTolerancesUnderInjectedStates)
         Body body = squares(1);
         WFI_ENTITY *rec = body.record(1);
         WFI_TOPO_LISTS *tl = nullptr;
-        ASSERT_EQ(0, wfi_element<127>(rec, 1, &tl));
+        ASSERT_EQ(wfi_element<127>(rec, 1, &tl), 0);
         wf_topo_lists lists;
-        ASSERT_EQ(0,
-                  build_wf_topo_lists(tl->types, tl->labels, tl->children, tl->entities, &lists));
+        ASSERT_EQ(build_wf_topo_lists(tl->types, tl->labels, tl->children, tl->entities, &lists),
+                  0);
         int32_t surface = 0;
         double map[12] = {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
         const double p[3] = {0, 0, 0}, n[3] = {0, 0, 1};
         int ifail = 0;
         crplsu_(p, n, &surface, &ifail);
         double gap = 0;
-        ASSERT_EQ(0, create_face_loops(&lists, lists.entities[2], &surface, pxsfac_()[0], map, 2, 0,
-                                       1, &gap));
-        ASSERT_EQ(0, VKX_fault_set("VKX_sheet_from_loops", c.call, c.state, c.repeat));
+        ASSERT_EQ(create_face_loops(&lists, lists.entities[2], &surface, pxsfac_()[0], map, 2, 0, 1,
+                                    &gap),
+                  0);
+        ASSERT_EQ(VKX_fault_set("VKX_sheet_from_loops", c.call, c.state, c.repeat), 0);
         int sheet = 0;
         int32_t first = 0, second = 0;
         // A largest gap of 1e-4: above the fall-back tolerance of 2e-5.
@@ -195,7 +196,7 @@ TEST_F(SheetBodies, ScheduleOfTolerancesUnderInjectedStates)
             EXPECT_NEAR(1e-4 * 3.16622776, t[k], 1e-15);
             EXPECT_EQ(m, k + 1);
             EXPECT_LE(m, 31);
-            EXPECT_EQ(0, sheet);
+            EXPECT_EQ(sheet, 0);
         } else {
             if (c.state == 1043) EXPECT_DOUBLE_EQ(2e-5, t[1]);
             EXPECT_NE(0, sheet);
@@ -215,10 +216,10 @@ TEST_F(SheetBodies, FaceWithoutLoopsIsItsSurfaceOrItsBox)
         body.add(5004, 3, {}, surface_record);
         WFI_ENTITY *rec = body.record(1);
         WFI_TOPO_LISTS *tl = nullptr;
-        ASSERT_EQ(0, wfi_element<127>(rec, 1, &tl));
+        ASSERT_EQ(wfi_element<127>(rec, 1, &tl), 0);
         wf_topo_lists lists;
-        ASSERT_EQ(0,
-                  build_wf_topo_lists(tl->types, tl->labels, tl->children, tl->entities, &lists));
+        ASSERT_EQ(build_wf_topo_lists(tl->types, tl->labels, tl->children, tl->entities, &lists),
+                  0);
         const int32_t s = boxed ? plane() : bsurface();
         if (boxed) {
             *add<56>(surface_record) = WFI_UV_BOUNDS{0, 4, 0, 5};
@@ -226,9 +227,10 @@ TEST_F(SheetBodies, FaceWithoutLoopsIsItsSurfaceOrItsBox)
         double map[12] = {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
         int sheet = 0;
         int32_t first = 0, second = 0;
-        EXPECT_EQ(0, trim_sheet_face(&lists, 2, surface_record, s, &sheet, pxsfac_()[0], map, 1,
-                                     &first, &second,
-                                     boxed ? WFI_TYPE_KV_PLANE : WFI_TYPE_KV_BSURFACE, 0));
+        EXPECT_EQ(trim_sheet_face(&lists, 2, surface_record, s, &sheet, pxsfac_()[0], map, 1,
+                                  &first, &second, boxed ? WFI_TYPE_KV_PLANE : WFI_TYPE_KV_BSURFACE,
+                                  0),
+                  0);
         ASSERT_NE(0, sheet);
         // The B-surface spans 10 x 5 kernel units; the box 4 x 5 millimetres.
         EXPECT_NEAR(boxed ? 20.0 : 50.0 * 1e6, area_mm2(sheet), boxed ? 1e-6 : 1e-3);
@@ -245,7 +247,7 @@ TEST_F(SheetBodies, GapClosingIsSwitchedOffByItsOption)
         int32_t sheet = 0, s = bsurface();
         int none = 0, ifail = 0;
         crbyge_(&s, &none, nullptr, nullptr, &sheet, &ifail);
-        ASSERT_EQ(0, ifail);
+        ASSERT_EQ(ifail, 0);
         VKX_fault_clear();
         repair_sheet(sheet, 0, 1e-5);
         EXPECT_EQ(strcmp(text, "Off") == 0 ? 0 : 1, VKX_fault_calls("VK_FACE_close_gaps"));
@@ -256,8 +258,8 @@ TEST_F(SheetBodies, GapClosingIsSwitchedOffByItsOption)
 WFI_ENTITY *revolution_record()
 {
     WFI_ENTITY *e = nullptr;
-    EXPECT_EQ(0, wfi200(WFI_TYPE_KV_REVOLUTION, &e));
-    EXPECT_EQ(0, wfi115(WFI_PART_MAIN, e));
+    EXPECT_EQ(wfi200(WFI_TYPE_KV_REVOLUTION, &e), 0);
+    EXPECT_EQ(wfi115(WFI_PART_MAIN, e), 0);
     WFI_REVOLUTION *r = add<WFI_TYPE_KV_REVOLUTION>(e);
     r->profile = solidtest::line_record({10, 0, 0}, {10, 0, 10});
     r->axis_point = WFI_XYZ{0, 0, 0};
@@ -271,18 +273,18 @@ WFI_ENTITY *revolution_record()
 TEST_F(SheetBodies, RevolutionRefusedAsSelfIntersectingIsRetried)
 {
     WFI_ENTITY *e = revolution_record();
-    ASSERT_EQ(0, VKX_fault_set("VK_SPUN_create", 1, 141, 0));
+    ASSERT_EQ(VKX_fault_set("VK_SPUN_create", 1, 141, 0), 0);
     int32_t surface = 0;
     int sense = 0, status = -1;
     const char *name = "";
     double map[12];
     log();
     sheet_face_surface(e, pxsfac_()[0], 1e-8, 0, &surface, map, &sense, &status, &name);
-    EXPECT_EQ(0, status);
+    EXPECT_EQ(status, 0);
     EXPECT_NE(0, surface);
     EXPECT_STREQ("SWUNG", name);
     EXPECT_NE(std::string::npos, log().find("SHEET_BODY: kernel problem 141"));
-    EXPECT_EQ(2, VKX_fault_calls("VK_SPUN_create"));
+    EXPECT_EQ(VKX_fault_calls("VK_SPUN_create"), 2);
 }
 
 TEST_F(SheetBodies, InterfaceParametersComeBackAtBodyEnd)
@@ -300,7 +302,7 @@ TEST_F(SheetBodies, InterfaceParametersComeBackAtBodyEnd)
     build(body, &tag);
     EXPECT_NE(0, tag);
     ouintp_(&ten, &ivalue, &rvalue, &ifail);
-    EXPECT_EQ(0, ivalue);
+    EXPECT_EQ(ivalue, 0);
 }
 
 TEST_F(SheetBodies, ListsOfDifferentLengthsBuildNothing)
@@ -308,13 +310,13 @@ TEST_F(SheetBodies, ListsOfDifferentLengthsBuildNothing)
     Body body = squares(1);
     WFI_ENTITY *rec = body.record(1);
     WFI_TOPO_LISTS *tl = nullptr;
-    ASSERT_EQ(0, wfi_element<127>(rec, 1, &tl));
+    ASSERT_EQ(wfi_element<127>(rec, 1, &tl), 0);
     WFI_LIST *shorter = nullptr;
-    ASSERT_EQ(0, wfi800(&shorter));
+    ASSERT_EQ(wfi800(&shorter), 0);
     int tag = -1, kind = -1;
     log();
     zqofsheetbody(rec, 0, tl->types, tl->labels, tl->children, shorter, &tag, &kind);
-    EXPECT_EQ(0, tag);
+    EXPECT_EQ(tag, 0);
     EXPECT_NE(std::string::npos, log().find("differ in length"));
 }
 
@@ -323,7 +325,7 @@ TEST_F(SheetBodies, TopologyDumpLines)
     Body body = squares(1);
     WFI_ENTITY *rec = body.record(1);
     WFI_TOPO_LISTS *tl = nullptr;
-    ASSERT_EQ(0, wfi_element<127>(rec, 1, &tl));
+    ASSERT_EQ(wfi_element<127>(rec, 1, &tl), 0);
     log();
     int n = 0;
     wfi810(tl->types, &n);
@@ -342,28 +344,28 @@ TEST_F(SheetBodies, TopologyDumpLines)
 TEST_F(SheetBodies, TrimmedBSurfaceDataAndSeveralFaces)
 {
     WFI_ENTITY *e = nullptr;
-    ASSERT_EQ(0, wfi200(WFI_TYPE_CAD_BSURFACE, &e));
+    ASSERT_EQ(wfi200(WFI_TYPE_CAD_BSURFACE, &e), 0);
     for (double k : {0.0, 0.0, 1.0, 1.0}) *add<14>(e) = k;
     for (int i = 0; i < 4; i++) *add<19>(e) = WFI_POLE{(double)(i & 1), (double)(i >> 1), 0, 1};
     int n1 = -1, n2 = -1, o1 = -1, o2 = -1, poles = -1;
     double *k1 = nullptr, *k2 = nullptr, *p = nullptr;
-    EXPECT_EQ(0, zqo0430t(e, &n1, &n2, &o1, &o2, &k1, &k2, &p, &poles));
+    EXPECT_EQ(zqo0430t(e, &n1, &n2, &o1, &o2, &k1, &k2, &p, &poles), 0);
     // No counts record: only the pole count, and the arrays released with their pointers.
-    EXPECT_EQ(4, poles);
-    EXPECT_EQ(nullptr, k1);
-    EXPECT_EQ(nullptr, k2);
-    EXPECT_EQ(nullptr, p);
+    EXPECT_EQ(poles, 4);
+    EXPECT_EQ(k1, nullptr);
+    EXPECT_EQ(k2, nullptr);
+    EXPECT_EQ(p, nullptr);
     *add<20>(e) = WFI_BSURF_HEADER{2, 2, 2, 2};
-    EXPECT_EQ(0, zqo0430t(e, &n1, &n2, &o1, &o2, &k1, &k2, &p, &poles));
-    EXPECT_EQ(2, n1);
-    EXPECT_EQ(2, o2);
+    EXPECT_EQ(zqo0430t(e, &n1, &n2, &o1, &o2, &k1, &k2, &p, &poles), 0);
+    EXPECT_EQ(n1, 2);
+    EXPECT_EQ(o2, 2);
     ASSERT_NE(nullptr, p);
-    EXPECT_EQ(1.0, p[4 * 3]);
+    EXPECT_EQ(p[4 * 3], 1.0);
     free(k1);
     free(k2);
     free(p);
     log();
-    EXPECT_EQ(0, Trim_multi_sheet(e, 0, 2, 0, "LID"));
+    EXPECT_EQ(Trim_multi_sheet(e, 0, 2, 0, "LID"), 0);
     EXPECT_NE(std::string::npos, log().find("LID"));
 }
 
@@ -390,25 +392,25 @@ TEST_F(OpenBox, SolidThatCannotBeMadeEndsAsFiveTrimmedSheets)
     int solids = 0;
     for (stepkit::Instance *s : design_->instances_of("manifold_solid_brep")) {
         WFI_ENTITY *rec = nullptr;
-        ASSERT_EQ(0, map_manifold_solid_brep(s, frame, &rec));
+        ASSERT_EQ(map_manifold_solid_brep(s, frame, &rec), 0);
         ASSERT_NE(nullptr, rec);
         solids++;
         log();
         int tag = 0;
-        EXPECT_EQ(0, zqo2530(rec, &tag));
+        EXPECT_EQ(zqo2530(rec, &tag), 0);
         const std::string text = log();
         EXPECT_NE(std::string::npos, text.find("No solid object could be made")) << text;
         ASSERT_NE(0, tag);
         ASSERT_EQ(QF_group_type, type_of(tag));
         std::vector<tag_t> sheets = members(tag);
-        ASSERT_EQ(5u, sheets.size());
+        ASSERT_EQ(sheets.size(), 5u);
         double total = 0;
         for (tag_t t : sheets) total += area_mm2(t);
         // The bottom 10 x 20, two sides 10 x 30 and two 20 x 30.
         EXPECT_NEAR(1.0, total / 2000.0, 1e-6);
     }
-    EXPECT_EQ(1, solids);
-    EXPECT_EQ(1, get_numpostsolids_to_sheets());
+    EXPECT_EQ(solids, 1);
+    EXPECT_EQ(get_numpostsolids_to_sheets(), 1);
 }
 
 } // namespace

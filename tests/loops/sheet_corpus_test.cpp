@@ -48,18 +48,18 @@ TEST_F(SheetCorpus, CurveBoundedSurfaceOfTrj9IsOneTrimmedSheet)
     int bodies = 0;
     for (stepkit::Instance *s : design_->instances_of("curve_bounded_surface")) {
         WFI_ENTITY *rec = nullptr;
-        ASSERT_EQ(0, map_curve_bounded_surface(s, frame, &rec));
+        ASSERT_EQ(map_curve_bounded_surface(s, frame, &rec), 0);
         ASSERT_NE(nullptr, rec);
         int tag = 0;
-        EXPECT_EQ(0, zqo2530(rec, &tag));
+        EXPECT_EQ(zqo2530(rec, &tag), 0);
         ASSERT_NE(0, tag);
         std::vector<tag_t> sheets = sheets_of(tag);
-        ASSERT_EQ(1u, sheets.size());
+        ASSERT_EQ(sheets.size(), 1u);
         // 100 x 200 inches.
         EXPECT_NEAR(1.0, area(sheets[0], unit_mm) / 2.0e4, 1e-6);
         bodies++;
     }
-    EXPECT_EQ(1, bodies);
+    EXPECT_EQ(bodies, 1);
 }
 
 TEST_F(SheetCorpus, OpenShellsOfTrj1EndAsSheetsWithTheirArea)
@@ -69,7 +69,7 @@ TEST_F(SheetCorpus, OpenShellsOfTrj1EndAsSheetsWithTheirArea)
     const double unit_mm = get_length_factor();
     for (stepkit::Instance *s : design_->instances_of("shell_based_surface_model")) {
         WFI_ENTITY *rec = nullptr;
-        ASSERT_EQ(0, map_shell_based_surface_model(s, frame, &rec));
+        ASSERT_EQ(map_shell_based_surface_model(s, frame, &rec), 0);
     }
     int faces = 0;
     double total = 0, shell506 = 0;
@@ -77,11 +77,11 @@ TEST_F(SheetCorpus, OpenShellsOfTrj1EndAsSheetsWithTheirArea)
     for (int st = wfi135(WFI_PART_MAIN, WFI_TYPE_BREP_BODY, &rec); st == 0 && rec;
          st = wfi136(WFI_PART_MAIN, WFI_TYPE_BREP_BODY, &rec)) {
         WFI_TOPO_LISTS *tl = nullptr;
-        ASSERT_EQ(0, wfi_element<127>(rec, 1, &tl));
+        ASSERT_EQ(wfi_element<127>(rec, 1, &tl), 0);
         WFI_VALUE shell = 0;
         wfi813(tl->labels, 2, &shell);
         int tag = 0;
-        EXPECT_EQ(0, zqo2530(rec, &tag));
+        EXPECT_EQ(zqo2530(rec, &tag), 0);
         ASSERT_NE(0, tag);
         for (tag_t t : sheets_of(tag)) {
             int n = 0;
@@ -92,7 +92,7 @@ TEST_F(SheetCorpus, OpenShellsOfTrj1EndAsSheetsWithTheirArea)
             if (shell == 506) shell506 += a;
         }
     }
-    EXPECT_EQ(11, faces);
+    EXPECT_EQ(faces, 11);
     // Open Cascade's reading of the file, and the file's own surface_area property of #506.
     EXPECT_NEAR(1.0, total / 3.28586e6, 1e-4);
     EXPECT_NEAR(1.0, shell506 / 2.336417e6, 1e-4);

@@ -42,7 +42,7 @@ protected:
     Instance *only(const char *type)
     {
         std::vector<Instance *> v = all(type);
-        EXPECT_EQ(1u, v.size()) << type;
+        EXPECT_EQ(v.size(), 1u) << type;
         return v.empty() ? nullptr : v[0];
     }
     static std::string text(Instance *i, const char *attr)
@@ -69,32 +69,32 @@ TEST_F(Export, APartWithoutAttributesGetsTheCompleteDefaultGraph)
     EXPECT_EQ(shape->ref("definition"), definition);
 
     Instance *product = only("product");
-    EXPECT_EQ("plate", text(product, "id"));
-    EXPECT_EQ("plate", text(product, "name"));
-    EXPECT_EQ(" ", text(product, "description"));
+    EXPECT_EQ(text(product, "id"), "plate");
+    EXPECT_EQ(text(product, "name"), "plate");
+    EXPECT_EQ(text(product, "description"), " ");
     Instance *context = product->aggregate("frame_of_reference").ref_at(0);
     ASSERT_NE(nullptr, context);
     EXPECT_TRUE(context->is_exactly("mechanical_context"));
-    EXPECT_EQ("mechanical", text(context, "discipline_type"));
+    EXPECT_EQ(text(context, "discipline_type"), "mechanical");
     Instance *application = only("application_context");
-    EXPECT_EQ("configuration controlled 3D designs of mechanical parts and assemblies",
-              text(application, "application"));
+    EXPECT_EQ(text(application, "application"),
+              "configuration controlled 3D designs of mechanical parts and assemblies");
     Instance *protocol = only("application_protocol_definition");
-    EXPECT_EQ("config_control_design", text(protocol, "application_interpreted_model_schema_name"));
-    EXPECT_EQ(1994, protocol->integer("application_protocol_year"));
+    EXPECT_EQ(text(protocol, "application_interpreted_model_schema_name"), "config_control_design");
+    EXPECT_EQ(protocol->integer("application_protocol_year"), 1994);
 
     Instance *category = only("product_related_product_category");
-    EXPECT_EQ("detail", text(category, "name"));
-    EXPECT_EQ("", text(category, "description"));
+    EXPECT_EQ(text(category, "name"), "detail");
+    EXPECT_EQ(text(category, "description"), "");
     EXPECT_EQ(product, category->aggregate("products").ref_at(0));
     std::vector<Instance *> categories = all("product_category");
-    ASSERT_EQ(2u, categories.size());
-    EXPECT_EQ("part", text(categories[0], "name"));
-    EXPECT_EQ(" ", text(categories[0], "description"));
-    EXPECT_EQ(" ", text(categories[1], "name"));
-    EXPECT_EQ("", text(categories[1], "description"));
+    ASSERT_EQ(categories.size(), 2u);
+    EXPECT_EQ(text(categories[0], "name"), "part");
+    EXPECT_EQ(text(categories[0], "description"), " ");
+    EXPECT_EQ(text(categories[1], "name"), " ");
+    EXPECT_EQ(text(categories[1], "description"), "");
     std::vector<Instance *> relationships = all("product_category_relationship");
-    ASSERT_EQ(2u, relationships.size());
+    ASSERT_EQ(relationships.size(), 2u);
     EXPECT_EQ(categories[0], relationships[0]->ref("category"));
     EXPECT_EQ(categories[1], relationships[0]->ref("sub_category"));
     EXPECT_EQ(categories[1], relationships[1]->ref("category"));
@@ -104,15 +104,15 @@ TEST_F(Export, APartWithoutAttributesGetsTheCompleteDefaultGraph)
     EXPECT_STREQ("not_known", formation->enum_value("make_or_buy"));
     EXPECT_EQ(product, formation->ref("of_product"));
     Instance *design_context = only("design_context");
-    EXPECT_EQ("", text(design_context, "name"));
-    EXPECT_EQ("design", text(design_context, "life_cycle_stage"));
+    EXPECT_EQ(text(design_context, "name"), "");
+    EXPECT_EQ(text(design_context, "life_cycle_stage"), "design");
     EXPECT_EQ(definition, only("product_definition"));
     EXPECT_EQ(formation, definition->ref("formation"));
-    EXPECT_EQ("", text(shape, "name"));
+    EXPECT_EQ(text(shape, "name"), "");
 
     // One person with a blank id serves every role; no address.
     Instance *person = only("person");
-    EXPECT_EQ(" ", text(person, "id"));
+    EXPECT_EQ(text(person, "id"), " ");
     EXPECT_TRUE(all("personal_address").empty());
     std::vector<std::string> roles;
     for (Instance *a : all("cc_design_person_and_organization_assignment")) {
@@ -126,12 +126,12 @@ TEST_F(Export, APartWithoutAttributesGetsTheCompleteDefaultGraph)
         EXPECT_EQ(person, a->ref("person_organization")->ref("the_person"));
 
     Instance *sec = only("security_classification");
-    EXPECT_EQ("confidential", text(sec->ref("security_level"), "name"));
+    EXPECT_EQ(text(sec->ref("security_level"), "name"), "confidential");
     EXPECT_EQ(formation, only("cc_design_security_classification")->aggregate("items").ref_at(0));
 
     std::vector<Instance *> approvals = all("approval");
-    ASSERT_EQ(3u, approvals.size()); // DES, VER, SEC
-    for (Instance *a : approvals) EXPECT_EQ("not_yet_approved", text(a->ref("status"), "name"));
+    ASSERT_EQ(approvals.size(), 3u); // DES, VER, SEC
+    for (Instance *a : approvals) EXPECT_EQ(text(a->ref("status"), "name"), "not_yet_approved");
     std::vector<Instance *> approved;
     for (Instance *a : all("cc_design_approval"))
         approved.push_back(a->aggregate("items").ref_at(0));
@@ -139,29 +139,29 @@ TEST_F(Export, APartWithoutAttributesGetsTheCompleteDefaultGraph)
 
     // Creation, classification and three approval dates: year 0, 1 January, 0:00, offset 0 behind.
     std::vector<Instance *> dates = all("date_and_time");
-    EXPECT_EQ(5u, dates.size());
+    EXPECT_EQ(dates.size(), 5u);
     for (Instance *dt : dates) {
         Instance *d = dt->ref("date_component");
         Instance *t = dt->ref("time_component");
         ASSERT_TRUE(d && t);
-        EXPECT_EQ(0, d->integer("year_component"));
-        EXPECT_EQ(1, d->integer("day_component"));
-        EXPECT_EQ(1, d->integer("month_component"));
-        EXPECT_EQ(0, t->integer("hour_component"));
-        EXPECT_EQ(0, t->integer("minute_component"));
-        EXPECT_EQ(0, t->ref("zone")->integer("hour_offset"));
+        EXPECT_EQ(d->integer("year_component"), 0);
+        EXPECT_EQ(d->integer("day_component"), 1);
+        EXPECT_EQ(d->integer("month_component"), 1);
+        EXPECT_EQ(t->integer("hour_component"), 0);
+        EXPECT_EQ(t->integer("minute_component"), 0);
+        EXPECT_EQ(t->ref("zone")->integer("hour_offset"), 0);
         EXPECT_STREQ("behind", t->ref("zone")->enum_value("sense"));
     }
     std::vector<std::string> date_roles;
     for (Instance *a : all("cc_design_date_and_time_assignment"))
         date_roles.push_back(text(a->ref("role"), "name"));
     EXPECT_EQ((std::vector<std::string>{"creation_date", "classification_date"}), date_roles);
-    EXPECT_EQ(0, pdm_values_are_valid()); // year 0
+    EXPECT_EQ(pdm_values_are_valid(), 0); // year 0
 
     // No occurrence list: the shape is not linked, and that is said; no value was refused.
     std::string messages = log();
-    EXPECT_EQ(1, zqtest::occurrences(messages, "No shape representations were recorded"));
-    EXPECT_EQ(0, zqtest::occurrences(messages, "has a value that is not allowed"));
+    EXPECT_EQ(zqtest::occurrences(messages, "No shape representations were recorded"), 1);
+    EXPECT_EQ(zqtest::occurrences(messages, "has a value that is not allowed"), 0);
 }
 
 TEST_F(Export, TheShapeTakesThePartsRepresentationsLastFirst)
@@ -174,18 +174,19 @@ TEST_F(Export, TheShapeTakesThePartsRepresentationsLastFirst)
     Instance *shape = nullptr;
     export_part(&shape);
     std::vector<Instance *> links = all("shape_definition_representation");
-    ASSERT_EQ(2u, links.size());
+    ASSERT_EQ(links.size(), 2u);
     EXPECT_EQ(reps[1], links[0]->ref("used_representation"));
     EXPECT_EQ(reps[0], links[1]->ref("used_representation"));
     for (Instance *l : links) EXPECT_EQ(shape, l->ref("definition"));
-    EXPECT_EQ(nullptr, get_export_occurrences()); // freed for the next part
-    EXPECT_EQ(0, zqtest::occurrences(log(), "No shape representations were recorded"));
+    EXPECT_EQ(get_export_occurrences(), nullptr); // freed for the next part
+    EXPECT_EQ(zqtest::occurrences(log(), "No shape representations were recorded"), 0);
 
     // A list without a usable representation links nothing, and says so.
     add_export_occurrence(nullptr);
     export_part();
-    EXPECT_EQ(1, zqtest::occurrences(log(),
-                                     "Could not create or link a shape_definition_representation"));
+    EXPECT_EQ(
+        zqtest::occurrences(log(), "Could not create or link a shape_definition_representation"),
+        1);
 }
 
 TEST_F(Export, SharedContextsAreMadeOncePerDesign)
@@ -194,10 +195,10 @@ TEST_F(Export, SharedContextsAreMadeOncePerDesign)
     create_part_lists();
     part_file_list->append(PartFile::create("parts/plate.prt", 2, nullptr));
     export_part();
-    EXPECT_EQ(1u, all("application_context").size());
-    EXPECT_EQ(1u, all("application_protocol_definition").size());
-    EXPECT_EQ(3u, all("product_category").size()); // "part" once, a category per part
-    EXPECT_EQ(2u, all("mechanical_context").size());
+    EXPECT_EQ(all("application_context").size(), 1u);
+    EXPECT_EQ(all("application_protocol_definition").size(), 1u);
+    EXPECT_EQ(all("product_category").size(), 3u); // "part" once, a category per part
+    EXPECT_EQ(all("mechanical_context").size(), 2u);
 
     // Another design gets its own, even when the caches were not reset.
     stepkit::Design *other = stepkit::Design::new_design("other");
@@ -205,7 +206,7 @@ TEST_F(Export, SharedContextsAreMadeOncePerDesign)
     export_part();
     int contexts = 0;
     for (Instance *c : other->instances_of("application_context")) contexts += c != nullptr;
-    EXPECT_EQ(1, contexts);
+    EXPECT_EQ(contexts, 1);
     Instance *context = nullptr;
     for (Instance *c : other->instances_of("mechanical_context")) context = c;
     ASSERT_NE(nullptr, context);
@@ -315,7 +316,7 @@ TEST_F(Export, EachEditionWritesItsContextsAndCategories)
         EXPECT_EQ(e.plain_categories, all("product_category").size());
         std::vector<Instance *> categories = all("product_related_product_category");
         if (e.first_category) {
-            ASSERT_EQ(1u, categories.size());
+            ASSERT_EQ(categories.size(), 1u);
             EXPECT_EQ(e.first_category, text(categories[0], "name"));
         } else {
             EXPECT_TRUE(categories.empty()); // product_type is not in this dictionary
@@ -370,19 +371,19 @@ TEST_F(Export, RolesOfOnePersonIdShareThePersonEachWithItsOrganization)
     for (Instance *p : all("person"))
         if (text(p, "id") == "jd") {
             ++jd;
-            EXPECT_EQ("Doe", text(p, "last_name"));
-            EXPECT_EQ("Q", std::string(p->aggregate("middle_names").string_at(0)));
+            EXPECT_EQ(text(p, "last_name"), "Doe");
+            EXPECT_EQ(std::string(p->aggregate("middle_names").string_at(0)), "Q");
         }
-    EXPECT_EQ(1, jd);
+    EXPECT_EQ(jd, 1);
     std::vector<std::string> companies;
     for (Instance *a : all("cc_design_person_and_organization_assignment"))
         companies.push_back(
             text(a->ref("assigned_person_and_organization")->ref("the_organization"), "name"));
-    EXPECT_EQ("Creator Co", companies[0]);
-    EXPECT_EQ("Owner Co", companies[1]);
+    EXPECT_EQ(companies[0], "Creator Co");
+    EXPECT_EQ(companies[1], "Owner Co");
     Instance *address = only("personal_address");
-    EXPECT_EQ("Norway", text(address, "country"));
-    EXPECT_EQ(" ", text(address, "telephone_number"));
+    EXPECT_EQ(text(address, "country"), "Norway");
+    EXPECT_EQ(text(address, "telephone_number"), " ");
 }
 
 TEST_F(Export, OccurrencesTakeRunWideIdsAndTheComponentsOwnSecurityData)
@@ -394,7 +395,7 @@ TEST_F(Export, OccurrencesTakeRunWideIdsAndTheComponentsOwnSecurityData)
     for (Instance *&r : reps) r = export_design_->create("shape_representation");
     for (Instance *&p : placements) p = export_design_->create("axis2_placement_3d");
     WFI_ENTITY *component = nullptr;
-    ASSERT_EQ(0, wfi200(630, &component));
+    ASSERT_EQ(wfi200(630, &component), 0);
     add_record_attribute(component, "O_SEC_LEVEL", "secret");
     add_record_attribute(component, "O_SEC_PERSON_ID", "guard");
     add_record_attribute(component, "SEC_APPR_STATUS", "approved"); // not for a component
@@ -404,15 +405,15 @@ TEST_F(Export, OccurrencesTakeRunWideIdsAndTheComponentsOwnSecurityData)
                 nullptr, table_, count_);
 
     std::vector<Instance *> uses = all("next_assembly_usage_occurrence");
-    ASSERT_EQ(2u, uses.size());
-    EXPECT_EQ("1001", text(uses[0], "id"));
-    EXPECT_EQ("1002", text(uses[1], "id"));
-    EXPECT_EQ("first use", text(uses[0], "description"));
+    ASSERT_EQ(uses.size(), 2u);
+    EXPECT_EQ(text(uses[0], "id"), "1001");
+    EXPECT_EQ(text(uses[1], "id"), "1002");
+    EXPECT_EQ(text(uses[0], "description"), "first use");
     EXPECT_EQ(parent, uses[0]->ref("relating_product_definition"));
     EXPECT_EQ(child, uses[0]->ref("related_product_definition"));
     EXPECT_FALSE(uses[0]->is_set("reference_designator"));
     std::vector<Instance *> links = all("context_dependent_shape_representation");
-    ASSERT_EQ(2u, links.size());
+    ASSERT_EQ(links.size(), 2u);
     Instance *relationship = links[0]->ref("representation_relation");
     ASSERT_NE(nullptr, relationship);
     EXPECT_TRUE(relationship->isa("representation_relationship_with_transformation"));
@@ -423,7 +424,7 @@ TEST_F(Export, OccurrencesTakeRunWideIdsAndTheComponentsOwnSecurityData)
     ASSERT_NE(nullptr, transformation);
     EXPECT_EQ(placements[1], transformation->ref("transform_item_2"));
     EXPECT_EQ(uses[0], links[0]->ref("represented_product_relation")->ref("definition"));
-    EXPECT_EQ("NAUO PRDDFN", text(links[0]->ref("represented_product_relation"), "description"));
+    EXPECT_EQ(text(links[0]->ref("represented_product_relation"), "description"), "NAUO PRDDFN");
 
     // Each occurrence has its classification, officer, date and approval; the first one's values.
     std::vector<std::string> levels;
@@ -436,7 +437,7 @@ TEST_F(Export, OccurrencesTakeRunWideIdsAndTheComponentsOwnSecurityData)
     EXPECT_EQ((std::vector<std::string>{"secret", "confidential"}), levels);
     int guard = 0;
     for (Instance *p : all("person")) guard += text(p, "id") == "guard";
-    EXPECT_EQ(1, guard);
+    EXPECT_EQ(guard, 1);
     EXPECT_EQ(2u * 3u + 2u,
               all("cc_design_approval").size()); // DES, VER, SEC of each part; SEC of each use
 }
@@ -457,14 +458,14 @@ TEST_F(Export, ThePreStepFileModeReusesEachEarlierOccurrenceOnce)
     clear_pre_step_file_mode();
     export_design_->end_traversal();
     std::vector<Instance *> uses = all("next_assembly_usage_occurrence");
-    ASSERT_EQ(2u, uses.size());
+    ASSERT_EQ(uses.size(), 2u);
     EXPECT_EQ(earlier, uses[0]);
-    EXPECT_EQ("1001", text(uses[1], "id"));
+    EXPECT_EQ(text(uses[1], "id"), "1001");
     std::vector<Instance *> links = all("context_dependent_shape_representation");
-    ASSERT_EQ(2u, links.size());
+    ASSERT_EQ(links.size(), 2u);
     EXPECT_EQ(earlier, links[0]->ref("represented_product_relation")->ref("definition"));
     // No security data of its own for an occurrence of this mode: only the two parts'.
-    EXPECT_EQ(2u, all("cc_design_security_classification").size());
+    EXPECT_EQ(all("cc_design_security_classification").size(), 2u);
 }
 
 TEST_F(Export, ThePartFileDocumentNamesTheFile)
@@ -472,10 +473,10 @@ TEST_F(Export, ThePartFileDocumentNamesTheFile)
     Instance *doc = export_part_document("cad_filename", "bracket", 0);
     ASSERT_NE(nullptr, doc);
     EXPECT_TRUE(doc->is_exactly("document"));
-    EXPECT_EQ("bracket.prt", text(doc, "id"));
-    EXPECT_EQ("bracket", text(doc, "name"));
-    EXPECT_EQ("zq part file name", text(doc, "description"));
-    EXPECT_EQ("cad_filename", text(doc->ref("kind"), "product_data_type"));
+    EXPECT_EQ(text(doc, "id"), "bracket.prt");
+    EXPECT_EQ(text(doc, "name"), "bracket");
+    EXPECT_EQ(text(doc, "description"), "zq part file name");
+    EXPECT_EQ(text(doc->ref("kind"), "product_data_type"), "cad_filename");
 }
 
 TEST_F(Export, ThePreStepFileModeTableHasOneEmptyRow)
@@ -486,10 +487,10 @@ TEST_F(Export, ThePreStepFileModeTableHasOneEmptyRow)
     build_attribute_key_table(&table, &count);
     clear_pre_step_file_mode();
     ASSERT_NE(nullptr, table);
-    EXPECT_EQ(1, count);
-    EXPECT_EQ(nullptr, table[0].key);
-    EXPECT_EQ(nullptr, table[0].value);
-    EXPECT_EQ(ATTR_DEFAULT_BLANK, table[0].default_code);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(table[0].key, nullptr);
+    EXPECT_EQ(table[0].value, nullptr);
+    EXPECT_EQ(table[0].default_code, ATTR_DEFAULT_BLANK);
     free(table);
 }
 
@@ -509,7 +510,7 @@ TEST_F(Export, OccurrenceIdsGoOnAcrossPairs)
     part_file_list->append(PartFile::create("parts/plate.prt", 2, nullptr));
     d = export_part();
     export_nauo(nullptr, nullptr, nullptr, nullptr, d, d, "b", nullptr, table_, count_);
-    EXPECT_EQ("1002", text(only("next_assembly_usage_occurrence"), "id"));
+    EXPECT_EQ(text(only("next_assembly_usage_occurrence"), "id"), "1002");
 }
 
 } // namespace

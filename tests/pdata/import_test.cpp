@@ -104,7 +104,7 @@ TEST_F(ProductImport, NoneTextsGiveNoProductIdOrName)
         Attrs a = first_part_attributes();
         EXPECT_EQ(c.id_kept, a.count("PRDCT_ID") == 1);
         EXPECT_EQ(c.name_kept, a.count("PRDCT_NAME") == 1);
-        EXPECT_EQ("a bracket", a["PRDCT_DESCRIPTION"]);
+        EXPECT_EQ(a["PRDCT_DESCRIPTION"], "a bracket");
     }
 }
 
@@ -119,7 +119,7 @@ TEST_F(ProductImport, WithoutTheProductDataModuleNothingIsWritten)
 TEST_F(ProductImport, APartKeepsTheFirstValueOfATitleAndAComponentCollectsEvery)
 {
     int part = 0;
-    ASSERT_EQ(0, wfi100(WFI_PART_FURTHER, &part));
+    ASSERT_EQ(wfi100(WFI_PART_FURTHER, &part), 0);
     init_pdm_import_lists();
     put_part_attribute(part, "  PRDCT_ID", "first");
     put_part_attribute(part, "PRDCT_ID", "second");
@@ -132,7 +132,7 @@ TEST_F(ProductImport, APartKeepsTheFirstValueOfATitleAndAComponentCollectsEvery)
               all_attributes(part));
 
     WFI_ENTITY *component = nullptr;
-    ASSERT_EQ(0, wfi200(630, &component));
+    ASSERT_EQ(wfi200(630, &component), 0);
     set_current_part(-1, component);
     put_part_attribute(-1, " SEC_LEVEL", "secret");
     put_part_attribute(-1, "SEC_LEVEL", "confidential");

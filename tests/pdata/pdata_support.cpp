@@ -72,21 +72,21 @@ std::vector<std::pair<std::string, std::string>> PdTest::record_attributes(WFI_E
 
 void PdTest::add_record_attribute(WFI_ENTITY *record, const char *title, const char *value)
 {
-    ASSERT_EQ(0, wfi300(record, WFI_DESC(234), 1));
+    ASSERT_EQ(wfi300(record, WFI_DESC(234), 1), 0);
     int n = 0;
     wfi305(record, WFI_DESC(234), &n);
     WFI_TEXT_ATTRIBUTE *a = nullptr;
-    ASSERT_EQ(0, wfi_element<234>(record, n, &a));
-    ASSERT_EQ(0, wfi901(title, &a->title));
-    ASSERT_EQ(0, wfi901(value, &a->value));
+    ASSERT_EQ(wfi_element<234>(record, n, &a), 0);
+    ASSERT_EQ(wfi901(title, &a->title), 0);
+    ASSERT_EQ(wfi901(value, &a->value), 0);
 }
 
 void PdTest::add_attribute(int part, const char *title, const char *value)
 {
     WFI_ENTITY *e = nullptr;
-    ASSERT_EQ(0, wfi200(110, &e));
+    ASSERT_EQ(wfi200(110, &e), 0);
     add_record_attribute(e, title, value);
-    ASSERT_EQ(0, wfi115(part, e));
+    ASSERT_EQ(wfi115(part, e), 0);
 }
 
 WFI_ENTITY *PdTest::make_assembly(const char *top, const char *child_name)
@@ -182,7 +182,7 @@ std::string PdTest::export_imported()
     reset_presentation_caches();
     mark_pdm_values_valid();
     stepkit::Instance **definitions = nullptr, **shapes = nullptr;
-    EXPECT_EQ(0, alloc_part_arrays(&definitions, &shapes));
+    EXPECT_EQ(alloc_part_arrays(&definitions, &shapes), 0);
     std::map<const PartFile *, stepkit::Instance *> representations;
     for (ListItem *p = part_file_list ? part_file_list->head : nullptr; p; p = p->next) {
         auto *f = static_cast<PartFile *>(p);

@@ -60,7 +60,7 @@ protected:
         std::string text = export_imported();
         EXPECT_TRUE(reimport(text));
         Imported back = imported();
-        EXPECT_EQ(1u, back.parts.size());
+        EXPECT_EQ(back.parts.size(), 1u);
         return back.parts.empty() ? Attrs() : keyed(back.parts.begin()->second);
     }
     // Every keyed attribute of `before` is in `after` with its value; a key it lacked has the
@@ -215,12 +215,12 @@ TEST_F(RoundTrip, EveryKeyWithItsOwnValueComesBack)
         if (key == "SEC_LEVEL") component_values[key] = "proprietary";
         add_record_attribute(record, ("O_" + key).c_str(), component_values[key].c_str());
     }
-    ASSERT_EQ(205u, part_values.size());
+    ASSERT_EQ(part_values.size(), 205u);
     ASSERT_EQ(1u + 8u + 7u + 8u + 7u + 2u, component_values.size());
 
     log();
     std::string text = export_imported();
-    EXPECT_EQ(0, zqtest::occurrences(log(), "has a value that is not allowed"));
+    EXPECT_EQ(zqtest::occurrences(log(), "has a value that is not allowed"), 0);
     ASSERT_TRUE(reimport(text));
     Imported back = imported();
     const Attrs *top = nullptr;
@@ -229,7 +229,7 @@ TEST_F(RoundTrip, EveryKeyWithItsOwnValueComesBack)
             top = &p.second;
     ASSERT_NE(nullptr, top);
     expect_values(part_values, *top, "");
-    ASSERT_EQ(1u, back.components.size());
+    ASSERT_EQ(back.components.size(), 1u);
     const Attrs &component = back.components.begin()->second;
     expect_values(component_values, component, "O_");
     EXPECT_EQ(component_values.size(), component.size());

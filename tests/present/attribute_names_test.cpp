@@ -20,14 +20,14 @@ protected:
     void SetUp() override
     {
         dir_ = zqtest::make_temp_dir("pdnames");
-        ASSERT_EQ(0, getcwd(old_, sizeof old_) ? 0 : -1);
-        ASSERT_EQ(0, chdir(dir_.c_str()));
+        ASSERT_EQ(getcwd(old_, sizeof old_) ? 0 : -1, 0);
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
         free_attribute_names();
     }
     void TearDown() override
     {
         free_attribute_names();
-        ASSERT_EQ(0, chdir(old_));
+        ASSERT_EQ(chdir(old_), 0);
         zqtest::remove_temp_dir(dir_);
     }
     static void write(const std::string &name, const std::string &text)
@@ -63,8 +63,8 @@ TEST_F(AttributeNames, LinesGiveNameKindAndValue)
                   "ZERO 0 DB_ZERO\n"
                   "OTHER word some text\n"
                   "MAKER literal Second maker\n");
-    ASSERT_EQ(0, read_attribute_list_file("list"));
-    EXPECT_EQ(5, attribute_names()->count);
+    ASSERT_EQ(read_attribute_list_file("list"), 0);
+    EXPECT_EQ(attribute_names()->count, 5);
     const struct {
         const char *name;
         int literal;
@@ -86,27 +86,27 @@ TEST_F(AttributeNames, LinesGiveNameKindAndValue)
                   0);
     int literal = 0;
     const char *value = "x";
-    EXPECT_EQ(0, lookup_attribute_name("MISSING", &literal, &value));
-    EXPECT_EQ(1, literal);
-    EXPECT_EQ(nullptr, value);
-    EXPECT_EQ(-1, read_attribute_list_file("absent"));
-    EXPECT_EQ(5, attribute_names()->count);
+    EXPECT_EQ(lookup_attribute_name("MISSING", &literal, &value), 0);
+    EXPECT_EQ(literal, 1);
+    EXPECT_EQ(value, nullptr);
+    EXPECT_EQ(read_attribute_list_file("absent"), -1);
+    EXPECT_EQ(attribute_names()->count, 5);
 }
 
 TEST_F(AttributeNames, WrittenInColumnsAndReadBack)
 {
     set_attribute_name("B", "literal", "two words");
     set_attribute_name("A_NAME_OF_TWENTY_FOUR_CH", "part_attribute", "DB_A");
-    EXPECT_EQ(0, write_attribute_list_file("out"));
+    EXPECT_EQ(write_attribute_list_file("out"), 0);
     EXPECT_EQ("A_NAME_OF_TWENTY_FOUR_CH part_attribute  DB_A\n"
               "B                       literal         two words\n",
               read("out"));
     free_attribute_names();
-    EXPECT_EQ(0, read_attribute_list_file("out"));
-    EXPECT_EQ("two words", value_of("B"));
-    EXPECT_EQ("DB_A", value_of("A_NAME_OF_TWENTY_FOUR_CH"));
+    EXPECT_EQ(read_attribute_list_file("out"), 0);
+    EXPECT_EQ(value_of("B"), "two words");
+    EXPECT_EQ(value_of("A_NAME_OF_TWENTY_FOUR_CH"), "DB_A");
     free_attribute_names();
-    EXPECT_EQ(0, write_attribute_list_file("empty"));
+    EXPECT_EQ(write_attribute_list_file("empty"), 0);
     EXPECT_FALSE(std::ifstream("empty.pd").good());
 }
 
@@ -116,20 +116,20 @@ TEST_F(AttributeNames, ManyEntriesGrowTheList)
         std::string n = "N" + std::to_string(1000 + i);
         set_attribute_name(n.c_str(), "literal", n.c_str());
     }
-    ASSERT_EQ(100, attribute_names()->count);
+    ASSERT_EQ(attribute_names()->count, 100);
     EXPECT_GE(attribute_names()->capacity, 100);
     EXPECT_STREQ("N1000", attribute_names()->entries[0].name);
-    EXPECT_EQ("N1057", value_of("N1057"));
+    EXPECT_EQ(value_of("N1057"), "N1057");
 }
 
 TEST_F(AttributeNames, AnOverLongLineGivesOneEntry)
 {
     std::string value(300, 'v');
     write("long", "LONG literal " + value + "\nNEXT literal after\n");
-    ASSERT_EQ(0, read_attribute_list_file("long"));
-    EXPECT_EQ(2, attribute_names()->count);
+    ASSERT_EQ(read_attribute_list_file("long"), 0);
+    EXPECT_EQ(attribute_names()->count, 2);
     EXPECT_EQ(255u - 13u, value_of("LONG").size());
-    EXPECT_EQ("after", value_of("NEXT"));
+    EXPECT_EQ(value_of("NEXT"), "after");
 }
 
 TEST_F(AttributeNames, DefaultFallsBackToSystemBeforeTheNamedFile)
@@ -137,22 +137,22 @@ TEST_F(AttributeNames, DefaultFallsBackToSystemBeforeTheNamedFile)
     write("system", "SYS literal from system\nBOTH literal system\n");
     write("named", "BOTH literal named\n");
     int fallback = -5;
-    EXPECT_EQ(0, reload_attribute_names("named", &fallback));
-    EXPECT_EQ(0, fallback);
-    EXPECT_EQ("from system", value_of("SYS"));
-    EXPECT_EQ("named", value_of("BOTH"));
-    EXPECT_EQ(-1, reload_attribute_names("absent", &fallback));
+    EXPECT_EQ(reload_attribute_names("named", &fallback), 0);
+    EXPECT_EQ(fallback, 0);
+    EXPECT_EQ(value_of("SYS"), "from system");
+    EXPECT_EQ(value_of("BOTH"), "named");
+    EXPECT_EQ(reload_attribute_names("absent", &fallback), -1);
 
     free_attribute_names();
-    EXPECT_EQ(0, load_attribute_names_once());
-    EXPECT_EQ("from system", value_of("SYS"));
+    EXPECT_EQ(load_attribute_names_once(), 0);
+    EXPECT_EQ(value_of("SYS"), "from system");
     write("default", "DEF literal from default\n");
-    EXPECT_EQ(0, load_attribute_names_once()); // not empty: nothing read
-    EXPECT_EQ("<none>", value_of("DEF"));
+    EXPECT_EQ(load_attribute_names_once(), 0); // not empty: nothing read
+    EXPECT_EQ(value_of("DEF"), "<none>");
     std::remove("system.pd");
     free_attribute_names();
     std::remove("default.pd");
-    EXPECT_EQ(-1, load_attribute_names_once());
+    EXPECT_EQ(load_attribute_names_once(), -1);
 }
 
 } // namespace

@@ -65,13 +65,13 @@ TEST_F(Layers, AFoldedLongRunTakesTheIndexOfItsValue)
 
 TEST_F(Layers, LayerZeroGoesToTheDefaultLayer)
 {
-    ASSERT_EQ(0, xlfui_setIntegerField_num("ZERO_LAYER_DEFAULT", 1));
+    ASSERT_EQ(xlfui_setIntegerField_num("ZERO_LAYER_DEFAULT", 1), 0);
     ASSERT_TRUE(read_text(layers_of({"0", "7"})));
     EXPECT_EQ((std::vector<std::string>{"ZQ Layer   0", "ZQ Layer   6"}), renumbered(design_));
-    ASSERT_EQ(0, xlfui_setIntegerField_num("ZERO_LAYER_DEFAULT", 7));
+    ASSERT_EQ(xlfui_setIntegerField_num("ZERO_LAYER_DEFAULT", 7), 0);
     ASSERT_TRUE(read_text(layers_of({"0", "7"})));
     EXPECT_EQ((std::vector<std::string>{"ZQ Layer   6", "ZQ Layer   6"}), renumbered(design_));
-    ASSERT_EQ(0, xlfui_setIntegerField_num("ZERO_LAYER_DEFAULT", 1));
+    ASSERT_EQ(xlfui_setIntegerField_num("ZERO_LAYER_DEFAULT", 1), 0);
 }
 
 TEST(LayerNames, DigitsSortFirstThenBytes)
@@ -80,7 +80,7 @@ TEST(LayerNames, DigitsSortFirstThenBytes)
     EXPECT_GT(compare_layer_names("A", "10"), 0);
     EXPECT_LT(compare_layer_names("10", "2"), 0);
     EXPECT_LT(compare_layer_names("BODY", "WIRES"), 0);
-    EXPECT_EQ(0, compare_layer_names("5", "5"));
+    EXPECT_EQ(compare_layer_names("5", "5"), 0);
 }
 
 // Items of every kind of holder: an assignment of the item, of its styled item, of its
@@ -125,11 +125,11 @@ TEST_F(Layers, ItemsTakeTheLayerOfWhatHoldsThem)
     }
     // The shell's layer is hidden: its index is cleared in part 2's mask, the others stay set.
     WFI_ENTITY *header = nullptr;
-    ASSERT_EQ(0, wfi135(2, WFI_TYPE_PART_HEADER, &header));
+    ASSERT_EQ(wfi135(2, WFI_TYPE_PART_HEADER, &header), 0);
     WFI_LAYER_MASK *mask = nullptr;
-    ASSERT_EQ(0, wfi_element<22>(header, 1, &mask));
-    EXPECT_EQ(0xfffe, mask->words[0]);
-    for (int w = 1; w < 17; ++w) EXPECT_EQ(0xffff, mask->words[w]) << w;
+    ASSERT_EQ(wfi_element<22>(header, 1, &mask), 0);
+    EXPECT_EQ(mask->words[0], 0xfffe);
+    for (int w = 1; w < 17; ++w) EXPECT_EQ(mask->words[w], 0xffff) << w;
 }
 
 } // namespace

@@ -50,9 +50,9 @@ TEST_F(LooseShapes, MappedAndPlainRepresentationsGetPlaceholders)
     std::vector<stepkit::Instance *> created;
     for (stepkit::Instance *r : design_->instances_of("advanced_brep_shape_representation"))
         created.push_back(r);
-    ASSERT_EQ(1u, created.size());
+    ASSERT_EQ(created.size(), 1u);
     stepkit::Aggregate items = created[0]->aggregate("items");
-    ASSERT_EQ(1u, items.size());
+    ASSERT_EQ(items.size(), 1u);
     stepkit::Instance *item = items.ref_at(0);
     ASSERT_TRUE(item->isa("mapped_item"));
     EXPECT_EQ(inst(12), item->ref("mapping_source")->ref("mapped_representation"));

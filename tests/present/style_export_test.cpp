@@ -32,13 +32,13 @@ protected:
         int have = 0;
         wfi305(table_, WFI_DESC(32), &have);
         if (have < n) {
-            ASSERT_EQ(0, wfi300(table_, WFI_DESC(32), n - have));
-            ASSERT_EQ(0, wfi300(table_, WFI_DESC(30), n - have));
+            ASSERT_EQ(wfi300(table_, WFI_DESC(32), n - have), 0);
+            ASSERT_EQ(wfi300(table_, WFI_DESC(30), n - have), 0);
         }
         WFI_RGB *c = nullptr;
         WFI_TEXT_REF *t = nullptr;
-        ASSERT_EQ(0, wfi_element<32>(table_, n, &c));
-        ASSERT_EQ(0, wfi_element<30>(table_, n, &t));
+        ASSERT_EQ(wfi_element<32>(table_, n, &c), 0);
+        ASSERT_EQ(wfi_element<30>(table_, n, &t), 0);
         *c = {r, g, b};
         wfi901(text, &t->text);
     }
@@ -76,9 +76,9 @@ TEST_F(StyleExport, ColoursComeFromTheTableAndPaletteColoursAreShared)
     ASSERT_NE(nullptr, c8);
     EXPECT_TRUE(c8->is_exactly("colour_rgb"));
     EXPECT_STREQ("orange", c8->string("name"));
-    EXPECT_EQ(0.5, c8->real("green"));
-    EXPECT_EQ(nullptr, none);
-    EXPECT_EQ(nullptr, beyond);
+    EXPECT_EQ(c8->real("green"), 0.5);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(beyond, nullptr);
     stepkit::Instance *again = nullptr;
     export_colour(8, &again);
     EXPECT_EQ(c8, again);
@@ -93,14 +93,14 @@ TEST_F(StyleExport, ColourNumbersPastTheCacheStillGetTheirColour)
     ASSERT_NE(nullptr, a);
     ASSERT_NE(nullptr, b);
     EXPECT_STREQ("slate", a->string("name"));
-    EXPECT_EQ(0.4, b->real("blue"));
+    EXPECT_EQ(b->real("blue"), 0.4);
 }
 
 TEST_F(StyleExport, WidthsAndFontsOfCurveStyles)
 {
-    EXPECT_EQ(0.7055555555555555, export_curve_width(1));
-    EXPECT_EQ(0.17638888888888887, export_curve_width(2));
-    EXPECT_EQ(0.35277777777777775, export_curve_width(0));
+    EXPECT_EQ(export_curve_width(1), 0.7055555555555555);
+    EXPECT_EQ(export_curve_width(2), 0.17638888888888887);
+    EXPECT_EQ(export_curve_width(0), 0.35277777777777775);
     const char *names[] = {"continuous", "continuous", "dashed", "chain double dash",
                            "chain",      "dotted",     "dashed", "chain"};
     for (int code = 0; code < 8; ++code) {
@@ -117,9 +117,9 @@ TEST_F(StyleExport, WidthsAndFontsOfCurveStyles)
     WFI_COLOUR colour{};
     int width = -1, font = 0;
     import_curve_style(style, &colour, &width, &font);
-    EXPECT_EQ(1, width);
-    EXPECT_EQ(5, font);
-    EXPECT_EQ(1.0, colour.red);
+    EXPECT_EQ(width, 1);
+    EXPECT_EQ(font, 5);
+    EXPECT_EQ(colour.red, 1.0);
 }
 
 TEST_F(StyleExport, StyledItemsGoToLayerAssignmentsAndTheInvisibility)
@@ -128,7 +128,7 @@ TEST_F(StyleExport, StyledItemsGoToLayerAssignmentsAndTheInvisibility)
     // Layer 3 hidden in the part: its mask clears index 2.
     WFI_ENTITY *header = record(WFI_TYPE_PART_HEADER);
     void *element = nullptr;
-    ASSERT_EQ(0, wfi_create_record_of_type(header, WFI_DESC(22), &element));
+    ASSERT_EQ(wfi_create_record_of_type(header, WFI_DESC(22), &element), 0);
     WFI_LAYER_MASK *mask = static_cast<WFI_LAYER_MASK *>(element);
     for (uint16_t &w : mask->words) w = 0xffff;
     mask->words[0] &= ~(1u << 2);
@@ -143,25 +143,25 @@ TEST_F(StyleExport, StyledItemsGoToLayerAssignmentsAndTheInvisibility)
     export_item_style(styled_record(2620, 3, 4, 0, 0, 0), hidden_point, 1);
     export_item_style(styled_record(2620, 1, 4, 0, 0, 0), shown_point, 1);
     export_item_style(styled_record(2630, 3, 4, 0, 0, 1), blanked_curve, 1);
-    EXPECT_EQ(0, export_item_style(styled_record(2620, 1, 4, 0, 0, 0), placement, 1));
+    EXPECT_EQ(export_item_style(styled_record(2620, 1, 4, 0, 0, 0), placement, 1), 0);
 
     std::vector<stepkit::Instance *> styled = all("styled_item");
-    ASSERT_EQ(4u, styled.size());
-    EXPECT_EQ(4u, main_->presentation_items->aggregate("items").size());
+    ASSERT_EQ(styled.size(), 4u);
+    EXPECT_EQ(main_->presentation_items->aggregate("items").size(), 4u);
     std::vector<stepkit::Instance *> layers = all("presentation_layer_assignment");
-    ASSERT_EQ(2u, layers.size());
+    ASSERT_EQ(layers.size(), 2u);
     EXPECT_STREQ("1", layers[0]->string("name"));
     EXPECT_STREQ("Layer 1", layers[0]->string("description"));
-    EXPECT_EQ(2u, layers[0]->aggregate("assigned_items").size());
+    EXPECT_EQ(layers[0]->aggregate("assigned_items").size(), 2u);
     EXPECT_STREQ("3", layers[1]->string("name"));
     EXPECT_STREQ("Layer 3", layers[1]->string("description"));
     EXPECT_TRUE(layers[1]->aggregate("assigned_items").contains(hidden_point));
     EXPECT_TRUE(layers[1]->aggregate("assigned_items").contains(blanked_curve));
 
     std::vector<stepkit::Instance *> invisible = all("invisibility");
-    ASSERT_EQ(1u, invisible.size());
+    ASSERT_EQ(invisible.size(), 1u);
     stepkit::Aggregate items = invisible[0]->aggregate("invisible_items");
-    ASSERT_EQ(2u, items.size());
+    ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(layers[1], items.ref_at(0));
     EXPECT_EQ(blanked_curve, items.ref_at(1)->ref("item"));
 
@@ -169,7 +169,7 @@ TEST_F(StyleExport, StyledItemsGoToLayerAssignmentsAndTheInvisibility)
     stepkit::Instance *style =
         styled[0]->aggregate("styles").ref_at(0)->aggregate("styles").ref_at(0);
     ASSERT_TRUE(style->isa("curve_style"));
-    EXPECT_EQ(0.7055555555555555, style->find("curve_width")->typed_value()->as_real());
+    EXPECT_EQ(style->find("curve_width")->typed_value()->as_real(), 0.7055555555555555);
     EXPECT_STREQ("dashed", style->ref("curve_font")->string("name"));
     EXPECT_STREQ("yellow", style->ref("curve_colour")->string("name"));
     // The presentation instances are complete; only the bare geometry made here is not.
@@ -200,7 +200,7 @@ TEST_F(StyleExport, FacesOfAnotherColourGetOverRidingStyles)
     for (Face &f : faces) {
         WFI_ENTITY *surface = record(2960);
         void *element = nullptr;
-        ASSERT_EQ(0, wfi_create_record_of_type(surface, WFI_DESC(1002), &element));
+        ASSERT_EQ(wfi_create_record_of_type(surface, WFI_DESC(1002), &element), 0);
         WFI_COLOUR *c = static_cast<WFI_COLOUR *>(element);
         c->red = f.rgb[0], c->green = f.rgb[1], c->blue = f.rgb[2], c->number = f.number;
         wfi901(f.name, &c->name);
@@ -210,9 +210,9 @@ TEST_F(StyleExport, FacesOfAnotherColourGetOverRidingStyles)
 
     std::vector<stepkit::Instance *> over = all("over_riding_styled_item");
     // The yellow face, though named otherwise, has the body's colour and needs no over-riding.
-    ASSERT_EQ(3u, over.size());
+    ASSERT_EQ(over.size(), 3u);
     std::vector<stepkit::Instance *> body = all("styled_item");
-    ASSERT_EQ(1u, body.size());
+    ASSERT_EQ(body.size(), 1u);
     const char *expected[] = {"black", "grey", "black"};
     for (size_t k = 0; k < 3; ++k) {
         EXPECT_EQ(faces[k + 1].face, over[k]->ref("item"));
@@ -225,8 +225,8 @@ TEST_F(StyleExport, FacesOfAnotherColourGetOverRidingStyles)
         EXPECT_EQ(faces[k + 1].rgb[0], read.red) << k;
     }
     // Both black faces share one pre-defined colour.
-    EXPECT_EQ(1u, all("draughting_pre_defined_colour").size() - 1);
-    EXPECT_EQ(4u, main_->presentation_items->aggregate("items").size());
+    EXPECT_EQ(all("draughting_pre_defined_colour").size() - 1, 1u);
+    EXPECT_EQ(main_->presentation_items->aggregate("items").size(), 4u);
     clear_colour_layer_extension();
 }
 

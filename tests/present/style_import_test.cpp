@@ -14,8 +14,8 @@ using StyleImport = AsmTest;
 WFI_ENTITY *record_of(int type)
 {
     WFI_ENTITY *e = nullptr;
-    EXPECT_EQ(0, wfi200(type, &e));
-    EXPECT_EQ(0, wfi115(2, e));
+    EXPECT_EQ(wfi200(type, &e), 0);
+    EXPECT_EQ(wfi115(2, e), 0);
     return e;
 }
 
@@ -90,7 +90,7 @@ TEST_F(StyleImport, AMissingFillColourIsToldOnceAndReadsNoColour)
     for (uint32_t id : {40u, 41u}) {
         WFI_ENTITY *surface = record_of(2960);
         import_styled_items(inst(id), surface);
-        EXPECT_EQ(0, colour_count(surface));
+        EXPECT_EQ(colour_count(surface), 0);
     }
     WFI_ENTITY *again = record_of(2960);
     import_styled_items(inst(40), again);
@@ -137,39 +137,39 @@ TEST_F(StyleImport, ItemsTakeColourWidthFontLayerAndBlanking)
     import_layers_and_visibility();
 
     WFI_ENTITY *surface = record_of(2960);
-    EXPECT_EQ(0, import_item_style(inst(30), surface));
+    EXPECT_EQ(import_item_style(inst(30), surface), 0);
     WFI_DISPLAY_WORD d = wfi_unpack_display(pd_display_word(surface));
-    EXPECT_EQ(4, d.layer);
-    EXPECT_EQ(2, d.width); // the boundary's thin width before the parameter lines' thick one
-    EXPECT_EQ(2, d.font);
-    EXPECT_EQ(1, d.blanked);
-    EXPECT_EQ(0, d.colour); // left to the builder, which picks it from the colour element
+    EXPECT_EQ(d.layer, 4);
+    EXPECT_EQ(d.width, 2); // the boundary's thin width before the parameter lines' thick one
+    EXPECT_EQ(d.font, 2);
+    EXPECT_EQ(d.blanked, 1);
+    EXPECT_EQ(d.colour, 0); // left to the builder, which picks it from the colour element
     WFI_COLOUR *c = colour_of(surface);
     ASSERT_NE(nullptr, c);
-    EXPECT_EQ(1.0, c->red);
-    EXPECT_EQ(1.0, c->green);
-    EXPECT_EQ(0.0, c->blue);
+    EXPECT_EQ(c->red, 1.0);
+    EXPECT_EQ(c->green, 1.0);
+    EXPECT_EQ(c->blue, 0.0);
     WFI_GRID_COUNTS *grid = nullptr;
-    ASSERT_EQ(0, wfi_element<25>(surface, 1, &grid));
-    EXPECT_EQ(3, grid->u);
-    EXPECT_EQ(0, grid->v);
+    ASSERT_EQ(wfi_element<25>(surface, 1, &grid), 0);
+    EXPECT_EQ(grid->u, 3);
+    EXPECT_EQ(grid->v, 0);
 
     WFI_ENTITY *curve = record_of(2630);
-    EXPECT_EQ(0, import_item_style(inst(33), curve));
+    EXPECT_EQ(import_item_style(inst(33), curve), 0);
     d = wfi_unpack_display(pd_display_word(curve));
-    EXPECT_EQ(9, d.layer);
-    EXPECT_EQ(1, d.width);
-    EXPECT_EQ(2, d.font);
-    EXPECT_EQ(0, d.blanked);
-    EXPECT_EQ(1.0, colour_of(curve)->blue);
+    EXPECT_EQ(d.layer, 9);
+    EXPECT_EQ(d.width, 1);
+    EXPECT_EQ(d.font, 2);
+    EXPECT_EQ(d.blanked, 0);
+    EXPECT_EQ(colour_of(curve)->blue, 1.0);
     EXPECT_NE(0, wfi_element<25>(curve, 1, &grid));
 
     // The point's marker colour is missing: told once for both points' styles.
     log();
     WFI_ENTITY *point = record_of(2620);
-    EXPECT_EQ(0, import_item_style(inst(36), point));
+    EXPECT_EQ(import_item_style(inst(36), point), 0);
     WFI_ENTITY *point2 = record_of(2620);
-    EXPECT_EQ(0, import_item_style(inst(36), point2));
+    EXPECT_EQ(import_item_style(inst(36), point2), 0);
     std::string text = log();
     size_t first = text.find("Invalid point_style entity reference to marker colour attribute.");
     EXPECT_NE(std::string::npos, first) << text;
@@ -178,17 +178,17 @@ TEST_F(StyleImport, ItemsTakeColourWidthFontLayerAndBlanking)
 
     // No style at all: the default colour, nothing else changed.
     WFI_ENTITY *plain = record_of(2620);
-    ASSERT_EQ(0, wfi246(plain, 0, 0, 0x0503));
-    EXPECT_EQ(0, import_item_style(inst(37), plain));
-    EXPECT_EQ(0x0503, pd_display_word(plain));
+    ASSERT_EQ(wfi246(plain, 0, 0, 0x0503), 0);
+    EXPECT_EQ(import_item_style(inst(37), plain), 0);
+    EXPECT_EQ(pd_display_word(plain), 0x0503);
     c = colour_of(plain);
     ASSERT_NE(nullptr, c);
-    EXPECT_EQ(0.2784314, c->red);
-    EXPECT_EQ(0.6117647, c->green);
-    EXPECT_EQ(0.1372549, c->blue);
+    EXPECT_EQ(c->red, 0.2784314);
+    EXPECT_EQ(c->green, 0.6117647);
+    EXPECT_EQ(c->blue, 0.1372549);
 
-    EXPECT_EQ(-21, import_item_style(inst(62), plain));
-    EXPECT_EQ(-21, import_item_style(nullptr, plain));
+    EXPECT_EQ(import_item_style(inst(62), plain), -21);
+    EXPECT_EQ(import_item_style(nullptr, plain), -21);
 }
 
 } // namespace

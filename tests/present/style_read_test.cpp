@@ -78,7 +78,7 @@ TEST_F(StyleRead, ColoursByPaletteNameOrValuesAndGreenOtherwise)
         if (c.name)
             EXPECT_STREQ(c.name, out.name) << "#" << c.id;
         else
-            EXPECT_EQ(nullptr, out.name);
+            EXPECT_EQ(out.name, nullptr);
     }
 }
 
@@ -101,13 +101,13 @@ TEST_F(StyleRead, SurfaceStyleReadsLinesThenBoundariesThenFills)
     WFI_COLOUR colour{};
     int bw = -1, bf = 0, lw = -1, lf = 0, u = 0, v = 0;
     import_surface_style(inst(12), &colour, &bw, &bf, &lw, &lf, &u, &v);
-    EXPECT_EQ(0.0, colour.red);
-    EXPECT_EQ(1.0, colour.blue);
-    EXPECT_EQ(1, bw);
-    EXPECT_EQ(2, lw);
-    EXPECT_EQ(2, lf);
-    EXPECT_EQ(4, u);
-    EXPECT_EQ(7, v);
+    EXPECT_EQ(colour.red, 0.0);
+    EXPECT_EQ(colour.blue, 1.0);
+    EXPECT_EQ(bw, 1);
+    EXPECT_EQ(lw, 2);
+    EXPECT_EQ(lf, 2);
+    EXPECT_EQ(u, 4);
+    EXPECT_EQ(v, 7);
 }
 
 } // namespace

@@ -56,7 +56,7 @@ TEST_F(Fixups, MatchEndsTakesTheNearestPairingFirstInOrder)
         tag_t b = line(r.x0, r.y0, 0, r.x1, r.y1, 0);
         int code = -1;
         double d = -1;
-        ASSERT_EQ(0, match_ends(a, b, &code, &d));
+        ASSERT_EQ(match_ends(a, b, &code, &d), 0);
         EXPECT_EQ(r.code, code);
         EXPECT_NEAR(r.d, d, 1e-12);
     }
@@ -67,36 +67,36 @@ TEST_F(Fixups, ReorderingStartsAfterTheGap)
     tag_t c[4] = {line(0, 0, 0, 1, 0, 0), line(1, 0, 0, 1, 1, 0), line(1, 1.5, 0, 0, 1.5, 0),
                   line(0, 1.5, 0, 0, 0, 0)};
     int open = -1;
-    ASSERT_EQ(0, reorder_loop(4, c, 0.0001, &open));
-    EXPECT_EQ(1, open);
-    EXPECT_EQ(3, es0001_(&c[0]));
+    ASSERT_EQ(reorder_loop(4, c, 0.0001, &open), 0);
+    EXPECT_EQ(open, 1);
+    EXPECT_EQ(es0001_(&c[0]), 3);
     EXPECT_NEAR(1.5, start(c[0])[1], 1e-12); // the third curve comes first
     EXPECT_NEAR(0.0, start(c[2])[1], 1e-12);
     // A closed loop stays as it was.
     tag_t closed[3] = {line(0, 0, 0, 1, 0, 0), line(1, 0, 0, 0, 1, 0), line(0, 1, 0, 0, 0, 0)};
     tag_t copy[3] = {closed[0], closed[1], closed[2]};
-    ASSERT_EQ(0, reorder_loop(3, closed, 0.0001, &open));
-    EXPECT_EQ(0, open);
+    ASSERT_EQ(reorder_loop(3, closed, 0.0001, &open), 0);
+    EXPECT_EQ(open, 0);
     EXPECT_EQ(copy[0], closed[0]);
     // One open curve.
     tag_t one = line(0, 0, 0, 1, 0, 0);
-    ASSERT_EQ(0, reorder_loop(1, &one, 0.0001, &open));
-    EXPECT_EQ(1, open);
+    ASSERT_EQ(reorder_loop(1, &one, 0.0001, &open), 0);
+    EXPECT_EQ(open, 1);
 }
 
 TEST_F(Fixups, SnappingClosesTheJointsOfALoop)
 {
     tag_t c[3] = {line(0, 0, 0, 10, 0.001, 0), line(10.002, 0, 0, 0, 10, 0),
                   line(0, 10.001, 0, 0.001, 0.002, 0)};
-    ASSERT_EQ(0, snap_ends(0, kXY, 3, c));
+    ASSERT_EQ(snap_ends(0, kXY, 3, c), 0);
     for (int k = 0; k < 3; ++k) EXPECT_LT(gap(end(c[k]), start(c[(k + 1) % 3])), 1e-9) << k;
     // The work coordinate system is the one there was before.
     tag_t wcs = 0;
-    ASSERT_EQ(0, QF_CSYS_ask_wcs(&wcs));
+    ASSERT_EQ(QF_CSYS_ask_wcs(&wcs), 0);
     double origin[3];
     tag_t m = 0;
-    ASSERT_EQ(0, QF_CSYS_ask_csys_info(wcs, &m, origin));
-    EXPECT_EQ(0, origin[0]);
+    ASSERT_EQ(QF_CSYS_ask_csys_info(wcs, &m, origin), 0);
+    EXPECT_EQ(origin[0], 0);
 }
 
 TEST_F(Fixups, FlatteningOntoAPlane)
@@ -104,13 +104,13 @@ TEST_F(Fixups, FlatteningOntoAPlane)
     tag_t on = line(0, 0, 0, 1, 1, 0);
     tag_t above = line(0, 0, 1, 2, 0, 3);
     const tag_t curves[2] = {on, above};
-    ASSERT_EQ(0, snap2plane(kXY, 2, curves));
+    ASSERT_EQ(snap2plane(kXY, 2, curves), 0);
     QF_CURVE_line_t l;
-    ASSERT_EQ(0, QF_CURVE_ask_line_data(on, &l));
-    EXPECT_EQ(1, l.end_point[0]);
-    EXPECT_EQ(1, l.end_point[1]);
-    EXPECT_EQ(0, l.end_point[2]);
-    ASSERT_EQ(0, QF_CURVE_ask_line_data(above, &l));
+    ASSERT_EQ(QF_CURVE_ask_line_data(on, &l), 0);
+    EXPECT_EQ(l.end_point[0], 1);
+    EXPECT_EQ(l.end_point[1], 1);
+    EXPECT_EQ(l.end_point[2], 0);
+    ASSERT_EQ(QF_CURVE_ask_line_data(above, &l), 0);
     EXPECT_NEAR(0, l.start_point[2], 1e-12);
     EXPECT_NEAR(0, l.end_point[2], 1e-12);
     EXPECT_NEAR(2, l.end_point[0], 1e-12);
@@ -125,16 +125,16 @@ TEST_F(Fixups, CollinearLinesMerge)
     list[1] = line(1, 0, 0, 3, 0, 0);
     list[2] = line(3, 0, 0, 3, 2, 0);
     int n = 3;
-    ASSERT_EQ(0, collinear(1, &n, &list));
-    ASSERT_EQ(2, n);
+    ASSERT_EQ(collinear(1, &n, &list), 0);
+    ASSERT_EQ(n, 2);
     EXPECT_NEAR(0, start(list[0])[0], 1e-12);
     EXPECT_NEAR(3, end(list[0])[0], 1e-12);
     EXPECT_NEAR(2, end(list[1])[1], 1e-12);
     // Nothing to merge: the list stays.
     tag_t *kept = list;
-    ASSERT_EQ(0, collinear(1, &n, &list));
+    ASSERT_EQ(collinear(1, &n, &list), 0);
     EXPECT_EQ(kept, list);
-    EXPECT_EQ(2, n);
+    EXPECT_EQ(n, 2);
     free(list);
 }
 
@@ -142,28 +142,28 @@ TEST_F(Fixups, AReplacementTakesDisplayGroupAndAnyLengthOfName)
 {
     tag_t old_line = line(0, 0, 0, 1, 0, 0);
     std::string name(100, 'N');
-    ASSERT_EQ(0, QF_OBJ_set_name(old_line, name.c_str()));
-    ASSERT_EQ(0, QF_OBJ_set_layer(old_line, 7));
-    ASSERT_EQ(0, QF_OBJ_set_color(old_line, 33));
+    ASSERT_EQ(QF_OBJ_set_name(old_line, name.c_str()), 0);
+    ASSERT_EQ(QF_OBJ_set_layer(old_line, 7), 0);
+    ASSERT_EQ(QF_OBJ_set_color(old_line, 33), 0);
     tag_t group = 0;
-    ASSERT_EQ(0, QF_GROUP_create_group(&old_line, 1, &group));
+    ASSERT_EQ(QF_GROUP_create_group(&old_line, 1, &group), 0);
     tag_t replacement = line(0, 0, 0, 2, 0, 0);
     tag_t slot = old_line;
-    ASSERT_EQ(0, replc_ent(&slot, replacement));
+    ASSERT_EQ(replc_ent(&slot, replacement), 0);
     EXPECT_EQ(replacement, slot);
     EXPECT_NE(QF_OBJ_ALIVE, QF_OBJ_ask_status(old_line));
     char got[QF_MAX_NAME_LEN + 1];
-    ASSERT_EQ(0, QF_OBJ_ask_name(replacement, got));
+    ASSERT_EQ(QF_OBJ_ask_name(replacement, got), 0);
     EXPECT_EQ(name, got);
     QF_OBJ_disp_props_t d;
-    ASSERT_EQ(0, QF_OBJ_ask_display_properties(replacement, &d));
-    EXPECT_EQ(7, d.layer);
-    EXPECT_EQ(33, d.color);
+    ASSERT_EQ(QF_OBJ_ask_display_properties(replacement, &d), 0);
+    EXPECT_EQ(d.layer, 7);
+    EXPECT_EQ(d.color, 33);
     tag_t in = 0;
-    ASSERT_EQ(0, QF_GROUP_ask_group_of_tag(replacement, &in));
+    ASSERT_EQ(QF_GROUP_ask_group_of_tag(replacement, &in), 0);
     EXPECT_EQ(group, in);
-    EXPECT_EQ(-19, replc_ent(&slot, 0));
-    EXPECT_EQ(-19, trans_attr(slot, 0));
+    EXPECT_EQ(replc_ent(&slot, 0), -19);
+    EXPECT_EQ(trans_attr(slot, 0), -19);
 }
 
 TEST_F(Fixups, SplineAndArcEndsMoveOnlyWhenNear)
@@ -174,16 +174,16 @@ TEST_F(Fixups, SplineAndArcEndsMoveOnlyWhenNear)
     tag_t spline = 0;
     int status = -1;
     qf5447_(&order, &closed, &unused, &count, poles, weights, &spline, &status);
-    ASSERT_EQ(0, status);
+    ASSERT_EQ(status, 0);
     const double near[3] = {0.00005, 0, 0}, far[3] = {0.5, 0, 0};
-    EXPECT_EQ(9, snap_to_intrsct(spline, CRV_START, 0, far));
-    EXPECT_EQ(0, snap_to_intrsct(spline, CRV_START, 0, near));
+    EXPECT_EQ(snap_to_intrsct(spline, CRV_START, 0, far), 9);
+    EXPECT_EQ(snap_to_intrsct(spline, CRV_START, 0, near), 0);
     EXPECT_NEAR(0.00005, start(spline)[0], 1e-12);
     int last = 3;
     double pole[4];
-    ASSERT_EQ(0, es0915_(&spline, &last, pole));
-    EXPECT_EQ(1, pole[3]); // weights are kept
+    ASSERT_EQ(es0915_(&spline, &last, pole), 0);
+    EXPECT_EQ(pole[3], 1); // weights are kept
     tag_t moved = spline;
-    EXPECT_EQ(0, snap_to_point(&moved, CRV_END, far));
+    EXPECT_EQ(snap_to_point(&moved, CRV_END, far), 0);
     EXPECT_NEAR(0.5, end(spline)[0], 1e-12);
 }

@@ -23,9 +23,9 @@ class Masks : public ReaderTest {
 protected:
     tag_t view(const std::string &name)
     {
-        EXPECT_EQ(0, uc6450("", name.c_str(), 0, 0));
+        EXPECT_EQ(uc6450("", name.c_str(), 0, 0), 0);
         tag_t v = 0;
-        EXPECT_EQ(0, QF_VIEW_ask_tag_of_view_name(name.c_str(), &v));
+        EXPECT_EQ(QF_VIEW_ask_tag_of_view_name(name.c_str(), &v), 0);
         return v;
     }
     int view_index(tag_t v)
@@ -38,14 +38,14 @@ protected:
     tag_t drawing(const std::string &name, tag_t member)
     {
         double size[2] = {297, 420};
-        EXPECT_EQ(0, uc6478(name.c_str(), QF_PART_METRIC, 0, size));
+        EXPECT_EQ(uc6478(name.c_str(), QF_PART_METRIC, 0, size), 0);
         tag_t d = 0;
-        EXPECT_EQ(0, QF_DRAW_ask_current_drawing(&d));
+        EXPECT_EQ(QF_DRAW_ask_current_drawing(&d), 0);
         if (member) {
             double xy[2] = {10, 10};
             int options[5] = {0, 0, 0, 0, 0};
             tag_t placed = 0;
-            EXPECT_EQ(0, QF_DRAW_import_view(d, member, xy, options, &placed));
+            EXPECT_EQ(QF_DRAW_import_view(d, member, xy, options, &placed), 0);
         }
         return d;
     }
@@ -53,7 +53,7 @@ protected:
     {
         double origin[3] = {0, 0, 0}, m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
         tag_t r = 0;
-        EXPECT_EQ(0, QF_ASSEM_create_ref_set(name, origin, m, &member, 1, &r));
+        EXPECT_EQ(QF_ASSEM_create_ref_set(name, origin, m, &member, 1, &r), 0);
         return r;
     }
 };
@@ -62,7 +62,7 @@ protected:
 
 TEST_F(Masks, ClassIndexFollowsTheLargestSubtypes)
 {
-    EXPECT_EQ(ZQI_CLASS_SET_SIZE, zqi_mask_class_offsets());
+    EXPECT_EQ(zqi_mask_class_offsets(), ZQI_CLASS_SET_SIZE);
     struct Row {
         int type, subtype, index;
     } rows[] = {
@@ -77,14 +77,14 @@ TEST_F(Masks, ClassIndexFollowsTheLargestSubtypes)
     }
     int type = -1, subtype = -1;
     zqi_mask_ui("Reference Sets", &type, &subtype);
-    EXPECT_EQ(64, type);
-    EXPECT_EQ(-1, subtype);
+    EXPECT_EQ(type, 64);
+    EXPECT_EQ(subtype, -1);
     zqi_mask_ui("Solid Edges", &type, &subtype);
-    EXPECT_EQ(70, type);
-    EXPECT_EQ(3, subtype);
+    EXPECT_EQ(type, 70);
+    EXPECT_EQ(subtype, 3);
     zqi_mask_ui("Nothing of that name", &type, &subtype);
-    EXPECT_EQ(0, type);
-    EXPECT_EQ(0, subtype);
+    EXPECT_EQ(type, 0);
+    EXPECT_EQ(subtype, 0);
 }
 
 TEST_F(Masks, ClassOptionsTakeOutTheUnselectedItems)
@@ -99,9 +99,9 @@ TEST_F(Masks, ClassOptionsTakeOutTheUnselectedItems)
     EXPECT_TRUE(zqi_mask_type_mask(70, 0));
     tag_t p = point(0, 0, 0);
     tag_t l = line(0, 0, 0, 1, 0, 0);
-    EXPECT_EQ(0, zqi_mask(p));
-    EXPECT_EQ(1, zqi_mask(l));
-    EXPECT_EQ(0, zqi_mask(0));
+    EXPECT_EQ(zqi_mask(p), 0);
+    EXPECT_EQ(zqi_mask(l), 1);
+    EXPECT_EQ(zqi_mask(0), 0);
 }
 
 TEST_F(Masks, StepClassEditsFollowTheModules)
@@ -148,8 +148,8 @@ TEST_F(Masks, StepClassEditsFollowTheModules)
     EXPECT_TRUE(zqi_mask_type_mask(60, 0));
     // Without a class set, edits do nothing.
     zqi_mask_destr();
-    EXPECT_EQ(1, zqi_mask_add(2, 0));
-    EXPECT_EQ(1, zqi_mask_remove(2, 0));
+    EXPECT_EQ(zqi_mask_add(2, 0), 1);
+    EXPECT_EQ(zqi_mask_remove(2, 0), 1);
     EXPECT_FALSE(zqi_mask_type_mask(2, 0));
 }
 
@@ -157,32 +157,32 @@ TEST_F(Masks, LayerMaskHoldsOnlyWhileTheRootPartIsRead)
 {
     set_option("ZQI_LAYER_MASK", "5,7-9");
     tag_t on5 = point(0, 0, 0), on6 = point(1, 0, 0);
-    ASSERT_EQ(0, QF_OBJ_set_layer(on5, 5));
-    ASSERT_EQ(0, QF_OBJ_set_layer(on6, 6));
+    ASSERT_EQ(QF_OBJ_set_layer(on5, 5), 0);
+    ASSERT_EQ(QF_OBJ_set_layer(on6, 6), 0);
     XLF_set_set_level(1);
     zqi_mask_const();
-    EXPECT_EQ(1, zqi_mask(on5));
-    EXPECT_EQ(0, zqi_mask(on6));
+    EXPECT_EQ(zqi_mask(on5), 1);
+    EXPECT_EQ(zqi_mask(on6), 0);
     XLF_set_set_level(0);
     zqi_mask_const();
-    EXPECT_EQ(1, zqi_mask(on5));
-    EXPECT_EQ(1, zqi_mask(on6));
+    EXPECT_EQ(zqi_mask(on5), 1);
+    EXPECT_EQ(zqi_mask(on6), 1);
 }
 
 TEST_F(Masks, ViewsPassByStandardAndUserNames)
 {
     tag_t top = view("TOP"), front = view("FRONT"), mine = view("MINE"), other = view("OTHER");
     set_option("ZQI_VIEW_MASK", "TOP\003User Defined");
-    ASSERT_EQ(0, xlfui_setStringField_str("ZQI_USER_DEFINED_VIEWS", "mine, GHOST"));
+    ASSERT_EQ(xlfui_setStringField_str("ZQI_USER_DEFINED_VIEWS", "mine, GHOST"), 0);
     zqi_mask_const();
     EXPECT_TRUE(view_in(top));
     EXPECT_FALSE(view_in(front));
     EXPECT_TRUE(view_in(mine));
     EXPECT_FALSE(view_in(other));
-    EXPECT_EQ(1, seen("View GHOST was not found in the part."));
-    EXPECT_EQ(0, seen("View mine was not found"));
-    EXPECT_EQ(1, zqi_mask_view_name("top"));
-    EXPECT_EQ(0, zqi_mask_view_name("front"));
+    EXPECT_EQ(seen("View GHOST was not found in the part."), 1);
+    EXPECT_EQ(seen("View mine was not found"), 0);
+    EXPECT_EQ(zqi_mask_view_name("top"), 1);
+    EXPECT_EQ(zqi_mask_view_name("front"), 0);
 
     // Without the user-defined item, no user view passes.
     set_option("ZQI_VIEW_MASK", "TOP");
@@ -207,19 +207,19 @@ TEST_F(Masks, DrawingsBringTheirViewsAndTheirOwnViewUpToThirtyCharacters)
     EXPECT_TRUE(view_in(placed_view)); // TOP is not selected, but its drawing brings it
     EXPECT_TRUE(view_in(own28));
     EXPECT_FALSE(view_in(own29));
-    EXPECT_EQ(1, zqi_mask(d28));
-    EXPECT_EQ(1, zqi_mask(d29));
+    EXPECT_EQ(zqi_mask(d28), 1);
+    EXPECT_EQ(zqi_mask(d29), 1);
 
     // Named drawings only: the other drawing and its views go out, unmatched names are told.
-    ASSERT_EQ(0, xlfui_setStringField_str("ZQI_DRAWING_NAMES", (name29 + " NOSUCH").c_str()));
+    ASSERT_EQ(xlfui_setStringField_str("ZQI_DRAWING_NAMES", (name29 + " NOSUCH").c_str()), 0);
     zqi_mask_const();
     int n28 = -1;
     ASSERT_TRUE(XlfEntlistGetIndex("drawingMaskEntityList", (int)d28, &n28));
     EXPECT_FALSE(XlfSetIsMember(zqi_mask_drawing_set(), n28));
     EXPECT_FALSE(view_in(placed_view));
     EXPECT_FALSE(view_in(own28));
-    EXPECT_EQ(1, seen("Drawing NOSUCH was not found in the part."));
-    EXPECT_EQ(0, seen("Drawing " + name29 + " was not found"));
+    EXPECT_EQ(seen("Drawing NOSUCH was not found in the part."), 1);
+    EXPECT_EQ(seen("Drawing " + name29 + " was not found"), 0);
 }
 
 TEST_F(Masks, ReferenceSetSelections)
@@ -246,7 +246,7 @@ TEST_F(Masks, ReferenceSetSelections)
     for (const Row &r : rows) {
         SCOPED_TRACE(r.names);
         disable_sel_ref_sets();
-        ASSERT_EQ(0, xlfui_setStringField_str("REFSET_NAME", r.names));
+        ASSERT_EQ(xlfui_setStringField_str("REFSET_NAME", r.names), 0);
         zqi_mask_const();
         EXPECT_EQ(r.selected_mode, process_sel_ref_sets() != 0);
         EXPECT_EQ(r.a_read, zqi_mask(a) == 1);
@@ -255,15 +255,15 @@ TEST_F(Masks, ReferenceSetSelections)
             EXPECT_TRUE(in_set(a));
             EXPECT_FALSE(in_set(b));
             // Outside reference sets only reference sets are read.
-            EXPECT_EQ(0, zqi_mask(p));
+            EXPECT_EQ(zqi_mask(p), 0);
             enable_in_ref_set();
-            EXPECT_EQ(1, zqi_mask(p));
+            EXPECT_EQ(zqi_mask(p), 1);
             disable_in_ref_set();
         } else {
-            EXPECT_EQ(1, zqi_mask(p));
+            EXPECT_EQ(zqi_mask(p), 1);
         }
         if (r.message) {
-            EXPECT_EQ(1, seen(r.message));
+            EXPECT_EQ(seen(r.message), 1);
         }
     }
 
@@ -271,31 +271,31 @@ TEST_F(Masks, ReferenceSetSelections)
     set_option("REFSET_MODE", "File");
     std::string list = dir + "/sets.txt";
     std::ofstream(list) << "B\nZ\n";
-    ASSERT_EQ(0, xlfui_setStringField_str("REFSET_FILE", list.c_str()));
+    ASSERT_EQ(xlfui_setStringField_str("REFSET_FILE", list.c_str()), 0);
     zqi_mask_const();
     EXPECT_TRUE(process_sel_ref_sets());
     EXPECT_FALSE(in_set(a));
     EXPECT_TRUE(in_set(b));
-    EXPECT_EQ(1, seen("Reference set Z was not found in the part."));
+    EXPECT_EQ(seen("Reference set Z was not found in the part."), 1);
 
     // A file that cannot be read: 517, no reference sets, and everything else read as without a
     // selection (not nothing at all).
     std::string missing = dir + "/missing.txt";
-    ASSERT_EQ(0, xlfui_setStringField_str("REFSET_FILE", missing.c_str()));
+    ASSERT_EQ(xlfui_setStringField_str("REFSET_FILE", missing.c_str()), 0);
     zqi_mask_const();
-    EXPECT_EQ(1, seen("Reference-set list " + missing + " cannot be read"));
+    EXPECT_EQ(seen("Reference-set list " + missing + " cannot be read"), 1);
     EXPECT_FALSE(process_sel_ref_sets());
-    EXPECT_EQ(0, zqi_mask_refset_flag());
-    EXPECT_EQ(0, zqi_mask(a));
-    EXPECT_EQ(1, zqi_mask(p));
+    EXPECT_EQ(zqi_mask_refset_flag(), 0);
+    EXPECT_EQ(zqi_mask(a), 0);
+    EXPECT_EQ(zqi_mask(p), 1);
 
     // Components (set level 0) leave the selection as the root part set it.
     set_option("REFSET_MODE", "Names");
-    ASSERT_EQ(0, xlfui_setStringField_str("REFSET_NAME", "A"));
+    ASSERT_EQ(xlfui_setStringField_str("REFSET_NAME", "A"), 0);
     zqi_mask_const();
     ASSERT_TRUE(process_sel_ref_sets());
     XLF_set_set_level(0);
-    ASSERT_EQ(0, xlfui_setStringField_str("REFSET_NAME", "All"));
+    ASSERT_EQ(xlfui_setStringField_str("REFSET_NAME", "All"), 0);
     zqi_mask_const();
     EXPECT_TRUE(process_sel_ref_sets());
 }

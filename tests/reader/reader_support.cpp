@@ -16,11 +16,11 @@ void ReaderTest::SetUp()
 {
     zqtest::SessionTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(0, QF_initialize());
+    ASSERT_EQ(QF_initialize(), 0);
     dir = zqtest::make_temp_dir("reader");
     ASSERT_FALSE(dir.empty());
     tag_t part = 0;
-    ASSERT_EQ(0, QF_PART_new((dir + "/work").c_str(), QF_PART_METRIC, &part));
+    ASSERT_EQ(QF_PART_new((dir + "/work").c_str(), QF_PART_METRIC, &part), 0);
     XLF_set_ex_name("step203zq");
     zqi_set_default_behavior();
     enable_wireframe();
@@ -45,7 +45,7 @@ tag_t ReaderTest::point(double x, double y, double z)
 {
     double p[3] = {x, y, z};
     tag_t t = 0;
-    EXPECT_EQ(0, QF_CURVE_create_point(p, &t));
+    EXPECT_EQ(QF_CURVE_create_point(p, &t), 0);
     return t;
 }
 
@@ -53,7 +53,7 @@ tag_t ReaderTest::line(double x0, double y0, double z0, double x1, double y1, do
 {
     QF_CURVE_line_t l = {{x0, y0, z0}, {x1, y1, z1}};
     tag_t t = 0;
-    EXPECT_EQ(0, QF_CURVE_create_line(&l, &t));
+    EXPECT_EQ(QF_CURVE_create_line(&l, &t), 0);
     return t;
 }
 

@@ -48,7 +48,7 @@ protected:
     std::string save_work(const char *name)
     {
         std::string path = dir + "/" + name;
-        EXPECT_EQ(0, QF_PART_save_as(path.c_str()));
+        EXPECT_EQ(QF_PART_save_as(path.c_str()), 0);
         return path;
     }
 };
@@ -82,19 +82,19 @@ TEST_F(Road, HandlersSendTheirMessageWithTheDecodedError)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         caught(QF_ERR_BAD_TAG, row.handler);
-        EXPECT_EQ(1, seen(row.expected));
+        EXPECT_EQ(seen(row.expected), 1);
         EXPECT_EQ(++n, zqi_ask_error_count());
-        EXPECT_EQ(0, ERROR_ask_frame_count());
+        EXPECT_EQ(ERROR_ask_frame_count(), 0);
     }
     // A code without a text.
     caught(424242, [] { cycleEntityExHndlr(); });
-    EXPECT_EQ(1, seen("Error while reading the part: Cannot determine error"));
+    EXPECT_EQ(seen("Error while reading the part: Cannot determine error"), 1);
 }
 
 TEST_F(Road, TheFiftyFirstCaughtErrorEndsTheRunNotTheFiftieth)
 {
     for (int i = 0; i < 50; ++i) caught(QF_ERR_BAD_TAG, [] { cycleEntityExHndlr(); });
-    EXPECT_EQ(50, zqi_ask_error_count());
+    EXPECT_EQ(zqi_ask_error_count(), 50);
     EXPECT_EXIT(
         {
             log_.detach();
@@ -102,7 +102,7 @@ TEST_F(Road, TheFiftyFirstCaughtErrorEndsTheRunNotTheFiftieth)
         },
         testing::ExitedWithCode(1), "");
     resetZQErrorCount();
-    EXPECT_EQ(0, zqi_ask_error_count());
+    EXPECT_EQ(zqi_ask_error_count(), 0);
 }
 
 TEST_F(Road, CaughtErrorsOfTheWalkAreReportedAndTheWalkGoesOn)
@@ -115,27 +115,27 @@ TEST_F(Road, CaughtErrorsOfTheWalkAreReportedAndTheWalkGoesOn)
     zqi_reset_read_counts();
     QF_TEST_fail_call("QF_OBJ_ask_display_properties", 0, 1, QF_ERR_BAD_TAG);
     WFI_ENTITY *record = nullptr;
-    EXPECT_EQ(1, im2000(first, 1, &record));
-    EXPECT_EQ(1, seen("Error on object " + std::to_string(first) + " (type 2, subtype 0)"));
-    EXPECT_EQ(0, im2000(second, 1, &record));
+    EXPECT_EQ(im2000(first, 1, &record), 1);
+    EXPECT_EQ(seen("Error on object " + std::to_string(first) + " (type 2, subtype 0)"), 1);
+    EXPECT_EQ(im2000(second, 1, &record), 0);
     EXPECT_NE(nullptr, record);
-    EXPECT_EQ(1, zqi_ask_error_count());
+    EXPECT_EQ(zqi_ask_error_count(), 1);
 
     // Every object of the walk failing: each is reported, the part is still summarised.
     resetZQErrorCount();
     QF_TEST_fail_call("QF_OBJ_ask_display_properties", 0, -1, QF_ERR_BAD_TAG);
-    EXPECT_EQ(0, im1200(1, "walk.prt"));
+    EXPECT_EQ(im1200(1, "walk.prt"), 0);
     EXPECT_GE(zqi_ask_error_count(), 2);
-    EXPECT_EQ(1, seen("Error on object " + std::to_string(second) + " (type 2, subtype 0)"));
-    EXPECT_EQ(1, seen("Objects read from part walk.prt:"));
+    EXPECT_EQ(seen("Error on object " + std::to_string(second) + " (type 2, subtype 0)"), 1);
+    EXPECT_EQ(seen("Objects read from part walk.prt:"), 1);
     QF_TEST_fail_call(nullptr, 0, 0, 0);
 
     // A failing cycle ends the walk with 521.
     QF_TEST_fail_call("QF_OBJ_cycle_all", 0, 1, QF_ERR_BAD_TAG);
     tag_t object = 0;
-    EXPECT_EQ(1, zqifgetentity(QF_ASSEM_ask_work_part(), &object));
-    EXPECT_EQ(0, object);
-    EXPECT_EQ(1, seen("Error while reading the part: "));
+    EXPECT_EQ(zqifgetentity(QF_ASSEM_ask_work_part(), &object), 1);
+    EXPECT_EQ(object, 0);
+    EXPECT_EQ(seen("Error while reading the part: "), 1);
 }
 
 TEST_F(Road, APartWithNothingReadStillSendsItsSummary)
@@ -144,9 +144,9 @@ TEST_F(Road, APartWithNothingReadStillSendsItsSummary)
     // was read is the report of cleared counts.
     zqi_reset_read_counts();
     zqi_report_read_counts("empty.prt");
-    EXPECT_EQ(1, seen("Objects read from part empty.prt:"));
-    EXPECT_EQ(1, seen("Total: 0"));
-    EXPECT_EQ(0, seen("were not read"));
+    EXPECT_EQ(seen("Objects read from part empty.prt:"), 1);
+    EXPECT_EQ(seen("Total: 0"), 1);
+    EXPECT_EQ(seen("were not read"), 0);
 }
 
 TEST_F(Road, ReadCountsGoByTypeWithTheirNames)
@@ -156,9 +156,9 @@ TEST_F(Road, ReadCountsGoByTypeWithTheirNames)
     // A datum axis has no reader.
     const double a[3] = {0, 0, 0}, b[3] = {0, 0, 1};
     tag_t axis = 0;
-    ASSERT_EQ(0, QF_MODL_create_fixed_daxis(a, b, &axis));
-    EXPECT_EQ(0, im1200(1, "count.prt"));
-    EXPECT_EQ(2, zqi_ask_read_count(2));
+    ASSERT_EQ(QF_MODL_create_fixed_daxis(a, b, &axis), 0);
+    EXPECT_EQ(im1200(1, "count.prt"), 0);
+    EXPECT_EQ(zqi_ask_read_count(2), 2);
     std::string text = (logged += log());
     size_t heading = text.find("Objects read from part count.prt:");
     size_t points = text.find("Points", heading);
@@ -177,16 +177,16 @@ TEST_F(Road, OpeningAPartThatIsMissingOrRaises)
     std::string missing = dir + "/missing.prt";
     int rc = im8300(missing.c_str(), 1);
     EXPECT_NE(0, rc);
-    EXPECT_EQ(1,
-              seen("Part " + missing + " cannot be opened: " + fail_text(QF_ERR_FILE_NOT_FOUND)));
+    EXPECT_EQ(seen("Part " + missing + " cannot be opened: " + fail_text(QF_ERR_FILE_NOT_FOUND)),
+              1);
 
     std::string path = save_work("open.prt");
     QF_TEST_fail_call("QF_PART_open", 0, 1, QF_ERR_PART_DAMAGED);
     rc = im8300(path.c_str(), 1);
-    EXPECT_EQ(1, rc & 1);
-    EXPECT_EQ(1, seen("Error while opening part " + path + ": " + fail_text(QF_ERR_PART_DAMAGED)));
+    EXPECT_EQ(rc & 1, 1);
+    EXPECT_EQ(seen("Error while opening part " + path + ": " + fail_text(QF_ERR_PART_DAMAGED)), 1);
 
-    EXPECT_EQ(0, im8300(path.c_str(), 1));
+    EXPECT_EQ(im8300(path.c_str(), 1), 0);
 }
 
 TEST_F(Road, SearchDirectoryFailuresSayHowManyAndDropTheLoadOption)
@@ -204,29 +204,29 @@ TEST_F(Road, SearchDirectoryFailuresSayHowManyAndDropTheLoadOption)
                 {"/a,/b", QF_ERR_BAD_ARGUMENT, "Some"}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.dirs);
-        ASSERT_EQ(0, xlfui_setStringField_str("ZQI_SEARCH_DIRS", row.dirs));
+        ASSERT_EQ(xlfui_setStringField_str("ZQI_SEARCH_DIRS", row.dirs), 0);
         if (row.code) QF_TEST_fail_call("QF_ASSEM_set_search_directories", 0, 1, row.code);
-        EXPECT_EQ(0, im8300(path.c_str(), 1));
-        EXPECT_EQ(1, seen(std::string(row.word) + " of the search directories could not be set"));
+        EXPECT_EQ(im8300(path.c_str(), 1), 0);
+        EXPECT_EQ(seen(std::string(row.word) + " of the search directories could not be set"), 1);
         QF_ASSEM_options_t options;
-        ASSERT_EQ(0, QF_ASSEM_ask_assem_options(&options));
-        EXPECT_EQ(0, options.load_options);
+        ASSERT_EQ(QF_ASSEM_ask_assem_options(&options), 0);
+        EXPECT_EQ(options.load_options, 0);
         logged.clear();
     }
     // Directories that are set keep the load option.
-    ASSERT_EQ(0, xlfui_setStringField_str("ZQI_SEARCH_DIRS", dir.c_str()));
-    EXPECT_EQ(0, im8300(path.c_str(), 1));
+    ASSERT_EQ(xlfui_setStringField_str("ZQI_SEARCH_DIRS", dir.c_str()), 0);
+    EXPECT_EQ(im8300(path.c_str(), 1), 0);
     QF_ASSEM_options_t options;
-    ASSERT_EQ(0, QF_ASSEM_ask_assem_options(&options));
-    EXPECT_EQ(1, options.load_options);
-    EXPECT_EQ(0, seen("search directories could not be set"));
+    ASSERT_EQ(QF_ASSEM_ask_assem_options(&options), 0);
+    EXPECT_EQ(options.load_options, 1);
+    EXPECT_EQ(seen("search directories could not be set"), 0);
 
     QF_TEST_fail_call("QF_ASSEM_ask_assem_options", 0, 1, QF_ERR_BAD_ARGUMENT);
-    EXPECT_EQ(0, im8300(path.c_str(), 1));
-    EXPECT_EQ(1, seen("Assembly load options cannot be read"));
+    EXPECT_EQ(im8300(path.c_str(), 1), 0);
+    EXPECT_EQ(seen("Assembly load options cannot be read"), 1);
     QF_TEST_fail_call("QF_ASSEM_set_assem_options", 0, 1, QF_ERR_BAD_ARGUMENT);
-    EXPECT_EQ(0, im8300(path.c_str(), 1));
-    EXPECT_EQ(1, seen("Assembly load options cannot be set."));
+    EXPECT_EQ(im8300(path.c_str(), 1), 0);
+    EXPECT_EQ(seen("Assembly load options cannot be set."), 1);
 }
 
 TEST_F(Road, AComponentThatDidNotLoadIsReportedAndTheReadGoesOn)
@@ -234,30 +234,31 @@ TEST_F(Road, AComponentThatDidNotLoadIsReportedAndTheReadGoesOn)
     std::string child = save_work("child.prt");
     tag_t parent = 0;
     std::string parent_path = dir + "/parent.prt";
-    ASSERT_EQ(0, QF_PART_new(parent_path.c_str(), QF_PART_METRIC, &parent));
+    ASSERT_EQ(QF_PART_new(parent_path.c_str(), QF_PART_METRIC, &parent), 0);
     double origin[3] = {0, 0, 0}, m[6] = {1, 0, 0, 0, 1, 0};
     tag_t instance = 0;
     QF_PART_load_status_t status;
-    ASSERT_EQ(0, QF_ASSEM_add_part_to_assembly(parent, child.c_str(), "", "C1", origin, m, -1,
-                                               &instance, &status));
+    ASSERT_EQ(QF_ASSEM_add_part_to_assembly(parent, child.c_str(), "", "C1", origin, m, -1,
+                                            &instance, &status),
+              0);
     QF_PART_free_load_status(&status);
-    ASSERT_EQ(0, QF_PART_save());
-    ASSERT_EQ(0, QF_PART_close_all());
+    ASSERT_EQ(QF_PART_save(), 0);
+    ASSERT_EQ(QF_PART_close_all(), 0);
     std::filesystem::remove(child);
 
-    EXPECT_EQ(0, im8300(parent_path.c_str(), 1));
-    EXPECT_EQ(1, seen("Some components of the part did not load:"));
-    EXPECT_EQ(1, seen("child.prt: "));
-    EXPECT_EQ(0, im1200(1, "parent.prt"));
-    EXPECT_EQ(1, seen("Objects read from part parent.prt:"));
+    EXPECT_EQ(im8300(parent_path.c_str(), 1), 0);
+    EXPECT_EQ(seen("Some components of the part did not load:"), 1);
+    EXPECT_EQ(seen("child.prt: "), 1);
+    EXPECT_EQ(im1200(1, "parent.prt"), 0);
+    EXPECT_EQ(seen("Objects read from part parent.prt:"), 1);
 }
 
 TEST_F(Road, SetLevelGivesBackTheValueAndTheComponentsReadAtLevelZero)
 {
-    EXPECT_EQ(1, XLF_set_set_level(1));
-    EXPECT_EQ(7, XLF_set_set_level(7));
-    EXPECT_EQ(0, im1100());
-    EXPECT_EQ(0, XLF_ask_set_level());
+    EXPECT_EQ(XLF_set_set_level(1), 1);
+    EXPECT_EQ(XLF_set_set_level(7), 7);
+    EXPECT_EQ(im1100(), 0);
+    EXPECT_EQ(XLF_ask_set_level(), 0);
 }
 
 TEST_F(Road, LoadOptionReadersTakeTheirChoice)
@@ -294,29 +295,29 @@ TEST_F(Road, APartOpenedFromItsOwnFileIsLookedForInThePatternDirectoryFirst)
     std::string in_patterns = save_work("patterns/shape.prt");
     point(5, 5, 5); // the copy beside the run differs
     std::string here = save_work("shape.prt");
-    ASSERT_EQ(0, QF_PART_close_all());
+    ASSERT_EQ(QF_PART_close_all(), 0);
     int part = -1;
-    ASSERT_EQ(0, wfi102("shape.prt", &part));
-    ASSERT_EQ(0, wfi162(part, ZQI_KIND_OWN_FILE));
+    ASSERT_EQ(wfi102("shape.prt", &part), 0);
+    ASSERT_EQ(wfi162(part, ZQI_KIND_OWN_FILE), 0);
     std::string old_cwd = fs::current_path();
     fs::current_path(dir);
     setenv("ZQII_PATDIR", (dir + "/patterns").c_str(), 1);
     int rc = im8300("shape.prt", part);
     unsetenv("ZQII_PATDIR");
     fs::current_path(old_cwd);
-    EXPECT_EQ(0, rc);
+    EXPECT_EQ(rc, 0);
     char name[QF_MAX_FSPEC_LEN + 1] = "";
-    ASSERT_EQ(0, QF_PART_ask_part_name(QF_ASSEM_ask_work_part(), name));
+    ASSERT_EQ(QF_PART_ask_part_name(QF_ASSEM_ask_work_part(), name), 0);
     EXPECT_NE(std::string::npos, std::string(name).find("patterns/shape.prt")) << name;
-    EXPECT_EQ(1, QF_PART_ask_num_parts());
+    EXPECT_EQ(QF_PART_ask_num_parts(), 1);
 
     // Without the variable the plain name is opened.
-    ASSERT_EQ(0, QF_PART_close_all());
+    ASSERT_EQ(QF_PART_close_all(), 0);
     fs::current_path(dir);
     rc = im8300("shape.prt", part);
     fs::current_path(old_cwd);
-    EXPECT_EQ(0, rc);
-    ASSERT_EQ(0, QF_PART_ask_part_name(QF_ASSEM_ask_work_part(), name));
+    EXPECT_EQ(rc, 0);
+    ASSERT_EQ(QF_PART_ask_part_name(QF_ASSEM_ask_work_part(), name), 0);
     EXPECT_EQ(std::string::npos, std::string(name).find("patterns")) << name;
 }
 
@@ -324,12 +325,12 @@ TEST_F(Road, AComponentPartIsReadOnlyWhenItCanBeMadeCurrent)
 {
     point(0, 0, 0);
     int part = -1;
-    ASSERT_EQ(0, wfi102("component.prt", &part));
-    ASSERT_EQ(0, wfi162(part, ZQI_KIND_COMPONENT));
+    ASSERT_EQ(wfi102("component.prt", &part), 0);
+    ASSERT_EQ(wfi162(part, ZQI_KIND_COMPONENT), 0);
     if (change_context) GTEST_SKIP() << "the change of part is in this build";
     EXPECT_NE(0, im1200(part, "component.prt"));
-    EXPECT_EQ(1, seen("Component part component.prt cannot be made the display part."));
-    EXPECT_EQ(0, seen("Objects read from part component.prt"));
+    EXPECT_EQ(seen("Component part component.prt cannot be made the display part."), 1);
+    EXPECT_EQ(seen("Objects read from part component.prt"), 0);
     WFI_ENTITY *e = nullptr;
     EXPECT_NE(0, wfi130(part, &e)); // nothing was read into it
 }

@@ -22,9 +22,9 @@ const double kW = 1.01e-05 * 0.001; // the option's default in kernel units
 WFI_ENTITY *body_with_info()
 {
     WFI_ENTITY *e = nullptr;
-    EXPECT_EQ(0, wfi200(2530, &e));
+    EXPECT_EQ(wfi200(2530, &e), 0);
     void *p = nullptr;
-    EXPECT_EQ(0, wfi_create_record_of_type(e, WFI_DESC(128), &p));
+    EXPECT_EQ(wfi_create_record_of_type(e, WFI_DESC(128), &p), 0);
     static_cast<WFI_SOLID_INFO *>(p)->max_tolerance = 1e-8;
     return e;
 }
@@ -32,7 +32,7 @@ WFI_ENTITY *body_with_info()
 int32_t first_edge_of_block()
 {
     int32_t block = 0;
-    EXPECT_EQ(0, VKX_make_block(0.01, 0.01, 0.01, &block));
+    EXPECT_EQ(VKX_make_block(0.01, 0.01, 0.01, &block), 0);
     return first_of(VK_BODY_ask_edges, block);
 }
 
@@ -40,16 +40,16 @@ int32_t torus_face()
 {
     VK_AXIS2_sf_t b = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
     int32_t torus = 0, sheet = 0;
-    EXPECT_EQ(0, VK_TORUS_create(&b, 0.01, 0.002, &torus));
+    EXPECT_EQ(VK_TORUS_create(&b, 0.01, 0.002, &torus), 0);
     const double u[2] = {0, 1}, v[2] = {0, 1};
-    EXPECT_EQ(0, VKX_sheet_from_surface(torus, u, v, &sheet));
+    EXPECT_EQ(VKX_sheet_from_surface(torus, u, v, &sheet), 0);
     return first_of(VK_BODY_ask_faces, sheet);
 }
 
 int32_t surface_of(int32_t face)
 {
     int32_t s = 0;
-    EXPECT_EQ(0, VK_FACE_ask_surf(face, &s));
+    EXPECT_EQ(VK_FACE_ask_surf(face, &s), 0);
     return s;
 }
 
@@ -63,8 +63,8 @@ TEST_F(ApproximationSearch, EdgeSearchKeepsTheSmallestSuccess)
     WFI_ENTITY *body = body_with_info();
     VKX_fault_set("VK_CURVE_make_bcurve", 1, VK_ERR_GENERAL, 0);
     WFI_ENTITY *rec = nullptr;
-    ASSERT_EQ(0, kviedge_zq(body, edge, edge, WFI_PART_EXPORT, &rec));
-    ASSERT_EQ(2690, type_of(rec));
+    ASSERT_EQ(kviedge_zq(body, edge, edge, WFI_PART_EXPORT, &rec), 0);
+    ASSERT_EQ(type_of(rec), 2690);
     EXPECT_GT(VKX_fault_calls("VK_CURVE_make_bcurve"), 5);
     const double tol = element<128>(body)->max_tolerance;
     EXPECT_GT(tol, 1.01e-08);
@@ -78,8 +78,8 @@ TEST_F(ApproximationSearch, EdgeSearchGivesUpAndReportsOnce)
     WFI_ENTITY *body = body_with_info();
     VKX_fault_set("VK_CURVE_make_bcurve", 1, VK_ERR_GENERAL, 1);
     WFI_ENTITY *rec = nullptr;
-    EXPECT_EQ(VK_ERR_GENERAL, kviedge_zq(body, edge, edge, WFI_PART_EXPORT, &rec));
-    EXPECT_EQ(nullptr, rec);
+    EXPECT_EQ(kviedge_zq(body, edge, edge, WFI_PART_EXPORT, &rec), VK_ERR_GENERAL);
+    EXPECT_EQ(rec, nullptr);
     // Two passes of at most 31 outputs each, the first output and the retry.
     const int calls = VKX_fault_calls("VK_CURVE_make_bcurve");
     EXPECT_GT(calls, 30);
@@ -94,13 +94,13 @@ TEST_F(ApproximationSearch, FaceSearchStepsDownFromAHundredTimes)
     WFI_ENTITY *body = body_with_info();
     VKX_fault_set("VKX_face_bsurface", 1, VK_ERR_GENERAL, 0);
     WFI_ENTITY *rec = nullptr;
-    ASSERT_EQ(0, kvibssurf_zq(body, face, surface_of(face), WFI_PART_EXPORT, &rec));
-    ASSERT_EQ(2990, type_of(rec));
-    EXPECT_EQ(4, VKX_fault_calls("VKX_face_bsurface"));
+    ASSERT_EQ(kvibssurf_zq(body, face, surface_of(face), WFI_PART_EXPORT, &rec), 0);
+    ASSERT_EQ(type_of(rec), 2990);
+    EXPECT_EQ(VKX_fault_calls("VKX_face_bsurface"), 4);
     EXPECT_NEAR(5 * kW, element<128>(body)->max_tolerance, 1e-20);
     EXPECT_NE(std::string::npos, log().find("face: tolerance 1.01e-05 asked, 5.05e-05 used"));
-    EXPECT_EQ(1, *element<54>(rec)) << "an approximation runs with its face";
-    EXPECT_EQ(4, element<2990>(rec)->dimension) << "a torus is rational";
+    EXPECT_EQ(*element<54>(rec), 1) << "an approximation runs with its face";
+    EXPECT_EQ(element<2990>(rec)->dimension, 4) << "a torus is rational";
 }
 
 // When 10 W fails after 100 W succeeded, 50 W is tried and kept.
@@ -111,8 +111,8 @@ TEST_F(ApproximationSearch, FaceSearchTakesFiftyWhenTenFails)
     VKX_fault_set("VKX_face_bsurface", 1, VK_ERR_GENERAL, 0);
     VKX_fault_set("VKX_face_bsurface", 3, VK_ERR_GENERAL, 0);
     WFI_ENTITY *rec = nullptr;
-    ASSERT_EQ(0, kvibssurf_zq(body, face, surface_of(face), WFI_PART_EXPORT, &rec));
-    EXPECT_EQ(4, VKX_fault_calls("VKX_face_bsurface"));
+    ASSERT_EQ(kvibssurf_zq(body, face, surface_of(face), WFI_PART_EXPORT, &rec), 0);
+    EXPECT_EQ(VKX_fault_calls("VKX_face_bsurface"), 4);
     EXPECT_NEAR(50 * kW, element<128>(body)->max_tolerance, 1e-20);
     EXPECT_NE(std::string::npos, log().find("asked, 0.000505 used"));
 }
@@ -126,8 +126,8 @@ TEST_F(ApproximationSearch, FaceSearchThatNeverSucceeds)
     VKX_fault_set("VKX_face_bsurface", 1, VK_ERR_GENERAL, 1);
     WFI_ENTITY *rec = nullptr;
     EXPECT_NE(0, kvibssurf_zq(body, face, surface_of(face), WFI_PART_EXPORT, &rec));
-    EXPECT_EQ(nullptr, rec);
-    EXPECT_EQ(7, VKX_fault_calls("VKX_face_bsurface"));
+    EXPECT_EQ(rec, nullptr);
+    EXPECT_EQ(VKX_fault_calls("VKX_face_bsurface"), 7);
     EXPECT_NE(std::string::npos, log().find("asked, 0.101 used"));
     EXPECT_DOUBLE_EQ(1e-8, element<128>(body)->max_tolerance);
 }

@@ -16,11 +16,11 @@ void BodiesTest::SetUp()
 {
     zqtest::SessionTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(0, QF_initialize());
+    ASSERT_EQ(QF_initialize(), 0);
     tag_t part = 0;
     char name[80];
     snprintf(name, sizeof name, "/tmp/reader_test_%d", (int)getpid());
-    ASSERT_EQ(0, QF_PART_new(name, units(), &part));
+    ASSERT_EQ(QF_PART_new(name, units(), &part), 0);
     enable_solids_to_brep();
     enable_sheets_to_brep();
     enable_solid_info();
@@ -39,14 +39,14 @@ void BodiesTest::TearDown()
 int32_t body_object(int32_t kernel_body)
 {
     tag_t object = 0;
-    EXPECT_EQ(0, QF_KV_create_obj_from_kv_tag(kernel_body, &object));
+    EXPECT_EQ(QF_KV_create_obj_from_kv_tag(kernel_body, &object), 0);
     return object;
 }
 
 WFI_ENTITY *read_body(int32_t object)
 {
     WFI_ENTITY *rec = nullptr;
-    EXPECT_EQ(0, zqi0700(object, 0, WFI_PART_EXPORT, &rec));
+    EXPECT_EQ(zqi0700(object, 0, WFI_PART_EXPORT, &rec), 0);
     return rec;
 }
 
@@ -118,7 +118,7 @@ int32_t first_of(int (*ask)(int32_t, int *, int32_t **), int32_t body)
 {
     int n = 0;
     VK_tag_t *tags = nullptr;
-    EXPECT_EQ(0, ask(body, &n, &tags));
+    EXPECT_EQ(ask(body, &n, &tags), 0);
     int32_t first = n > 0 ? tags[0] : 0;
     VK_MEMORY_free(tags);
     return first;
@@ -128,7 +128,7 @@ int32_t sheet_of(int32_t surface, double u0, double u1, double v0, double v1)
 {
     const double u[2] = {u0, u1}, v[2] = {v0, v1};
     int32_t body = 0;
-    EXPECT_EQ(0, VKX_sheet_from_surface(surface, u, v, &body));
+    EXPECT_EQ(VKX_sheet_from_surface(surface, u, v, &body), 0);
     return body;
 }
 

@@ -66,7 +66,7 @@ void expect_consistent(const Topology &t)
     }
     for (size_t i = 0; i < t.types.size(); i++) {
         if (t.types[i] == 5002) {
-            EXPECT_EQ(1, positive[t.labels[i]]) << "edge " << t.labels[i];
+            EXPECT_EQ(positive[t.labels[i]], 1) << "edge " << t.labels[i];
         }
     }
 }
@@ -78,7 +78,7 @@ double length(const WFI_XYZ &v) { return sqrt(v.x * v.x + v.y * v.y + v.z * v.z)
 TEST_F(BrepExport, BlockReadsBackFieldByField)
 {
     int32_t block = 0;
-    ASSERT_EQ(0, VKX_make_block(0.01, 0.02, 0.03, &block));
+    ASSERT_EQ(VKX_make_block(0.01, 0.02, 0.03, &block), 0);
     int32_t object = body_object(block);
     WFI_ENTITY *r700 = read_body(object);
     ASSERT_NE(nullptr, r700);
@@ -87,33 +87,33 @@ TEST_F(BrepExport, BlockReadsBackFieldByField)
     EXPECT_EQ(object, source);
     intptr_t tag = 1;
     wfi255(r700, &tag);
-    EXPECT_EQ(0, tag) << "the tag word is the STEP side's";
+    EXPECT_EQ(tag, 0) << "the tag word is the STEP side's";
     WFI_ENTITY *body = body_record(r700);
     ASSERT_NE(nullptr, body);
-    EXPECT_EQ(2530, type_of(body));
+    EXPECT_EQ(type_of(body), 2530);
     int status = -1;
     wfi240(body, &status);
-    EXPECT_EQ(2, status);
+    EXPECT_EQ(status, 2);
 
     WFI_SOLID_INFO *info = element<128>(body);
     ASSERT_NE(nullptr, info);
     EXPECT_EQ(object, info->cad_tag);
     EXPECT_EQ(block, info->body_tag);
-    EXPECT_EQ(1, info->shells);
-    EXPECT_EQ(6, info->faces);
-    EXPECT_EQ(6, info->loops);
-    EXPECT_EQ(12, info->edges);
-    EXPECT_EQ(24, info->fins);
-    EXPECT_EQ(8, info->vertices);
+    EXPECT_EQ(info->shells, 1);
+    EXPECT_EQ(info->faces, 6);
+    EXPECT_EQ(info->loops, 6);
+    EXPECT_EQ(info->edges, 12);
+    EXPECT_EQ(info->fins, 24);
+    EXPECT_EQ(info->vertices, 8);
     EXPECT_GE(info->max_tolerance, 1e-8);
     ASSERT_NE(nullptr, element<38>(body));
-    EXPECT_EQ(0, *element<38>(body));
-    EXPECT_EQ(nullptr, element<161>(body)) << "validation properties only when asked";
+    EXPECT_EQ(*element<38>(body), 0);
+    EXPECT_EQ(element<161>(body), nullptr) << "validation properties only when asked";
 
     Topology t = topology(body);
-    EXPECT_EQ(4, t.kind);
+    EXPECT_EQ(t.kind, 4);
     EXPECT_EQ(1 + 1 + 6 + 6 + 24 + 12 + 8, (int)t.types.size());
-    EXPECT_EQ(5006, t.types[0]);
+    EXPECT_EQ(t.types[0], 5006);
     EXPECT_EQ(block, t.labels[0]);
     expect_consistent(t);
     std::set<double> xs;
@@ -121,7 +121,7 @@ TEST_F(BrepExport, BlockReadsBackFieldByField)
         WFI_ENTITY *g = t.record((int)i);
         switch (t.types[i]) {
             case 5004: {
-                ASSERT_EQ(2960, type_of(g));
+                ASSERT_EQ(type_of(g), 2960);
                 WFI_PLANE *p = element<2960>(g);
                 EXPECT_NEAR(1.0, length(p->normal), 1e-12);
                 // The u direction is one kernel unit long, unscaled.
@@ -131,21 +131,21 @@ TEST_F(BrepExport, BlockReadsBackFieldByField)
                 const double s = *element<54>(g) ? 1.0 : -1.0;
                 const WFI_XYZ o = p->origin, n = p->normal;
                 EXPECT_GT(s * ((o.x - 5) * n.x + (o.y - 10) * n.y + (o.z - 15) * n.z), 4.9);
-                EXPECT_EQ(2, count_of(g, 2)) << "box";
+                EXPECT_EQ(count_of(g, 2), 2) << "box";
                 int source = 0;
                 wfi250(g, &source);
                 EXPECT_NE(0, source);
                 break;
             }
             case 5002: {
-                ASSERT_EQ(2630, type_of(g));
+                ASSERT_EQ(type_of(g), 2630);
                 WFI_RANGE *r = element<2>(g);
                 ASSERT_NE(nullptr, r);
                 EXPECT_LT(r->start, r->end);
                 break;
             }
             case 5001: {
-                ASSERT_EQ(2620, type_of(g));
+                ASSERT_EQ(type_of(g), 2620);
                 WFI_XYZ p = element<2620>(g)->position;
                 xs.insert(p.x);
                 EXPECT_TRUE(p.z == 0 || fabs(p.z - 30) < 1e-9) << p.z;
@@ -162,9 +162,9 @@ TEST_F(BrepExport, BlockReadsBackFieldByField)
         }
     }
     EXPECT_EQ((std::set<double>{0.0, 10.0}), xs) << "lengths in millimetres";
-    EXPECT_EQ(1, get_numpresolids_good());
-    EXPECT_EQ(0, get_numpresolids_bad());
-    EXPECT_EQ(0, get_numpresolids_to_sheets());
+    EXPECT_EQ(get_numpresolids_good(), 1);
+    EXPECT_EQ(get_numpresolids_bad(), 0);
+    EXPECT_EQ(get_numpresolids_to_sheets(), 0);
 }
 
 // The cylinder's seam is a line and its two rims circles with one vertex each; the circles'
@@ -173,14 +173,14 @@ TEST_F(BrepExport, SeamedCylinderReadsBackFieldByField)
 {
     const double base[3] = {0, 0, 0}, axis[3] = {0, 0, 1};
     int32_t body = 0;
-    ASSERT_EQ(0, VKX_make_cylinder(base, axis, 0.005, 0.02, &body));
+    ASSERT_EQ(VKX_make_cylinder(base, axis, 0.005, 0.02, &body), 0);
     WFI_ENTITY *rec = body_record(read_body(body_object(body)));
     ASSERT_NE(nullptr, rec);
     Topology t = topology(rec);
     expect_consistent(t);
-    EXPECT_EQ(3, t.count(5004));
-    EXPECT_EQ(3, t.count(5002));
-    EXPECT_EQ(2, t.count(5001));
+    EXPECT_EQ(t.count(5004), 3);
+    EXPECT_EQ(t.count(5002), 3);
+    EXPECT_EQ(t.count(5001), 2);
     int cylinders = 0, circles = 0, lines = 0;
     for (size_t i = 0; i < t.types.size(); i++) {
         WFI_ENTITY *g = t.record((int)i);
@@ -193,7 +193,7 @@ TEST_F(BrepExport, SeamedCylinderReadsBackFieldByField)
                         c->ref_direction.x * c->axis.x + c->ref_direction.y * c->axis.y +
                             c->ref_direction.z * c->axis.z,
                         1e-12);
-            EXPECT_EQ(2, count_of(g, 2));
+            EXPECT_EQ(count_of(g, 2), 2);
             ASSERT_NE(nullptr, element<18>(g));
             EXPECT_DOUBLE_EQ(1000.0, *element<18>(g));
             ASSERT_NE(nullptr, element<99>(g));
@@ -203,15 +203,15 @@ TEST_F(BrepExport, SeamedCylinderReadsBackFieldByField)
             WFI_CIRCLE *c = element<2650>(g);
             EXPECT_NEAR(5.0, c->radius, 1e-9);
             EXPECT_TRUE(fabs(c->centre.z) < 1e-9 || fabs(c->centre.z - 20) < 1e-9);
-            EXPECT_EQ(1, (int)t.kids[i].size()) << "a closed edge has one vertex";
+            EXPECT_EQ((int)t.kids[i].size(), 1) << "a closed edge has one vertex";
             WFI_ENTITY_REF *ref = element<102>(g);
             ASSERT_NE(nullptr, ref);
-            ASSERT_EQ(550, type_of(ref->entity));
+            ASSERT_EQ(type_of(ref->entity), 550);
             WFI_MATRIX *m = element<16>(ref->entity);
             EXPECT_NEAR(1.0, sqrt(m->m[0] * m->m[0] + m->m[1] * m->m[1] + m->m[2] * m->m[2]), 1e-9);
-            EXPECT_EQ(0.0, m->m[3]);
-            EXPECT_EQ(0.0, m->m[4]);
-            EXPECT_EQ(0.0, m->m[5]);
+            EXPECT_EQ(m->m[3], 0.0);
+            EXPECT_EQ(m->m[4], 0.0);
+            EXPECT_EQ(m->m[5], 0.0);
             EXPECT_NEAR(1.0, fabs(m->m[8]), 1e-12);
             WFI_RANGE *r = element<2>(g);
             ASSERT_NE(nullptr, r);
@@ -223,14 +223,14 @@ TEST_F(BrepExport, SeamedCylinderReadsBackFieldByField)
         } else if (type_of(g) == 2630) {
             ++lines;
             WFI_LINE *l = element<2630>(g);
-            EXPECT_EQ(0, l->bounded);
+            EXPECT_EQ(l->bounded, 0);
             EXPECT_NEAR(5.0, sqrt(l->start.x * l->start.x + l->start.y * l->start.y), 1e-9);
             EXPECT_NEAR(1.0, fabs(l->direction.z), 1e-12);
         }
     }
-    EXPECT_EQ(1, cylinders);
-    EXPECT_EQ(2, circles);
-    EXPECT_EQ(1, lines);
+    EXPECT_EQ(cylinders, 1);
+    EXPECT_EQ(circles, 2);
+    EXPECT_EQ(lines, 1);
 }
 
 // The sphere's pole edges stand for its poles and are left out: one face, one loop of the
@@ -239,17 +239,17 @@ TEST_F(BrepExport, SphereReadsBackFieldByField)
 {
     const double centre[3] = {0.001, 0.002, 0.003};
     int32_t body = 0;
-    ASSERT_EQ(0, VKX_make_sphere(centre, 0.005, &body));
+    ASSERT_EQ(VKX_make_sphere(centre, 0.005, &body), 0);
     WFI_ENTITY *rec = body_record(read_body(body_object(body)));
     ASSERT_NE(nullptr, rec);
     Topology t = topology(rec);
     expect_consistent(t);
-    EXPECT_EQ(4, t.kind);
-    ASSERT_EQ(1, t.count(5004));
-    EXPECT_EQ(2, t.count(5010));
-    EXPECT_EQ(1, t.count(5002));
+    EXPECT_EQ(t.kind, 4);
+    ASSERT_EQ(t.count(5004), 1);
+    EXPECT_EQ(t.count(5010), 2);
+    EXPECT_EQ(t.count(5002), 1);
     WFI_ENTITY *g = t.record(t.find(5004, t.labels[2]));
-    ASSERT_EQ(2780, type_of(g));
+    ASSERT_EQ(type_of(g), 2780);
     WFI_SPHERE *s = element<2780>(g);
     EXPECT_NEAR(1.0, s->centre.x, 1e-9);
     EXPECT_NEAR(2.0, s->centre.y, 1e-9);
@@ -261,8 +261,8 @@ TEST_F(BrepExport, SphereReadsBackFieldByField)
                 s->axis.x * s->ref_direction.x + s->axis.y * s->ref_direction.y +
                     s->axis.z * s->ref_direction.z,
                 1e-9);
-    EXPECT_EQ(1, *element<54>(g));
-    EXPECT_EQ(1, get_numpresolids_good());
+    EXPECT_EQ(*element<54>(g), 1);
+    EXPECT_EQ(get_numpresolids_good(), 1);
 }
 
 // The cone's reference direction is a unit vector across the axis, its half angle in radians
@@ -271,7 +271,7 @@ TEST_F(BrepExport, ConeReadsBackFieldByField)
 {
     const double base[3] = {0, 0, 0}, axis[3] = {0, 0, 1};
     int32_t body = 0;
-    ASSERT_EQ(0, VKX_make_cone(base, axis, 0.005, 0.002, 0.01, &body));
+    ASSERT_EQ(VKX_make_cone(base, axis, 0.005, 0.002, 0.01, &body), 0);
     WFI_ENTITY *rec = body_record(read_body(body_object(body)));
     ASSERT_NE(nullptr, rec);
     Topology t = topology(rec);
@@ -289,11 +289,11 @@ TEST_F(BrepExport, ConeReadsBackFieldByField)
                     1e-9);
         EXPECT_NEAR(atan(0.3), c->semi_angle, 1e-9);
         EXPECT_TRUE(fabs(c->radius - 5) < 1e-9 || fabs(c->radius - 2) < 1e-9) << c->radius;
-        EXPECT_EQ(0, count_of(g, 2));
-        EXPECT_EQ(0, count_of(g, 99));
-        EXPECT_EQ(0, count_of(g, 18));
+        EXPECT_EQ(count_of(g, 2), 0);
+        EXPECT_EQ(count_of(g, 99), 0);
+        EXPECT_EQ(count_of(g, 18), 0);
     }
-    EXPECT_EQ(1, cones);
+    EXPECT_EQ(cones, 1);
 }
 
 // Validation properties, asked by EXPORT_VALPROPS "On": a millimetre part gives them in
@@ -301,7 +301,7 @@ TEST_F(BrepExport, ConeReadsBackFieldByField)
 TEST_F(BrepExport, ValidationPropertiesOfABlockInMillimetres)
 {
     int32_t block = 0;
-    ASSERT_EQ(0, VKX_make_block(0.01, 0.02, 0.03, &block));
+    ASSERT_EQ(VKX_make_block(0.01, 0.02, 0.03, &block), 0);
     set_option("EXPORT_VALPROPS", "On");
     WFI_ENTITY *rec = body_record(read_body(body_object(block)));
     WFI_SOLID_VALIDATION *v = element<161>(rec);
@@ -316,7 +316,7 @@ TEST_F(BrepExport, ValidationPropertiesOfABlockInMillimetres)
 TEST_F(BrepExportInch, ValidationPropertiesTakeTheWorkPartsUnitsWithoutAUnitsRecord)
 {
     int32_t block = 0;
-    ASSERT_EQ(0, VKX_make_block(0.0254, 0.0508, 0.0762, &block)); // 1 x 2 x 3 inches
+    ASSERT_EQ(VKX_make_block(0.0254, 0.0508, 0.0762, &block), 0); // 1 x 2 x 3 inches
     set_option("EXPORT_VALPROPS", "On");
     WFI_ENTITY *rec = body_record(read_body(body_object(block)));
     WFI_SOLID_VALIDATION *v = element<161>(rec);
@@ -325,15 +325,15 @@ TEST_F(BrepExportInch, ValidationPropertiesTakeTheWorkPartsUnitsWithoutAUnitsRec
     EXPECT_NEAR(0.5, v->cx, 1e-9);
     WFI_SOLID_INFO *info = element<128>(rec);
     ASSERT_NE(nullptr, info);
-    EXPECT_EQ(6, info->faces);
+    EXPECT_EQ(info->faces, 6);
 }
 
 TEST_F(BrepExport, ValidationPropertiesOnlyForExactlyOn)
 {
     int32_t block = 0;
-    ASSERT_EQ(0, VKX_make_block(0.01, 0.01, 0.01, &block));
+    ASSERT_EQ(VKX_make_block(0.01, 0.01, 0.01, &block), 0);
     set_option("EXPORT_VALPROPS", "Off");
-    EXPECT_EQ(nullptr, element<161>(body_record(read_body(body_object(block)))));
+    EXPECT_EQ(element<161>(body_record(read_body(body_object(block)))), nullptr);
 }
 
 // A failing mass-property enquiry leaves the body without validation properties (nothing
@@ -341,14 +341,14 @@ TEST_F(BrepExport, ValidationPropertiesOnlyForExactlyOn)
 TEST_F(BrepExport, NoValidationPropertiesWhenMassPropertiesFail)
 {
     int32_t block = 0;
-    ASSERT_EQ(0, VKX_make_block(0.01, 0.01, 0.01, &block));
+    ASSERT_EQ(VKX_make_block(0.01, 0.01, 0.01, &block), 0);
     set_option("EXPORT_VALPROPS", "On");
     VKX_fault_set("VKX_body_mass_props", 1, VK_ERR_GENERAL, 1);
     VKX_fault_set("VK_TOPOL_eval_mass_props", 1, VK_ERR_GENERAL, 1);
     WFI_ENTITY *rec = body_record(read_body(body_object(block)));
     ASSERT_NE(nullptr, rec);
-    EXPECT_EQ(nullptr, element<161>(rec));
-    EXPECT_EQ(1, get_numpresolids_good());
+    EXPECT_EQ(element<161>(rec), nullptr);
+    EXPECT_EQ(get_numpresolids_good(), 1);
 }
 
 // A reversed face's surface is passed negated, and the sense element says the surface runs
@@ -356,16 +356,16 @@ TEST_F(BrepExport, NoValidationPropertiesWhenMassPropertiesFail)
 TEST_F(BrepExport, ReversedFaceGivesTheOppositeSense)
 {
     int32_t block = 0;
-    ASSERT_EQ(0, VKX_make_block(0.01, 0.01, 0.01, &block));
+    ASSERT_EQ(VKX_make_block(0.01, 0.01, 0.01, &block), 0);
     int32_t face = first_of(VK_BODY_ask_faces, block);
     int32_t surf = 0;
     int same = 0;
-    ASSERT_EQ(0, VK_FACE_ask_oriented_surf(face, &surf, &same));
+    ASSERT_EQ(VK_FACE_ask_oriented_surf(face, &surf, &same), 0);
     WFI_ENTITY *before = body_record(read_body(body_object(block)));
     Topology t0 = topology(before);
     const int16_t sense0 = *element<54>(t0.record(t0.find(5004, face)));
     EXPECT_EQ(same ? 1 : 0, sense0);
-    ASSERT_EQ(0, VKX_negate(face));
+    ASSERT_EQ(VKX_negate(face), 0);
     WFI_ENTITY *after = body_record(read_body(body_object(block)));
     Topology t1 = topology(after);
     const int i = t1.find(5004, face);
@@ -378,11 +378,11 @@ TEST_F(BrepExport, SheetIsNeverCounted)
 {
     VK_AXIS2_sf_t b = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
     int32_t plane = 0;
-    ASSERT_EQ(0, VK_PLANE_create(&b, &plane));
+    ASSERT_EQ(VK_PLANE_create(&b, &plane), 0);
     WFI_ENTITY *rec = body_record(read_body(body_object(sheet_of(plane, 0, 0.01, 0, 0.02))));
     ASSERT_NE(nullptr, rec);
-    EXPECT_EQ(2, topology(rec).kind);
-    EXPECT_EQ(0, get_numpresolids_good() + get_numpresolids_bad() + get_numpresolids_to_sheets());
+    EXPECT_EQ(topology(rec).kind, 2);
+    EXPECT_EQ(get_numpresolids_good() + get_numpresolids_bad() + get_numpresolids_to_sheets(), 0);
 }
 
 // A kernel failure while the lists are made is not taken for the kernel's -1: the body has no
@@ -390,32 +390,32 @@ TEST_F(BrepExport, SheetIsNeverCounted)
 TEST_F(BrepExport, KernelFailureInTheListsCountsTheSolidBad)
 {
     int32_t block = 0;
-    ASSERT_EQ(0, VKX_make_block(0.01, 0.01, 0.01, &block));
+    ASSERT_EQ(VKX_make_block(0.01, 0.01, 0.01, &block), 0);
     int32_t object = body_object(block);
     VKX_fault_set("VK_BODY_ask_loops", 1, VK_ERR_GENERAL, 1);
     WFI_ENTITY *r700 = nullptr;
     EXPECT_NE(0, zqi0700(object, 0, WFI_PART_EXPORT, &r700));
     ASSERT_NE(nullptr, r700);
-    EXPECT_EQ(nullptr, body_record(r700));
-    EXPECT_EQ(0, get_numpresolids_good());
-    EXPECT_EQ(1, get_numpresolids_bad());
+    EXPECT_EQ(body_record(r700), nullptr);
+    EXPECT_EQ(get_numpresolids_good(), 0);
+    EXPECT_EQ(get_numpresolids_bad(), 1);
 }
 
 // A face whose geometry cannot be read makes the solid go out as a sheet.
 TEST_F(BrepExport, UnreadableFaceMakesTheSolidASheet)
 {
     int32_t block = 0;
-    ASSERT_EQ(0, VKX_make_block(0.01, 0.01, 0.01, &block));
+    ASSERT_EQ(VKX_make_block(0.01, 0.01, 0.01, &block), 0);
     int32_t object = body_object(block);
     VKX_fault_set("VK_PLANE_ask", 2, VK_ERR_GENERAL, 0);
     WFI_ENTITY *rec = body_record(read_body(object));
     ASSERT_NE(nullptr, rec);
     Topology t = topology(rec);
-    EXPECT_EQ(2, t.kind);
+    EXPECT_EQ(t.kind, 2);
     int without = 0;
     for (size_t i = 0; i < t.types.size(); i++) without += t.types[i] == 5004 && !t.record((int)i);
-    EXPECT_EQ(1, without);
-    EXPECT_EQ(-1, *element<38>(rec));
-    EXPECT_EQ(1, get_numpresolids_to_sheets());
+    EXPECT_EQ(without, 1);
+    EXPECT_EQ(*element<38>(rec), -1);
+    EXPECT_EQ(get_numpresolids_to_sheets(), 1);
     EXPECT_NE(std::string::npos, log().find("Could NOT create wfi geometry"));
 }

@@ -108,9 +108,9 @@ void check_part(const std::string &path, Tally *tally)
     const std::string before = bytes_of(path);
     tag_t part = 0;
     QF_PART_load_status_t status = {};
-    ASSERT_EQ(0, QF_PART_open(path.c_str(), &part, &status));
+    ASSERT_EQ(QF_PART_open(path.c_str(), &part, &status), 0);
     QF_PART_free_load_status(&status);
-    ASSERT_EQ(0, QF_ASSEM_set_work_part(part));
+    ASSERT_EQ(QF_ASSEM_set_work_part(part), 0);
     size_t n = 0;
     tag_t object = 0;
     while (QF_OBJ_cycle_objs_in_part(part, QF_solid_type, &object) == 0 && object) {
@@ -166,7 +166,7 @@ void export_part(const std::string &path, const std::string &home)
     e2e::Outcome o =
         e2e::run_program(dir, {"D=" + dir + "/export.def", path, "O=" + path + ".stp", "M=ONLINE"},
                          {{"STEP203ZQ_DIR", home}}, 120);
-    ASSERT_EQ(0, o.status) << o.all();
+    ASSERT_EQ(o.status, 0) << o.all();
     EXPECT_EQ(solids,
               zqtest::summary_count(o.out, "Total number of solids input for this translation"))
         << o.out;
@@ -195,7 +195,7 @@ TEST_F(BodiesCorpus, EveryBodyReadsBackWithItsCountsAndVolume)
         e2e::Outcome o =
             e2e::run_program(dir, {entry.path().string(), "O=" + dir + "/top.prt", "M=ONLINE"},
                              {{"STEP203ZQ_DIR", home}}, 240);
-        ASSERT_EQ(0, o.status) << o.all();
+        ASSERT_EQ(o.status, 0) << o.all();
         ++files;
         for (auto &part : fs::directory_iterator(dir)) {
             if (part.path().extension() != ".prt") continue;
@@ -205,8 +205,8 @@ TEST_F(BodiesCorpus, EveryBodyReadsBackWithItsCountsAndVolume)
     }
     EXPECT_GE(files, 8);
     EXPECT_EQ(tally.solids, get_numpresolids_good());
-    EXPECT_EQ(0, get_numpresolids_bad());
-    EXPECT_EQ(0, get_numpresolids_to_sheets());
+    EXPECT_EQ(get_numpresolids_bad(), 0);
+    EXPECT_EQ(get_numpresolids_to_sheets(), 0);
     EXPECT_GE(tally.solids, 17);
     EXPECT_GT(tally.sheets, 0) << "the sheets of the surface-model files";
     EXPECT_EQ(std::string::npos, log().find("asked,")) << "no face needed another tolerance";

@@ -40,7 +40,7 @@ int32_t periodic_bcurve(bool rational)
     b.knot_mult = mult;
     b.is_periodic = 1;
     int32_t tag = 0;
-    EXPECT_EQ(0, VK_BCURVE_create(&b, &tag));
+    EXPECT_EQ(VK_BCURVE_create(&b, &tag), 0);
     return tag;
 }
 
@@ -54,14 +54,14 @@ TEST_F(CurveReaders, PeriodicBcurveRepeatsItsFirstPolesAndKeepsItsShape)
         SCOPED_TRACE(rational ? "rational" : "polynomial");
         int32_t curve = periodic_bcurve(rational);
         WFI_ENTITY *rec = nullptr;
-        ASSERT_EQ(0, kviedge_zq(nullptr, 0, curve, WFI_PART_EXPORT, &rec));
-        ASSERT_EQ(2690, type_of(rec));
+        ASSERT_EQ(kviedge_zq(nullptr, 0, curve, WFI_PART_EXPORT, &rec), 0);
+        ASSERT_EQ(type_of(rec), 2690);
         WFI_BCURVE *b = element<2690>(rec);
         const int dim = rational ? 4 : 3;
         EXPECT_EQ(dim, b->dimension);
-        EXPECT_EQ(4, b->order);
+        EXPECT_EQ(b->order, 4);
         ASSERT_EQ(8 + 3, b->poles_count);
-        EXPECT_EQ(1, b->closed);
+        EXPECT_EQ(b->closed, 1);
         for (int i = 0; i < 3; i++)
             for (int k = 0; k < dim; k++)
                 EXPECT_DOUBLE_EQ(b->poles[i * dim + k], b->poles[(8 + i) * dim + k]);
@@ -69,7 +69,7 @@ TEST_F(CurveReaders, PeriodicBcurveRepeatsItsFirstPolesAndKeepsItsShape)
         // Over one period t0..t8 (knots 3 to 11) the record is the kernel's curve in mm.
         for (double t = 0.05; t < 4.0; t += 0.37) {
             double kp[3];
-            ASSERT_EQ(0, VK_CURVE_eval(curve, t, 0, kp));
+            ASSERT_EQ(VK_CURVE_eval(curve, t, 0, kp), 0);
             std::vector<double> p =
                 de_boor(dim, 4, b->poles_count, b->poles, b->knots, b->knots[3] + t);
             for (int k = 0; k < 3; k++) EXPECT_NEAR(kp[k] * 1000, p[k], 1e-9) << "t " << t;
@@ -83,26 +83,26 @@ TEST_F(CurveReaders, LineWithAndWithoutEdge)
 {
     const double p[3] = {0.001, 0.002, 0.003}, d[3] = {0, 0.6, 0.8};
     int32_t line = 0;
-    ASSERT_EQ(0, VK_LINE_create(p, d, &line));
+    ASSERT_EQ(VK_LINE_create(p, d, &line), 0);
     WFI_ENTITY *a = nullptr, *b = nullptr;
-    ASSERT_EQ(0, kviline(0, line, WFI_PART_EXPORT, &a));
+    ASSERT_EQ(kviline(0, line, WFI_PART_EXPORT, &a), 0);
     int32_t block = 0;
-    ASSERT_EQ(0, VKX_make_block(0.01, 0.01, 0.01, &block));
+    ASSERT_EQ(VKX_make_block(0.01, 0.01, 0.01, &block), 0);
     int32_t edge = first_of(VK_BODY_ask_edges, block), edge_line = 0;
-    ASSERT_EQ(0, VK_EDGE_ask_curve(edge, &edge_line));
-    ASSERT_EQ(0, kviline(edge, edge_line, WFI_PART_EXPORT, &b));
+    ASSERT_EQ(VK_EDGE_ask_curve(edge, &edge_line), 0);
+    ASSERT_EQ(kviline(edge, edge_line, WFI_PART_EXPORT, &b), 0);
     WFI_LINE *la = element<2630>(a);
     EXPECT_NEAR(1.0, la->start.x, 1e-12);
     EXPECT_NEAR(3.0, la->start.z, 1e-12);
     EXPECT_NEAR(0.8, la->direction.z, 1e-12);
-    EXPECT_EQ(0, la->bounded);
+    EXPECT_EQ(la->bounded, 0);
     double loc[3], dir[3];
-    ASSERT_EQ(0, VK_LINE_ask(edge_line, loc, dir));
+    ASSERT_EQ(VK_LINE_ask(edge_line, loc, dir), 0);
     WFI_LINE *lb = element<2630>(b);
     EXPECT_NEAR(loc[0] * 1000, lb->start.x, 1e-9);
     EXPECT_NEAR(dir[2], lb->direction.z, 1e-12);
     ASSERT_NE(nullptr, element<30>(a));
-    EXPECT_EQ(nullptr, element<30>(a)->text) << "no name without an edge";
+    EXPECT_EQ(element<30>(a)->text, nullptr) << "no name without an edge";
 }
 
 // A circle and an ellipse without edge take their axes from the kernel's definition; the
@@ -112,11 +112,11 @@ TEST_F(CurveReaders, CircleAndEllipseWithoutEdge)
     VK_CIRCLE_sf_t c = {{{0.001, 0, 0}, {0, 0, 1}, {0, 1, 0}}, 0.004};
     VK_ELLIPSE_sf_t e = {{{0, 0, 0.002}, {1, 0, 0}, {0, 0, 1}}, 0.006, 0.003};
     int32_t ct = 0, et = 0;
-    ASSERT_EQ(0, VK_CIRCLE_create(&c, &ct));
-    ASSERT_EQ(0, VK_ELLIPSE_create(&e, &et));
+    ASSERT_EQ(VK_CIRCLE_create(&c, &ct), 0);
+    ASSERT_EQ(VK_ELLIPSE_create(&e, &et), 0);
     WFI_ENTITY *cr = nullptr, *er = nullptr;
-    ASSERT_EQ(0, kvicircle(0, ct, WFI_PART_EXPORT, &cr));
-    ASSERT_EQ(0, kviellipse(0, et, WFI_PART_EXPORT, &er));
+    ASSERT_EQ(kvicircle(0, ct, WFI_PART_EXPORT, &cr), 0);
+    ASSERT_EQ(kviellipse(0, et, WFI_PART_EXPORT, &er), 0);
     EXPECT_NEAR(4.0, element<2650>(cr)->radius, 1e-12);
     EXPECT_NEAR(1.0, element<2650>(cr)->centre.x, 1e-12);
     const double *m = element<16>(element<102>(cr)->entity)->m;
@@ -129,7 +129,7 @@ TEST_F(CurveReaders, CircleAndEllipseWithoutEdge)
     for (int k = 0; k < 9; k++) EXPECT_NEAR(want_e[k], me[k], 1e-12) << k;
     int status = 0;
     wfi240(element<102>(er)->entity, &status);
-    EXPECT_EQ(2, status);
+    EXPECT_EQ(status, 2);
 }
 
 // An SP-curve on a plane gets its pole u, v in millimetres, on any other surface as they are.
@@ -138,8 +138,8 @@ TEST_F(CurveReaders, SpcurveOnAPlaneIsScaled)
     VK_AXIS2_sf_t b = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
     VK_AXIS2_sf_t cb = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
     int32_t plane = 0, cyl = 0;
-    ASSERT_EQ(0, VK_PLANE_create(&b, &plane));
-    ASSERT_EQ(0, VK_CYL_create(&cb, 0.01, &cyl));
+    ASSERT_EQ(VK_PLANE_create(&b, &plane), 0);
+    ASSERT_EQ(VK_CYL_create(&cb, 0.01, &cyl), 0);
     double v[4] = {0.001, 0.002, 0.003, 0.004}, knots[2] = {0, 1};
     int mult[2] = {2, 2};
     VK_BCURVE_sf_t c2 = {};
@@ -153,10 +153,10 @@ TEST_F(CurveReaders, SpcurveOnAPlaneIsScaled)
     c2.is_2d = 1;
     for (int32_t surf : {plane, cyl}) {
         int32_t pcurve = 0, sp = 0;
-        ASSERT_EQ(0, VK_BCURVE_create(&c2, &pcurve));
-        ASSERT_EQ(0, VK_SPCURVE_create(surf, pcurve, &sp));
+        ASSERT_EQ(VK_BCURVE_create(&c2, &pcurve), 0);
+        ASSERT_EQ(VK_SPCURVE_create(surf, pcurve, &sp), 0);
         WFI_ENTITY *face = nullptr;
-        ASSERT_EQ(0, wfi200(surf == plane ? 2960 : 2760, &face));
+        ASSERT_EQ(wfi200(surf == plane ? 2960 : 2760, &face), 0);
         kvi_set_current_face_record(face);
         int tag_kind = VK_LIST_TAG, real_kind = VK_LIST_REAL, zero = 0, three = 3, two = 2;
         int ifail = 0;
@@ -167,17 +167,17 @@ TEST_F(CurveReaders, SpcurveOnAPlaneIsScaled)
         crlist_(&tag_kind, &fin, &ifail);
         int32_t slots[3] = {sp, 0, range};
         ptinli_(&fin, &zero, &three, slots, &ifail);
-        ASSERT_EQ(0, ifail);
+        ASSERT_EQ(ifail, 0);
         WFI_ENTITY *rec = nullptr;
-        ASSERT_EQ(0, kvispcurve(fin, WFI_PART_EXPORT, &rec));
-        ASSERT_EQ(2670, type_of(rec));
+        ASSERT_EQ(kvispcurve(fin, WFI_PART_EXPORT, &rec), 0);
+        ASSERT_EQ(type_of(rec), 2670);
         EXPECT_EQ(rec, element<111>(rec)->entity);
         EXPECT_EQ(face, element<123>(rec)->entity);
         WFI_SHORT4 *h = element<98>(rec);
-        EXPECT_EQ(2, h->v[0]);
-        EXPECT_EQ(2, h->v[1]);
-        EXPECT_EQ(2, h->v[2]);
-        EXPECT_EQ(4, h->v[3]);
+        EXPECT_EQ(h->v[0], 2);
+        EXPECT_EQ(h->v[1], 2);
+        EXPECT_EQ(h->v[2], 2);
+        EXPECT_EQ(h->v[3], 4);
         EXPECT_DOUBLE_EQ(0.25, element<2>(rec)->start);
         const double f = surf == plane ? 1000.0 : 1.0;
         EXPECT_NEAR(0.003 * f, element<1>(rec, 2)->x, 1e-12);
@@ -191,11 +191,11 @@ TEST_F(CurveReaders, SpcurveOnAPlaneIsScaled)
 TEST_F(CurveReaders, KernelFormEdgeIsARecord90)
 {
     int32_t block = 0;
-    ASSERT_EQ(0, VKX_make_block(0.01, 0.01, 0.01, &block));
+    ASSERT_EQ(VKX_make_block(0.01, 0.01, 0.01, &block), 0);
     int32_t edge = first_of(VK_BODY_ask_edges, block);
     WFI_ENTITY *rec = nullptr;
-    ASSERT_EQ(0, kviedge_kv(edge, WFI_PART_EXPORT, &rec));
-    ASSERT_EQ(90, type_of(rec));
+    ASSERT_EQ(kviedge_kv(edge, WFI_PART_EXPORT, &rec), 0);
+    ASSERT_EQ(type_of(rec), 90);
     WFI_BCURVE_HEADER *h = element<26>(rec);
     ASSERT_NE(nullptr, h);
     EXPECT_EQ(h->poles + h->order, count_of(rec, 27));
@@ -207,5 +207,5 @@ TEST_F(CurveReaders, KernelFormEdgeIsARecord90)
         length += (b - a) * (b - a);
     }
     EXPECT_NEAR(10.0, sqrt(length), 1e-9);
-    EXPECT_EQ(0, element<29>(rec)->closed);
+    EXPECT_EQ(element<29>(rec)->closed, 0);
 }

@@ -37,9 +37,9 @@ TEST_F(SurfaceReaders, TorusOfAWholeSheet)
 {
     VK_AXIS2_sf_t b = {{0, 0, 0.001}, {0, 0, 1}, {1, 0, 0}};
     int32_t torus = 0;
-    ASSERT_EQ(0, VK_TORUS_create(&b, 0.01, 0.002, &torus));
+    ASSERT_EQ(VK_TORUS_create(&b, 0.01, 0.002, &torus), 0);
     WFI_ENTITY *g = sheet_surface(sheet_of(torus, 0, M_PI, 0, M_PI));
-    ASSERT_EQ(2920, type_of(g));
+    ASSERT_EQ(type_of(g), 2920);
     WFI_TORUS *t = element<2920>(g);
     EXPECT_NEAR(10.0, t->major_radius, 1e-9);
     EXPECT_NEAR(2.0, t->minor_radius, 1e-9);
@@ -47,10 +47,10 @@ TEST_F(SurfaceReaders, TorusOfAWholeSheet)
     EXPECT_NEAR(1.0, t->ref_direction.x, 1e-9);
     EXPECT_NEAR(1.0, t->axis.z, 1e-12);
     // The CAD form has no box, tag or factor for a torus.
-    EXPECT_EQ(0, count_of(g, 2));
-    EXPECT_EQ(0, count_of(g, 99));
-    EXPECT_EQ(0, count_of(g, 18));
-    EXPECT_EQ(1, count_of(g, 1002)) << "the face's colour";
+    EXPECT_EQ(count_of(g, 2), 0);
+    EXPECT_EQ(count_of(g, 99), 0);
+    EXPECT_EQ(count_of(g, 18), 0);
+    EXPECT_EQ(count_of(g, 1002), 1) << "the face's colour";
 }
 
 // An extrusion of a line: the profile record is bounded over the face's u range, and the sweep
@@ -59,15 +59,15 @@ TEST_F(SurfaceReaders, ExtrusionOfALineIsBoundedByTheFaceBox)
 {
     const double p[3] = {0, 0, 0}, d[3] = {1, 0, 0}, sweep[3] = {0, 0, 1};
     int32_t line = 0, swept = 0;
-    ASSERT_EQ(0, VK_LINE_create(p, d, &line));
-    ASSERT_EQ(0, VK_SWEPT_create(line, sweep, &swept));
+    ASSERT_EQ(VK_LINE_create(p, d, &line), 0);
+    ASSERT_EQ(VK_SWEPT_create(line, sweep, &swept), 0);
     WFI_ENTITY *g = sheet_surface(sheet_of(swept, 0.002, 0.005, 0, 0.01));
-    ASSERT_EQ(2800, type_of(g));
+    ASSERT_EQ(type_of(g), 2800);
     WFI_EXTRUSION *x = element<2800>(g);
     EXPECT_NEAR(1000.0, x->direction.z, 1e-9);
-    ASSERT_EQ(2630, type_of(x->profile));
+    ASSERT_EQ(type_of(x->profile), 2630);
     WFI_LINE *l = element<2630>(x->profile);
-    EXPECT_EQ(1, l->bounded);
+    EXPECT_EQ(l->bounded, 1);
     EXPECT_NEAR(2.0, l->start.x, 1e-9);
     EXPECT_NEAR(5.0, l->end.x, 1e-9);
     ASSERT_NE(nullptr, element<54>(g));
@@ -79,18 +79,18 @@ TEST_F(SurfaceReaders, RevolutionOfALine)
 {
     const double p[3] = {0.01, 0, 0}, d[3] = {0, 0, 1}, ap[3] = {0, 0, 0.001}, ad[3] = {0, 0, 1};
     int32_t line = 0, spun = 0;
-    ASSERT_EQ(0, VK_LINE_create(p, d, &line));
-    ASSERT_EQ(0, VK_SPUN_create(line, ap, ad, &spun));
+    ASSERT_EQ(VK_LINE_create(p, d, &line), 0);
+    ASSERT_EQ(VK_SPUN_create(line, ap, ad, &spun), 0);
     WFI_ENTITY *g = sheet_surface(sheet_of(spun, 0, M_PI / 2, 0.001, 0.004));
-    ASSERT_EQ(2790, type_of(g));
+    ASSERT_EQ(type_of(g), 2790);
     WFI_REVOLUTION *r = element<2790>(g);
     EXPECT_NEAR(1.0, r->axis_point.z, 1e-9);
     EXPECT_NEAR(1.0, fabs(r->axis_direction.z), 1e-12);
-    ASSERT_EQ(2630, type_of(r->profile));
+    ASSERT_EQ(type_of(r->profile), 2630);
     WFI_LINE *l = element<2630>(r->profile);
-    EXPECT_EQ(1, l->bounded);
+    EXPECT_EQ(l->bounded, 1);
     EXPECT_NEAR(4.0 - 1.0, fabs(l->end.z - l->start.z), 1e-9);
-    ASSERT_EQ(2, count_of(g, 2));
+    ASSERT_EQ(count_of(g, 2), 2);
     EXPECT_NEAR(0.003, element<2>(g, 1)->end - element<2>(g, 1)->start, 1e-12);
     EXPECT_NEAR(M_PI / 2, element<2>(g, 2)->end - element<2>(g, 2)->start, 1e-12);
 }
@@ -127,17 +127,17 @@ TEST_F(SurfaceReaders, PeriodicBsurfaceRepeatsItsFirstColumns)
     s.v_knot_mult = vm;
     s.is_u_periodic = 1;
     int32_t bs = 0;
-    ASSERT_EQ(0, VK_BSURF_create(&s, &bs));
+    ASSERT_EQ(VK_BSURF_create(&s, &bs), 0);
     WFI_ENTITY *g = sheet_surface(sheet_of(bs, 0, 6, 0, 1));
-    ASSERT_EQ(2990, type_of(g));
+    ASSERT_EQ(type_of(g), 2990);
     WFI_BSURFACE *b = element<2990>(g);
-    EXPECT_EQ(3, b->dimension);
-    EXPECT_EQ(4, b->u_order);
-    EXPECT_EQ(3, b->v_order);
+    EXPECT_EQ(b->dimension, 3);
+    EXPECT_EQ(b->u_order, 4);
+    EXPECT_EQ(b->v_order, 3);
     ASSERT_EQ(nu + 3, b->nu);
     ASSERT_EQ(nv, b->nv);
-    EXPECT_EQ(1, b->u_closed);
-    EXPECT_EQ(0, b->v_closed);
+    EXPECT_EQ(b->u_closed, 1);
+    EXPECT_EQ(b->v_closed, 0);
     for (int j = 0; j < nv; j++) {
         for (int i = 0; i < 3; i++) {
             for (int k = 0; k < 3; k++) {
@@ -149,7 +149,7 @@ TEST_F(SurfaceReaders, PeriodicBsurfaceRepeatsItsFirstColumns)
         EXPECT_NEAR(5.0 * j, b->net[(j * b->nu) * 3 + 2], 1e-9);
     }
     for (int i = 1; i < b->nu + b->u_order; i++) EXPECT_LE(b->u_knots[i - 1], b->u_knots[i]);
-    EXPECT_EQ(1, *element<54>(g));
+    EXPECT_EQ(*element<54>(g), 1);
 }
 
 // Rational poles go out Cartesian with their weights; chk_rational tells a weight off 1.
@@ -168,18 +168,18 @@ TEST_F(SurfaceReaders, RationalPolesAreCartesianWithTheirWeights)
     s.u_knot = s.v_knot = k;
     s.u_knot_mult = s.v_knot_mult = m;
     int32_t bs = 0;
-    ASSERT_EQ(0, VK_BSURF_create(&s, &bs));
+    ASSERT_EQ(VK_BSURF_create(&s, &bs), 0);
     WFI_ENTITY *g = sheet_surface(sheet_of(bs, 0, 1, 0, 1));
-    ASSERT_EQ(2990, type_of(g));
+    ASSERT_EQ(type_of(g), 2990);
     WFI_BSURFACE *b = element<2990>(g);
-    ASSERT_EQ(4, b->dimension);
+    ASSERT_EQ(b->dimension, 4);
     // Pole (u 1, v 0) is (0.005, 0, 0) weighted by 0.5: (10, 0, 0) mm with weight 0.5.
     EXPECT_NEAR(10.0, b->net[1 * 4 + 0], 1e-9);
     EXPECT_NEAR(0.5, b->net[1 * 4 + 3], 1e-12);
     double poles[8] = {1, 2, 3, 1, 4, 5, 6, 1.0005};
-    EXPECT_EQ(0, chk_rational(8, poles));
+    EXPECT_EQ(chk_rational(8, poles), 0);
     poles[7] = 0.9;
-    EXPECT_EQ(1, chk_rational(8, poles));
+    EXPECT_EQ(chk_rational(8, poles), 1);
 }
 
 // The kernel form of a B-surface: elements only, the signed surface tag, counts, box, orders,
@@ -209,25 +209,25 @@ TEST_F(SurfaceReaders, KernelFormBsurfaceHasElementsOnly)
     s.u_knot_mult = um;
     s.v_knot_mult = vm;
     int32_t bs = 0;
-    ASSERT_EQ(0, VK_BSURF_create(&s, &bs));
+    ASSERT_EQ(VK_BSURF_create(&s, &bs), 0);
     int32_t sheet = sheet_of(bs, 0, 1, 0, 2);
     int32_t face = first_of(VK_BODY_ask_faces, sheet);
     WFI_ENTITY *g = nullptr;
-    ASSERT_EQ(0, kvibssurf_kv(face, -bs, WFI_PART_EXPORT, &g));
-    ASSERT_EQ(2990, type_of(g));
-    EXPECT_EQ(nullptr, element<2990>(g));
+    ASSERT_EQ(kvibssurf_kv(face, -bs, WFI_PART_EXPORT, &g), 0);
+    ASSERT_EQ(type_of(g), 2990);
+    EXPECT_EQ(element<2990>(g), nullptr);
     EXPECT_EQ(-bs, *element<99>(g));
-    ASSERT_EQ(4, count_of(g, 40));
-    EXPECT_EQ(3, *element<40>(g, 1));
-    EXPECT_EQ(3, *element<40>(g, 2));
-    EXPECT_EQ(2, *element<40>(g, 3));
-    EXPECT_EQ(0, *element<40>(g, 4)) << "not rational";
+    ASSERT_EQ(count_of(g, 40), 4);
+    EXPECT_EQ(*element<40>(g, 1), 3);
+    EXPECT_EQ(*element<40>(g, 2), 3);
+    EXPECT_EQ(*element<40>(g, 3), 2);
+    EXPECT_EQ(*element<40>(g, 4), 0) << "not rational";
     EXPECT_DOUBLE_EQ(2.0, element<2>(g, 2)->end);
-    EXPECT_EQ(3, element<20>(g)->u_order);
-    EXPECT_EQ(6, count_of(g, 14));
-    EXPECT_EQ(4, count_of(g, 15));
+    EXPECT_EQ(element<20>(g)->u_order, 3);
+    EXPECT_EQ(count_of(g, 14), 6);
+    EXPECT_EQ(count_of(g, 15), 4);
     EXPECT_DOUBLE_EQ(1.0, element<56>(g)->u_end);
-    ASSERT_EQ(6, count_of(g, 19));
+    ASSERT_EQ(count_of(g, 19), 6);
     // Pole (u 2, v 1) is the sixth, v rows of u poles.
     EXPECT_NEAR(2.0, element<19>(g, 6)->x, 1e-12);
     EXPECT_NEAR(2.0, element<19>(g, 6)->y, 1e-12);

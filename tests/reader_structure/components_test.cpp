@@ -66,10 +66,10 @@ protected:
     {
         tag_t part = 0;
         std::string path = dir + "/" + name;
-        EXPECT_EQ(0, QF_PART_new(path.c_str(), units, &part));
+        EXPECT_EQ(QF_PART_new(path.c_str(), units, &part), 0);
         point(1, 2, 3);
         point(4, 5, 6);
-        EXPECT_EQ(0, QF_PART_save());
+        EXPECT_EQ(QF_PART_save(), 0);
         return path;
     }
 
@@ -79,29 +79,29 @@ protected:
         std::string child = make_child("child.prt", child_units);
         std::string parent = dir + "/parent.prt";
         tag_t top = 0;
-        EXPECT_EQ(0, QF_PART_new(parent.c_str(), parent_units, &top));
+        EXPECT_EQ(QF_PART_new(parent.c_str(), parent_units, &top), 0);
         const double origins[2][3] = {{10, 20, 30}, {-5, 0, 2.5}};
         const double axes[2][6] = {{1, 0, 0, 0, 1, 0}, {0, 1, 0, -1, 0, 0}};
         for (int i = 0; i < 2; ++i) {
             tag_t instance = 0;
             QF_PART_load_status_t status;
             std::string name = "C" + std::to_string(i + 1);
-            EXPECT_EQ(0,
-                      QF_ASSEM_add_part_to_assembly(top, child.c_str(), "", name.c_str(),
-                                                    origins[i], axes[i], -1, &instance, &status));
+            EXPECT_EQ(QF_ASSEM_add_part_to_assembly(top, child.c_str(), "", name.c_str(),
+                                                    origins[i], axes[i], -1, &instance, &status),
+                      0);
             QF_PART_free_load_status(&status);
         }
-        EXPECT_EQ(0, QF_PART_save());
-        EXPECT_EQ(0, QF_PART_close_all());
+        EXPECT_EQ(QF_PART_save(), 0);
+        EXPECT_EQ(QF_PART_close_all(), 0);
         return parent;
     }
 
     void read_assembly(const std::string &parent)
     {
-        ASSERT_EQ(0, im8300(parent.c_str(), 1));
+        ASSERT_EQ(im8300(parent.c_str(), 1), 0);
         XLF_set_set_level(1);
-        ASSERT_EQ(0, im1200(1, "parent.prt"));
-        ASSERT_EQ(0, im1100());
+        ASSERT_EQ(im1200(1, "parent.prt"), 0);
+        ASSERT_EQ(im1100(), 0);
     }
 };
 
@@ -111,12 +111,12 @@ TEST_F(Components, EachComponentGivesOneRecordAndItsPartIsReadOnce)
 {
     read_assembly(make_assembly(QF_PART_METRIC, QF_PART_METRIC));
     std::vector<WFI_ENTITY *> comps = records_of(1, WFI_TYPE_COMPONENT);
-    ASSERT_EQ(2u, comps.size());
+    ASSERT_EQ(comps.size(), 2u);
     int child = part_named("child.prt");
     ASSERT_GT(child, 1);
     int kind = -1;
-    ASSERT_EQ(0, wfi161(child, &kind));
-    EXPECT_EQ(ZQI_KIND_COMPONENT, kind);
+    ASSERT_EQ(wfi161(child, &kind), 0);
+    EXPECT_EQ(kind, ZQI_KIND_COMPONENT);
     const char *names[2] = {"C1", "C2"};
     const double origins[2][3] = {{10, 20, 30}, {-5, 0, 2.5}};
     const double rows[2][9] = {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 1, 0, -1, 0, 0, 0, 0, 1}};
@@ -124,28 +124,28 @@ TEST_F(Components, EachComponentGivesOneRecordAndItsPartIsReadOnce)
         SCOPED_TRACE(names[i]);
         WFI_ENTITY *c = comps[i];
         EXPECT_EQ(names[i], text_of(c, 1));
-        EXPECT_EQ("child.prt", text_of(c, 2));
+        EXPECT_EQ(text_of(c, 2), "child.prt");
         double *factor = nullptr;
-        ASSERT_EQ(0, wfi_element<18>(c, 1, &factor));
-        EXPECT_EQ(1.0, *factor);
+        ASSERT_EQ(wfi_element<18>(c, 1, &factor), 0);
+        EXPECT_EQ(*factor, 1.0);
         WFI_XYZ *o = nullptr;
-        ASSERT_EQ(0, wfi_element<1>(c, 1, &o));
+        ASSERT_EQ(wfi_element<1>(c, 1, &o), 0);
         EXPECT_EQ(origins[i][0], o->x);
         EXPECT_EQ(origins[i][1], o->y);
         EXPECT_EQ(origins[i][2], o->z);
         WFI_MATRIX *m = nullptr;
-        ASSERT_EQ(0, wfi_element<16>(c, 1, &m));
+        ASSERT_EQ(wfi_element<16>(c, 1, &m), 0);
         for (int k = 0; k < 9; ++k) EXPECT_NEAR(rows[i][k], m->m[k], 1e-12) << k;
         int16_t *index = nullptr, *root = nullptr;
-        ASSERT_EQ(0, wfi_element<41>(c, 1, &index));
+        ASSERT_EQ(wfi_element<41>(c, 1, &index), 0);
         EXPECT_EQ(child, *index);
-        ASSERT_EQ(0, wfi_element<219>(c, 1, &root));
-        EXPECT_EQ(1, *root);
+        ASSERT_EQ(wfi_element<219>(c, 1, &root), 0);
+        EXPECT_EQ(*root, 1);
     }
     // The child's points land in its own neutral part, once for both instances.
-    EXPECT_EQ(2u, records_of(child, 20).size());
-    EXPECT_EQ(0u, records_of(1, 20).size());
-    EXPECT_EQ(1, count_of(logged + log(), "Objects read from part child.prt:"));
+    EXPECT_EQ(records_of(child, 20).size(), 2u);
+    EXPECT_EQ(records_of(1, 20).size(), 0u);
+    EXPECT_EQ(count_of(logged + log(), "Objects read from part child.prt:"), 1);
 }
 
 TEST_F(Components, TheUnitFactorTakesTheComponentToTheWorkPartsUnits)
@@ -160,14 +160,14 @@ TEST_F(Components, TheUnitFactorTakesTheComponentToTheWorkPartsUnits)
         SCOPED_TRACE(std::to_string(row.parent) + " " + std::to_string(row.child));
         read_assembly(make_assembly(row.parent, row.child));
         std::vector<WFI_ENTITY *> comps = records_of(1, WFI_TYPE_COMPONENT);
-        ASSERT_EQ(2u, comps.size());
+        ASSERT_EQ(comps.size(), 2u);
         double *factor = nullptr;
-        ASSERT_EQ(0, wfi_element<18>(comps[0], 1, &factor));
+        ASSERT_EQ(wfi_element<18>(comps[0], 1, &factor), 0);
         EXPECT_EQ(row.factor, *factor);
         QF_PART_close_all();
         free_hash_server();
         wfi001();
-        ASSERT_EQ(0, wfi000());
+        ASSERT_EQ(wfi000(), 0);
     }
 }
 
@@ -176,24 +176,24 @@ TEST_F(Components, AReferenceSetGivesItsRecordWithItsMembers)
     tag_t a = point(1, 1, 1), b = point(2, 2, 2);
     const double origin[3] = {1, 2, 3}, m[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
     tag_t members[2] = {a, b}, refset = 0;
-    ASSERT_EQ(0, QF_ASSEM_create_ref_set("BODY", origin, m, members, 2, &refset));
+    ASSERT_EQ(QF_ASSEM_create_ref_set("BODY", origin, m, members, 2, &refset), 0);
     WFI_ENTITY *e = nullptr;
     zqi_mask_const();
-    ASSERT_EQ(0, zqi0640(refset, 1, &e));
+    ASSERT_EQ(zqi0640(refset, 1, &e), 0);
     ASSERT_NE(nullptr, e);
-    EXPECT_EQ("BODY", text_of(e, 1));
-    EXPECT_EQ(2, count_of_desc(e, 111));
+    EXPECT_EQ(text_of(e, 1), "BODY");
+    EXPECT_EQ(count_of_desc(e, 111), 2);
     WFI_MATRIX *mx = nullptr;
-    ASSERT_EQ(0, wfi_element<16>(e, 1, &mx));
-    EXPECT_EQ(-1.0, mx->m[3]);
+    ASSERT_EQ(wfi_element<16>(e, 1, &mx), 0);
+    EXPECT_EQ(mx->m[3], -1.0);
     int part = 0;
     wfi235(e, &part);
-    EXPECT_EQ(1, part);
+    EXPECT_EQ(part, 1);
     // An empty reference set reads no member and stays out of the neutral part.
     tag_t empty = 0;
-    ASSERT_EQ(0, QF_ASSEM_create_ref_set("EMPTY", origin, m, nullptr, 0, &empty));
-    EXPECT_EQ(42, zqi0640(empty, 1, &e));
-    EXPECT_EQ(1u, records_of(1, WFI_TYPE_REFERENCE_SET).size());
+    ASSERT_EQ(QF_ASSEM_create_ref_set("EMPTY", origin, m, nullptr, 0, &empty), 0);
+    EXPECT_EQ(zqi0640(empty, 1, &e), 42);
+    EXPECT_EQ(records_of(1, WFI_TYPE_REFERENCE_SET).size(), 1u);
 }
 
 // The bundled example (and corpus assemblies) imported by the translator, then read back: the
@@ -223,10 +223,10 @@ protected:
         ASSERT_FALSE(listed.empty()) << top;
 
         QF_PART_close_all();
-        ASSERT_EQ(0, im8300(top.c_str(), 1));
+        ASSERT_EQ(im8300(top.c_str(), 1), 0);
         XLF_set_set_level(1);
-        ASSERT_EQ(0, im1200(1, fs::path(top).filename().c_str()));
-        ASSERT_EQ(0, im1100());
+        ASSERT_EQ(im1200(1, fs::path(top).filename().c_str()), 0);
+        ASSERT_EQ(im1100(), 0);
         std::vector<WFI_ENTITY *> comps = records_of(1, WFI_TYPE_COMPONENT);
         ASSERT_EQ(listed.size(), comps.size());
         for (size_t i = 0; i < comps.size(); ++i) {
@@ -236,37 +236,37 @@ protected:
             std::string file = fs::path(c["part_file"].text).filename().string();
             EXPECT_EQ(file, text_of(comps[i], 2));
             WFI_XYZ *o = nullptr;
-            ASSERT_EQ(0, wfi_element<1>(comps[i], 1, &o));
+            ASSERT_EQ(wfi_element<1>(comps[i], 1, &o), 0);
             EXPECT_NEAR(c["origin"][0].number, o->x, 1e-12);
             EXPECT_NEAR(c["origin"][1].number, o->y, 1e-12);
             EXPECT_NEAR(c["origin"][2].number, o->z, 1e-12);
             WFI_MATRIX *m = nullptr;
-            ASSERT_EQ(0, wfi_element<16>(comps[i], 1, &m));
+            ASSERT_EQ(wfi_element<16>(comps[i], 1, &m), 0);
             for (int k = 0; k < 9; ++k) EXPECT_NEAR(c["matrix"][k].number, m->m[k], 1e-12) << k;
             double *factor = nullptr;
-            ASSERT_EQ(0, wfi_element<18>(comps[i], 1, &factor));
-            EXPECT_EQ(1.0, *factor);
+            ASSERT_EQ(wfi_element<18>(comps[i], 1, &factor), 0);
+            EXPECT_EQ(*factor, 1.0);
             int16_t *index = nullptr, *root = nullptr;
-            ASSERT_EQ(0, wfi_element<41>(comps[i], 1, &index));
+            ASSERT_EQ(wfi_element<41>(comps[i], 1, &index), 0);
             char name[WFI_PART_NAME_MAX + 1];
-            ASSERT_EQ(0, wfi125(*index, name));
+            ASSERT_EQ(wfi125(*index, name), 0);
             EXPECT_EQ(file, name);
             int kind = -1;
             wfi161(*index, &kind);
-            EXPECT_EQ(ZQI_KIND_COMPONENT, kind);
-            ASSERT_EQ(0, wfi_element<219>(comps[i], 1, &root));
-            EXPECT_EQ(1, *root);
+            EXPECT_EQ(kind, ZQI_KIND_COMPONENT);
+            ASSERT_EQ(wfi_element<219>(comps[i], 1, &root), 0);
+            EXPECT_EQ(*root, 1);
             // The child part is read into its own neutral part.
             WFI_ENTITY *first = nullptr;
-            EXPECT_EQ(0, wfi130(*index, &first));
+            EXPECT_EQ(wfi130(*index, &first), 0);
         }
         // Component records of the children say they are not the root.
         char name[WFI_PART_NAME_MAX + 1];
         for (int p = 2; wfi125(p, name) == 0; ++p)
             for (WFI_ENTITY *c : records_of(p, WFI_TYPE_COMPONENT)) {
                 int16_t *root = nullptr;
-                ASSERT_EQ(0, wfi_element<219>(c, 1, &root));
-                EXPECT_EQ(0, *root) << name;
+                ASSERT_EQ(wfi_element<219>(c, 1, &root), 0);
+                EXPECT_EQ(*root, 0) << name;
             }
     }
 };

@@ -30,15 +30,16 @@ protected:
         tag_t work = QF_ASSEM_ask_work_part();
         tag_t child = 0;
         std::string path = dir + "/child.prt";
-        EXPECT_EQ(0, QF_PART_new(path.c_str(), QF_PART_METRIC, &child));
+        EXPECT_EQ(QF_PART_new(path.c_str(), QF_PART_METRIC, &child), 0);
         base = point(0, 0, 0);
-        EXPECT_EQ(0, QF_PART_save());
-        EXPECT_EQ(0, QF_PART_set_display_part(work));
+        EXPECT_EQ(QF_PART_save(), 0);
+        EXPECT_EQ(QF_PART_set_display_part(work), 0);
         const double origin[3] = {0, 0, 0}, axes[6] = {1, 0, 0, 0, 1, 0};
         tag_t instance = 0;
         QF_PART_load_status_t status;
-        EXPECT_EQ(0, QF_ASSEM_add_part_to_assembly(work, path.c_str(), "", "C", origin, axes, -1,
-                                                   &instance, &status));
+        EXPECT_EQ(QF_ASSEM_add_part_to_assembly(work, path.c_str(), "", "C", origin, axes, -1,
+                                                &instance, &status),
+                  0);
         QF_PART_free_load_status(&status);
         return instance;
     }
@@ -49,7 +50,7 @@ protected:
         std::vector<tag_t> solids;
         for (int i = 0; i < n; ++i) {
             solids.push_back(point(i, 0, 0));
-            EXPECT_EQ(0, QF_TEST_add_promotion(solids.back(), instance, base));
+            EXPECT_EQ(QF_TEST_add_promotion(solids.back(), instance, base), 0);
         }
         return solids;
     }
@@ -74,13 +75,13 @@ TEST_F(Promotions, AThousandPromotedSolidsAreKept)
     tag_t instance = instance_of_child();
     std::vector<tag_t> solids = promote(1000, instance);
     process_promotions();
-    EXPECT_EQ(1, get_prom_exist_status());
-    EXPECT_EQ(0, seen("Promoted solids cannot be handled"));
-    EXPECT_EQ(1, check_if_entity_prom(solids.front()));
-    EXPECT_EQ(1, check_if_entity_prom(solids.back()));
-    EXPECT_EQ(1, check_if_inst_has_prom(instance));
-    EXPECT_EQ(1, check_prom_base_inst(instance, solids[7], base, 0));
-    EXPECT_EQ(0, check_if_entity_prom(base));
+    EXPECT_EQ(get_prom_exist_status(), 1);
+    EXPECT_EQ(seen("Promoted solids cannot be handled"), 0);
+    EXPECT_EQ(check_if_entity_prom(solids.front()), 1);
+    EXPECT_EQ(check_if_entity_prom(solids.back()), 1);
+    EXPECT_EQ(check_if_inst_has_prom(instance), 1);
+    EXPECT_EQ(check_prom_base_inst(instance, solids[7], base, 0), 1);
+    EXPECT_EQ(check_if_entity_prom(base), 0);
 }
 
 TEST_F(Promotions, OverAThousandOrAFailedEnquiryDropThePromotionsButKeepTheSolids)
@@ -102,10 +103,10 @@ TEST_F(Promotions, OverAThousandOrAFailedEnquiryDropThePromotionsButKeepTheSolid
         process_promotions();
         QF_TEST_fail_call(nullptr, 0, 0, 0);
         EXPECT_EQ(before + 1, seen("Promoted solids cannot be handled"));
-        EXPECT_EQ(0, get_prom_exist_status());
-        EXPECT_EQ(0, check_if_entity_prom(solids.front()));
-        EXPECT_EQ(0, check_if_inst_has_prom(instance));
-        for (tag_t s : solids) ASSERT_EQ(QF_OBJ_ALIVE, QF_OBJ_ask_status(s));
+        EXPECT_EQ(get_prom_exist_status(), 0);
+        EXPECT_EQ(check_if_entity_prom(solids.front()), 0);
+        EXPECT_EQ(check_if_inst_has_prom(instance), 0);
+        for (tag_t s : solids) ASSERT_EQ(QF_OBJ_ask_status(s), QF_OBJ_ALIVE);
         reset_prom_arrays();
     }
 }
@@ -113,6 +114,6 @@ TEST_F(Promotions, OverAThousandOrAFailedEnquiryDropThePromotionsButKeepTheSolid
 TEST_F(Promotions, NoPromotionsLeaveTheStatusOff)
 {
     process_promotions();
-    EXPECT_EQ(0, get_prom_exist_status());
-    EXPECT_EQ(0, check_if_entity_prom(point(0, 0, 0)));
+    EXPECT_EQ(get_prom_exist_status(), 0);
+    EXPECT_EQ(check_if_entity_prom(point(0, 0, 0)), 0);
 }

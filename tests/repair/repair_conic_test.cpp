@@ -20,15 +20,15 @@ class Conic : public SolidTest {};
 template <int ID> typename wfi_layout<ID>::element *add(WFI_ENTITY *e)
 {
     void *p = nullptr;
-    EXPECT_EQ(0, wfi_create_record_of_type(e, WFI_DESC(ID), &p));
+    EXPECT_EQ(wfi_create_record_of_type(e, WFI_DESC(ID), &p), 0);
     return static_cast<typename wfi_layout<ID>::element *>(p);
 }
 
 WFI_ENTITY *conic_record(int kind, double k1, double k2, double t0, double t1, bool placed = true)
 {
     WFI_ENTITY *e = nullptr;
-    EXPECT_EQ(0, wfi200(60, &e));
-    EXPECT_EQ(0, wfi115(WFI_PART_MAIN, e));
+    EXPECT_EQ(wfi200(60, &e), 0);
+    EXPECT_EQ(wfi115(WFI_PART_MAIN, e), 0);
     *add<8>(e) = kind;
     *add<4>(e) = 0.0;
     *add<4>(e) = t0;
@@ -39,8 +39,8 @@ WFI_ENTITY *conic_record(int kind, double k1, double k2, double t0, double t1, b
     *add<54>(e) = 1;
     if (placed) {
         WFI_ENTITY *m = nullptr;
-        EXPECT_EQ(0, wfi200(WFI_TYPE_MATRIX, &m));
-        EXPECT_EQ(0, wfi115(WFI_PART_MAIN, m));
+        EXPECT_EQ(wfi200(WFI_TYPE_MATRIX, &m), 0);
+        EXPECT_EQ(wfi115(WFI_PART_MAIN, m), 0);
         const double id[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
         memcpy(add<16>(m)->m, id, sizeof id);
         add<102>(e)->entity = m;
@@ -68,16 +68,16 @@ TEST_F(Conic, CurvesLieOnTheirConics)
         int tag = 0, ifail = -1;
         double map[12];
         create_kaveltrin_piecewise_bcurve(e, scale, scale, nullptr, nullptr, &tag, map, &ifail);
-        ASSERT_EQ(0, ifail);
+        ASSERT_EQ(ifail, 0);
         ASSERT_NE(0, tag);
         for (double f : {0.0, 0.3, 0.7, 1.0}) {
             double t = c.t0 + f * (c.t1 - c.t0), p[3];
-            ASSERT_EQ(0, VK_CURVE_eval(tag, map[0] * t + map[9], 0, p));
+            ASSERT_EQ(VK_CURVE_eval(tag, map[0] * t + map[9], 0, p), 0);
             EXPECT_NEAR(0, c.residual(p[0] / scale, p[1] / scale), 1e-9) << t;
             EXPECT_NEAR(0, p[2], 1e-12);
         }
         WFI_RANGE *r = nullptr;
-        ASSERT_EQ(0, wfi_element<2>(e, 1, &r));
+        ASSERT_EQ(wfi_element<2>(e, 1, &r), 0);
         EXPECT_DOUBLE_EQ(c.t0, r->start);
         EXPECT_DOUBLE_EQ(c.t1, r->end);
     }
@@ -97,10 +97,10 @@ TEST_F(Conic, EllipseParametersAreBroughtIntoOneTurn)
         int tag = 0, ifail = -1;
         double map[12];
         create_kaveltrin_piecewise_bcurve(e, 0.001, 0.001, nullptr, nullptr, &tag, map, &ifail);
-        EXPECT_EQ(0, ifail);
+        EXPECT_EQ(ifail, 0);
         double *t0 = nullptr, *t1 = nullptr;
-        ASSERT_EQ(0, wfi_element<4>(e, 2, &t0));
-        ASSERT_EQ(0, wfi_element<4>(e, 3, &t1));
+        ASSERT_EQ(wfi_element<4>(e, 2, &t0), 0);
+        ASSERT_EQ(wfi_element<4>(e, 3, &t1), 0);
         EXPECT_NEAR(c.want0, *t0, 1e-12) << c.t0;
         EXPECT_NEAR(c.want1, *t1, 1e-12) << c.t0;
     }
@@ -112,7 +112,7 @@ TEST_F(Conic, NoPlacementMakesNoCurveAndSaysSo)
     int tag = 5, ifail = 0;
     double map[12];
     create_kaveltrin_piecewise_bcurve(e, 0.001, 0.001, nullptr, nullptr, &tag, map, &ifail);
-    EXPECT_EQ(0, tag);
+    EXPECT_EQ(tag, 0);
     EXPECT_NE(0, ifail);
 }
 
@@ -136,40 +136,40 @@ namespace {
 TEST_F(Conic, CompositeCurveThroughItsCadCurve)
 {
     WFI_ENTITY *e = nullptr;
-    ASSERT_EQ(0, wfi200(154, &e));
-    ASSERT_EQ(0, wfi115(WFI_PART_MAIN, e));
+    ASSERT_EQ(wfi200(154, &e), 0);
+    ASSERT_EQ(wfi115(WFI_PART_MAIN, e), 0);
     *add<54>(e) = 1;
     int tag = 0, ifail = -1;
     double map[12];
     create_kaveltrin_from_group(e, 0.001, 0.001, &tag, map, &ifail);
-    ASSERT_EQ(0, ifail);
+    ASSERT_EQ(ifail, 0);
     ASSERT_NE(0, tag);
     WFI_RANGE *r = nullptr;
-    ASSERT_EQ(0, wfi_element<2>(e, 1, &r));
-    EXPECT_EQ(0.0, r->start);
-    EXPECT_EQ(1.0, r->end);
-    EXPECT_EQ(0.0, map[8]);
+    ASSERT_EQ(wfi_element<2>(e, 1, &r), 0);
+    EXPECT_EQ(r->start, 0.0);
+    EXPECT_EQ(r->end, 1.0);
+    EXPECT_EQ(map[8], 0.0);
     double p[3];
-    ASSERT_EQ(0, VK_CURVE_eval(tag, 1.0, 0, p));
+    ASSERT_EQ(VK_CURVE_eval(tag, 1.0, 0, p), 0);
     EXPECT_NEAR(0.030, p[0], 1e-12);
     intptr_t word = -1;
     wfi255(e, &word);
-    EXPECT_EQ(0, word) << "no deleted CAD curve left on the record";
+    EXPECT_EQ(word, 0) << "no deleted CAD curve left on the record";
     // Unequal factors scale the kernel curve.
     WFI_ENTITY *f = nullptr;
-    ASSERT_EQ(0, wfi200(154, &f));
-    ASSERT_EQ(0, wfi115(WFI_PART_MAIN, f));
+    ASSERT_EQ(wfi200(154, &f), 0);
+    ASSERT_EQ(wfi115(WFI_PART_MAIN, f), 0);
     create_kaveltrin_from_group(f, 0.002, 0.001, &tag, map, &ifail);
-    ASSERT_EQ(0, ifail);
-    ASSERT_EQ(0, VK_CURVE_eval(tag, 1.0, 0, p));
+    ASSERT_EQ(ifail, 0);
+    ASSERT_EQ(VK_CURVE_eval(tag, 1.0, 0, p), 0);
     EXPECT_NEAR(0.060, p[0], 1e-12);
     // An offset curve, whose builder is absent here, makes nothing.
     WFI_ENTITY *o = nullptr;
-    ASSERT_EQ(0, wfi200(1131, &o));
-    ASSERT_EQ(0, wfi115(WFI_PART_MAIN, o));
+    ASSERT_EQ(wfi200(1131, &o), 0);
+    ASSERT_EQ(wfi115(WFI_PART_MAIN, o), 0);
     create_kaveltrin_from_group(o, 0.001, 0.001, &tag, map, &ifail);
-    EXPECT_EQ(0, tag);
-    EXPECT_EQ(999, ifail);
+    EXPECT_EQ(tag, 0);
+    EXPECT_EQ(ifail, 999);
 }
 
 } // namespace

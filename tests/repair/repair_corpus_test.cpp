@@ -54,19 +54,19 @@ TEST_F(ValidationCorpus, SolidsWithValidationPropertiesCompareAsGood)
         wfi305(rec, WFI_DESC(161), &n);
         int tag = 0;
         const int good_before = get_numpostsolids_good();
-        EXPECT_EQ(0, zqo2530(rec, &tag));
+        EXPECT_EQ(zqo2530(rec, &tag), 0);
         std::string l = log();
         if (n == 0) continue;
         validated++;
         SCOPED_TRACE("solid #" + std::to_string(s->id()));
         EXPECT_NE(0, tag);
         EXPECT_EQ(good_before + 1, get_numpostsolids_good()) << l;
-        EXPECT_EQ(1, count_of(l, "% volume difference OK")) << l;
-        EXPECT_EQ(0, count_of(l, "% volume difference unacceptable")) << l;
+        EXPECT_EQ(count_of(l, "% volume difference OK"), 1) << l;
+        EXPECT_EQ(count_of(l, "% volume difference unacceptable"), 0) << l;
         compared_good += count_of(l, "% volume difference OK");
         // Closer than the comparison's criterion: within 1e-4 of the file's volume.
         WFI_SOLID_VALIDATION *v = nullptr;
-        ASSERT_EQ(0, wfi_element<161>(rec, 1, &v));
+        ASSERT_EQ(wfi_element<161>(rec, 1, &v), 0);
         if (tag) {
             EXPECT_NEAR(v->volume, volume_mm3(tag), 1e-4 * v->volume);
         }

@@ -38,7 +38,7 @@ protected:
         int value = 0, one = 1, sel = 16603, f = 0;
         free_lists();
         chcken_(&body, &value, &one, &sel, &count_, &codes_, &entities_, &details_, &f);
-        EXPECT_EQ(0, f);
+        EXPECT_EQ(f, 0);
         first_ = count_;
         first_codes_ = codes();
         zqof_fix_ferr(topology_tol, body, 4, nullptr, 0, &count_, &codes_, &entities_, &details_);
@@ -70,7 +70,7 @@ double tol(int32_t t)
 kvt::Built block_body(kvt::Block &b)
 {
     kvt::Built bt = kvt::build(b.topo, VKX_BODY_SOLID);
-    EXPECT_EQ(VKX_TOPOL_OK, bt.state);
+    EXPECT_EQ(bt.state, VKX_TOPOL_OK);
     b.attach(bt);
     return bt;
 }
@@ -119,14 +119,14 @@ TEST_F(Repair, ToleranceSearchFindsValuesAtTheScaleOfItsRange)
     double low = 1.01e-8, high = 1e-3;
     double r = get_edge(&low, &high, st.tag.at(11), 0);
     EXPECT_NEAR(2e-4, r, 2e-6);
-    EXPECT_EQ(5e-9, tol(st.tag.at(11)));
+    EXPECT_EQ(tol(st.tag.at(11)), 5e-9);
 }
 
 TEST_F(Repair, CleanBlockRunsEveryStageAndStaysClean)
 {
     kvt::Block b(10, 20, 30);
     kvt::Built bt = block_body(b);
-    EXPECT_EQ(0, repair(bt.body));
+    EXPECT_EQ(repair(bt.body), 0);
     std::string l = log();
     for (const char *stage :
          {"checking for any vertex off surface faults", "checking for any edge off surface faults",
@@ -147,7 +147,7 @@ TEST_F(Repair, FaceFaceStageSwitchedOffSaysSo)
     set_option("FIX_FACE_TO_FACE_INCONSISTENCIES", "Off");
     kvt::Block b(10, 20, 30);
     kvt::Built bt = block_body(b);
-    EXPECT_EQ(0, repair(bt.body));
+    EXPECT_EQ(repair(bt.body), 0);
     std::string l = log();
     EXPECT_TRUE(contains(l, "Face-face check is switched off.")) << l;
     EXPECT_FALSE(contains(l, "checking for any face-face inconsistency faults")) << l;
@@ -162,9 +162,9 @@ TEST_F(Repair, VertexOffCurveTakesATolerance)
     b.attach(bt);
     VKX_detach_geometry(bt.tag.at(8));
     VKX_attach_geometry(bt.tag.at(8), kvt::point(10 + 1e-6, 10, 10), 1);
-    EXPECT_EQ(0, repair(bt.body, 1e-7));
+    EXPECT_EQ(repair(bt.body, 1e-7), 0);
     ASSERT_GT(first_, 0);
-    EXPECT_EQ(13818, first_codes_[0]);
+    EXPECT_EQ(first_codes_[0], 13818);
     EXPECT_GT(tol(bt.tag.at(8)), 1e-6);
     EXPECT_LT(tol(bt.tag.at(8)), 1e-5);
     std::string l = log();
@@ -178,10 +178,10 @@ TEST_F(Repair, ReversedEdgeCurveIsTurned)
     kvt::Block b(10, 10, 10);
     int32_t e = 0;
     kvt::Built bt = reversed_edge_block(b, &e);
-    EXPECT_EQ(0, repair(bt.body));
+    EXPECT_EQ(repair(bt.body), 0);
     ASSERT_GT(first_, 0);
-    EXPECT_EQ(13819, first_codes_[0]);
-    EXPECT_EQ(0, kvt::check(e, {16603}).n);
+    EXPECT_EQ(first_codes_[0], 13819);
+    EXPECT_EQ(kvt::check(e, {16603}).n, 0);
     EXPECT_NEAR(1000.0, kvt::body_volume(bt.body), 1e-6);
 }
 
@@ -203,7 +203,7 @@ TEST_F(Repair, RefusedReversalLeavesTheFault)
     EXPECT_TRUE(reversed);
     int32_t curve = 0;
     int sense = 0;
-    ASSERT_EQ(0, VKX_ask_geometry(e, &curve, &sense));
+    ASSERT_EQ(VKX_ask_geometry(e, &curve, &sense), 0);
     EXPECT_NE(0, curve) << "the edge lost its curve";
     EXPECT_TRUE(contains(log(), "911")) << "the refusal is reported";
 }
@@ -213,12 +213,12 @@ TEST_F(Repair, InconsistentLoopsAreRepaired)
 {
     kvt::Block b(10, 10, 10, true);
     kvt::Built bt = kvt::build(b.topo, VKX_BODY_SOLID);
-    ASSERT_EQ(VKX_TOPOL_OK, bt.state);
+    ASSERT_EQ(bt.state, VKX_TOPOL_OK);
     b.attach(bt, true);
     kvt::Faults before = kvt::check(bt.body);
     ASSERT_GT(before.n, 0);
-    EXPECT_EQ(0, repair(bt.body)) << log();
-    EXPECT_EQ(0, kvt::check(bt.body).n);
+    EXPECT_EQ(repair(bt.body), 0) << log();
+    EXPECT_EQ(kvt::check(bt.body).n, 0);
     EXPECT_NEAR(1000.0, fabs(kvt::body_volume(bt.body)), 1e-6);
 }
 
@@ -247,10 +247,10 @@ TEST_F(Repair, SimplificationAfterFixupIsCheckedAgain)
     kvt::Block b(1, 1, 1);
     kvt::Built bt = kvt::build(b.topo, VKX_BODY_SOLID);
     b.attach(bt, false, kvt::dome_bsurf(1, 1, 1, 1));
-    EXPECT_EQ(0, repair(bt.body)) << log();
+    EXPECT_EQ(repair(bt.body), 0) << log();
     std::string l = log();
     EXPECT_TRUE(contains(l, "trying to simplify Bsplines to analytics")) << l;
-    EXPECT_EQ(0, kvt::check(bt.body).n);
+    EXPECT_EQ(kvt::check(bt.body).n, 0);
     EXPECT_NEAR(1.0, kvt::body_volume(bt.body), 1e-6);
 }
 
@@ -320,7 +320,7 @@ TEST_F(Repair, KernelFailuresRaisedInsideTheRepairStayInIt)
         VKX_fault_clear();
         kvt::Block b(10, 10, 10);
         kvt::Built bt = kvt::build(b.topo, VKX_BODY_SOLID);
-        ASSERT_EQ(VKX_TOPOL_OK, bt.state);
+        ASSERT_EQ(bt.state, VKX_TOPOL_OK);
         b.attach(bt, false, kvt::plane({0, 0, 10 + 2e-6}, {0, 0, 1}));
         ASSERT_TRUE(kvt::has(kvt::check(bt.body, {16604}), 13823));
         free_lists();
@@ -352,8 +352,8 @@ protected:
     WFI_ENTITY *reversed_edge_record()
     {
         Body b = block(10, 10, 10);
-        EXPECT_EQ(5002, b.types[8]);
-        EXPECT_EQ(11, b.labels[8]);
+        EXPECT_EQ(b.types[8], 5002);
+        EXPECT_EQ(b.labels[8], 11);
         EXPECT_EQ((std::vector<int>{1, 3}), b.kids[8]);
         b.geometry[8] = line_record({0, 10, 0}, {0, 0, 0});
         return b.record();
@@ -363,9 +363,9 @@ protected:
 TEST_F(RepairEntry, RepairedBodyCountsGoodAndUnrepairedBodyIsReportedAndCountedBad)
 {
     int tag = 0;
-    ASSERT_EQ(0, zqo2530(reversed_edge_record(), &tag));
+    ASSERT_EQ(zqo2530(reversed_edge_record(), &tag), 0);
     EXPECT_NE(0, tag);
-    EXPECT_EQ(1, get_numpostsolids_good());
+    EXPECT_EQ(get_numpostsolids_good(), 1);
     EXPECT_NEAR(1000.0, volume_mm3(tag), 1e-6);
     std::string l = log();
     EXPECT_FALSE(contains(l, "check fault")) << l;
@@ -378,9 +378,9 @@ TEST_F(RepairEntry, RepairedBodyCountsGoodAndUnrepairedBodyIsReportedAndCountedB
     zqo2530(rec, &tag);
     l = log();
     EXPECT_TRUE(contains(l, "solid check fault 13819: RTSTER: Edge reversed.")) << l;
-    EXPECT_EQ(0, get_numpostsolids_good());
-    EXPECT_EQ(1, get_numpostsolids_bad() + get_numpostsolids_to_sheets()) << l;
-    EXPECT_EQ(1, get_numpostsolids_bad()) << l;
+    EXPECT_EQ(get_numpostsolids_good(), 0);
+    EXPECT_EQ(get_numpostsolids_bad() + get_numpostsolids_to_sheets(), 1) << l;
+    EXPECT_EQ(get_numpostsolids_bad(), 1) << l;
 }
 
 } // namespace

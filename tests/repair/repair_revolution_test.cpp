@@ -19,10 +19,10 @@ class Revolution : public SolidTest {};
 WFI_ENTITY *revolution(WFI_ENTITY *profile, std::array<double, 3> point, std::array<double, 3> dir)
 {
     WFI_ENTITY *e = nullptr;
-    EXPECT_EQ(0, wfi200(2790, &e));
-    EXPECT_EQ(0, wfi115(WFI_PART_MAIN, e));
+    EXPECT_EQ(wfi200(2790, &e), 0);
+    EXPECT_EQ(wfi115(WFI_PART_MAIN, e), 0);
     void *p = nullptr;
-    EXPECT_EQ(0, wfi_create_record_of_type(e, WFI_DESC(2790), &p));
+    EXPECT_EQ(wfi_create_record_of_type(e, WFI_DESC(2790), &p), 0);
     WFI_REVOLUTION *r = static_cast<WFI_REVOLUTION *>(p);
     r->profile = profile;
     r->axis_point = WFI_XYZ{point[0], point[1], point[2]};
@@ -33,7 +33,7 @@ WFI_ENTITY *revolution(WFI_ENTITY *profile, std::array<double, 3> point, std::ar
 void set_range(WFI_ENTITY *e, double a, double b)
 {
     void *p = nullptr;
-    ASSERT_EQ(0, wfi_create_record_of_type(e, WFI_DESC(2), &p));
+    ASSERT_EQ(wfi_create_record_of_type(e, WFI_DESC(2), &p), 0);
     *static_cast<WFI_RANGE *>(p) = WFI_RANGE{a, b};
 }
 
@@ -79,16 +79,16 @@ TEST_F(Revolution, RecordParametersMapOntoTheKernelSurface)
         int tag = 0, sense = 0, ifail = -1;
         double tol = 1e-6, map[12];
         create_kaveltrin_surface_of_revolution(e, scale, 1, &tag, &tol, map, &sense, &ifail);
-        ASSERT_EQ(0, ifail);
+        ASSERT_EQ(ifail, 0);
         ASSERT_NE(0, tag);
-        EXPECT_EQ(1.0, map[8]);
+        EXPECT_EQ(map[8], 1.0);
         for (double fu : {0.0, 0.3, 1.0})
             for (double v : {0.0, 0.5, 2.0}) {
                 double u = c.t0 + fu * (c.t1 - c.t0);
                 double k0 = u * map[0] + v * map[3] + map[9],
                        k1 = u * map[1] + v * map[4] + map[10];
                 double p[3];
-                ASSERT_EQ(0, VK_SURF_eval(tag, k0, k1, 0, 0, p));
+                ASSERT_EQ(VK_SURF_eval(tag, k0, k1, 0, 0, p), 0);
                 std::array<double, 3> want = turned(c.at(u), c.axis_point, c.axis, v);
                 for (int i = 0; i < 3; i++)
                     EXPECT_NEAR(want[i], p[i], 1e-7) << "u " << u << " v " << v;
@@ -103,8 +103,9 @@ TEST_F(Revolution, RecordParametersMapOntoTheKernelSurface)
         kernel_point(u, v, a);
         kernel_point(u + h, v, bu);
         kernel_point(u, v + h, bv);
-        ASSERT_EQ(0, VK_SURF_eval(tag, u * map[0] + v * map[3] + map[9],
-                                  u * map[1] + v * map[4] + map[10], 1, 1, ev));
+        ASSERT_EQ(VK_SURF_eval(tag, u * map[0] + v * map[3] + map[9],
+                               u * map[1] + v * map[4] + map[10], 1, 1, ev),
+                  0);
         double du[3], dv[3];
         for (int i = 0; i < 3; i++) du[i] = bu[i] - a[i], dv[i] = bv[i] - a[i];
         double rn[3] = {du[1] * dv[2] - du[2] * dv[1], du[2] * dv[0] - du[0] * dv[2],
@@ -125,9 +126,9 @@ TEST_F(Revolution, WithoutLimitNoParametersAreMatched)
     int tag = 0, sense = 0, ifail = -1;
     double tol = 1e-6, map[12];
     create_kaveltrin_surface_of_revolution(e, 1.0, 0, &tag, &tol, map, &sense, &ifail);
-    EXPECT_EQ(0, ifail);
+    EXPECT_EQ(ifail, 0);
     EXPECT_NE(0, tag);
-    EXPECT_EQ(1, sense);
+    EXPECT_EQ(sense, 1);
     const double identity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
     for (int i = 0; i < 12; i++) EXPECT_EQ(identity[i], map[i]) << i;
     // A generatrix of a kind no creator makes gives no surface and a failure.
@@ -135,7 +136,7 @@ TEST_F(Revolution, WithoutLimitNoParametersAreMatched)
     tag = 7;
     ifail = 0;
     create_kaveltrin_surface_of_revolution(none, 1.0, 1, &tag, &tol, map, &sense, &ifail);
-    EXPECT_EQ(0, tag);
+    EXPECT_EQ(tag, 0);
     EXPECT_NE(0, ifail);
 }
 

@@ -179,8 +179,8 @@ TEST_F(SheetSurfaces, FreeSurfacesBecomeSheetsOfTheirHandWorkedArea)
         int tag = build(e);
         ASSERT_NE(0, tag);
         int type = 0;
-        ASSERT_EQ(0, QF_MODL_ask_body_type(tag, &type));
-        EXPECT_EQ(QF_MODL_SHEET_BODY, type);
+        ASSERT_EQ(QF_MODL_ask_body_type(tag, &type), 0);
+        EXPECT_EQ(type, QF_MODL_SHEET_BODY);
         EXPECT_NEAR(c.area, area_mm2(tag), 1e-6 * c.area);
     }
     EXPECT_EQ(std::string::npos, log().find("no object was created"));
@@ -216,18 +216,18 @@ TEST_F(SheetSurfaces, MissingRangesTakeTheKernelBoxes)
 TEST_F(SheetSurfaces, BSurfaceSheetMadeAtTheSecondAttemptIsReported)
 {
     log();
-    ASSERT_EQ(0, VKX_fault_set("VKX_sheet_from_surface", 1, 999, 0));
+    ASSERT_EQ(VKX_fault_set("VKX_sheet_from_surface", 1, 999, 0), 0);
     int tag = build(flat_bsurface());
     ASSERT_NE(0, tag);
     EXPECT_NEAR(200, area_mm2(tag), 1e-6 * 200);
-    EXPECT_EQ(2, VKX_fault_calls("VKX_sheet_from_surface"));
+    EXPECT_EQ(VKX_fault_calls("VKX_sheet_from_surface"), 2);
     EXPECT_NE(std::string::npos, log().find("second attempt"));
 
     // Failing twice: no sheet, the record fails and the surface is not left in the kernel.
-    ASSERT_EQ(0, VKX_fault_set("VKX_sheet_from_surface", 1, 999, 1));
+    ASSERT_EQ(VKX_fault_set("VKX_sheet_from_surface", 1, 999, 1), 0);
     WFI_ENTITY *e = flat_bsurface();
-    EXPECT_EQ(0, build(e));
-    EXPECT_EQ(WFI_TAG_FAILED, tag_word(e));
+    EXPECT_EQ(build(e), 0);
+    EXPECT_EQ(tag_word(e), WFI_TAG_FAILED);
 }
 
 TEST_F(SheetSurfaces, FailuresLeaveNoObject)
@@ -237,19 +237,19 @@ TEST_F(SheetSurfaces, FailuresLeaveNoObject)
     ranges(bad, 0, 2 * M_PI, 0, 10);
     solidtest::set_source_id(bad, 7);
     log();
-    EXPECT_EQ(0, build(bad));
-    EXPECT_EQ(WFI_TAG_FAILED, tag_word(bad));
+    EXPECT_EQ(build(bad), 0);
+    EXPECT_EQ(tag_word(bad), WFI_TAG_FAILED);
     EXPECT_NE(std::string::npos, log().find("STEP #7: no object was created"));
     WFI_ENTITY *x = extrusion(solidtest::circle_record({0, 0, 0}, 2), WFI_XYZ{0, 0, 1});
     ranges(x, 0, 2 * M_PI, 5, 5);
     log();
-    EXPECT_EQ(0, build(x));
+    EXPECT_EQ(build(x), 0);
     EXPECT_NE(std::string::npos, log().find("extruded surface"));
     // The sheet maker fails on a body object that cannot be made: the kernel body goes too.
-    ASSERT_EQ(0, VKX_fault_set("VKX_sheet_from_surface", 1, 902, 0));
+    ASSERT_EQ(VKX_fault_set("VKX_sheet_from_surface", 1, 902, 0), 0);
     WFI_ENTITY *s = sphere(1);
-    EXPECT_EQ(0, build(s));
-    EXPECT_EQ(WFI_TAG_FAILED, tag_word(s));
+    EXPECT_EQ(build(s), 0);
+    EXPECT_EQ(tag_word(s), WFI_TAG_FAILED);
 }
 
 } // namespace

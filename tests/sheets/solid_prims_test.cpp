@@ -50,8 +50,8 @@ TEST_F(SolidPrimitives, VolumesAgreeWithHandWorkedOnes)
         int tag = build(c.record);
         ASSERT_NE(0, tag);
         int type = 0;
-        ASSERT_EQ(0, QF_MODL_ask_body_type(tag, &type));
-        EXPECT_EQ(QF_MODL_SOLID_BODY, type);
+        ASSERT_EQ(QF_MODL_ask_body_type(tag, &type), 0);
+        EXPECT_EQ(type, QF_MODL_SOLID_BODY);
         EXPECT_NEAR(c.volume, solidtest::volume_mm3(tag), 1e-9 * c.volume);
     }
 }
@@ -76,8 +76,8 @@ TEST_F(SolidPrimitives, RecordsMissingElementsMakeNothing)
         SCOPED_TRACE(c.what);
         solidtest::set_source_id(c.record, ++id);
         log();
-        EXPECT_EQ(0, build(c.record));
-        EXPECT_EQ(WFI_TAG_FAILED, tag_word(c.record));
+        EXPECT_EQ(build(c.record), 0);
+        EXPECT_EQ(tag_word(c.record), WFI_TAG_FAILED);
         EXPECT_NE(std::string::npos,
                   log().find("STEP #" + std::to_string(id) + ": no object was created"));
     }
@@ -90,7 +90,7 @@ TEST_F(SolidPrimitives, DatumRecordsGiveAxesAndPlanes)
     int tag = build(solidtest::plane_record({1, 2, 3}, {0, 0, 1}));
     ASSERT_NE(0, tag);
     EXPECT_EQ(QF_plane_type, object_type(tag));
-    ASSERT_EQ(0, QF_MODL_ask_datum(tag, o, d, nullptr));
+    ASSERT_EQ(QF_MODL_ask_datum(tag, o, d, nullptr), 0);
     EXPECT_EQ((std::vector<double>{1, 2, 3}), std::vector<double>(o, o + 3));
     EXPECT_NEAR(1, d[2], 1e-12);
     // A plane record: origin and matrix rows X, Y (here the YZ plane, normal +X).
@@ -99,7 +99,7 @@ TEST_F(SolidPrimitives, DatumRecordsGiveAxesAndPlanes)
     *add<16>(p) = WFI_MATRIX{{0, 1, 0, 0, 0, 1, 1, 0, 0}};
     tag = build(p);
     ASSERT_NE(0, tag);
-    ASSERT_EQ(0, QF_MODL_ask_datum(tag, o, d, nullptr));
+    ASSERT_EQ(QF_MODL_ask_datum(tag, o, d, nullptr), 0);
     EXPECT_NEAR(5, o[0], 1e-12);
     EXPECT_NEAR(1, d[0], 1e-12);
     // A datum axis through two points; with one point nothing is made and nothing reported.
@@ -107,24 +107,24 @@ TEST_F(SolidPrimitives, DatumRecordsGiveAxesAndPlanes)
     tag = build(a);
     ASSERT_NE(0, tag);
     EXPECT_EQ(QF_datum_axis_type, object_type(tag));
-    ASSERT_EQ(0, QF_MODL_ask_datum(tag, o, d, nullptr));
-    EXPECT_EQ(3, d[1]);
-    EXPECT_EQ(0, build(solid(196, {{0, 0, 0}}, {})));
+    ASSERT_EQ(QF_MODL_ask_datum(tag, o, d, nullptr), 0);
+    EXPECT_EQ(d[1], 3);
+    EXPECT_EQ(build(solid(196, {{0, 0, 0}}, {})), 0);
     // A kernel plane without a y direction takes it from its normal; one without either makes
     // nothing, nor does a plane record without its matrix.
     WFI_ENTITY *bare = entity(460);
     *add<1>(bare) = WFI_XYZ{0, 0, 0};
-    EXPECT_EQ(0, build(bare));
+    EXPECT_EQ(build(bare), 0);
     WFI_ENTITY *flat = solidtest::plane_record({0, 0, 0}, {0, 0, 1});
     WFI_PLANE *pl = nullptr;
-    ASSERT_EQ(0, wfi_element<WFI_TYPE_KV_PLANE>(flat, 1, &pl));
+    ASSERT_EQ(wfi_element<WFI_TYPE_KV_PLANE>(flat, 1, &pl), 0);
     pl->y_direction = pl->x_direction;
     tag = build(flat);
     ASSERT_NE(0, tag);
-    ASSERT_EQ(0, QF_MODL_ask_datum(tag, o, d, nullptr));
+    ASSERT_EQ(QF_MODL_ask_datum(tag, o, d, nullptr), 0);
     EXPECT_NEAR(1, d[2], 1e-12);
     WFI_ENTITY *none = solidtest::plane_record({0, 0, 0}, {0, 0, 0});
-    EXPECT_EQ(0, build(none));
+    EXPECT_EQ(build(none), 0);
 }
 
 } // namespace

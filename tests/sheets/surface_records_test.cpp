@@ -64,22 +64,22 @@ TEST_F(SurfaceRecords, BSurfacesHaveTheirAreaOrAreRefused)
     WFI_ENTITY *of_face = flat_bsurface(10, 20, 0);
     add<123>(of_face)->entity = entity(WFI_TYPE_CAD_BSURFACE);
     int tag = 7;
-    EXPECT_EQ(0, zqo0430(of_face, &tag));
-    EXPECT_EQ(0, tag);
+    EXPECT_EQ(zqo0430(of_face, &tag), 0);
+    EXPECT_EQ(tag, 0);
     // A knot more than the header allows is refused with 37126, the long name cut to 31.
     const char *long_name = "A_SURFACE_NAME_OF_FORTY_CHARACTERS_XXXXX";
     WFI_ENTITY *extra = flat_bsurface(10, 20, 0, long_name);
     *add<14>(extra) = 1.0;
     log();
-    EXPECT_EQ(1, zqo0430(extra, &tag));
-    EXPECT_EQ(0, tag);
+    EXPECT_EQ(zqo0430(extra, &tag), 1);
+    EXPECT_EQ(tag, 0);
     const std::string messages = log();
-    EXPECT_EQ(1, count_of(messages, std::string(long_name, 31) + " not created")) << messages;
-    EXPECT_EQ(0, count_of(messages, long_name)) << messages;
+    EXPECT_EQ(count_of(messages, std::string(long_name, 31) + " not created"), 1) << messages;
+    EXPECT_EQ(count_of(messages, long_name), 0) << messages;
     // No header: nothing is made.
     WFI_ENTITY *bare = entity(WFI_TYPE_CAD_BSURFACE);
-    EXPECT_EQ(1, zqo0430(bare, &tag));
-    EXPECT_EQ(0, tag);
+    EXPECT_EQ(zqo0430(bare, &tag), 1);
+    EXPECT_EQ(tag, 0);
 }
 
 TEST_F(SurfaceRecords, FaceOffsetsGoToTheSideTheReferenceAsks)
@@ -115,7 +115,7 @@ TEST_F(SurfaceRecords, FaceOffsetsGoToTheSideTheReferenceAsks)
     // Without its distance the record makes nothing.
     WFI_ENTITY *bare = entity(WFI_TYPE_FACE_OFFSET_SURFACE);
     add<123>(bare)->entity = flat_bsurface(10, 20, 0);
-    EXPECT_EQ(0, build(bare));
+    EXPECT_EQ(build(bare), 0);
 }
 
 TEST_F(SurfaceRecords, ForeignSurfacesArePlacedByTheirTransform)
@@ -126,13 +126,13 @@ TEST_F(SurfaceRecords, ForeignSurfacesArePlacedByTheirTransform)
     *add<30>(e) = WFI_TEXT_REF{const_cast<char *>("surface")};
     *add<38>(e) = 1;
     log();
-    EXPECT_EQ(0, build(e));
-    EXPECT_EQ(1, count_of(log(), "SHEET: OMRA surface create failed"));
+    EXPECT_EQ(build(e), 0);
+    EXPECT_EQ(count_of(log(), "SHEET: OMRA surface create failed"), 1);
     WFI_ENTITY *no_code = entity(WFI_TYPE_FOREIGN_SURFACE);
     *add<30>(no_code) = WFI_TEXT_REF{const_cast<char *>("file")};
     *add<30>(no_code) = WFI_TEXT_REF{const_cast<char *>("surface")};
     int tag = 0;
-    EXPECT_EQ(1, zqo0660(no_code, &tag));
+    EXPECT_EQ(zqo0660(no_code, &tag), 1);
 
     // The placement of a body the module would make: a sheet of 10 x 20 at height 2.
     struct Case {
@@ -151,7 +151,7 @@ TEST_F(SurfaceRecords, ForeignSurfacesArePlacedByTheirTransform)
         const int sheet = build(flat_bsurface(10, 20, 2));
         ASSERT_NE(0, sheet);
         int body = sheet;
-        ASSERT_EQ(0, place_foreign_surface(&body, c.t));
+        ASSERT_EQ(place_foreign_surface(&body, c.t), 0);
         EXPECT_EQ(c.mirrored, body != sheet);
         // The mirrored body replaces the one made first, which is deleted.
         EXPECT_EQ(c.mirrored ? QF_OBJ_DELETED : QF_OBJ_ALIVE, QF_OBJ_ask_status(sheet));

@@ -107,7 +107,7 @@ TEST_F(SweptBodies, VolumesAndAreasAgreeWithHandWorkedOnes)
         int tag = build(c.record);
         ASSERT_NE(0, tag);
         int type = 0;
-        ASSERT_EQ(0, QF_MODL_ask_body_type(tag, &type));
+        ASSERT_EQ(QF_MODL_ask_body_type(tag, &type), 0);
         EXPECT_EQ(c.solid ? QF_MODL_SOLID_BODY : QF_MODL_SHEET_BODY, type);
         const double got = c.solid ? solidtest::volume_mm3(tag) : area_mm2(tag);
         EXPECT_NEAR(c.amount, got, 1e-6 * c.amount);
@@ -117,7 +117,7 @@ TEST_F(SweptBodies, VolumesAndAreasAgreeWithHandWorkedOnes)
 TEST_F(SweptBodies, LimitsVectorsAndCodesChangeWhatIsMade)
 {
     // Limits 5e-6 mm apart are below the kernel's length 1e-8 m: nothing is made.
-    EXPECT_EQ(0, build(extruded(circle(2), {0, 0, 0}, {0, 0, 1}, 0, 5e-6)));
+    EXPECT_EQ(build(extruded(circle(2), {0, 0, 0}, {0, 0, 1}, 0, 5e-6)), 0);
     // A zero vector: from the profile's start (2, 0, 0) to the point, the end limit its length.
     int tag = build(extruded(line(0, 0, 0, 2, 0, 0), {0, 0, 7}, {0, 0, 0}, 0, 1));
     ASSERT_NE(0, tag);
@@ -144,10 +144,10 @@ TEST_F(SweptBodies, LimitsVectorsAndCodesChangeWhatIsMade)
     WFI_ENTITY *bare = entity(200);
     limit66(bare, 0);
     limit66(bare, 1);
-    EXPECT_EQ(0, build(bare));
+    EXPECT_EQ(build(bare), 0);
     WFI_ENTITY *one = entity(210);
     add<112>(one)->entity = line(0, 0, 0, 1, 0, 0);
-    EXPECT_EQ(0, build(one));
+    EXPECT_EQ(build(one), 0);
 }
 
 TEST_F(SweptBodies, ProfilesOfTheirOwnKeepTheirCurves)
@@ -162,12 +162,12 @@ TEST_F(SweptBodies, ProfilesOfTheirOwnKeepTheirCurves)
         const int tag = build(extruded(own, {0, 0, 0}, {0, 1, 0}, 0, 3));
         ASSERT_NE(0, tag);
         EXPECT_NEAR(12, area_mm2(tag), 1e-6 * 12);
-        EXPECT_EQ(QF_OBJ_ALIVE, QF_OBJ_ask_status(curve));
+        EXPECT_EQ(QF_OBJ_ask_status(curve), QF_OBJ_ALIVE);
         EXPECT_EQ(curve, tag_word(own));
     }
     WFI_ENTITY *dependent = line(0, 0, 0, 4, 0, 0);
     ASSERT_NE(0, build(extruded(dependent, {0, 0, 0}, {0, 1, 0}, 0, 3)));
-    EXPECT_EQ(0, tag_word(dependent));
+    EXPECT_EQ(tag_word(dependent), 0);
 }
 
 } // namespace

@@ -106,19 +106,19 @@ TEST_F(TrimmedSheets, BoundedPlanesHaveTheirAreaOrAreGroupedAsFailed)
         const std::string messages = log();
         EXPECT_EQ(std::string::npos, messages.find("Bounded plane")) << messages;
     }
-    EXPECT_EQ(0, count_groups_named("FLTGRP#1"));
+    EXPECT_EQ(count_groups_named("FLTGRP#1"), 0);
 
     // Two loops that fail are not mended: message 37124, the curves in FLTGRP#1, then #2.
     std::vector<P> bent = square(0, 0, 10);
     bent[2][2] = 3;
     for (const char *group : {"FLTGRP#1", "FLTGRP#2"}) {
         WFI_ENTITY *record = bounded_plane({polygon_loop(bent), polygon_loop(square(4, 4, 2))});
-        EXPECT_EQ(0, build(record));
-        EXPECT_EQ(WFI_TAG_FAILED, tag_word(record));
+        EXPECT_EQ(build(record), 0);
+        EXPECT_EQ(tag_word(record), WFI_TAG_FAILED);
         const std::string messages = log();
-        EXPECT_EQ(1, count_of(messages, "Bounded plane UNNAMED not created")) << messages;
-        EXPECT_EQ(1, count_of(messages, group)) << messages;
-        EXPECT_EQ(1, count_groups_named(group));
+        EXPECT_EQ(count_of(messages, "Bounded plane UNNAMED not created"), 1) << messages;
+        EXPECT_EQ(count_of(messages, group), 1) << messages;
+        EXPECT_EQ(count_groups_named(group), 1);
     }
 }
 
@@ -133,16 +133,16 @@ TEST_F(TrimmedSheets, OversizedOrIncompleteBoundedPlanesAreRefused)
         add<111>(big)->entity = loop;
     }
     log();
-    EXPECT_EQ(0, build(big));
-    EXPECT_EQ(WFI_TAG_FAILED, tag_word(big));
-    EXPECT_EQ(1, count_of(log(), "Bounded plane BIG not created"));
+    EXPECT_EQ(build(big), 0);
+    EXPECT_EQ(tag_word(big), WFI_TAG_FAILED);
+    EXPECT_EQ(count_of(log(), "Bounded plane BIG not created"), 1);
     // A loop curve that gives no object: status 43, the record failed.
     WFI_ENTITY *loop = polygon_loop(square(0, 0, 10));
     add<111>(loop)->entity = entity(WFI_TYPE_CAD_LINE); // a line record without its points
     WFI_ENTITY *record = bounded_plane({loop});
     int tag = 0;
-    EXPECT_EQ(43, zqo0220(record, &tag));
-    EXPECT_EQ(WFI_TAG_FAILED, tag);
+    EXPECT_EQ(zqo0220(record, &tag), 43);
+    EXPECT_EQ(tag, WFI_TAG_FAILED);
 }
 
 TEST_F(TrimmedSheets, FourLineCornerRepairNeedsFourLines)
@@ -153,15 +153,15 @@ TEST_F(TrimmedSheets, FourLineCornerRepairNeedsFourLines)
                             {{c[0], c[1], c[2]}, {d[0], d[1], d[2]}},
                             {{d[0], d[1], d[2]}, {a[0], a[1], a[2]}}};
     int curves[4];
-    for (int i = 0; i < 4; i++) ASSERT_EQ(0, QF_CURVE_create_line(&l[i], &curves[i]));
+    for (int i = 0; i < 4; i++) ASSERT_EQ(QF_CURVE_create_line(&l[i], &curves[i]), 0);
     int four = 4, three = 3, two[2] = {2, 2};
-    EXPECT_EQ(1, force_planar(1, &three, curves));
-    EXPECT_EQ(1, force_planar(2, two, curves));
+    EXPECT_EQ(force_planar(1, &three, curves), 1);
+    EXPECT_EQ(force_planar(2, two, curves), 1);
     // The corner whose move is smallest goes onto the plane of the other three: the four corners
     // are then in one plane, and the two lines at the moved corner still meet.
-    ASSERT_EQ(0, force_planar(1, &four, curves));
+    ASSERT_EQ(force_planar(1, &four, curves), 0);
     QF_CURVE_line_t got[4];
-    for (int i = 0; i < 4; i++) ASSERT_EQ(0, QF_CURVE_ask_line_data(curves[i], &got[i]));
+    for (int i = 0; i < 4; i++) ASSERT_EQ(QF_CURVE_ask_line_data(curves[i], &got[i]), 0);
     for (int i = 0; i < 4; i++)
         for (int k = 0; k < 3; k++)
             EXPECT_NEAR(got[i].end_point[k], got[(i + 1) % 4].start_point[k], 1e-12);
@@ -182,15 +182,15 @@ TEST_F(TrimmedSheets, FourLineCornerRepairNeedsFourLines)
     arc.end_angle = 1;
     memcpy(arc.arc_center, centre, sizeof centre);
     QF_CSYS_create_matrix(std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1}.data(), &arc.matrix_tag);
-    ASSERT_EQ(0, QF_CURVE_create_arc(&arc, &curves[3]));
-    EXPECT_EQ(1, force_planar(1, &four, curves));
+    ASSERT_EQ(QF_CURVE_create_arc(&arc, &curves[3]), 0);
+    EXPECT_EQ(force_planar(1, &four, curves), 1);
 }
 
 TEST_F(TrimmedSheets, CurvesMeetDatumPlanesAndEachOther)
 {
     const double o[3] = {0, 0, 5}, up[3] = {0, 0, 1};
     tag_t plane = 0;
-    ASSERT_EQ(0, QF_MODL_create_fixed_dplane(o, up, &plane));
+    ASSERT_EQ(QF_MODL_create_fixed_dplane(o, up, &plane), 0);
     auto line = [](P a, P b) {
         QF_CURVE_line_t l{{a[0], a[1], a[2]}, {b[0], b[1], b[2]}};
         tag_t t = 0;
@@ -206,30 +206,32 @@ TEST_F(TrimmedSheets, CurvesMeetDatumPlanesAndEachOther)
         return rc == 0 ? n : -1;
     };
     std::vector<double> pts;
-    EXPECT_EQ(1, meet(line({1, 2, 0}, {1, 2, 10}), plane, &pts));
+    EXPECT_EQ(meet(line({1, 2, 0}, {1, 2, 10}), plane, &pts), 1);
     EXPECT_NEAR(5, pts[2], 1e-9);
-    EXPECT_EQ(1, meet(plane, line({0, 0, 0}, {10, 0, 10}), &pts));
+    EXPECT_EQ(meet(plane, line({0, 0, 0}, {10, 0, 10}), &pts), 1);
     EXPECT_NEAR(5, pts[0], 1e-9);
-    EXPECT_EQ(0, meet(line({0, 0, 0}, {1, 0, 1}), plane, &pts)); // stops short
-    EXPECT_EQ(1, meet(line({0, 0, 0}, {10, 10, 0}), line({0, 10, 0}, {10, 0, 0}), &pts));
+    EXPECT_EQ(meet(line({0, 0, 0}, {1, 0, 1}), plane, &pts), 0); // stops short
+    EXPECT_EQ(meet(line({0, 0, 0}, {10, 10, 0}), line({0, 10, 0}, {10, 0, 0}), &pts), 1);
     EXPECT_NEAR(5, pts[0], 1e-9);
     EXPECT_NEAR(5, pts[1], 1e-9);
-    EXPECT_EQ(0, meet(line({0, 0, 0}, {10, 0, 0}), line({0, 1, 0}, {10, 1, 0}), &pts));
+    EXPECT_EQ(meet(line({0, 0, 0}, {10, 0, 0}), line({0, 1, 0}, {10, 1, 0}), &pts), 0);
     // A tilted full circle crosses the plane twice.
     QF_CURVE_arc_t arc{};
     const double rows[9] = {1, 0, 0, 0, 0, 1, 0, -1, 0};
-    ASSERT_EQ(0, QF_CSYS_create_matrix(rows, &arc.matrix_tag));
+    ASSERT_EQ(QF_CSYS_create_matrix(rows, &arc.matrix_tag), 0);
     arc.radius = 3;
     arc.end_angle = 2 * M_PI;
     arc.arc_center[1] = 5; // the centre (0, 0, 5): the circle (3 cos t, 0, 5 + 3 sin t)
     tag_t circle = 0;
-    ASSERT_EQ(0, QF_CURVE_create_arc(&arc, &circle));
-    EXPECT_EQ(2, meet(circle, plane, &pts));
-    EXPECT_EQ(QF_ERR_WRONG_TYPE, [&] {
-        int n = 0;
-        double *p = nullptr;
-        return QF_MODL_intersect_objects(plane, plane, 1e-4, &n, &p);
-    }());
+    ASSERT_EQ(QF_CURVE_create_arc(&arc, &circle), 0);
+    EXPECT_EQ(meet(circle, plane, &pts), 2);
+    EXPECT_EQ(
+        [&] {
+            int n = 0;
+            double *p = nullptr;
+            return QF_MODL_intersect_objects(plane, plane, 1e-4, &n, &p);
+        }(),
+        QF_ERR_WRONG_TYPE);
 }
 
 namespace {
@@ -285,8 +287,9 @@ TEST_F(TrimmedSheets, OneFaceSheetsAreTrimmedByTheLoopCurvesOnTheirFace)
     ASSERT_NE(0, sheet);
     ASSERT_NEAR(400, area_mm2(sheet), 1e-6 * 400);
     log();
-    EXPECT_EQ(0, Trim_single_sheet(trimmed(nullptr, square_lines(square(-5, -5, 10))), sheet, 1, 0,
-                                   "T1"));
+    EXPECT_EQ(
+        Trim_single_sheet(trimmed(nullptr, square_lines(square(-5, -5, 10))), sheet, 1, 0, "T1"),
+        0);
     EXPECT_NEAR(100, area_mm2(sheet), 1e-6 * 100);
     EXPECT_EQ(std::string::npos, log().find("cannot be mapped"));
 
@@ -299,10 +302,10 @@ TEST_F(TrimmedSheets, OneFaceSheetsAreTrimmedByTheLoopCurvesOnTheirFace)
     const int rc = Trim_single_sheet(trimmed(nullptr, lines), other, 1, 0, "T2");
     EXPECT_NE(0, rc);
     const std::string messages = log();
-    EXPECT_EQ(1, count_of(messages, "A loop curve of T2 cannot be mapped")) << messages;
-    EXPECT_EQ(1, count_of(messages, "Trimming failed with status")) << messages;
+    EXPECT_EQ(count_of(messages, "A loop curve of T2 cannot be mapped"), 1) << messages;
+    EXPECT_EQ(count_of(messages, "Trimming failed with status"), 1) << messages;
     EXPECT_NEAR(400, area_mm2(other), 1e-6 * 400);
-    EXPECT_EQ(44, Trim_single_sheet(trimmed(nullptr, lines), 0, 1, 0, "T3"));
+    EXPECT_EQ(Trim_single_sheet(trimmed(nullptr, lines), 0, 1, 0, "T3"), 44);
 }
 
 TEST_F(TrimmedSheets, TrimmedBSurfacesSharingABoundaryBothBuildTheirLoops)
@@ -323,21 +326,21 @@ TEST_F(TrimmedSheets, TrimmedBSurfacesSharingABoundaryBothBuildTheirLoops)
         const int rc = Create_trim_bsrf(trimmed(base, loop), 1, "B", base, &out);
         EXPECT_NE(0, rc); // the B-surface record carries no surface data
         EXPECT_NE(42, rc);
-        EXPECT_EQ(0, out);
-        for (size_t i = 1; i < shared.size(); i++) EXPECT_EQ(0, tag_word(shared[i]));
+        EXPECT_EQ(out, 0);
+        for (size_t i = 1; i < shared.size(); i++) EXPECT_EQ(tag_word(shared[i]), 0);
     }
     const std::string messages = log();
     EXPECT_EQ(std::string::npos, messages.find("Loops of trimmed B-surface")) << messages;
-    EXPECT_EQ(2, count_of(messages, "Trimmed B-surface not created")) << messages;
+    EXPECT_EQ(count_of(messages, "Trimmed B-surface not created"), 2) << messages;
     EXPECT_EQ(own_tag, tag_word(own));
     QF_CURVE_line_t l;
-    EXPECT_EQ(0, QF_CURVE_ask_line_data(own_tag, &l));
+    EXPECT_EQ(QF_CURVE_ask_line_data(own_tag, &l), 0);
     // A loop curve that gives no object: the loops cannot be built, 37155, and the failure is
     // returned so that the caller falls back to the untrimmed surface.
     int out = 0;
     const int rc = Create_trim_bsrf(trimmed(base, {entity(WFI_TYPE_CAD_LINE)}), 1, "C", base, &out);
-    EXPECT_EQ(42, rc);
-    EXPECT_EQ(1, count_of(log(), "Loops of trimmed B-surface C cannot be built"));
+    EXPECT_EQ(rc, 42);
+    EXPECT_EQ(count_of(log(), "Loops of trimmed B-surface C cannot be built"), 1);
 }
 
 TEST_F(TrimmedSheets, BSurfaceTrimmedByALoopOnItHasTheLoopsArea)
@@ -352,28 +355,29 @@ TEST_F(TrimmedSheets, BSurfaceTrimmedByALoopOnItHasTheLoopsArea)
         const P &a = c[i], &b = c[(i + 1) % c.size()];
         QF_CURVE_line_t l{{a[0], a[1], a[2]}, {b[0], b[1], b[2]}};
         tag_t t = 0;
-        ASSERT_EQ(0, QF_CURVE_create_line(&l, &t));
+        ASSERT_EQ(QF_CURVE_create_line(&l, &t), 0);
         curves.push_back(t);
         senses.push_back(1);
     }
     const int count = 4;
     tag_t sheet = 0;
     int f1 = 5, f2 = 5;
-    ASSERT_EQ(0, QF_MODL_cre_2dtrim_bsurf(2, 2, 2, 2, knots, knots, poles, 1, &count, senses.data(),
-                                          curves.data(), 0.01, &sheet, &f1, &f2));
+    ASSERT_EQ(QF_MODL_cre_2dtrim_bsurf(2, 2, 2, 2, knots, knots, poles, 1, &count, senses.data(),
+                                       curves.data(), 0.01, &sheet, &f1, &f2),
+              0);
     EXPECT_NEAR(25, area_mm2(sheet), 1e-6 * 25);
-    EXPECT_EQ(0, f1);
-    EXPECT_EQ(0, f2);
+    EXPECT_EQ(f1, 0);
+    EXPECT_EQ(f2, 0);
     QF_list_p_t faces = nullptr;
     tag_t face = 0;
-    ASSERT_EQ(0, QF_MODL_ask_body_faces(sheet, &faces));
-    ASSERT_EQ(0, QF_MODL_ask_list_item(faces, 0, &face));
+    ASSERT_EQ(QF_MODL_ask_body_faces(sheet, &faces), 0);
+    ASSERT_EQ(QF_MODL_ask_list_item(faces, 0, &face), 0);
     QF_MODL_delete_list(&faces);
     double box[4];
-    ASSERT_EQ(0, QF_MODL_ask_face_uv_minmax(face, box));
+    ASSERT_EQ(QF_MODL_ask_face_uv_minmax(face, box), 0);
     const double uv[2] = {0.5 * (box[0] + box[1]), 0.5 * (box[2] + box[3])};
     QF_MODL_face_eval_t eval;
-    ASSERT_EQ(0, QF_MODL_evaluate_face(face, 10, uv, &eval));
+    ASSERT_EQ(QF_MODL_evaluate_face(face, 10, uv, &eval), 0);
     EXPECT_NEAR(1, eval.normal[2], 1e-12);
     EXPECT_NEAR(4.5, eval.point[0], 1e-9);
 }

@@ -58,17 +58,17 @@ TEST_F(SolidBuild, HandWrittenSolidsBecomeCheckedCadSolidsOfTheirExactVolume)
             initialize_post_numsolids();
             WFI_ENTITY *rec = c.make().record(4, "PART_BODY");
             int tag = -1;
-            EXPECT_EQ(0, zqo2530(rec, &tag));
+            EXPECT_EQ(zqo2530(rec, &tag), 0);
             ASSERT_NE(0, tag);
             int type = 0;
-            ASSERT_EQ(0, QF_MODL_ask_body_type(tag, &type));
-            EXPECT_EQ(QF_MODL_SOLID_BODY, type);
-            EXPECT_EQ(0, body_faults(tag));
+            ASSERT_EQ(QF_MODL_ask_body_type(tag, &type), 0);
+            EXPECT_EQ(type, QF_MODL_SOLID_BODY);
+            EXPECT_EQ(body_faults(tag), 0);
             EXPECT_NEAR(c.volume, volume_mm3(tag), c.volume * 1e-4);
             Counts k = counts();
-            EXPECT_EQ(1, k.good);
-            EXPECT_EQ(0, k.bad);
-            EXPECT_EQ(0, k.to_sheets);
+            EXPECT_EQ(k.good, 1);
+            EXPECT_EQ(k.bad, 0);
+            EXPECT_EQ(k.to_sheets, 0);
             int faces = 0;
             VKX_body_counts(QF_KV_ask_kv_tag_of_object(tag), &faces, nullptr, nullptr, nullptr);
             EXPECT_EQ(c.faces, faces);
@@ -87,19 +87,19 @@ TEST_F(SolidBuild, FaceNamesReachTheCadFaces)
     // The top face's surface record carries a name.
     WFI_ENTITY *top = b.geometry[8 + 12 + 2 * 1 + 1];
     char *name = nullptr;
-    ASSERT_EQ(0, wfi901("TOP_FACE", &name));
+    ASSERT_EQ(wfi901("TOP_FACE", &name), 0);
     void *p = nullptr;
-    ASSERT_EQ(0, wfi_create_record_of_type(top, WFI_DESC(30), &p));
+    ASSERT_EQ(wfi_create_record_of_type(top, WFI_DESC(30), &p), 0);
     static_cast<WFI_TEXT_REF *>(p)->text = name;
     int tag = 0, faults = 0;
     WFI_ENTITY *rec = b.record(4);
     WFI_TOPO_LISTS *t = nullptr;
-    ASSERT_EQ(0, wfi_element<127>(rec, 1, &t));
+    ASSERT_EQ(wfi_element<127>(rec, 1, &t), 0);
     ASSERT_EQ(
         0, zqofsolidbody(rec, 3, 0, t->types, t->labels, t->children, t->entities, &tag, &faults));
     ASSERT_NE(0, tag);
     QF_list_p_t faces = nullptr;
-    ASSERT_EQ(0, QF_MODL_ask_body_faces(tag, &faces));
+    ASSERT_EQ(QF_MODL_ask_body_faces(tag, &faces), 0);
     int n = 0, named = 0;
     QF_MODL_ask_list_count(faces, &n);
     for (int i = 0; i < n; i++) {
@@ -110,8 +110,8 @@ TEST_F(SolidBuild, FaceNamesReachTheCadFaces)
         if (std::string(got) == "TOP_FACE") named++;
     }
     QF_MODL_delete_list(&faces);
-    EXPECT_EQ(1, named);
-    EXPECT_EQ(1, counts().good);
+    EXPECT_EQ(named, 1);
+    EXPECT_EQ(counts().good, 1);
 }
 
 TEST_F(SolidBuild, RejectedTopologyIsReportedAndCountedAsToSheets)
@@ -120,11 +120,11 @@ TEST_F(SolidBuild, RejectedTopologyIsReportedAndCountedAsToSheets)
     b.labels[1] = b.labels[0]; // two vertices with one id
     WFI_ENTITY *rec = b.record(4, "DUP");
     int tag = -1;
-    EXPECT_EQ(0, zqo2530(rec, &tag));
-    EXPECT_EQ(0, tag);
+    EXPECT_EQ(zqo2530(rec, &tag), 0);
+    EXPECT_EQ(tag, 0);
     Counts k = counts();
-    EXPECT_EQ(1, k.to_sheets);
-    EXPECT_EQ(0, k.good);
+    EXPECT_EQ(k.to_sheets, 1);
+    EXPECT_EQ(k.good, 0);
     std::string l = log();
     EXPECT_NE(std::string::npos, l.find("15103")) << l;
     EXPECT_NE(std::string::npos, l.find("Duplicate id. : 1")) << l;
@@ -152,8 +152,8 @@ TEST_F(SolidBuild, EverySolidReachingTheBuilderIsCountedOnce)
     EXPECT_FALSE(build_escapes(block(10, 10, 10).record(4), &tag));
     EXPECT_NE(0, tag);
     Counts k = counts();
-    EXPECT_EQ(1, k.good + k.bad + k.to_sheets);
-    EXPECT_EQ(1, k.good);
+    EXPECT_EQ(k.good + k.bad + k.to_sheets, 1);
+    EXPECT_EQ(k.good, 1);
 
     initialize_post_numsolids();
     WFI_ENTITY *rec = block(10, 10, 10).record(4);
@@ -168,11 +168,11 @@ TEST_F(SolidBuild, EverySolidReachingTheBuilderIsCountedOnce)
     VKX_set_error_hook(nullptr);
     VKX_fault_clear();
     ASSERT_TRUE(escaped) << "the injected failure never reached the hook";
-    EXPECT_EQ(0, tag);
+    EXPECT_EQ(tag, 0);
     k = counts();
-    EXPECT_EQ(0, k.good);
-    EXPECT_EQ(0, k.bad);
-    EXPECT_EQ(1, k.to_sheets);
+    EXPECT_EQ(k.good, 0);
+    EXPECT_EQ(k.bad, 0);
+    EXPECT_EQ(k.to_sheets, 1);
     log();
 }
 
@@ -181,9 +181,9 @@ TEST_F(SolidBuild, MissingGeometryLeavesNoBodyAndNamesTheRecord)
     Body b = block(10, 10, 10);
     b.geometry[8] = nullptr; // the first edge has no curve record
     int tag = -1;
-    EXPECT_EQ(0, zqo2530(b.record(4), &tag));
-    EXPECT_EQ(0, tag);
-    EXPECT_EQ(1, counts().to_sheets);
+    EXPECT_EQ(zqo2530(b.record(4), &tag), 0);
+    EXPECT_EQ(tag, 0);
+    EXPECT_EQ(counts().to_sheets, 1);
     EXPECT_NE(std::string::npos, log().find("(code 19)"));
 }
 
@@ -191,14 +191,14 @@ TEST_F(SolidBuild, UnknownBodyKindsAndRecordsWithoutListsMakeNothingSilently)
 {
     int tag = -1;
     Body b = block(1, 1, 1);
-    EXPECT_EQ(0, zqo2530(b.record(7), &tag));
-    EXPECT_EQ(0, tag);
+    EXPECT_EQ(zqo2530(b.record(7), &tag), 0);
+    EXPECT_EQ(tag, 0);
     WFI_ENTITY *bare = nullptr;
-    ASSERT_EQ(0, wfi200(2530, &bare));
-    EXPECT_EQ(0, zqo2530(bare, &tag));
-    EXPECT_EQ(0, tag);
-    EXPECT_EQ(0, counts().to_sheets);
-    EXPECT_EQ("", log());
+    ASSERT_EQ(wfi200(2530, &bare), 0);
+    EXPECT_EQ(zqo2530(bare, &tag), 0);
+    EXPECT_EQ(tag, 0);
+    EXPECT_EQ(counts().to_sheets, 0);
+    EXPECT_EQ(log(), "");
 }
 
 TEST_F(SolidBuild, ABodysOwnFixupToleranceDoesNotLeakIntoTheNext)
@@ -208,7 +208,7 @@ TEST_F(SolidBuild, ABodysOwnFixupToleranceDoesNotLeakIntoTheNext)
     Body b = block(10, 10, 10);
     WFI_ENTITY *rec = b.record(4);
     void *p = nullptr;
-    ASSERT_EQ(0, wfi_create_record_of_type(rec, WFI_DESC(128), &p));
+    ASSERT_EQ(wfi_create_record_of_type(rec, WFI_DESC(128), &p), 0);
     static_cast<WFI_SOLID_INFO *>(p)->max_tolerance = 5e-5;
     int tag = 0;
     zqo2530(rec, &tag);
@@ -223,7 +223,7 @@ TEST_F(SolidBuild, AnInvalidLoopIsMendedAndBuiltOnRetry)
     // Edge 11 joins vertices 1 and 3; its list names vertex 4 instead of 3, so the loops it
     // bounds do not close until the loop fix-up puts vertex 3 back.
     int e = 8;
-    ASSERT_EQ(11, b.labels[e]);
+    ASSERT_EQ(b.labels[e], 11);
     b.kids[e] = {1, 4};
     WFI_ENTITY *rec = b.record(4);
     set_source_id(rec, 77);
@@ -265,7 +265,7 @@ TEST(Journal, OneBodyIsJournalledCallByCall)
     std::string cmd = "KAVE_KID=" + file + " ZQ_SOLID_JOURNAL_CHILD=1 /proc/" +
                       std::to_string(getpid()) + "/exe --gtest_filter=JournalChild.* > " + dir +
                       "/out.txt 2>&1";
-    ASSERT_EQ(0, system(cmd.c_str())) << cmd;
+    ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
     std::string j = zqtest::read_file(file);
     std::vector<std::string> lines;
     std::string line;
@@ -280,10 +280,10 @@ TEST(Journal, OneBodyIsJournalledCallByCall)
         if (l == "(dlorph '1001)") dlorph++;
         if (l.rfind("(chcken '", 0) == 0 && l.find("'(16603)") != std::string::npos) chcken_body++;
     }
-    EXPECT_EQ(26, attgeo) << j;
+    EXPECT_EQ(attgeo, 26) << j;
     EXPECT_GE(gttgli, 26) << j;
     EXPECT_GE(dlorph, 1) << j;
-    EXPECT_EQ(1, chcken_body) << j;
+    EXPECT_EQ(chcken_body, 1) << j;
     EXPECT_NE(std::string::npos, j.find("\n(chcken '3 '5 )\n")) << j;
     EXPECT_NE(std::string::npos, j.find("\n(clpten '(1 2 3) '7(11 (0.5) 12 (0.25)) )\n")) << j;
     zqtest::remove_temp_dir(dir);
@@ -300,46 +300,46 @@ TEST_F(SolidBuild, AnOpenShellIsClosedByACapFaceThatIsPiercedAgain)
               b.types[i] == 5005 ? std::vector<int>{41, 43, 44, 45, 46} : b.kids[i], b.geometry[i]);
     }
     int tag = 0;
-    EXPECT_EQ(0, zqo2530(o.record(2), &tag));
+    EXPECT_EQ(zqo2530(o.record(2), &tag), 0);
     std::string l = log();
     ASSERT_NE(0, tag) << l;
     int type = 0;
-    ASSERT_EQ(0, QF_MODL_ask_body_type(tag, &type));
+    ASSERT_EQ(QF_MODL_ask_body_type(tag, &type), 0);
     int faces = 0, is_solid = -1;
     VKX_body_counts(QF_KV_ask_kv_tag_of_object(tag), &faces, nullptr, nullptr, &is_solid);
-    EXPECT_EQ(5, faces) << l;
-    EXPECT_EQ(QF_MODL_SHEET_BODY, type) << l;
+    EXPECT_EQ(faces, 5) << l;
+    EXPECT_EQ(type, QF_MODL_SHEET_BODY) << l;
     // Sheets are not counted among the solids.
     Counts k = counts();
-    EXPECT_EQ(0, k.good + k.bad + k.to_sheets);
+    EXPECT_EQ(k.good + k.bad + k.to_sheets, 0);
 }
 
 TEST_F(SolidBuild, TrimmedSurfaceEntryRefusesBasesItCannotTrimAndReusesMadeBases)
 {
     auto entity = [](int type) {
         WFI_ENTITY *e = nullptr;
-        EXPECT_EQ(0, wfi200(type, &e));
-        EXPECT_EQ(0, wfi115(WFI_PART_MAIN, e));
+        EXPECT_EQ(wfi200(type, &e), 0);
+        EXPECT_EQ(wfi115(WFI_PART_MAIN, e), 0);
         return e;
     };
     auto with_base = [&](WFI_ENTITY *base) {
         WFI_ENTITY *t = entity(710);
         void *p = nullptr;
-        EXPECT_EQ(0, wfi_create_record_of_type(t, WFI_DESC(123), &p));
+        EXPECT_EQ(wfi_create_record_of_type(t, WFI_DESC(123), &p), 0);
         static_cast<WFI_ENTITY_REF *>(p)->entity = base;
         return t;
     };
     int tag = 77;
     // No base record: the look-up's status, the tag untouched.
     EXPECT_NE(0, zqo0710(entity(710), &tag));
-    EXPECT_EQ(77, tag);
+    EXPECT_EQ(tag, 77);
     // A point is no surface to trim.
-    EXPECT_EQ(1, zqo0710(with_base(point_record(0, 0, 0)), &tag));
-    EXPECT_EQ(0, tag);
+    EXPECT_EQ(zqo0710(with_base(point_record(0, 0, 0)), &tag), 1);
+    EXPECT_EQ(tag, 0);
     // A base that already has its CAD object is not made again: without loops that object is the
     // result.
     WFI_ENTITY *base = entity(430);
-    ASSERT_EQ(0, wfi256(base, 4242));
-    EXPECT_EQ(0, zqo0710(with_base(base), &tag));
-    EXPECT_EQ(4242, tag);
+    ASSERT_EQ(wfi256(base, 4242), 0);
+    EXPECT_EQ(zqo0710(with_base(base), &tag), 0);
+    EXPECT_EQ(tag, 4242);
 }

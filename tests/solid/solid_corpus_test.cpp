@@ -79,10 +79,10 @@ TEST_F(SolidCorpus, SolidsThatPassTheCheckHaveTheFilesVolumes)
             solids++;
             int tag = 0;
             const int good_before = get_numpostsolids_good();
-            EXPECT_EQ(0, zqo2530(rec, &tag));
+            EXPECT_EQ(zqo2530(rec, &tag), 0);
             // Only a solid that the builder's final check found clean counts as good.
             if (!tag || get_numpostsolids_good() == good_before) continue;
-            EXPECT_EQ(0, body_faults(tag));
+            EXPECT_EQ(body_faults(tag), 0);
             checked++;
             double v = volume_mm3(tag);
             if (volumes.empty()) continue;

@@ -36,7 +36,7 @@ std::vector<int32_t> ints(int32_t list)
 WFI_TOPO_LISTS *lists_of(WFI_ENTITY *rec)
 {
     WFI_TOPO_LISTS *t = nullptr;
-    EXPECT_EQ(0, wfi_element<127>(rec, 1, &t));
+    EXPECT_EQ(wfi_element<127>(rec, 1, &t), 0);
     return t;
 }
 
@@ -83,8 +83,8 @@ TEST_F(SolidParts, IdAllocatorAvoidsTheRecordsLabels)
         EXPECT_EQ(r.expected, got);
     }
     int32_t arr[3] = {5, -7, 9};
-    EXPECT_EQ(1, find_abs_id(-7, arr, 3));
-    EXPECT_EQ(-1, find_abs_id(8, arr, 3));
+    EXPECT_EQ(find_abs_id(-7, arr, 3), 1);
+    EXPECT_EQ(find_abs_id(8, arr, 3), -1);
 }
 
 TEST_F(SolidParts, AnOpenShellGetsOneCapLoopAndFaceOnItsFirstShell)
@@ -93,32 +93,34 @@ TEST_F(SolidParts, AnOpenShellGetsOneCapLoopAndFaceOnItsFirstShell)
     WFI_TOPO_LISTS *t = lists_of(o.record(2));
     int32_t kt = 0, ki = 0, kc = 0;
     int count = 0, added = 0;
-    ASSERT_EQ(0, build_sheet_topo_lists(1, t->types, t->labels, t->children, &kt, &ki, &kc, &count,
-                                        &added));
+    ASSERT_EQ(
+        build_sheet_topo_lists(1, t->types, t->labels, t->children, &kt, &ki, &kc, &count, &added),
+        0);
     EXPECT_EQ((int)o.types.size(), count);
-    EXPECT_EQ(2, added);
+    EXPECT_EQ(added, 2);
     std::vector<int32_t> types = ints(kt), ids = ints(ki);
     ASSERT_EQ((size_t)count + 2, types.size());
-    EXPECT_EQ(5003, types[(size_t)count]);
-    EXPECT_EQ(5004, types[(size_t)count + 1]);
+    EXPECT_EQ(types[(size_t)count], 5003);
+    EXPECT_EQ(types[(size_t)count + 1], 5004);
     // Mixed labels from 1: ids from the largest label + 1.
-    EXPECT_EQ(62, ids[(size_t)count]);
-    EXPECT_EQ(63, ids[(size_t)count + 1]);
+    EXPECT_EQ(ids[(size_t)count], 62);
+    EXPECT_EQ(ids[(size_t)count + 1], 63);
     std::vector<int32_t> kids = ints(kc);
     std::vector<int32_t> cap_loop = ints(kids[(size_t)count]);
-    ASSERT_EQ(4u, cap_loop.size());
+    ASSERT_EQ(cap_loop.size(), 4u);
     // The cap runs round the four free top edges against the side faces' direction.
     for (int32_t e : cap_loop) EXPECT_TRUE(abs(e) >= 11 && abs(e) <= 22);
     EXPECT_EQ(std::vector<int32_t>({62}), ints(kids[(size_t)count + 1]));
     for (size_t i = 0; i < types.size(); i++) {
         if (types[i] == 5005) {
-            EXPECT_EQ(63, ints(kids[i]).back());
+            EXPECT_EQ(ints(kids[i]).back(), 63);
         }
     }
     // Sheet kind 2 adds nothing.
-    ASSERT_EQ(0, build_sheet_topo_lists(2, t->types, t->labels, t->children, &kt, &ki, &kc, &count,
-                                        &added));
-    EXPECT_EQ(0, added);
+    ASSERT_EQ(
+        build_sheet_topo_lists(2, t->types, t->labels, t->children, &kt, &ki, &kc, &count, &added),
+        0);
+    EXPECT_EQ(added, 0);
 }
 
 TEST_F(SolidParts, ListsOfDifferentLengthsAreAFailureWithMessage)
@@ -130,7 +132,7 @@ TEST_F(SolidParts, ListsOfDifferentLengthsAreAFailureWithMessage)
     int count = -1, added = -1;
     EXPECT_EQ(
         1, build_solid_topo_lists(t->types, t->labels, t->children, &kt, &ki, &kc, &count, &added));
-    EXPECT_EQ(0, added);
+    EXPECT_EQ(added, 0);
     EXPECT_NE(std::string::npos, log().find("differ in length"));
 }
 
@@ -138,7 +140,7 @@ TEST_F(SolidParts, LoopFixupMendsOnlyLoopsWhoseEdgesDoNotMeet)
 {
     Body good = block(1, 1, 1);
     WFI_TOPO_LISTS *t = lists_of(good.record(4));
-    EXPECT_EQ(0, invalid_loop_fixup(t->types, t->labels, t->children));
+    EXPECT_EQ(invalid_loop_fixup(t->types, t->labels, t->children), 0);
 
     // Two-edge loop: never changed even though its ends disagree.
     Body two;
@@ -149,7 +151,7 @@ TEST_F(SolidParts, LoopFixupMendsOnlyLoopsWhoseEdgesDoNotMeet)
     two.add(5002, 12, {3, 1});
     two.add(5003, 31, {11, 12});
     t = lists_of(two.record(4));
-    EXPECT_EQ(0, invalid_loop_fixup(t->types, t->labels, t->children));
+    EXPECT_EQ(invalid_loop_fixup(t->types, t->labels, t->children), 0);
 
     // Triangle 1-2-3 whose middle edge names vertex 4 for its end: the edge after the next does
     // not start at 4, so the next edge (13) is made to start where the middle one ends.
@@ -160,7 +162,7 @@ TEST_F(SolidParts, LoopFixupMendsOnlyLoopsWhoseEdgesDoNotMeet)
     tri.add(5002, 13, {3, 1});
     tri.add(5003, 31, {11, 12, 13});
     t = lists_of(tri.record(4));
-    EXPECT_EQ(1, invalid_loop_fixup(t->types, t->labels, t->children));
+    EXPECT_EQ(invalid_loop_fixup(t->types, t->labels, t->children), 1);
     WFI_VALUE child = 0, v = 0;
     wfi813(t->children, 7, &child);
     std::vector<int> got;
@@ -169,30 +171,30 @@ TEST_F(SolidParts, LoopFixupMendsOnlyLoopsWhoseEdgesDoNotMeet)
         got.push_back((int)v);
     }
     EXPECT_EQ(std::vector<int>({4, 1}), got);
-    EXPECT_EQ(0, invalid_loop_fixup(t->types, t->labels, t->children));
+    EXPECT_EQ(invalid_loop_fixup(t->types, t->labels, t->children), 0);
 }
 
 TEST_F(SolidParts, FailureMessagesFollowTheCodeKind)
 {
-    EXPECT_EQ(0, failure_occurred(0));
-    EXPECT_EQ(0, primitive_failure_occurred(0, 10, 0));
-    EXPECT_EQ(0, boolean_failure_occurred(0, 1, 2, 3, nullptr));
-    EXPECT_EQ("", log());
-    EXPECT_EQ(1, failure_occurred(-5));
+    EXPECT_EQ(failure_occurred(0), 0);
+    EXPECT_EQ(primitive_failure_occurred(0, 10, 0), 0);
+    EXPECT_EQ(boolean_failure_occurred(0, 1, 2, 3, nullptr), 0);
+    EXPECT_EQ(log(), "");
+    EXPECT_EQ(failure_occurred(-5), 1);
     std::string l = log();
     EXPECT_NE(std::string::npos, l.find("Failure code: -5")) << l;
     EXPECT_NE(std::string::npos, l.find("Application error code")) << l;
     EXPECT_NE(std::string::npos, l.find("Report failure code to developers")) << l;
-    EXPECT_EQ(1, primitive_failure_occurred(911, 3, 0));
+    EXPECT_EQ(primitive_failure_occurred(911, 3, 0), 1);
     l = log();
     EXPECT_NE(std::string::npos, l.find("CYLINDER")) << l;
-    EXPECT_EQ(1, primitive_failure_occurred(911, 10, 0));
+    EXPECT_EQ(primitive_failure_occurred(911, 10, 0), 1);
     EXPECT_EQ(std::string::npos, log().find("while making"));
-    EXPECT_EQ(1, boolean_failure_occurred(911, 2, 7, 8, nullptr));
+    EXPECT_EQ(boolean_failure_occurred(911, 2, 7, 8, nullptr), 1);
     l = log();
     EXPECT_NE(std::string::npos, l.find("SUBTRACTION")) << l;
     EXPECT_NE(std::string::npos, l.find("operands 7 and 8")) << l;
-    EXPECT_EQ(1, boolean_failure_occurred(911, 2, 7, 8, "SEW"));
+    EXPECT_EQ(boolean_failure_occurred(911, 2, 7, 8, "SEW"), 1);
     l = log();
     EXPECT_NE(std::string::npos, l.find("operation: SEW")) << l;
     EXPECT_EQ(std::string::npos, l.find("operands")) << l;
@@ -201,7 +203,7 @@ TEST_F(SolidParts, FailureMessagesFollowTheCodeKind)
     EXPECT_NE(0, VK_LINE_create(nullptr, nullptr, &t));
     EXPECT_NE(0, get_VK_failure_code());
     clear_last_VK_failure();
-    EXPECT_EQ(0, get_VK_failure_code());
+    EXPECT_EQ(get_VK_failure_code(), 0);
 }
 
 TEST_F(SolidParts, ArcwiseKnotsFollowTheChordLengthsAtAJoint)
@@ -210,7 +212,7 @@ TEST_F(SolidParts, ArcwiseKnotsFollowTheChordLengthsAtAJoint)
     double poles[5][4] = {{-2, 0, 0, 1}, {-1, 0, 0, 1}, {0, 0, 0, 1}, {2, 0, 0, 1}, {4, 1, 0, 1}};
     double knots[8] = {0, 0, 0, 1, 1, 2, 2, 2};
     ZQ_SPLINE_DATA s{5, 3, 0, knots, &poles[0][0], 0, 2};
-    EXPECT_EQ(0, spline_make_arcwise(&s));
+    EXPECT_EQ(spline_make_arcwise(&s), 0);
     const double want[8] = {0, 0, 0, 1.0 / 3, 1.0 / 3, 1, 1, 1};
     for (int i = 0; i < 8; i++) EXPECT_NEAR(want[i], knots[i], 1e-12) << i;
     // No interior joint: the knots only normalise.
@@ -221,7 +223,7 @@ TEST_F(SolidParts, ArcwiseKnotsFollowTheChordLengthsAtAJoint)
     EXPECT_DOUBLE_EQ(1.0, k2[5]);
     int r = -1;
     periodicCheckCurve(3, 3, k2, &p2[0][0], &r);
-    EXPECT_EQ(0, r);
+    EXPECT_EQ(r, 0);
 }
 
 TEST_F(SolidParts, CurveMapsAndReversal)
@@ -230,19 +232,19 @@ TEST_F(SolidParts, CurveMapsAndReversal)
     // A line with a range and sense 0 runs reversed; its map offset is the negated mapped end.
     WFI_ENTITY *line = line_record({0, 0, 0}, {10, 0, 0});
     void *p = nullptr;
-    ASSERT_EQ(0, wfi_create_record_of_type(line, WFI_DESC(2), &p));
+    ASSERT_EQ(wfi_create_record_of_type(line, WFI_DESC(2), &p), 0);
     *static_cast<WFI_RANGE *>(p) = WFI_RANGE{0, 10};
     int16_t *sense = nullptr;
-    ASSERT_EQ(0, wfi_element<54>(line, 1, &sense));
+    ASSERT_EQ(wfi_element<54>(line, 1, &sense), 0);
     *sense = 0;
     int tag = 0, ifail = -1;
     double map[12];
     create_kaveltrin_line(line, 0.001, &tag, map, &ifail);
-    ASSERT_EQ(0, ifail);
+    ASSERT_EQ(ifail, 0);
     ASSERT_NE(0, tag);
     EXPECT_DOUBLE_EQ(-10.0, map[9]);
     double pt[3];
-    ASSERT_EQ(0, VK_CURVE_eval(tag, 0, 0, pt));
+    ASSERT_EQ(VK_CURVE_eval(tag, 0, 0, pt), 0);
     double dir[6];
     VK_CURVE_eval(tag, 0, 1, dir);
     EXPECT_LT(dir[3], 0); // runs towards -x
@@ -267,17 +269,17 @@ TEST_F(SolidParts, BadBsplineDataMakeNoCurveAndNeverOverrunTheRecord)
     WFI_ENTITY *bad = bcurve_record({0, 0, 0, 1, 1, 0, 2, 0, 0}, 3, {0, 0, 0, 1, 0.5, 1});
     int tag = -1, ifail = 0;
     double tol = 1e-3, map[12];
-    EXPECT_EQ(1, create_kaveltrin_bcurve(bad, 0.001, &tag, &tol, map, &ifail));
-    EXPECT_EQ(0, tag);
-    EXPECT_EQ(1057, ifail);
+    EXPECT_EQ(create_kaveltrin_bcurve(bad, 0.001, &tag, &tol, map, &ifail), 1);
+    EXPECT_EQ(tag, 0);
+    EXPECT_EQ(ifail, 1057);
     // A record claiming more poles than its dimension allows is refused before it is read.
     WFI_ENTITY *odd = bcurve_record({0, 0, 0, 1, 1, 0, 2, 0, 0}, 3, {0, 0, 0, 1, 1, 1});
     WFI_BCURVE *b = nullptr;
-    ASSERT_EQ(0, wfi_element<2690>(odd, 1, &b));
+    ASSERT_EQ(wfi_element<2690>(odd, 1, &b), 0);
     b->dimension = 7;
     ifail = 0;
-    EXPECT_EQ(1, create_kaveltrin_bcurve(odd, 0.001, &tag, &tol, map, &ifail));
-    EXPECT_EQ(0, tag);
+    EXPECT_EQ(create_kaveltrin_bcurve(odd, 0.001, &tag, &tol, map, &ifail), 1);
+    EXPECT_EQ(tag, 0);
 }
 
 TEST_F(SolidParts, KnotBreaksAreFoundOnlyNearTangentDiscontinuities)
@@ -297,12 +299,12 @@ TEST_F(SolidParts, KnotBreaksAreFoundOnlyNearTangentDiscontinuities)
     free(c);
     // Within tolerance: nothing.
     find_g1_breaks(1, &p, 0.1, 2, mult, knots, 3, 0, 5, 1, 1, 1, 3, 0, v, &c);
-    EXPECT_EQ(-1000000.0, c[0]);
+    EXPECT_EQ(c[0], -1000000.0);
     free(c);
     // A sharp corner (0.1 rad or more): nothing either.
     v[7] = 1.0;
     find_g1_breaks(1, &p, 1e-3, 2, mult, knots, 3, 0, 5, 1, 1, 1, 3, 0, v, &c);
-    EXPECT_EQ(-1000000.0, c[1]);
+    EXPECT_EQ(c[1], -1000000.0);
     free(c);
 }
 
@@ -317,26 +319,26 @@ TEST_F(SolidParts, AClosedBcurveIsMadePeriodicWithoutItsRepeatingPoles)
     for (int i = 0; i < 11; i++) knots.push_back(i);
     WFI_ENTITY *e = bcurve_record(poles, 4, knots);
     WFI_BCURVE *b = nullptr;
-    ASSERT_EQ(0, wfi_element<2690>(e, 1, &b));
+    ASSERT_EQ(wfi_element<2690>(e, 1, &b), 0);
     b->closed = 1;
     int tag = 0, ifail = -1;
     double tol = 1e-3, map[12];
-    EXPECT_EQ(0, create_kaveltrin_bcurve(e, 0.001, &tag, &tol, map, &ifail));
+    EXPECT_EQ(create_kaveltrin_bcurve(e, 0.001, &tag, &tol, map, &ifail), 0);
     ASSERT_NE(0, tag);
     VK_BCURVE_sf_t sf{};
-    ASSERT_EQ(0, VK_BCURVE_ask(tag, &sf));
+    ASSERT_EQ(VK_BCURVE_ask(tag, &sf), 0);
     EXPECT_TRUE(sf.is_periodic);
-    EXPECT_EQ(4, sf.n_vertices);
-    EXPECT_EQ(3, sf.degree);
+    EXPECT_EQ(sf.n_vertices, 4);
+    EXPECT_EQ(sf.degree, 3);
     VK_MEMORY_free(sf.vertex);
     VK_MEMORY_free(sf.knot);
     VK_MEMORY_free(sf.knot_mult);
     // The same data without the closed flag stay an open curve of seven poles.
     WFI_ENTITY *open = bcurve_record(poles, 4, knots);
-    ASSERT_EQ(0, create_kaveltrin_bcurve(open, 0.001, &tag, &tol, map, &ifail));
-    ASSERT_EQ(0, VK_BCURVE_ask(tag, &sf));
+    ASSERT_EQ(create_kaveltrin_bcurve(open, 0.001, &tag, &tol, map, &ifail), 0);
+    ASSERT_EQ(VK_BCURVE_ask(tag, &sf), 0);
     EXPECT_FALSE(sf.is_periodic);
-    EXPECT_EQ(7, sf.n_vertices);
+    EXPECT_EQ(sf.n_vertices, 7);
     VK_MEMORY_free(sf.vertex);
     VK_MEMORY_free(sf.knot);
     VK_MEMORY_free(sf.knot_mult);
@@ -355,18 +357,19 @@ TEST_F(SolidParts, KnotInsertionAddsTwoKnotsAtANearTangentJoint)
             disable_smooth_knot_ins();
         int tag = 0, ifail = -1;
         double tol = 1e-3, map[12];
-        EXPECT_EQ(0, create_kaveltrin_bcurve(bcurve_record(poles, 3, knots), 0.001, &tag, &tol, map,
-                                             &ifail));
+        EXPECT_EQ(
+            create_kaveltrin_bcurve(bcurve_record(poles, 3, knots), 0.001, &tag, &tol, map, &ifail),
+            0);
         VK_BCURVE_sf_t sf{};
-        EXPECT_EQ(0, VK_BCURVE_ask(tag, &sf));
+        EXPECT_EQ(VK_BCURVE_ask(tag, &sf), 0);
         int n = sf.n_vertices;
         VK_MEMORY_free(sf.vertex);
         VK_MEMORY_free(sf.knot);
         VK_MEMORY_free(sf.knot_mult);
         return n;
     };
-    EXPECT_EQ(5, vertices_of(false));
-    EXPECT_EQ(7, vertices_of(true));
+    EXPECT_EQ(vertices_of(false), 5);
+    EXPECT_EQ(vertices_of(true), 7);
     disable_smooth_knot_ins();
 }
 
@@ -378,40 +381,40 @@ TEST_F(SolidParts, SurfaceOfAOneFaceCadBodyIsCopiedAndTheBodyDeleted)
     basis.axis[2] = 1;
     basis.ref_direction[0] = 1;
     VK_tag_t cylinder = 0;
-    ASSERT_EQ(0, VK_CYL_create(&basis, 0.005, &cylinder));
+    ASSERT_EQ(VK_CYL_create(&basis, 0.005, &cylinder), 0);
     const double u[2] = {0, 2 * M_PI}, v[2] = {0, 0.01};
     int32_t sheet = 0;
-    ASSERT_EQ(0, VKX_sheet_from_surface(cylinder, u, v, &sheet));
+    ASSERT_EQ(VKX_sheet_from_surface(cylinder, u, v, &sheet), 0);
     tag_t object = 0;
-    ASSERT_EQ(0, QF_KV_create_obj_from_kv_tag(sheet, &object));
+    ASSERT_EQ(QF_KV_create_obj_from_kv_tag(sheet, &object), 0);
     ASSERT_NE(0, (int)object);
     int copy = 0;
-    EXPECT_EQ(0, kv_copy_single_face_surface((int)object, &copy));
+    EXPECT_EQ(kv_copy_single_face_surface((int)object, &copy), 0);
     ASSERT_NE(0, copy);
     EXPECT_NE(cylinder, (VK_tag_t)copy);
-    EXPECT_EQ(QF_OBJ_DELETED, QF_OBJ_ask_status(object));
+    EXPECT_EQ(QF_OBJ_ask_status(object), QF_OBJ_DELETED);
     int32_t cls = 0;
-    ASSERT_EQ(0, VK_ENTITY_ask_class(copy, &cls));
-    EXPECT_EQ(VK_TYPE_CYL, cls);
+    ASSERT_EQ(VK_ENTITY_ask_class(copy, &cls), 0);
+    EXPECT_EQ(cls, VK_TYPE_CYL);
     VK_AXIS2_sf_t got{};
     double radius = 0;
-    ASSERT_EQ(0, VK_CYL_ask(copy, &got, &radius));
+    ASSERT_EQ(VK_CYL_ask(copy, &got, &radius), 0);
     EXPECT_NEAR(0.005, radius, 1e-12);
 
     // A body of six faces gives no surface (914) and is deleted all the same.
     int32_t block = 0;
-    ASSERT_EQ(0, VKX_make_block(0.01, 0.01, 0.01, &block));
+    ASSERT_EQ(VKX_make_block(0.01, 0.01, 0.01, &block), 0);
     tag_t solid = 0;
-    ASSERT_EQ(0, QF_KV_create_obj_from_kv_tag(block, &solid));
+    ASSERT_EQ(QF_KV_create_obj_from_kv_tag(block, &solid), 0);
     copy = -1;
-    EXPECT_EQ(914, kv_copy_single_face_surface((int)solid, &copy));
-    EXPECT_EQ(0, copy);
-    EXPECT_EQ(QF_OBJ_DELETED, QF_OBJ_ask_status(solid));
+    EXPECT_EQ(kv_copy_single_face_surface((int)solid, &copy), 914);
+    EXPECT_EQ(copy, 0);
+    EXPECT_EQ(QF_OBJ_ask_status(solid), QF_OBJ_DELETED);
 
     // No object (nothing made, or a creation that failed before): no surface.
-    EXPECT_EQ(19, kv_copy_single_face_surface(0, &copy));
-    EXPECT_EQ(19, kv_copy_single_face_surface(-99999, &copy));
-    EXPECT_EQ(0, copy);
+    EXPECT_EQ(kv_copy_single_face_surface(0, &copy), 19);
+    EXPECT_EQ(kv_copy_single_face_surface(-99999, &copy), 19);
+    EXPECT_EQ(copy, 0);
 }
 
 // An apex cone (radius 0) has its axis pointing at the apex from its face: a face lying beyond
@@ -423,27 +426,27 @@ TEST_F(SolidParts, ApexConeBehindItsFaceIsTurnedRound)
     basis.axis[2] = 1;
     basis.ref_direction[0] = 1;
     VK_tag_t cone = 0;
-    ASSERT_EQ(0, VK_CONE_create(&basis, 0.0, M_PI / 6, &cone));
+    ASSERT_EQ(VK_CONE_create(&basis, 0.0, M_PI / 6, &cone), 0);
     const double u[2] = {0, 2 * M_PI}, v[2] = {0.01, 0.02};
     int32_t sheet = 0;
-    ASSERT_EQ(0, VKX_sheet_from_surface(cone, u, v, &sheet));
+    ASSERT_EQ(VKX_sheet_from_surface(cone, u, v, &sheet), 0);
     int nf = 0;
     VK_tag_t *faces = nullptr;
-    ASSERT_EQ(0, VK_BODY_ask_faces(sheet, &nf, &faces));
-    ASSERT_EQ(1, nf);
+    ASSERT_EQ(VK_BODY_ask_faces(sheet, &nf, &faces), 0);
+    ASSERT_EQ(nf, 1);
     const VK_tag_t face = faces[0];
     VK_MEMORY_free(faces);
     auto face_cone = [&](VK_AXIS2_sf_t *b, double *radius, double *angle) {
         VK_tag_t s = 0;
         int same = 1;
-        EXPECT_EQ(0, VK_FACE_ask_oriented_surf(face, &s, &same));
-        EXPECT_EQ(0, VK_CONE_ask(s, b, radius, angle));
+        EXPECT_EQ(VK_FACE_ask_oriented_surf(face, &s, &same), 0);
+        EXPECT_EQ(VK_CONE_ask(s, b, radius, angle), 0);
         return s;
     };
     VK_AXIS2_sf_t b{};
     double radius = -1, angle = 0;
     const VK_tag_t kept = face_cone(&b, &radius, &angle);
-    ASSERT_EQ(0.0, radius);
+    ASSERT_EQ(radius, 0.0);
     fix_cone_orientation(sheet);
     EXPECT_EQ(kept, face_cone(&b, &radius, &angle));
 
@@ -452,10 +455,10 @@ TEST_F(SolidParts, ApexConeBehindItsFaceIsTurnedRound)
     auto facing = [&](double n[3]) {
         VK_tag_t s = 0;
         int same = 1;
-        ASSERT_EQ(0, VK_FACE_ask_oriented_surf(face, &s, &same));
+        ASSERT_EQ(VK_FACE_ask_oriented_surf(face, &s, &same), 0);
         double uv[2], p[3];
-        ASSERT_EQ(0, VK_SURF_parameterise_vector(s, at, uv));
-        ASSERT_EQ(0, VK_SURF_eval_with_normal(s, uv[0], uv[1], p, n));
+        ASSERT_EQ(VK_SURF_parameterise_vector(s, at, uv), 0);
+        ASSERT_EQ(VK_SURF_eval_with_normal(s, uv[0], uv[1], p, n), 0);
         EXPECT_NEAR(0.0,
                     sqrt((p[0] - at[0]) * (p[0] - at[0]) + (p[1] - at[1]) * (p[1] - at[1]) +
                          (p[2] - at[2]) * (p[2] - at[2])),
@@ -468,8 +471,8 @@ TEST_F(SolidParts, ApexConeBehindItsFaceIsTurnedRound)
     VK_AXIS2_sf_t turned = basis;
     turned.axis[2] = -1;
     VK_tag_t behind = 0;
-    ASSERT_EQ(0, VK_CONE_create(&turned, 0.0, M_PI / 6, &behind));
-    ASSERT_EQ(0, VKX_attach_geometry(face, behind, 1));
+    ASSERT_EQ(VK_CONE_create(&turned, 0.0, M_PI / 6, &behind), 0);
+    ASSERT_EQ(VKX_attach_geometry(face, behind, 1), 0);
     double wrong[3];
     facing(wrong);
     fix_cone_orientation(sheet);
@@ -477,7 +480,7 @@ TEST_F(SolidParts, ApexConeBehindItsFaceIsTurnedRound)
     EXPECT_NE(behind, now);
     EXPECT_NEAR(1.0, b.axis[2], 1e-12);
     EXPECT_NEAR(M_PI / 6, angle, 1e-12);
-    EXPECT_EQ(0.0, radius);
+    EXPECT_EQ(radius, 0.0);
     facing(after);
     for (int i = 0; i < 3; i++) EXPECT_NEAR(wrong[i], after[i], 1e-9) << "the face turned its side";
 }

@@ -134,24 +134,27 @@ TEST_F(SolidProgram, CorpusSolidsAreCountedGoodAndKeepTheFilesValidationVolumes)
 
     Outcome o = run_program(work, {input, "O=" + work + "/as1.prt", "M=ONLINE"},
                             {{"STEP203ZQ_DIR", home}}, 120);
-    ASSERT_EQ(0, o.status) << o.all();
+    ASSERT_EQ(o.status, 0) << o.all();
     if (o.out.find("This input cannot be translated yet:") != std::string::npos)
         GTEST_SKIP() << "this build does not import yet:\n" << o.out;
 
-    EXPECT_EQ(5, zqtest::summary_count(o.out, "Total number of solids input for this translation"))
+    EXPECT_EQ(zqtest::summary_count(o.out, "Total number of solids input for this translation"), 5)
         << o.out;
-    EXPECT_EQ(5, zqtest::summary_count(o.out, "Number of solids created without body validation faults"))
+    EXPECT_EQ(
+        zqtest::summary_count(o.out, "Number of solids created without body validation faults"), 5)
         << o.out;
-    EXPECT_EQ(0, zqtest::summary_count(o.out, "Number of solids created with body validation fault(s)"))
+    EXPECT_EQ(
+        zqtest::summary_count(o.out, "Number of solids created with body validation fault(s)"), 0)
         << o.out;
-    EXPECT_EQ(0, zqtest::summary_count(o.out, "Number of solids ending up as sheet bodies")) << o.out;
+    EXPECT_EQ(zqtest::summary_count(o.out, "Number of solids ending up as sheet bodies"), 0)
+        << o.out;
 
     for (const char *p : products) {
         const std::string file = work + "/" + p + ".prt";
         ASSERT_TRUE(exists(file)) << p << "\n" << o.out;
         jsonr::Value bodies = part_bodies(file);
-        ASSERT_EQ(1u, bodies.size()) << p;
-        EXPECT_EQ("solid", bodies[0]["type"].text) << p;
+        ASSERT_EQ(bodies.size(), 1u) << p;
+        EXPECT_EQ(bodies[0]["type"].text, "solid") << p;
         const double expected = volumes.at(p), got = bodies[0]["volume"].number;
         EXPECT_NEAR(1.0, got / expected, 1e-4)
             << p << ": volume " << got << ", validation property " << expected;
@@ -165,7 +168,7 @@ TEST_F(SolidProgram, CorpusSolidsAreCountedGoodAndKeepTheFilesValidationVolumes)
         ++compared;
         EXPECT_LE(strtod((*it)[1].str().c_str(), nullptr), 1e-2) << (*it)[0].str();
     }
-    EXPECT_EQ(5, compared) << o.out;
+    EXPECT_EQ(compared, 5) << o.out;
     EXPECT_EQ(std::string::npos, o.out.find("difference unacceptable")) << o.out;
 }
 

@@ -18,11 +18,11 @@ void SolidTest::SetUp()
 {
     zqtest::SessionTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(0, QF_initialize());
+    ASSERT_EQ(QF_initialize(), 0);
     tag_t part = 0;
     char name[64];
     snprintf(name, sizeof name, "/tmp/solid_test_%d", (int)getpid());
-    ASSERT_EQ(0, QF_PART_new(name, QF_PART_METRIC, &part));
+    ASSERT_EQ(QF_PART_new(name, QF_PART_METRIC, &part), 0);
     initialize_post_numsolids();
 }
 
@@ -52,22 +52,22 @@ void CorpusTest::TearDown()
 static WFI_ENTITY *entity(int type)
 {
     WFI_ENTITY *e = nullptr;
-    EXPECT_EQ(0, wfi200(type, &e));
-    EXPECT_EQ(0, wfi115(WFI_PART_MAIN, e));
+    EXPECT_EQ(wfi200(type, &e), 0);
+    EXPECT_EQ(wfi115(WFI_PART_MAIN, e), 0);
     return e;
 }
 
 template <int ID> static typename wfi_layout<ID>::element *add_record(WFI_ENTITY *e)
 {
     void *p = nullptr;
-    EXPECT_EQ(0, wfi_create_record_of_type(e, WFI_DESC(ID), &p));
+    EXPECT_EQ(wfi_create_record_of_type(e, WFI_DESC(ID), &p), 0);
     return static_cast<typename wfi_layout<ID>::element *>(p);
 }
 
 static double *pooled(const std::vector<double> &v)
 {
     void *p = nullptr;
-    EXPECT_EQ(0, wfi005((int)(sizeof(double) * v.size()), &p));
+    EXPECT_EQ(wfi005((int)(sizeof(double) * v.size()), &p), 0);
     memcpy(p, v.data(), sizeof(double) * v.size());
     return static_cast<double *>(p);
 }
@@ -167,13 +167,13 @@ WFI_ENTITY *bsurface_record(const std::vector<double> &net, int nu, int nv, int 
     return e;
 }
 
-void set_source_id(WFI_ENTITY *e, int id) { EXPECT_EQ(0, wfi264(id, 0, 0, e)); }
+void set_source_id(WFI_ENTITY *e, int id) { EXPECT_EQ(wfi264(id, 0, 0, e), 0); }
 
 static WFI_LIST *list_of(const std::vector<WFI_VALUE> &v)
 {
     WFI_LIST *l = nullptr;
-    EXPECT_EQ(0, wfi800(&l));
-    for (WFI_VALUE x : v) EXPECT_EQ(0, wfi811(l, x));
+    EXPECT_EQ(wfi800(&l), 0);
+    for (WFI_VALUE x : v) EXPECT_EQ(wfi811(l, x), 0);
     return l;
 }
 
@@ -196,7 +196,7 @@ WFI_ENTITY *Body::record(int body_kind, const char *name) const
     t->body_kind = body_kind;
     if (name) {
         char *copy = nullptr;
-        EXPECT_EQ(0, wfi901(name, &copy));
+        EXPECT_EQ(wfi901(name, &copy), 0);
         add_record<30>(e)->text = copy;
     }
     return e;

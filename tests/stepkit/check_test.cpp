@@ -76,9 +76,9 @@ TEST(Check, ATrashedReferenceCountsAsUnset)
     ASSERT_NE(nullptr, d);
     d->trash(d->find(1));
     std::vector<stepkit::CheckProblem> p = d->check();
-    ASSERT_EQ(1u, p.size());
-    EXPECT_EQ(2u, p[0].id);
-    EXPECT_EQ("orientation is not set", p[0].text);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].id, 2u);
+    EXPECT_EQ(p[0].text, "orientation is not set");
     Design::destroy(d);
 }
 

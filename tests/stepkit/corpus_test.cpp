@@ -341,7 +341,7 @@ TEST(Corpus, TheSchemaCheckFindsOnlyEntitiesOfOtherSchemas)
         Design *d = Design::read(f.c_str());
         ASSERT_NE(d, nullptr);
         for (const stepkit::CheckProblem &p : d->check())
-            EXPECT_EQ(0u, p.text.rfind("entity ", 0)) << "#" << p.id << ": " << p.text;
+            EXPECT_EQ(p.text.rfind("entity ", 0), 0u) << "#" << p.id << ": " << p.text;
         Design::destroy(d);
     }
 }

@@ -17,7 +17,7 @@ void free_menu()
 void set_option(const char *keyword, const char *text)
 {
     int position = 0;
-    ASSERT_EQ(0, xlfui_setField_text(keyword, text, &position)) << keyword;
+    ASSERT_EQ(xlfui_setField_text(keyword, text, &position), 0) << keyword;
 }
 
 void MessageLog::attach()
@@ -50,8 +50,8 @@ std::string MessageLog::take()
 
 void SessionTest::SetUp()
 {
-    ASSERT_EQ(0, wfi000());
-    ASSERT_EQ(0, load_menu());
+    ASSERT_EQ(wfi000(), 0);
+    ASSERT_EQ(load_menu(), 0);
     log_.attach();
 }
 

@@ -123,13 +123,13 @@ TEST(CommandLine, ErrorTexts)
     };
     for (const Case &c : cases) {
         Result r = run(c.args);
-        EXPECT_EQ(1, r.rc);
-        EXPECT_EQ(0u, r.err.find("\nstep203zq: Error Parsing Command Line\n")) << r.err;
+        EXPECT_EQ(r.rc, 1);
+        EXPECT_EQ(r.err.find("\nstep203zq: Error Parsing Command Line\n"), 0u) << r.err;
         EXPECT_NE(std::string::npos, r.err.find(c.text)) << r.err;
     }
     // All errors of one line are listed once each, before one usage text.
     Result r = run({"Q=1", "a", "b", "c", "O="});
-    EXPECT_EQ(1, r.rc);
+    EXPECT_EQ(r.rc, 1);
     size_t first = r.err.find("Can only accept one part file");
     EXPECT_EQ(std::string::npos, r.err.find("Can only accept one part file", first + 1));
     EXPECT_LT(r.err.find("Unknown command option"), r.err.find("Bad syntax"));
@@ -172,17 +172,17 @@ TEST(RunState, AskAndSet)
     EXPECT_STREQ("step203zq", XLF_ask_ex_name());
     EXPECT_STREQ("/home/", XLF_set_default_dir("/home/"));
     EXPECT_STREQ("/home/", XLF_ask_default_dir());
-    EXPECT_EQ(1, XLF_set_exit_system(1));
-    EXPECT_EQ(1, XLF_ask_exit_system());
+    EXPECT_EQ(XLF_set_exit_system(1), 1);
+    EXPECT_EQ(XLF_ask_exit_system(), 1);
     XLF_set_exit_system(0);
-    EXPECT_EQ(1, XLF_set_translate(1));
-    EXPECT_EQ(1, XLF_ask_translate());
+    EXPECT_EQ(XLF_set_translate(1), 1);
+    EXPECT_EQ(XLF_ask_translate(), 1);
     XLF_set_translate(0);
-    EXPECT_EQ(0, XLF_set_process_mode(0));
-    EXPECT_EQ(0, XLF_ask_process_mode());
+    EXPECT_EQ(XLF_set_process_mode(0), 0);
+    EXPECT_EQ(XLF_ask_process_mode(), 0);
     // Output part names: the _pt routines read and store the array through the holder.
     XLF_set_output_part_names(nullptr);
-    EXPECT_EQ(nullptr, XLF_ask_output_part_names_pt());
+    EXPECT_EQ(XLF_ask_output_part_names_pt(), nullptr);
     char **holder = nullptr;
     XLF_set_output_part_names(&holder);
     char a[] = "a.prt";

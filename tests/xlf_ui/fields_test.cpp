@@ -54,13 +54,13 @@ protected:
 TEST_F(Fields, SearchIsDepthFirstInDisplayOrder)
 {
     char *text = nullptr;
-    ASSERT_EQ(0, xlfui_getStringField_str("DUP", &text));
+    ASSERT_EQ(xlfui_getStringField_str("DUP", &text), 0);
     EXPECT_STREQ("from the sub-menu", text);
-    ASSERT_EQ(0, xlfui_getStringField_str("INCALL", &text)); // inside a menu call's sub-menu
+    ASSERT_EQ(xlfui_getStringField_str("INCALL", &text), 0); // inside a menu call's sub-menu
     EXPECT_STREQ("in the call", text);
     capture(
-        [] { EXPECT_EQ(1, ui0499(nullptr, "DUP", nullptr, nullptr)); }); // no menu: nothing found
-    EXPECT_EQ(1, ui0499(XLF_ask_main_menu(), "dup", nullptr, nullptr));  // exact case
+        [] { EXPECT_EQ(ui0499(nullptr, "DUP", nullptr, nullptr), 1); }); // no menu: nothing found
+    EXPECT_EQ(ui0499(XLF_ask_main_menu(), "dup", nullptr, nullptr), 1);  // exact case
 }
 
 TEST_F(Fields, TypedGettersAnswerByType)
@@ -90,23 +90,23 @@ TEST_F(Fields, TypedGettersAnswerByType)
         {"none field", xlfui_getStringField_str("NOVAL", &s), 1},
     };
     for (const Case &c : cases) EXPECT_EQ(c.expected, c.got) << c.what;
-    EXPECT_EQ(nullptr, list); // the failed call left no array
+    EXPECT_EQ(list, nullptr); // the failed call left no array
     ui0455(&picked);
-    ASSERT_EQ(0, xlfui_getSelectField_list("PICK", &list));
+    ASSERT_EQ(xlfui_getSelectField_list("PICK", &list), 0);
     ASSERT_NE(nullptr, list);
     EXPECT_STREQ("Green", list[0]);
     EXPECT_STREQ("blue", list[1]);
-    EXPECT_EQ(nullptr, list[2]);
+    EXPECT_EQ(list[2], nullptr);
     ui0455(&list);
-    EXPECT_EQ(nullptr, list);
-    EXPECT_EQ(1, ui0455(&list));
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(ui0455(&list), 1);
     i = -1;
-    EXPECT_EQ(0, xlfui_getIntegerField_max("NUM", &i));
-    EXPECT_EQ(10, i);
+    EXPECT_EQ(xlfui_getIntegerField_max("NUM", &i), 0);
+    EXPECT_EQ(i, 10);
     // A value left unchanged on failure.
     i = 77;
-    EXPECT_EQ(2, xlfui_getIntegerField_num("NOPE", &i));
-    EXPECT_EQ(77, i);
+    EXPECT_EQ(xlfui_getIntegerField_num("NOPE", &i), 2);
+    EXPECT_EQ(i, 77);
 }
 
 TEST_F(Fields, ChooseFieldChoosesExactlyOneText)
@@ -127,9 +127,9 @@ TEST_F(Fields, ChooseFieldChoosesExactlyOneText)
             << c.keyword << " " << c.text;
         EXPECT_EQ(c.status, status) << c.keyword << " " << c.text;
     }
-    EXPECT_EQ(1, xlfui_isChooseField_str("SW", "On", nullptr)); // the status is optional
-    ASSERT_EQ(0, xlfui_setChooseField_num("SW", 1));
-    EXPECT_EQ(1, xlfui_isChooseField_str("SW", "Off", nullptr));
+    EXPECT_EQ(xlfui_isChooseField_str("SW", "On", nullptr), 1); // the status is optional
+    ASSERT_EQ(xlfui_setChooseField_num("SW", 1), 0);
+    EXPECT_EQ(xlfui_isChooseField_str("SW", "Off", nullptr), 1);
 }
 
 TEST_F(Fields, CopiesOfValues)
@@ -150,13 +150,13 @@ TEST_F(Fields, CopiesOfValues)
     ui0455(&l);
     l = ui0450(m, "NUM");
     ASSERT_NE(nullptr, l);
-    EXPECT_EQ(nullptr, l[0]);
+    EXPECT_EQ(l[0], nullptr);
     ui0455(&l);
     char **grown = nullptr;
     ui0440(&grown, "a");
     ui0440(&grown, "b");
     ui0440(&grown, nullptr);
-    ASSERT_EQ(2, ui_list_count(grown));
+    ASSERT_EQ(ui_list_count(grown), 2);
     EXPECT_STREQ("b", grown[1]);
     ui0455(&grown);
 }
@@ -198,7 +198,7 @@ TEST_F(Fields, OptionMatching)
     }
     char *none[] = {nullptr};
     int index, matched;
-    EXPECT_EQ(1, ui9030("ON", none, &index, &matched));
+    EXPECT_EQ(ui9030("ON", none, &index, &matched), 1);
 }
 
 // Setting a field from text: result, position and the value kept afterwards.
@@ -243,9 +243,9 @@ TEST_F(Fields, ValueFromText)
         free(t);
     }
     ui_field *l = field("LST");
-    EXPECT_EQ(3, ui_list_count(((ui_list_value *)l->value)->entries)); // a, "", b
-    EXPECT_EQ(0, ui9040("", l, nullptr));
-    EXPECT_EQ(0, ui_list_count(((ui_list_value *)l->value)->entries));
+    EXPECT_EQ(ui_list_count(((ui_list_value *)l->value)->entries), 3); // a, "", b
+    EXPECT_EQ(ui9040("", l, nullptr), 0);
+    EXPECT_EQ(ui_list_count(((ui_list_value *)l->value)->entries), 0);
 }
 
 // A real as text: the decimals follow the field's precision (negative: exponent form).
@@ -276,32 +276,32 @@ TEST_F(Fields, RealAsText)
 
 TEST_F(Fields, SettersAndOldWrappers)
 {
-    EXPECT_EQ(0, xlfui_setIntegerField_num("NUM", 3));
-    EXPECT_EQ(3, xlfui_setIntegerField_num("NUM", 30));
-    EXPECT_EQ(0, xlfui_setChooseField_num("SW", 1));
-    EXPECT_EQ(3, xlfui_setChooseField_num("SW", 2));
-    EXPECT_EQ(0, xlfui_setFloatField_num("TOL", 0.125));
-    EXPECT_EQ(0, xlfui_setStringField_str("EMPTY", "filled"));
-    EXPECT_EQ(1, xlfui_setStringField_str("NUM", "x"));
-    EXPECT_EQ(2, xlfui_setStringField_str("NOPE", "x"));
-    EXPECT_EQ(-2, xlfui_setField_text("NOPE", "x", nullptr));
+    EXPECT_EQ(xlfui_setIntegerField_num("NUM", 3), 0);
+    EXPECT_EQ(xlfui_setIntegerField_num("NUM", 30), 3);
+    EXPECT_EQ(xlfui_setChooseField_num("SW", 1), 0);
+    EXPECT_EQ(xlfui_setChooseField_num("SW", 2), 3);
+    EXPECT_EQ(xlfui_setFloatField_num("TOL", 0.125), 0);
+    EXPECT_EQ(xlfui_setStringField_str("EMPTY", "filled"), 0);
+    EXPECT_EQ(xlfui_setStringField_str("NUM", "x"), 1);
+    EXPECT_EQ(xlfui_setStringField_str("NOPE", "x"), 2);
+    EXPECT_EQ(xlfui_setField_text("NOPE", "x", nullptr), -2);
     int i = -1;
     call_ui_get_menu_field_int("NUM", &i);
-    EXPECT_EQ(3, i);
+    EXPECT_EQ(i, 3);
     call_ui_get_menu_field_choose("SW", &i);
-    EXPECT_EQ(1, i);
+    EXPECT_EQ(i, 1);
     double d = -1;
     call_ui_get_menu_field_float("TOL", &d);
-    EXPECT_EQ(0.125, d);
+    EXPECT_EQ(d, 0.125);
     // The wrappers read only a value of their own kind.
     i = 55;
     call_ui_get_menu_field_int("TOL", &i);
     call_ui_get_menu_field_int("DUP", &i);
     call_ui_get_menu_field_int("NOPE", &i);
-    EXPECT_EQ(55, i);
+    EXPECT_EQ(i, 55);
     d = 5.5;
     call_ui_get_menu_field_float("NUM", &d);
-    EXPECT_EQ(5.5, d);
+    EXPECT_EQ(d, 5.5);
     char *s = call_ui_get_menu_string("EMPTY");
     EXPECT_STREQ("filled", s);
     free(s);
@@ -323,7 +323,7 @@ TEST(StringLists, ParseString)
     for (const Case &c : cases) {
         char **l = ui_parse_string(c.delimiters, c.text);
         if (c.null) {
-            EXPECT_EQ(nullptr, l) << c.text;
+            EXPECT_EQ(l, nullptr) << c.text;
             continue;
         }
         ASSERT_NE(nullptr, l);
@@ -367,10 +367,10 @@ TEST(StringLists, FileOfNames)
     fprintf(f, "%s\nok\n", std::string(90, 'a').c_str());
     fclose(f);
     char *text = nullptr;
-    EXPECT_EQ(1, ui_expand_file(path.c_str(), &text)); // a line over 81 characters
+    EXPECT_EQ(ui_expand_file(path.c_str(), &text), 1); // a line over 81 characters
     free(text);
     unlink(path.c_str());
-    EXPECT_EQ(1, ui_expand_file((dir + "/missing").c_str(), &text));
+    EXPECT_EQ(ui_expand_file((dir + "/missing").c_str(), &text), 1);
     rmdir(dir.c_str());
 }
 
@@ -384,7 +384,7 @@ TEST(StringLists, TrimBlanksAndTemplate)
     EXPECT_STREQ("n=5 d=1.500000 s=txt  x", out);
     std::string big(200, 'q');
     ui4080("\\S", 0, 0, big.c_str(), out);
-    EXPECT_EQ(132u, strlen(out));
+    EXPECT_EQ(strlen(out), 132u);
     // An inserted text is not scanned again: its own escapes stay as they are.
     ui4080("[\\S] \\I", 7, 0, "a\\Sb\\", out);
     EXPECT_STREQ("[a\\Sb\\] 7", out);
@@ -397,14 +397,14 @@ TEST(MenuTree, BuiltInCodeAndFreed)
     ASSERT_NE(nullptr, r);
     ui_field *c = ui_menu_add_field(m, UI_FIELD_SELECT, "c", "C");
     ASSERT_NE(nullptr, c);
-    EXPECT_EQ(-1, ((ui_select_value *)c->value)->chosen[0]);
-    EXPECT_EQ(nullptr, ui_menu_add_field(m, 11, "bad", nullptr));
+    EXPECT_EQ(((ui_select_value *)c->value)->chosen[0], -1);
+    EXPECT_EQ(ui_menu_add_field(m, 11, "bad", nullptr), nullptr);
     int type;
     void *value;
-    EXPECT_EQ(0, ui0499(m, "SURFACE_TOLERANCE", &type, &value));
-    EXPECT_EQ(UI_FIELD_REAL, type);
+    EXPECT_EQ(ui0499(m, "SURFACE_TOLERANCE", &type, &value), 0);
+    EXPECT_EQ(type, UI_FIELD_REAL);
     ui9999(&m);
-    EXPECT_EQ(nullptr, m);
+    EXPECT_EQ(m, nullptr);
 }
 
 } // namespace

@@ -338,7 +338,7 @@ std::string check_sends(const Menu &m, const std::map<std::string, std::string> 
 TEST(MenuSource, SentMessagesExistAndTakeTheValuesPassed)
 {
     int checked = 0;
-    EXPECT_EQ("", check_sends(translator_menu(), repository_sources(), &checked));
+    EXPECT_EQ(check_sends(translator_menu(), repository_sources(), &checked), "");
     EXPECT_GT(checked, 0);
 }
 
@@ -406,7 +406,7 @@ std::string check_keywords(const Menu &m, const std::map<std::string, std::strin
 TEST(MenuSource, KeywordsReadExistWithTheirKind)
 {
     int checked = 0;
-    EXPECT_EQ("", check_keywords(translator_menu(), repository_sources(), &checked));
+    EXPECT_EQ(check_keywords(translator_menu(), repository_sources(), &checked), "");
     EXPECT_GT(checked, 0);
 }
 
@@ -462,7 +462,7 @@ void g(const char *s, double d) {
     EXPECT_EQ(std::string::npos, sends.find("g.cpp:4:")) << sends;
     EXPECT_NE(std::string::npos, sends.find("g.cpp:5:")) << sends;
     EXPECT_NE(std::string::npos, sends.find("g.cpp:6:")) << sends;
-    EXPECT_EQ(2, checked); // the two calls of a message the menu source holds
+    EXPECT_EQ(checked, 2); // the two calls of a message the menu source holds
 }
 
 // Fields the run frame itself depends on, with the option texts compared exactly.

@@ -60,12 +60,12 @@ std::vector<std::string> labels(ui_menu *m)
 
 TEST_F(MenuFile, LoadsTreeValuesAndMessages)
 {
-    ASSERT_EQ(0, ui9130_buffer(bytes.data(), bytes.size(), "fixture"));
+    ASSERT_EQ(ui9130_buffer(bytes.data(), bytes.size(), "fixture"), 0);
     ui_menu *m = XLF_ask_main_menu();
     ASSERT_NE(nullptr, m);
     EXPECT_STREQ("Main", m->title);
     EXPECT_STREQ("Sub", m->subtitle);
-    EXPECT_EQ(1, m->terminal);
+    EXPECT_EQ(m->terminal, 1);
     ASSERT_NE(nullptr, m->help);
     EXPECT_STREQ("menu help", m->help[0]);
     // Labelled fields in file order, then the unlabelled ones in reverse file order.
@@ -75,30 +75,30 @@ TEST_F(MenuFile, LoadsTreeValuesAndMessages)
 
     int type = 0;
     void *value = nullptr;
-    ASSERT_EQ(0, ui0499(m, "B", &type, &value));
-    EXPECT_EQ(UI_FIELD_INTEGER, type);
-    EXPECT_EQ(0, ((ui_integer_value *)value)->value); // a value text of size 0 holds 0
-    EXPECT_EQ(-5, ((ui_integer_value *)value)->min);
-    ASSERT_EQ(0, ui0499(m, "Y", &type, &value));
-    EXPECT_EQ(0.0, ((ui_real_value *)value)->value);
-    EXPECT_EQ(1e3, ((ui_real_value *)value)->precision);
-    ASSERT_EQ(0, ui0499(m, "S", &type, &value));
-    EXPECT_EQ(-1, ((ui_select_value *)value)->chosen[0]); // nothing flagged: empty choice
-    ASSERT_EQ(0, ui0499(m, "C", &type, &value));
-    EXPECT_EQ(0, ((ui_choose_value *)value)->chosen); // a choose field starts on its first option
-    ASSERT_EQ(0, ui0499(m, "L", &type, &value));
-    EXPECT_EQ(nullptr, ((ui_list_value *)value)->entries);
-    EXPECT_EQ(3, ((ui_list_value *)value)->max_entries);
-    ASSERT_EQ(0, ui0499(m, "MC", &type, &value));
+    ASSERT_EQ(ui0499(m, "B", &type, &value), 0);
+    EXPECT_EQ(type, UI_FIELD_INTEGER);
+    EXPECT_EQ(((ui_integer_value *)value)->value, 0); // a value text of size 0 holds 0
+    EXPECT_EQ(((ui_integer_value *)value)->min, -5);
+    ASSERT_EQ(ui0499(m, "Y", &type, &value), 0);
+    EXPECT_EQ(((ui_real_value *)value)->value, 0.0);
+    EXPECT_EQ(((ui_real_value *)value)->precision, 1e3);
+    ASSERT_EQ(ui0499(m, "S", &type, &value), 0);
+    EXPECT_EQ(((ui_select_value *)value)->chosen[0], -1); // nothing flagged: empty choice
+    ASSERT_EQ(ui0499(m, "C", &type, &value), 0);
+    EXPECT_EQ(((ui_choose_value *)value)->chosen, 0); // a choose field starts on its first option
+    ASSERT_EQ(ui0499(m, "L", &type, &value), 0);
+    EXPECT_EQ(((ui_list_value *)value)->entries, nullptr);
+    EXPECT_EQ(((ui_list_value *)value)->max_entries, 3);
+    ASSERT_EQ(ui0499(m, "MC", &type, &value), 0);
     ui_menucall_value *mc = (ui_menucall_value *)value;
     EXPECT_STREQ("In:", mc->first_text);
     EXPECT_STREQ("f1", mc->first_list[0]);
     EXPECT_STREQ("s2", (*mc->second)[1]);
-    EXPECT_EQ(1, ui0499(m, "N", &type, &value)); // a field without value: found, result 1
+    EXPECT_EQ(ui0499(m, "N", &type, &value), 1); // a field without value: found, result 1
 
     char **lines = ui4095(11);
     ASSERT_NE(nullptr, lines);
-    EXPECT_EQ(nullptr, lines[0]); // a message of zero lines has an empty line array
+    EXPECT_EQ(lines[0], nullptr); // a message of zero lines has an empty line array
     ASSERT_NE(nullptr, ui4095(12));
     EXPECT_STREQ("b", ui4095(12)[1]);
     EXPECT_EQ(UI_WARNING | UI_PREFIX, XLF_ask_message_ptr()[1]->flags);
@@ -107,17 +107,17 @@ TEST_F(MenuFile, LoadsTreeValuesAndMessages)
 TEST_F(MenuFile, UnknownActionNameLeavesNoFunction)
 {
     ui_action_fn fn = (ui_action_fn)1;
-    EXPECT_EQ(nullptr, ui9310("NO_SUCH_ACTION", &fn));
-    EXPECT_EQ(nullptr, fn);
-    EXPECT_EQ(nullptr, ui9310("translate_part", &fn)); // names are case-sensitive
+    EXPECT_EQ(ui9310("NO_SUCH_ACTION", &fn), nullptr);
+    EXPECT_EQ(fn, nullptr);
+    EXPECT_EQ(ui9310("translate_part", &fn), nullptr); // names are case-sensitive
 }
 
 TEST_F(MenuFile, MissingPathAndFile)
 {
-    Captured got = capture([] { EXPECT_EQ(1, ui9130(nullptr)); });
-    EXPECT_EQ("The Menu File Name has not been Initialized", got.out);
-    got = capture([] { EXPECT_EQ(1, ui9130("/nonexistent/step203zq.bin")); });
-    EXPECT_EQ("Unable to open /nonexistent/step203zq.bin\n", got.out);
+    Captured got = capture([] { EXPECT_EQ(ui9130(nullptr), 1); });
+    EXPECT_EQ(got.out, "The Menu File Name has not been Initialized");
+    got = capture([] { EXPECT_EQ(ui9130("/nonexistent/step203zq.bin"), 1); });
+    EXPECT_EQ(got.out, "Unable to open /nonexistent/step203zq.bin\n");
 }
 
 // Little-endian words for hand-made files.
@@ -156,11 +156,11 @@ TEST_F(MenuFile, SectionsSkippedAndReplaced)
     b.insert(b.end(), first.begin(), first.end());
     b.insert(b.end(), second.begin(), second.end());
     word(b, -1);
-    ASSERT_EQ(0, ui9130_buffer(b.data(), b.size(), "sections"));
-    EXPECT_EQ(nullptr, ui4095(1)); // the second table replaced the first
+    ASSERT_EQ(ui9130_buffer(b.data(), b.size(), "sections"), 0);
+    EXPECT_EQ(ui4095(1), nullptr); // the second table replaced the first
     ASSERT_NE(nullptr, ui4095(2));
     EXPECT_STREQ("new", ui4095(2)[0]);
-    EXPECT_EQ(nullptr, XLF_ask_main_menu());
+    EXPECT_EQ(XLF_ask_main_menu(), nullptr);
 }
 
 // Every truncation of a valid file is refused with a message, and what was loaded before stays.
@@ -170,10 +170,10 @@ TEST_F(MenuFile, EveryTruncationIsRefused)
     for (size_t n = 0; n < bytes.size(); ++n) {
         std::vector<unsigned char> cut(bytes.begin(), bytes.begin() + (long)n);
         Captured got =
-            capture([&] { EXPECT_EQ(1, ui9130_buffer(cut.data(), cut.size(), "cut")) << n; });
+            capture([&] { EXPECT_EQ(ui9130_buffer(cut.data(), cut.size(), "cut"), 1) << n; });
         ASSERT_NE(std::string::npos, got.out.find("The menu file cut is damaged")) << n << got.out;
         ASSERT_NE(nullptr, ui4095(5)) << n;
-        ASSERT_EQ(nullptr, XLF_ask_main_menu()) << n;
+        ASSERT_EQ(XLF_ask_main_menu(), nullptr) << n;
     }
 }
 
@@ -202,9 +202,9 @@ TEST_F(MenuFile, DamagedFilesAreRefused)
         std::vector<unsigned char> b = bytes;
         memcpy(&b[c.offset], &c.value, 4);
         Captured got =
-            capture([&] { EXPECT_EQ(1, ui9130_buffer(b.data(), b.size(), "bad")) << c.what; });
+            capture([&] { EXPECT_EQ(ui9130_buffer(b.data(), b.size(), "bad"), 1) << c.what; });
         EXPECT_NE(std::string::npos, got.out.find(c.reason)) << c.what << ": " << got.out;
-        EXPECT_EQ(nullptr, XLF_ask_main_menu()) << c.what;
+        EXPECT_EQ(XLF_ask_main_menu(), nullptr) << c.what;
     }
     // A string whose bytes hold no NUL is ended by the reader, not read on.
     std::vector<unsigned char> b;
@@ -216,7 +216,7 @@ TEST_F(MenuFile, DamagedFilesAreRefused)
     word(b, 4);
     b.insert(b.end(), {'a', 'b', 'c', 'd'});
     word(b, -1);
-    ASSERT_EQ(0, ui9130_buffer(b.data(), b.size(), "nul"));
+    ASSERT_EQ(ui9130_buffer(b.data(), b.size(), "nul"), 0);
     EXPECT_STREQ("abcd", ui4095(3)[0]);
 }
 
@@ -227,7 +227,7 @@ TEST_F(MenuFile, DeepNestingIsRefused)
     for (int i = 0; i < 80; ++i) src += "end\n";
     src += "end\n";
     std::vector<unsigned char> b = compile_source(src);
-    Captured got = capture([&] { EXPECT_EQ(1, ui9130_buffer(b.data(), b.size(), "deep")); });
+    Captured got = capture([&] { EXPECT_EQ(ui9130_buffer(b.data(), b.size(), "deep"), 1); });
     EXPECT_NE(std::string::npos, got.out.find("nested too deeply"));
 }
 
@@ -235,17 +235,17 @@ TEST_F(MenuFile, DeepNestingIsRefused)
 TEST_F(MenuFile, TranslatorMenuLoads)
 {
     std::string path = std::string(ZQ_BINARY_DIR) + "/home/step203zq.bin";
-    ASSERT_EQ(0, ui9130(path.c_str()));
+    ASSERT_EQ(ui9130(path.c_str()), 0);
     ui_menu *m = XLF_ask_main_menu();
     ASSERT_NE(nullptr, m);
     // Eight labelled fields: the direction switch sets aside fields 2, 3, 6 and 7.
     int n = 0;
     for (ui_field **f = m->fields; *f; ++f, ++n) EXPECT_STRNE("", (*f)->label);
-    EXPECT_EQ(8, n);
+    EXPECT_EQ(n, 8);
     EXPECT_STREQ("CHOOSE_DIRECTION", m->fields[0]->keyword);
-    for (int i : {1, 2, 3, 6, 7}) EXPECT_EQ(UI_FIELD_SUBMENU, m->fields[i]->type) << i;
-    EXPECT_EQ(UI_FIELD_ACTION, m->fields[4]->type);
-    EXPECT_EQ(UI_FIELD_ACTION, m->fields[5]->type);
+    for (int i : {1, 2, 3, 6, 7}) EXPECT_EQ(m->fields[i]->type, UI_FIELD_SUBMENU) << i;
+    EXPECT_EQ(m->fields[4]->type, UI_FIELD_ACTION);
+    EXPECT_EQ(m->fields[5]->type, UI_FIELD_ACTION);
     struct Case {
         const char *keyword;
         int type;
@@ -276,13 +276,13 @@ TEST_F(MenuFile, TranslatorMenuLoads)
     for (const Case &c : cases) {
         int type = 0;
         void *value = nullptr;
-        EXPECT_EQ(0, ui0499(m, c.keyword, &type, &value)) << c.keyword;
+        EXPECT_EQ(ui0499(m, c.keyword, &type, &value), 0) << c.keyword;
         EXPECT_EQ(c.type, type) << c.keyword;
     }
     int type;
     void *value;
-    EXPECT_EQ(1, ui0499(m, "FILE_NAME", &type, &value));
-    EXPECT_EQ(1, ui0499(m, "AP214_DIS_OR_CD1", &type, &value));
+    EXPECT_EQ(ui0499(m, "FILE_NAME", &type, &value), 1);
+    EXPECT_EQ(ui0499(m, "AP214_DIS_OR_CD1", &type, &value), 1);
     // The severity masks agree whether they are taken by text or by index.
     char **texts = ui0450(m, "MSG_MASK");
     ASSERT_NE(nullptr, texts);

@@ -98,9 +98,9 @@ TEST_F(Messages, FormatsValuesAndCutsLines)
         xlfui_processMessage(100, 0, "bracket", 12);
         xlfui_processMessage(101, 0, 7);
     });
-    EXPECT_EQ("Part bracket has 12 faces.\nfirst line\nsecond 7\n\n", got.out);
+    EXPECT_EQ(got.out, "Part bracket has 12 faces.\nfirst line\nsecond 7\n\n");
     // The empty last piece is shown as an empty line but not logged.
-    EXPECT_EQ("! Part bracket has 12 faces.\n! first line\n! second 7\n", w.log_text());
+    EXPECT_EQ(w.log_text(), "! Part bracket has 12 faces.\n! first line\n! second 7\n");
 }
 
 TEST_F(Messages, ResponseThenOrdinaryLineStartsNewLogLine)
@@ -111,23 +111,23 @@ TEST_F(Messages, ResponseThenOrdinaryLineStartsNewLogLine)
         xlfui_processMessage(103, 0);
         xlfui_processMessage(109, 0);
     });
-    EXPECT_EQ("typedtyped\n! one\n! two\n", w.log_text());
+    EXPECT_EQ(w.log_text(), "typedtyped\n! one\n! two\n");
 }
 
 TEST_F(Messages, TabBecomesSixBlanksEverywhere)
 {
     Windows w(all, 0, all);
     Captured got = capture([] { xlfui_processMessage(104, 0); });
-    EXPECT_EQ("a      b\n", got.out);
-    EXPECT_EQ("! a      b\n", w.log_text());
+    EXPECT_EQ(got.out, "a      b\n");
+    EXPECT_EQ(w.log_text(), "! a      b\n");
 }
 
 TEST_F(Messages, ProtectedCommaShownAsComma)
 {
     Windows w(all, 0, all);
     Captured got = capture([] { xlfui_processMessage(105, 0, "a\003b"); });
-    EXPECT_EQ("a,b\n", got.out);
-    EXPECT_EQ("! a,b\n", w.log_text());
+    EXPECT_EQ(got.out, "a,b\n");
+    EXPECT_EQ(w.log_text(), "! a,b\n");
 }
 
 TEST_F(Messages, UnknownCodeAndMissingTable)
@@ -147,8 +147,8 @@ TEST_F(Messages, MessageWithoutLinesGivesEmptyLine)
 {
     Windows w(all, 0, all);
     Captured got = capture([] { xlfui_processMessage(102, 0); });
-    EXPECT_EQ("\n", got.out);
-    EXPECT_EQ("", w.log_text());
+    EXPECT_EQ(got.out, "\n");
+    EXPECT_EQ(w.log_text(), "");
 }
 
 // The interactive argument (or the in-menu flag) puts SCROLL on the last line only; batch mode
@@ -191,19 +191,19 @@ TEST_F(Messages, TextOfMessageForDialogue)
     char *text = ui4090(100, &flags, "p", 3);
     ASSERT_NE(nullptr, text);
     EXPECT_STREQ("Part p has 3 faces.", text);
-    EXPECT_EQ(UI_WARNING, flags);
+    EXPECT_EQ(flags, UI_WARNING);
     free(text);
     text = ui4090(9999, &flags);
     EXPECT_NE(nullptr, strstr(text, "Message Unknown, Code = 9999"));
-    EXPECT_EQ(0, flags);
+    EXPECT_EQ(flags, 0);
     free(text);
     char **lines = nullptr;
-    EXPECT_EQ(0, xlfui_getMessagePtr(109, &lines));
+    EXPECT_EQ(xlfui_getMessagePtr(109, &lines), 0);
     ASSERT_NE(nullptr, lines);
     EXPECT_STREQ("two", lines[1]);
-    EXPECT_EQ(2, xlfui_getMessagePtr(9999, &lines));
-    EXPECT_EQ(nullptr, lines);
-    EXPECT_EQ(nullptr, ui4095(9999));
+    EXPECT_EQ(xlfui_getMessagePtr(9999, &lines), 2);
+    EXPECT_EQ(lines, nullptr);
+    EXPECT_EQ(ui4095(9999), nullptr);
 }
 
 // Before the console start no window exists; failures still reach standard error.
@@ -214,8 +214,8 @@ TEST_F(Messages, BeforeConsoleStartOnlyFailuresShow)
         xlfui_processMessage(109, 0);
         ui0400(UI_ERROR, "broken");
     });
-    EXPECT_EQ("", got.out);
-    EXPECT_EQ("ERROR-    broken\n", got.err);
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.err, "ERROR-    broken\n");
 }
 
 // Masks at console start come from the chosen texts of DSP_MASK and MSG_MASK; the menu actions
@@ -267,7 +267,7 @@ TEST_F(Messages, OpeningTheLog)
     std::string dir = temp_dir();
     std::string good = dir + "/run.log";
     std::string blocked = dir + "/blocked";
-    ASSERT_EQ(0, mkdir(blocked.c_str(), 0755));
+    ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);
     struct Case {
         std::string path;
         std::string opened;
@@ -279,7 +279,7 @@ TEST_F(Messages, OpeningTheLog)
     };
     char cwd[4096];
     ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
-    ASSERT_EQ(0, chdir(dir.c_str()));
+    ASSERT_EQ(chdir(dir.c_str()), 0);
     for (const Case &c : cases) {
         load_source("menu \"m\" \"\" terminal=1\n  string LOG_FILE \"log\" value=\"" + c.path +
                     "\"\n  choose CHOOSE_DIRECTION \"d\"\n    option \"STEP to ZQ\"\nend\n"
@@ -291,17 +291,17 @@ TEST_F(Messages, OpeningTheLog)
         XLF_set_log_dsp(&log, 0, ui_subwindow{0, 0, 0});
         ui_channel ch{&log, 0, {0, 0, 0}};
         Captured got = capture([&] { ui8360(&ch, 0, 0, 0, 0); });
-        EXPECT_EQ(1, log.state) << c.path;
+        EXPECT_EQ(log.state, 1) << c.path;
         EXPECT_EQ(c.reported, got.out.find("cannot be opened") != std::string::npos) << c.path;
         no_windows(); // closes the log
-        EXPECT_EQ("STEP to ZQ\n", read_file(c.opened).substr(0, 11)) << c.path;
+        EXPECT_EQ(read_file(c.opened).substr(0, 11), "STEP to ZQ\n") << c.path;
         unlink(c.opened.c_str());
         ui_menu *m = XLF_ask_main_menu();
         ui9999(&m);
     }
     struct stat st;
-    EXPECT_EQ(0, stat(blocked.c_str(), &st)); // never removed
-    ASSERT_EQ(0, chdir(cwd));
+    EXPECT_EQ(stat(blocked.c_str(), &st), 0); // never removed
+    ASSERT_EQ(chdir(cwd), 0);
     rmdir(blocked.c_str());
     rmdir(dir.c_str());
 }

@@ -40,7 +40,7 @@ std::vector<unsigned char> compile_source(const std::string &source)
 void load_source(const std::string &source)
 {
     std::vector<unsigned char> bytes = compile_source(source);
-    ASSERT_EQ(0, ui9130_buffer(bytes.data(), bytes.size(), "fixture"));
+    ASSERT_EQ(ui9130_buffer(bytes.data(), bytes.size(), "fixture"), 0);
 }
 
 Windows::Windows(int message_mask, int error_mask, int log_mask)
