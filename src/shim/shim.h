@@ -20,6 +20,7 @@ int clrbuf_(void);
 int get_the_date_(char *buffer);
 int getddir_(char *buffer);
 void getdirname_(const char *path, char *buffer, int length);
+// Entry points the CAD system calls that have no work on this platform: each returns at once.
 void agu72e_(void);
 void gt1121_(void);
 void gt641_(void);

@@ -6,11 +6,9 @@
 
 #include "kvkernel/vk.h"
 #include "kvkernel/vkx_model.h"
+#include "classic_frame.h"
 
-static void put(int *ifail, int code)
-{
-    if (ifail) *ifail = code;
-}
+using cad::put;
 
 extern "C" void crlist_(const int *kind, int32_t *list, int *ifail)
 {
@@ -100,6 +98,24 @@ extern "C" void enpopc_(const int32_t *curve, const double *t, const int *n_deri
     put(ifail, VK_CURVE_eval(*curve, *t, *n_derivs, values));
 }
 
+// The distinct end vertices of a list of edges, in a new malloc'd array of *n.
+static VK_tag_t *end_vertices(const VK_tag_t *edges, int ne, int *n)
+{
+    VK_tag_t *v = (VK_tag_t *)malloc(sizeof(VK_tag_t) * (size_t)(2 * ne + 1));
+    int k = 0;
+    for (int i = 0; i < ne; i++) {
+        VK_tag_t ends[2] = {0, 0};
+        VK_EDGE_ask_vertices(edges[i], ends);
+        for (int j = 0; j < 2; j++) {
+            bool seen = ends[j] == 0;
+            for (int m = 0; m < k && !seen; m++) seen = v[m] == ends[j];
+            if (!seen) v[k++] = ends[j];
+        }
+    }
+    *n = k;
+    return v;
+}
+
 // Connected entities through the kernel's topology enquiries.
 static int connected(int32_t entity, int cls, int *n, VK_tag_t **out)
 {
@@ -126,20 +142,8 @@ static int connected(int32_t entity, int cls, int *n, VK_tag_t **out)
                 int ne = 0;
                 VK_tag_t *edges = nullptr;
                 if ((rc = VK_FACE_ask_edges(entity, &ne, &edges)) != 0) return rc;
-                VK_tag_t *v = (VK_tag_t *)malloc(sizeof(VK_tag_t) * (size_t)(2 * ne + 1));
-                int k = 0;
-                for (int i = 0; i < ne; i++) {
-                    VK_tag_t ends[2] = {0, 0};
-                    VK_EDGE_ask_vertices(edges[i], ends);
-                    for (int j = 0; j < 2; j++) {
-                        bool seen = ends[j] == 0;
-                        for (int m = 0; m < k && !seen; m++) seen = v[m] == ends[j];
-                        if (!seen) v[k++] = ends[j];
-                    }
-                }
+                *out = end_vertices(edges, ne, n);
                 VK_MEMORY_free(edges);
-                *n = k;
-                *out = v;
                 return 0;
             }
             break;
@@ -175,11 +179,14 @@ static int connected(int32_t entity, int cls, int *n, VK_tag_t **out)
         case VK_CLASS_FIN: {
             VK_tag_t *v = (VK_tag_t *)malloc(sizeof(VK_tag_t));
             int32_t loop = 0;
-            if (cls == VK_CLASS_EDGE) rc = VK_FIN_ask_edge(entity, v);
-            else if (cls == VK_CLASS_LOOP) rc = VKX_ask_parent(entity, v);
+            if (cls == VK_CLASS_EDGE)
+                rc = VK_FIN_ask_edge(entity, v);
+            else if (cls == VK_CLASS_LOOP)
+                rc = VKX_ask_parent(entity, v);
             else if (cls == VK_CLASS_FACE) {
                 if ((rc = VKX_ask_parent(entity, &loop)) == 0) rc = VKX_ask_parent(loop, v);
-            } else rc = VK_ERR_BAD_ARG;
+            } else
+                rc = VK_ERR_BAD_ARG;
             if (rc) {
                 free(v);
                 return rc;
@@ -194,20 +201,8 @@ static int connected(int32_t entity, int cls, int *n, VK_tag_t **out)
                 int ne = 0;
                 VK_tag_t *edges = nullptr;
                 if ((rc = connected(entity, VK_CLASS_EDGE, &ne, &edges)) != 0) return rc;
-                VK_tag_t *v = (VK_tag_t *)malloc(sizeof(VK_tag_t) * (size_t)(2 * ne + 1));
-                int k = 0;
-                for (int i = 0; i < ne; i++) {
-                    VK_tag_t ends[2] = {0, 0};
-                    VK_EDGE_ask_vertices(edges[i], ends);
-                    for (int j = 0; j < 2; j++) {
-                        bool seen = ends[j] == 0;
-                        for (int m = 0; m < k && !seen; m++) seen = v[m] == ends[j];
-                        if (!seen) v[k++] = ends[j];
-                    }
-                }
+                *out = end_vertices(edges, ne, n);
                 free(edges);
-                *n = k;
-                *out = v;
                 return 0;
             }
             if (cls == VK_CLASS_EDGE) {
@@ -249,7 +244,8 @@ extern "C" void idcoen_(const int32_t *entity, const int *cls, int *count, int32
     *count = 0;
     *list = 0;
     int rc = connected(*entity, *cls, &n, &v);
-    if (rc == 0 && (*cls == VK_CLASS_EDGE || *cls == VK_CLASS_FIN)) n = without_degenerate(*cls, n, v);
+    if (rc == 0 && (*cls == VK_CLASS_EDGE || *cls == VK_CLASS_FIN))
+        n = without_degenerate(*cls, n, v);
     if (rc == 0) rc = VKX_list_create(VK_LIST_TAG, list);
     if (rc == 0 && n > 0) rc = VKX_list_put_ints(*list, 0, n, v);
     if (rc == 0) *count = n;

@@ -8,16 +8,8 @@
 #include "kvkernel/vk.h"
 #include "platsys/error.h"
 
+using cad::put;
 using cad::quietly;
-
-namespace {
-
-void put(int *ifail, int code)
-{
-    if (ifail) *ifail = code;
-}
-
-} // namespace
 
 extern "C" {
 

@@ -9,6 +9,12 @@
 
 namespace cad {
 
+// Stores a classic routine's result in its ifail word, when the caller gave one.
+inline void put(int *ifail, int code)
+{
+    if (ifail) *ifail = code;
+}
+
 // The call's result, or the code of a failure raised while it ran (the failure acknowledged
 // and the kernel's last error cleared). Nothing with a destructor lives in the frame.
 template <typename F> int quietly(F call)

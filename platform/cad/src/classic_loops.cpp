@@ -16,14 +16,10 @@
 #include "kvkernel/vkx_model.h"
 #include "platsys/error.h"
 
+using cad::put;
 using cad::quietly;
 
 namespace {
-
-void put(int *ifail, int code)
-{
-    if (ifail) *ifail = code;
-}
 
 // The point of a curve at t, as three values (z 0 for a curve of the parameter plane).
 int point_at(int32_t curve, double t, double p[3])

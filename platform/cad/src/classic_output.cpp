@@ -12,14 +12,10 @@
 #include "kvkernel/vk.h"
 #include "kvkernel/vkx_model.h"
 
+using cad::put;
 using cad::quietly;
 
 namespace {
-
-void put(int *ifail, int code)
-{
-    if (ifail) *ifail = code;
-}
 
 void copy3(double out[3], const double in[3])
 {

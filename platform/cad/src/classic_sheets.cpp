@@ -9,14 +9,10 @@
 #include "kvkernel/vkx_model.h"
 #include "platsys/error.h"
 
+using cad::put;
 using cad::quietly;
 
 namespace {
-
-void put(int *ifail, int code)
-{
-    if (ifail) *ifail = code;
-}
 
 // The bound kind of one end of a parameter interval.
 int end_kind(const VK_PARAM_sf_t &p, double value)

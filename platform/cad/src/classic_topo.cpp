@@ -9,14 +9,10 @@
 #include "kvkernel/vk.h"
 #include "kvkernel/vkx_model.h"
 
+using cad::put;
 using cad::quietly;
 
 namespace {
-
-void put(int *ifail, int code)
-{
-    if (ifail) *ifail = code;
-}
 
 // Whether every edge of the shell's faces has two fins.
 int shell_closed(int32_t shell, bool *closed)

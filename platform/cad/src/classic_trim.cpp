@@ -15,16 +15,8 @@
 #include "kvkernel/vkx_model.h"
 #include "platsys/error.h"
 
+using cad::put;
 using cad::quietly;
-
-namespace {
-
-void put(int *ifail, int code)
-{
-    if (ifail) *ifail = code;
-}
-
-} // namespace
 
 extern "C" {
 

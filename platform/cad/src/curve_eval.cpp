@@ -24,29 +24,6 @@ void placed(const Object *mx, const double lp[3], const double ld[3], double p[3
     to_abs(mx->m, ld, d);
 }
 
-// The curve's own parameter range.
-void own_range(const Object *o, double *a, double *b)
-{
-    switch (o->type) {
-        case QF_line_type:
-            *a = 0;
-            *b = 1;
-            break;
-        case QF_circle_type:
-            *a = o->arc.start;
-            *b = o->arc.end;
-            break;
-        case QF_conic_type:
-            *a = o->conic.start;
-            *b = o->conic.end;
-            break;
-        default:
-            *a = o->spline.start;
-            *b = o->spline.end;
-            break;
-    }
-}
-
 int evaluate(tag_t curve, double t, double p[3], double d[3])
 {
     Object *o = find_object(curve);
@@ -131,7 +108,7 @@ int QF_MODL_evaluate_curve(tag_t curve, double parameter, int n_derivatives, dou
         Object *o = find_object(curve);
         if (!o) return QF_ERR_BAD_TAG;
         double a = 0, b = 1;
-        own_range(o, &a, &b);
+        curve_own_range(o, &a, &b);
         double p[3], d[3];
         int rc = evaluate(curve, a + parameter * (b - a), p, d);
         if (rc) return rc;
@@ -153,7 +130,7 @@ int QF_CURVE_ask_parameterization(tag_t curve, double range[2], int *periodic)
             o->type != QF_spline_type)
             return QF_ERR_WRONG_TYPE;
         double a = 0, b = 1;
-        own_range(o, &a, &b);
+        curve_own_range(o, &a, &b);
         range[0] = a;
         range[1] = b;
         // Only a full circle runs round periodically.
@@ -163,3 +140,26 @@ int QF_CURVE_ask_parameterization(tag_t curve, double range[2], int *periodic)
 }
 
 } // extern "C"
+
+void cad::curve_own_range(const Object *o, double *a, double *b)
+{
+    switch (o->type) {
+        case QF_line_type:
+            *a = 0;
+            *b = 1;
+            break;
+        case QF_circle_type:
+            *a = o->arc.start;
+            *b = o->arc.end;
+            break;
+        case QF_conic_type:
+            *a = o->conic.start;
+            *b = o->conic.end;
+            break;
+        default:
+            *a = o->spline.start;
+            *b = o->spline.end;
+            break;
+    }
+}
+

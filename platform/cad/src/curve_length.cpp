@@ -18,29 +18,6 @@ const double kWeight[8] = {0.1012285362903763, 0.2223810344533745, 0.31370664587
                            0.3626837833783620, 0.3626837833783620, 0.3137066458778873,
                            0.2223810344533745, 0.1012285362903763};
 
-// The curve's own parameter range.
-void own_range(const Object *o, double *a, double *b)
-{
-    switch (o->type) {
-        case QF_line_type:
-            *a = 0;
-            *b = 1;
-            break;
-        case QF_circle_type:
-            *a = o->arc.start;
-            *b = o->arc.end;
-            break;
-        case QF_conic_type:
-            *a = o->conic.start;
-            *b = o->conic.end;
-            break;
-        default:
-            *a = o->spline.start;
-            *b = o->spline.end;
-            break;
-    }
-}
-
 // Speed |C'(t)| at a parameter of the curve's own.
 double speed(tag_t curve, double t)
 {
@@ -98,7 +75,7 @@ double parameter_at_length(const Object *o, double t0, double length, double lim
 int extend(Object *o, double d, int end)
 {
     double a = 0, b = 1;
-    own_range(o, &a, &b);
+    curve_own_range(o, &a, &b);
     switch (o->type) {
         case QF_line_type: {
             double len = length_between(o, 0, 1);
@@ -140,7 +117,7 @@ int extend(Object *o, double d, int end)
             double keep = slot;
             slot = t;
             double na = 0, nb = 0;
-            own_range(o, &na, &nb);
+            curve_own_range(o, &na, &nb);
             if (!(nb > na)) {
                 slot = keep;
                 return QF_ERR_BAD_CURVE;
@@ -168,7 +145,7 @@ int QF_CURVE_ask_arc_length(tag_t curve, double start, double end, double *lengt
             return QF_ERR_WRONG_TYPE;
         if (!std::isfinite(start) || !std::isfinite(end)) return QF_ERR_BAD_ARGUMENT;
         double a = 0, b = 1;
-        own_range(o, &a, &b);
+        curve_own_range(o, &a, &b);
         *length = std::fabs(length_between(o, a + start * (b - a), a + end * (b - a)));
         return QF_OK;
     });

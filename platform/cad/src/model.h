@@ -288,6 +288,8 @@ int resolve_child(const Part *parent, const std::string &file, Part **child);
 int check_arc(const QF_CURVE_arc_t *arc);
 int check_conic(const QF_CURVE_conic_t *conic);
 int check_spline(const QF_CURVE_spline_t *spline);
+// The parameter range a curve object has of its own (a line runs from 0 to 1).
+void curve_own_range(const Object *o, double *a, double *b);
 
 // Math helpers shared by curves, matrices and transforms.
 bool is_orthonormal(const double m[9], double tol);

@@ -46,7 +46,7 @@ int cv0270a(void);
 int cv0270get(const char *name);
 // The display-part font table: its number of fonts and font slot (1..number), or NULL.
 int cv0270_count(void);
-const cvt_font *cv0270_font(int slot);
+const cvt_font *cv0270_font(int slot); // font of a slot, or NULL
 // The display-part slot that font number (1 to 14) of the part's own font table maps to (0
 // when none).
 int cv0270_part_font(int font);

@@ -24,7 +24,9 @@ int ProcessAttributes(tag_t object, int part, WFI_ENTITY *record);
 int im3000(tag_t object, WFI_ENTITY *record);
 // User attributes (descriptors 230 to 234), name (descriptor 30), matrix link (descriptor 102).
 int zqif5100(tag_t object, WFI_ENTITY *record);
+// The object's name on the record, or for a face without one its body's name.
 int zqif5027(tag_t object, WFI_ENTITY *record);
+// The record of the object's matrix, when its type carries one.
 int zqif5032(tag_t object, int part, WFI_ENTITY *record);
 // An occurrence as a record 632 when its instance's parent is the work part; 0 or a store
 // failure (no record otherwise).

@@ -78,6 +78,7 @@ int change_context(const char *part_name) ZQI_WEAK;
 int countDwngViews(void) ZQI_WEAK;
 int queryDrwngVwCount(void) ZQI_WEAK;
 void zqi_create_silhouette(void) ZQI_WEAK;
+// View dependency and erased spans of an object, gaps between spans filled with its own style.
 int zqies0600(tag_t object, int part, WFI_ENTITY *record) ZQI_WEAK;
 void process_erasures(void) ZQI_WEAK;
 

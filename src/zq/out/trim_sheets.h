@@ -43,6 +43,8 @@ int snap_ends(int open, const double transform[12], int count, int *curves) __at
 int snap2plane(const double transform[12], int count, int *curves) __attribute__((weak));
 int collinear(int flag, int *count, int **curves) __attribute__((weak));
 int bspln_brkup(int **curves, int *count, int flag) __attribute__((weak));
+// Copies of a B-surface record's knots and poles {x, y, z, w} with its counts and orders (the
+// caller frees the arrays); clears element 1 of the record's descriptor 25.
 int zqo0430t(WFI_ENTITY *record, int *nu, int *nv, int *u_order, int *v_order, double **u_knots,
              double **v_knots, double **poles, int *pole_count) __attribute__((weak));
 

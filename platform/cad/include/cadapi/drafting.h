@@ -68,7 +68,7 @@ int WCS_ask_matrix(double matrix[9]);
 /* The angle (radians, about the absolute Z axis) of a text at angle_degrees in the WCS plane
  * whose orientation is wcs; and the orientation of a text at angle radians. */
 void map12_(const double *angle_degrees, const double wcs[9], double *angle);
-void h100_(const double *angle, double placement[9]);
+void h100_(const double *angle, double placement[9]); /* orientation of a text at angle */
 
 /* Drawings (type 62) of the work part: sheets on which views are placed. size {height, width}. */
 int uc6478(const char *name, int units, int, const double size[2]);

@@ -7,6 +7,8 @@
  *     0x1 Su (1)   0x2 Sv (2)    0x4 unit normal (3)   0x8 Suu (4)   0x10 Suv (5)  0x20 Svv (6)
  *     0x40 Suuu (7) 0x80 Suuv (8) 0x100 Suvv (9)       0x200 Svvv (10)
  *     0x400 Su x Sv, not normalised (11; also fills Su and Sv)
+ * The routines of one evaluator share its number NN: evNNp0 sets up its data, evNN00 evaluates
+ * and evNN50 releases (ev0200 and ev0300 evaluate a point and a line of the caller's data).
  * Every evaluation returns 0, or 1 when its data cannot be evaluated (the output is then zero).
  * Lengths are in part units; angles in radians. */
 #ifndef CADAPI_EV_H
