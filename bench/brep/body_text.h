@@ -188,8 +188,9 @@ inline uint32_t surface_model(Records &r, const Torus &t)
     return r.put("SHELL_BASED_SURFACE_MODEL('faceted sheet',(" + Records::ref(shell) + "))");
 }
 
-// The quadrilaterals of the torus as advanced faces on planes, edges on lines.
-inline uint32_t manifold_brep(Records &r, const Torus &t)
+// The quadrilaterals of the torus as advanced faces on planes, edges on lines; the shell record
+// of `shell_type`.
+inline uint32_t quad_shell(Records &r, const Torus &t, const char *shell_type)
 {
     size_t count = t.xyz.size() / 3;
     std::vector<uint32_t> pts(count), vtx(count), along_u(count), along_v(count);
@@ -231,7 +232,12 @@ inline uint32_t manifold_brep(Records &r, const Torus &t)
             faces.push_back(r.put("ADVANCED_FACE('',(" + Records::ref(bound) + ")," +
                                   Records::ref(pl) + ",.T.)"));
         }
-    uint32_t shell = r.put("CLOSED_SHELL(''," + Records::refs(faces) + ")");
+    return r.put(std::string(shell_type) + "(''," + Records::refs(faces) + ")");
+}
+
+inline uint32_t manifold_brep(Records &r, const Torus &t)
+{
+    uint32_t shell = quad_shell(r, t, "CLOSED_SHELL");
     return r.put("MANIFOLD_SOLID_BREP('manifold torus'," + Records::ref(shell) + ")");
 }
 
@@ -244,18 +250,11 @@ inline int side_for(long faces, bool triangles)
     return s < 3 ? 3 : s;
 }
 
-// A whole AP203 file of one part holding a manifold solid (about three quarters of the
-// instances) and a faceted solid (the rest) in an advanced B-rep shape representation, with the
-// product structure, units and context around them; about `instances` instances in all.
-inline std::string ap203_file(long instances, bool top_down, size_t *count = nullptr)
+// The file of a part whose shape representation of `rep_type` holds the items and a placement,
+// with the product structure, units and context around them.
+inline std::string part_file(Records &r, const char *rep_type, std::vector<uint32_t> items,
+                             bool top_down, size_t *count)
 {
-    Records r;
-    // About 21 instances per manifold face and 7.5 per faceted triangle.
-    Torus manifold(side_for(instances * 3 / 4 / 21, false),
-                   side_for(instances * 3 / 4 / 21, false));
-    Torus faceted(side_for(instances / 4 * 2 / 15, true), side_for(instances / 4 * 2 / 15, true));
-    uint32_t solid = manifold_brep(r, manifold);
-    uint32_t facets = faceted_brep(r, faceted);
     double o[3] = {0, 0, 0}, z[3] = {0, 0, 1}, x[3] = {1, 0, 0};
     uint32_t origin =
         r.put("AXIS2_PLACEMENT_3D(''," + Records::ref(r.point(o)) + "," +
@@ -269,8 +268,9 @@ inline std::string ap203_file(long instances, bool top_down, size_t *count = nul
         r.put("(GEOMETRIC_REPRESENTATION_CONTEXT(3)GLOBAL_UNCERTAINTY_ASSIGNED_CONTEXT((" +
               Records::ref(unc) + "))GLOBAL_UNIT_ASSIGNED_CONTEXT(" + Records::refs({mm, rad, sr}) +
               ")REPRESENTATION_CONTEXT('',''))");
-    uint32_t rep = r.put("ADVANCED_BREP_SHAPE_REPRESENTATION('torus'," +
-                         Records::refs({solid, facets, origin}) + "," + Records::ref(ctx) + ")");
+    items.push_back(origin);
+    uint32_t rep = r.put(std::string(rep_type) + "('torus'," + Records::refs(items) + "," +
+                         Records::ref(ctx) + ")");
     uint32_t app = r.put("APPLICATION_CONTEXT('configuration controlled 3d designs of mechanical "
                          "parts and assemblies')");
     r.put("APPLICATION_PROTOCOL_DEFINITION('international standard','config_control_design',1994," +
@@ -289,6 +289,32 @@ inline std::string ap203_file(long instances, bool top_down, size_t *count = nul
            "FILE_NAME('torus.stp','2026-12-26T10:00:00',(''),(''),'','','');\n"
            "FILE_SCHEMA(('CONFIG_CONTROL_DESIGN'));\nENDSEC;\nDATA;\n" +
            r.data(top_down) + "ENDSEC;\nEND-ISO-10303-21;\n";
+}
+
+// A whole AP203 file of one part holding a manifold solid (about three quarters of the
+// instances) and a faceted solid (the rest) in an advanced B-rep shape representation, with the
+// product structure, units and context around them; about `instances` instances in all.
+inline std::string ap203_file(long instances, bool top_down, size_t *count = nullptr)
+{
+    Records r;
+    // About 21 instances per manifold face and 7.5 per faceted triangle.
+    Torus manifold(side_for(instances * 3 / 4 / 21, false),
+                   side_for(instances * 3 / 4 / 21, false));
+    Torus faceted(side_for(instances / 4 * 2 / 15, true), side_for(instances / 4 * 2 / 15, true));
+    uint32_t solid = manifold_brep(r, manifold);
+    uint32_t facets = faceted_brep(r, faceted);
+    return part_file(r, "ADVANCED_BREP_SHAPE_REPRESENTATION", {solid, facets}, top_down, count);
+}
+
+// A whole AP203 file of a surface model of about `faces` advanced faces on planes: the
+// quadrilaterals of a torus as one open shell, each face a sheet of its own once imported.
+inline std::string surface_model_file(long faces, size_t *count = nullptr)
+{
+    Records r;
+    Torus t(side_for(faces, false), side_for(faces, false));
+    uint32_t shell = quad_shell(r, t, "OPEN_SHELL");
+    uint32_t model = r.put("SHELL_BASED_SURFACE_MODEL('quad sheet',(" + Records::ref(shell) + "))");
+    return part_file(r, "MANIFOLD_SURFACE_SHAPE_REPRESENTATION", {model}, false, count);
 }
 
 // A file of data lines alone, in the header the reader needs.

@@ -103,10 +103,10 @@ void param_of(bool periodic, bool closed, double a, double b, double period, VK_
 
 bool attached(int32_t geom) {
   if (Entity* g = get(geom); !g || !g->referenced) return false;  // never used: no search
-  Session& s = S();
-  for (size_t i = 1; i < s.ents.size(); i++) {
-    const Entity& e = s.ents[i];
-    if (e.alive && (e.cls == VK_CLASS_EDGE || e.cls == VK_CLASS_FACE || e.cls == VK_CLASS_VERTEX) && e.geom == geom) return true;
+  for (int32_t u : candidate_users(geom)) {
+    const Entity* e = get(u);
+    if (e && (e->cls == VK_CLASS_EDGE || e->cls == VK_CLASS_FACE || e->cls == VK_CLASS_VERTEX) && e->geom == geom)
+      return true;
   }
   return false;
 }

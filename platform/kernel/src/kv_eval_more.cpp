@@ -78,10 +78,9 @@ Handle(Geom_BSplineSurface) bsurf_of(int32_t tag) {
 
 bool used_by_anything(int32_t geom) {
   if (Entity* g = get(geom); !g || !g->referenced) return false;  // never used: no search
-  Session& s = S();
-  for (size_t i = 1; i < s.ents.size(); i++) {
-    const Entity& e = s.ents[i];
-    if (e.alive && int32_t(i) != geom && (e.geom == geom || e.on_surf == geom || e.basis == geom)) return true;
+  for (int32_t u : candidate_users(geom)) {
+    const Entity* e = get(u);
+    if (e && u != geom && (e->geom == geom || e->on_surf == geom || e->basis == geom)) return true;
   }
   return false;
 }

@@ -95,6 +95,10 @@ struct Session {
     bool check_self_int = true;
     bool check_arguments = true;
     uint64_t generation = 0; // bumped by every change of topology or geometry
+    // Per geometry tag, the entities it was given to (refer): a superset of its users, since a
+    // user may since have died or taken other geometry. Searches for a geometry's users look
+    // at these alone, not at every entity.
+    std::vector<std::vector<int32_t>> given_to;
 };
 
 Session &S();
@@ -128,6 +132,8 @@ int32_t new_spcurve(int32_t surface, const Handle(Geom2d_Curve) & c2,
 int32_t new_surface(const Handle(Geom_Surface) & s);
 int32_t new_point(const gp_Pnt &p);
 void refer(int32_t geom, int32_t user); // marks geometry as used by the user entity
+// The entities that may use geometry as their geom, on_surf or basis (each to be checked).
+const std::vector<int32_t> &candidate_users(int32_t geom);
 int32_t curve_type_of(const Handle(Geom_Curve) & c);
 int32_t surface_type_of(const Handle(Geom_Surface) & s);
 Handle(Geom_Curve) curve_of(int32_t tag); // 3-D curve of a curve entity (SP-curves composed)

@@ -2,6 +2,7 @@
 // edges and faces.
 // Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
 // clang-format off
+#include <algorithm>
 #include "kv_entry.hpp"
 #include "kv_model.hpp"
 #include "kvkernel/vkx_model.h"
@@ -208,13 +209,15 @@ void negate_face(int32_t face) {
 void users_of(int32_t geom, std::vector<int32_t>& out) {
   out.clear();
   if (Entity* g = get(geom); !g || !g->referenced) return;  // never used: no search
-  Session& s = S();
-  for (size_t i = 1; i < s.ents.size(); i++) {
-    const Entity& e = s.ents[i];
-    if (e.alive && e.geom == geom &&
-        (e.cls == VK_CLASS_EDGE || e.cls == VK_CLASS_FACE || e.cls == VK_CLASS_VERTEX))
-      out.push_back(int32_t(i));
+  for (int32_t u : candidate_users(geom)) {
+    const Entity* e = get(u);
+    if (e && e->geom == geom &&
+        (e->cls == VK_CLASS_EDGE || e->cls == VK_CLASS_FACE || e->cls == VK_CLASS_VERTEX))
+      out.push_back(u);
   }
+  // In tag order, once each, as a walk over the entities gives them.
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 // Moves a vertex to the point nearest to all its edges' curves (alternating projections,

@@ -94,6 +94,17 @@ void refer(int32_t geom, int32_t user)
     if (!e) return;
     e->referenced = true;
     if (Entity *u = get(user); u && u->partition != e->partition) e->pinned = true;
+    std::vector<std::vector<int32_t>> &given = S().given_to;
+    if (given.size() <= size_t(geom)) given.resize(size_t(geom) + 1);
+    std::vector<int32_t> &users = given[size_t(geom)];
+    if (users.empty() || users.back() != user) users.push_back(user);
+}
+
+const std::vector<int32_t> &candidate_users(int32_t geom)
+{
+    static const std::vector<int32_t> none;
+    const std::vector<std::vector<int32_t>> &given = S().given_to;
+    return geom > 0 && size_t(geom) < given.size() ? given[size_t(geom)] : none;
 }
 
 int32_t new_point(const gp_Pnt &p)
