@@ -381,3 +381,24 @@ TEST_F(TrimmedSheets, BSurfaceTrimmedByALoopOnItHasTheLoopsArea)
     EXPECT_NEAR(1, eval.normal[2], 1e-12);
     EXPECT_NEAR(4.5, eval.point[0], 1e-9);
 }
+
+TEST_F(TrimmedSheets, SmoothedBSurfaceWithAC0KnotStillBuildsItsTrimmedSheet)
+{
+    // A flat B-surface of order 2 over [0, 20] x [0, 10] with an interior C0 knot in u (three u
+    // poles in a straight row). Smoothing removes that knot, leaving a 2 x 2 net; the sheet must
+    // still be made from the smaller net, trimmed by a square of side 5: area 25.
+    WFI_ENTITY *base = entity(WFI_TYPE_CAD_BSURFACE);
+    for (double k : {0.0, 0.0, 0.5, 1.0, 1.0}) *add<14>(base) = k;
+    for (double k : {0.0, 0.0, 1.0, 1.0}) *add<15>(base) = k;
+    for (int j = 0; j < 2; j++)
+        for (int i = 0; i < 3; i++) *add<19>(base) = WFI_POLE{10.0 * i, 10.0 * j, 0, 1};
+    *add<20>(base) = WFI_BSURF_HEADER{2, 2, 3, 2};
+    int out = 0;
+    log();
+    const int rc =
+        Create_trim_bsrf(trimmed(base, square_lines(square(2, 2, 5))), 1, "S", base, &out);
+    const std::string messages = log();
+    EXPECT_EQ(rc, 0) << messages;
+    ASSERT_NE(out, 0) << messages;
+    EXPECT_NEAR(area_mm2(out), 25, 1e-6 * 25);
+}

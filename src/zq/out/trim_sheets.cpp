@@ -294,7 +294,9 @@ extern "C" int Create_trim_bsrf(WFI_ENTITY *record, int loops, const char *name,
         if (zqo0430t) {
             zqo0430t(bsurface, &nu, &nv, &u_order, &v_order, &u_knots, &v_knots, &poles,
                      &pole_count);
-            if (smoothing_on_switch() && poles && u_knots && v_knots) {
+            // Checked before smoothing: removing knots makes the net smaller in place.
+            const bool full_net = pole_count > 0 && pole_count == nu * nv;
+            if (full_net && smoothing_on_switch() && poles && u_knots && v_knots) {
                 int ud = u_order - 1, vd = v_order - 1, flag = 0, ur = 0, vr = 0;
                 double *uw = (double *)zeroed(nu + u_order, sizeof(double));
                 double *vw = (double *)zeroed(nv + v_order, sizeof(double));
@@ -305,7 +307,7 @@ extern "C" int Create_trim_bsrf(WFI_ENTITY *record, int loops, const char *name,
                 free(vw);
             }
             int tag = 0, flag1 = 0, flag2 = 0;
-            if (pole_count == nu * nv && pole_count > 0)
+            if (full_net)
                 creation = QF_MODL_cre_2dtrim_bsurf(nu, nv, u_order, v_order, u_knots, v_knots,
                                                     poles, loops, counts, senses, curves, 0.01,
                                                     &tag, &flag1, &flag2);
