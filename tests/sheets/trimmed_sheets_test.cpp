@@ -1,7 +1,8 @@
 // Bounded planes and trimmed sheets built from hand-written records: areas against hand-worked
 // ones, the corner repair of a four-line boundary, the failure groups and their running
 // numbers, the refusal of oversized records, a one-face sheet trimmed by mapped loop curves,
-// trimmed B-surfaces sharing a boundary, and where curves meet datum planes and each other.
+// trimmed B-surfaces sharing a boundary or smoothed to a smaller net, and where curves meet
+// datum planes and each other.
 #include <gtest/gtest.h>
 
 #include <math.h>
