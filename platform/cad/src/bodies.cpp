@@ -21,6 +21,44 @@ Object *body_object(tag_t tag)
     return (o && o->body) ? o : nullptr;
 }
 
+// After an edit of the body (a face divided, faces merged) each face or edge object stays with
+// its kernel entity wherever the kernel now lists it; objects whose entity went take the places
+// of new entities in turn, and the rest of them go.
+void follow_kernel_entities(Object *b, bool faces, const std::vector<int32_t> &ents,
+                            std::vector<tag_t> &objs)
+{
+    int subtype = faces ? QF_solid_face_subtype : QF_solid_edge_subtype;
+    std::vector<tag_t> next(ents.size(), 0);
+    std::vector<bool> used(objs.size(), false);
+    std::unordered_map<tag_t, size_t> slot;
+    for (size_t j = 0; j < objs.size(); ++j) slot[objs[j]] = j;
+    for (size_t i = 0; i < ents.size(); ++i) {
+        auto it = session().by_kernel.find(ents[i]);
+        if (it == session().by_kernel.end()) continue;
+        auto s = slot.find(it->second);
+        Object *o = find_object(it->second);
+        if (s == slot.end() || !o || o->bpart.body != b->tag || o->subtype != subtype ||
+            used[s->second])
+            continue;
+        next[i] = it->second;
+        used[s->second] = true;
+    }
+    size_t spare = 0;
+    for (size_t i = 0; i < ents.size(); ++i) {
+        if (next[i]) continue;
+        while (spare < objs.size() && (used[spare] || !find_object(objs[spare]))) ++spare;
+        if (spare == objs.size()) break;
+        next[i] = objs[spare];
+        used[spare] = true;
+    }
+    for (size_t j = 0; j < objs.size(); ++j)
+        if (!used[j])
+            if (Object *o = find_object(objs[j])) destroy_object(o);
+    for (size_t i = 0; i < ents.size(); ++i)
+        if (Object *o = find_object(next[i])) o->bpart.ordinal = static_cast<int>(i);
+    objs = std::move(next);
+}
+
 // Face or edge objects of a body, made for the kernel's entities not yet shown.
 int body_parts(tag_t body, bool faces, QF_list_p_t *list)
 {
@@ -34,7 +72,7 @@ int body_parts(tag_t body, bool faces, QF_list_p_t *list)
         if (!kernel_body_entities(b->body->kernel, faces, &ents)) return QF_ERR_KERNEL;
         Part *p = find_part(b->part);
         auto &objs = faces ? b->body->faces : b->body->edges;
-        if (objs.size() < ents.size()) objs.resize(ents.size(), 0);
+        follow_kernel_entities(b, faces, ents, objs);
         auto l = std::make_unique<QF_list_s>();
         for (size_t i = 0; i < ents.size(); ++i) {
             Object *o = find_object(objs[i]);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cadapi/qf_legacy.h"
+#include "face_kinds.h"
 #include "kernel_bridge.h"
 #include "kvkernel/vk.h"
 #include "model.h"
@@ -61,18 +62,7 @@ int QF_MODL_ask_face_type(tag_t face, int *type)
     int32_t kind = 0;
     if (VK_FACE_ask_surf(f->bpart.kernel, &surf) != 0 || VK_ENTITY_ask_class(surf, &kind) != 0)
         return QF_ERR_KERNEL;
-    switch (kind) {
-        case VK_TYPE_PLANE: *type = QF_MODL_PLANAR_FACE; break;
-        case VK_TYPE_CYL: *type = QF_MODL_CYLINDRICAL_FACE; break;
-        case VK_TYPE_CONE: *type = QF_MODL_CONICAL_FACE; break;
-        case VK_TYPE_SPHERE: *type = QF_MODL_SPHERICAL_FACE; break;
-        case VK_TYPE_TORUS:
-        case VK_TYPE_SPUN: *type = QF_MODL_REVOLVED_FACE; break;
-        case VK_TYPE_SWEPT: *type = QF_MODL_EXTRUDED_FACE; break;
-        case VK_TYPE_BSURF: *type = QF_MODL_PARAMETRIC_FACE; break;
-        case VK_TYPE_OFFSET: *type = QF_MODL_OFFSET_FACE; break;
-        default: *type = QF_MODL_INVALID_FACE; break;
-    }
+    *type = face_kind_of_class(kind);
     return QF_OK;
 }
 
@@ -204,7 +194,8 @@ int32_t es7010_(const tag_t *object)
 {
     if (!object || !session().initialized) return 0;
     Object *o = find_object(*object, QF_solid_type);
-    return (o && o->body) ? o->body->kernel : 0;
+    if (!o) return 0;
+    return o->body ? o->body->kernel : o->bpart.kernel; // a body, or a face or edge
 }
 
 int32_t es7010_occ_(const tag_t *object) { return es7010_(object); }

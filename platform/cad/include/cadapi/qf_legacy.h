@@ -41,8 +41,8 @@ void qf5524_(const int *integers, const double *reals);
 int es0001_(const tag_t *object);
 int es0002_(const tag_t *object);
 
-/* Kernel body of a body object (es7010_occ_ the same for an occurrence's object): 0 for
- * other objects. */
+/* Kernel body of a body object, kernel face or edge of a face or edge object (es7010_occ_ the
+ * same for an occurrence's object): 0 for other objects. */
 int32_t es7010_(const tag_t *object);
 int32_t es7010_occ_(const tag_t *object);
 /* 1 when the object is view-dependent (cadapi/views.h); and for a coordinate system 1 when only
