@@ -12,9 +12,11 @@
 #include "wfi_types.h"
 #include "xlf_bits.h"
 #include "zqi_entity.h"
+#include "zqi_faces.h"
 #include "zqi_readers.h"
 #include "zqi_road.h"
 #include "zqi_structure.h"
+#include "zqi_switches.h"
 
 extern "C" {
 int zqilinefonts(int part, WFI_ENTITY **record) ZQI_WEAK;
@@ -168,6 +170,9 @@ int zqimprtinit(const char *part_name, int part)
     WFI_ENTITY *fonts = nullptr;
     int rc = zqilinefonts ? zqilinefonts(part, &fonts) : 0;
     make_header(part_name, part);
+    if ((scribe_solid_faces() || scribe_instead_of_seam_realize() || remove_redundant_topology()) &&
+        preprocess_faces)
+        rc |= preprocess_faces();
     return rc;
 }
 

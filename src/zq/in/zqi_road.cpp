@@ -16,6 +16,7 @@
 #include "wfi.h"
 #include "xlfui_message.h"
 #include "zqi_entity.h"
+#include "zqi_faces.h"
 #include "zqi_masks.h"
 #include "zqi_msg_codes.h"
 #include "zqi_readers.h"
@@ -248,6 +249,7 @@ int im1200(int part, const char *part_name)
     if (kind == ZQI_KIND_ROOT && countDwngViews) countDwngViews();
     read_objects(part, part_name);
     if (kind == ZQI_KIND_ROOT) read_erasures();
+    if (undo_face_preprocessing) undo_face_preprocessing(); // the part is left as it was
     zqi_mask_destr();
     zqi_report_read_counts(part_name);
     return 0;
