@@ -15,6 +15,8 @@
 #include "presolid_stats.h"
 #include "xlfui_menu.h"
 #include "xlfui_message.h"
+#include "zqi_faces.h"
+#include "zqi_facets.h"
 #include "zqi_switches.h"
 
 namespace {
@@ -175,6 +177,7 @@ int zqi0700(int32_t body, int subtype, int part, WFI_ENTITY **out)
     wfi246(rec, 0, 0, display);
     const bool solid = type == VK_BODY_TYPE_SOLID;
     if ((solid && process_solids_to_brep()) || (!solid && process_sheets_to_brep())) {
+        if (scribe_solid_faces() && scr_per_fac) scr_per_fac(body, kernel);
         WFI_ENTITY *brec = nullptr;
         bool store_failed = (st = wfi200(2530, &brec)) != 0;
         void *q = nullptr;
@@ -217,6 +220,8 @@ int zqi0700(int32_t body, int subtype, int part, WFI_ENTITY **out)
         if (store_failed && st != 0) return st;
         if (rc != 0 && rc != -1) return rc;
     }
+    if (produce_facetted_solid() && build_facets && build_facets(body, rec, part) != 0)
+        xlfui_processMessage(MSG_NO_FACETS, 0, "NO FACETTED SOLID PROCESSED, due to above error");
     return 0;
 }
 
