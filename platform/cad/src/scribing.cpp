@@ -20,11 +20,6 @@ using namespace cad;
 
 namespace {
 
-void put(int *ifail, int code)
-{
-    if (ifail) *ifail = code;
-}
-
 // The bulletin (bodies changed while it is open) and the board (bodies waiting for an update).
 bool bulletin_open = false;
 std::set<int32_t> bulletin, board;

@@ -11,6 +11,7 @@
 #include "cadapi/classic.h"
 #include "kv_fail.h"
 #include "zqi_switches.h"
+#include "zqi_trim_lists.h"
 
 namespace {
 
@@ -241,6 +242,8 @@ int ret_top(int32_t body, int32_t kernel_body, WFI_ENTITY **body_record, WFI_LIS
             failure = r;
     }
     int result = failure ? failure : minus_one ? -1 : 0;
+    if (result == 0 && produce_trimmed_surface_solid() && cre_trm_lst)
+        cre_trm_lst(kernel_body, k[0], k[1], k[2], k[3]); // reports its own problems
     if (result == 0 || result == -1) {
         int r = cre_wfi_lst(body, body_record, k[0], k[1], k[2], k[3], types, labels, children,
                             entities, kind);

@@ -108,6 +108,27 @@ int qf5453_(const tag_t *face, int *type);
 /* The face as a separate one-face sheet body of its surface over its box (mode accepted). */
 int QF_MODL_extract_face(tag_t face, int mode, tag_t *sheet);
 
+/* Face approximation of the trimmed-surface lists: the face's surface with per loop the SP-curves
+ * of its fins (trimmed curves on the surface, each within the first tolerance, option 13904 with
+ * a real list, of its edge). *n_surfaces 1 and *surface 0 (the face's own surface carries the
+ * SP-curves); *fin_lists and *spcurve_lists new tag lists holding per loop a tag list of its fins
+ * and of their SP-curves, in loop order. The word and the other options are accepted. */
+enum {
+    CLASSIC_APPROX_DISTANCE = 13904,
+    CLASSIC_APPROX_SURFACE = 13903,
+    CLASSIC_MASS_LENGTH = 14002
+};
+void outsfa_(const int32_t *face, const int *word, const int *n_options, const int *codes,
+             const int32_t *values, int *n_surfaces, int32_t *surface, int32_t *fin_lists,
+             int32_t *spcurve_lists, int *ifail);
+/* The length of an edge (property 14002) within the accuracy (0 < a < 1). */
+void masspr_(const int32_t *entity, const int *property, const double *accuracy, double *amount,
+             int *ifail);
+/* The entity of the class that holds the entity (a fin's loop or face, a loop's face ...). */
+void idscen_(const int32_t *entity, const int *cls, int32_t *found, int *ifail);
+/* The distance of two points. */
+double h301_(const double a[3], const double b[3]);
+
 /* Undo marks: every later change of the session's parts, bodies and kernel model is taken back by
  * going to the mark (objects made since die, bodies and their faces return, parts are as changed
  * as they were), which also removes it. 0 or a QF_ code. */

@@ -29,6 +29,14 @@ int VKX_surface_iso_curve(int32_t surface, int constant_u, double param, int32_t
 int VKX_face_scribe(int32_t face, int32_t curve, const double p0[3], const double p1[3],
                     int *scribed, int *n_new, int32_t **new_faces);
 
+/* The SP-curves of a face: per loop (*n_loops, the fins of each in *loop_sizes), per fin in loop
+ * order (*fins), the fin's curve in the face's parameter plane as an SP-curve on the face's
+ * surface, a B-curve on [0, 1] over the edge's range, trimmed to its whole range (*spcurves,
+ * running with the edge). VK_ERR_GENERAL when one
+ * of them lies farther than tolerance from its edge. Arrays are VK_MEMORY_free'd. */
+int VKX_face_spcurves(int32_t face, double tolerance, int *n_loops, int **loop_sizes,
+                      int32_t **fins, int32_t **spcurves);
+
 /* An undo mark over every partition: up to max kernel marks in marks, *n of them. Going to it
  * rolls back everything made or changed since; deleting it forgets it. */
 int VKX_undo_mark_create(int32_t *marks, int max, int *n);
