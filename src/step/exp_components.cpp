@@ -67,6 +67,55 @@ void source_of(WFI_ENTITY *record, int *id, int *type, int *subtype)
     *subtype = source->subtype;
 }
 
+// Whether the record's type has an exporter for the form.
+bool has_exporter(WFI_ENTITY *record, int form)
+{
+    int type = 0;
+    geo_exporter_fn exporter = nullptr;
+    intptr_t data = 0;
+    return wfi230(record, &type) == 0 && find_exporter(type, form, &exporter, &data) == 0 &&
+           exporter;
+}
+
+// Whether the instance lists members of its own (occurrences of its child's objects).
+bool has_members(WFI_ENTITY *record)
+{
+    int count = 0;
+    return wfi305(record, WFI_DESC(111), &count) == 0 && count > 0;
+}
+
+// The child's records an instance shows when it lists no members of its own: the members of the
+// child's reference set of that name, or for the whole part every solid and every record that
+// stands alone (the instances of the child are written by export_child_instances, its units by
+// its part file). Only records
+// with an exporter are written, so the faces and edges a reference set lists beside their body
+// are left to the body.
+void export_shown_records(int child_index, const char *reference_set, int form)
+{
+    WFI_ENTITY *set = nullptr;
+    if (find_reference_set_record(child_index, reference_set, &set)) {
+        int count = 0;
+        wfi305(set, WFI_DESC(111), &count);
+        for (int k = 1; k <= count; ++k) {
+            WFI_ENTITY *member = nullptr;
+            if (member_at(set, k, &member) == 0 && member && has_exporter(member, form))
+                export_member_record(member, form, unit_export_transform(), child_index);
+        }
+        return;
+    }
+    WFI_ENTITY *e = nullptr;
+    for (int s = wfi130(child_index, &e); s == 0 && e; s = wfi131(child_index, &e)) {
+        int type = 0, status = 0;
+        if (wfi230(e, &type) != 0 || wfi240(e, &status) != 0) continue;
+        if (type == WFI_TYPE_COMPONENT || type == WFI_TYPE_REFERENCE_SET ||
+            type == WFI_TYPE_PART_UNITS)
+            continue;
+        if (status == WFI_STATUS_USED_BY_OTHERS && type != WFI_TYPE_SOLID) continue;
+        if (has_exporter(e, form))
+            export_member_record(e, form, unit_export_transform(), child_index);
+    }
+}
+
 } // namespace
 
 extern "C" int export_component_instance(WFI_ENTITY *record, int form, intptr_t data, double *, int,
@@ -99,7 +148,10 @@ extern "C" int export_component_instance(WFI_ENTITY *record, int form, intptr_t 
     child->add_node(make_part_node(r.child_index, r.reference_set));
     int result = 0;
     if (first) result |= export_child_instances(r.child_index, form, data, r.child_index);
-    result |= export_instance_members(record, form, data, r.child_index);
+    if (has_members(record))
+        result |= export_instance_members(record, form, data, r.child_index);
+    else
+        export_shown_records(r.child_index, r.reference_set, form);
     child->mark_node_used(r.reference_set);
     set_current_node_name(parent_node);
     return result;

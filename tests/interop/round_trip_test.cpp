@@ -1,0 +1,532 @@
+// Each corpus file imported by the built step203zq, its top part exported again, and the export
+// read by Open CASCADE's own STEP reader with its colours and layers. The export must hold the
+// solids the reference reader finds in the original file, placed where the original places them
+// (faces, volume to 1e-6 relative, vertex mean and centroid to 1e-6 of the assembly's extent),
+// with the original's colours as the CAD palette holds them and the same grouping into layers.
+// The export is also held against the part files it was made from, and imported again by the
+// translator: the part files of the re-import must hold what the first import's part files hold.
+#include <gtest/gtest.h>
+
+#include <BRepGProp.hxx>
+#include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
+#include <IFSelect_ReturnStatus.hxx>
+#include <Interface_Static.hxx>
+#include <Quantity_Color.hxx>
+#include <STEPCAFControl_Reader.hxx>
+#include <STEPControl_Reader.hxx>
+#include <TColStd_HSequenceOfExtendedString.hxx>
+#include <TDF_LabelSequence.hxx>
+#include <TDocStd_Document.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <XCAFApp_Application.hxx>
+#include <XCAFDoc_ColorTool.hxx>
+#include <XCAFDoc_DocumentTool.hxx>
+#include <XCAFDoc_LayerTool.hxx>
+#include <XCAFDoc_ShapeTool.hxx>
+
+#include <math.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cadapi/qf.h"
+#include "interop_support.h"
+#include "program_runner.h"
+
+namespace fs = std::filesystem;
+using namespace e2e;
+
+namespace {
+
+using Point = std::array<double, 3>;
+
+constexpr double EPS = 1e-9; // adaptive integration tolerance
+constexpr double REL = 1e-6; // relative agreement of volumes
+
+// A placement: q = R p + t, R by rows.
+struct Placement {
+    double r[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    double t[3] = {0, 0, 0};
+    Point apply(const Point &p) const
+    {
+        Point q;
+        for (int i = 0; i < 3; i++) q[i] = r[i][0] * p[0] + r[i][1] * p[1] + r[i][2] * p[2] + t[i];
+        return q;
+    }
+    // This placement after inner: p -> this (inner (p)).
+    Placement after(const Placement &inner) const
+    {
+        Placement c;
+        for (int i = 0; i < 3; i++) {
+            for (int j = 0; j < 3; j++)
+                c.r[i][j] =
+                    r[i][0] * inner.r[0][j] + r[i][1] * inner.r[1][j] + r[i][2] * inner.r[2][j];
+            c.t[i] = r[i][0] * inner.t[0] + r[i][1] * inner.t[1] + r[i][2] * inner.t[2] + t[i];
+        }
+        return c;
+    }
+};
+
+// One placed solid: its size and place, its colour and its faces' own colours (as keys of the
+// CAD palette, "" for none) and the layers it is on.
+struct Placed {
+    int faces = 0;
+    double volume = 0;
+    Point centroid{}, vertices{};
+    std::string colour;
+    std::map<std::string, int> face_colours; // palette key -> faces of that colour of their own
+    std::set<std::string> layers;
+    std::string where;
+};
+
+// The key of the CAD palette entry nearest an RGB: the palette holds six levels per channel, so
+// a colour survives a round trip as its nearest level.
+std::string palette_key(double r, double g, double b)
+{
+    auto level = [](double v) { return int(lround(std::clamp(v, 0.0, 1.0) * 5.0)); };
+    return std::to_string(level(r)) + std::to_string(level(g)) + std::to_string(level(b));
+}
+
+// Size and place of a solid, lengths times scale, moved by at.
+void measure(const TopoDS_Shape &solid, double scale, const Placement &at, Placed *p)
+{
+    GProp_GProps g;
+    BRepGProp::VolumeProperties(solid, g, EPS);
+    gp_Pnt c = g.CentreOfMass();
+    p->volume = g.Mass() * scale * scale * scale;
+    p->centroid = at.apply({c.X() * scale, c.Y() * scale, c.Z() * scale});
+    TopTools_IndexedMapOfShape vertices, faces;
+    TopExp::MapShapes(solid, TopAbs_VERTEX, vertices);
+    TopExp::MapShapes(solid, TopAbs_FACE, faces);
+    p->faces = faces.Extent();
+    Point mean{0, 0, 0};
+    for (int i = 1; i <= vertices.Extent(); i++) {
+        gp_Pnt v = BRep_Tool::Pnt(TopoDS::Vertex(vertices(i)));
+        mean[0] += v.X() * scale / vertices.Extent();
+        mean[1] += v.Y() * scale / vertices.Extent();
+        mean[2] += v.Z() * scale / vertices.Extent();
+    }
+    p->vertices = at.apply(mean);
+}
+
+// ---- the reference reader's side -----------------------------------------------------------
+
+struct XcafTools {
+    Handle(XCAFDoc_ShapeTool) shapes;
+    Handle(XCAFDoc_ColorTool) colours;
+    Handle(XCAFDoc_LayerTool) layers;
+};
+
+std::string colour_of(const XcafTools &x, const TopoDS_Shape &s, const TDF_Label &label)
+{
+    Quantity_Color c;
+    for (XCAFDoc_ColorType t : {XCAFDoc_ColorSurf, XCAFDoc_ColorGen})
+        if (x.colours->GetColor(s, t, c)) return palette_key(c.Red(), c.Green(), c.Blue());
+    if (!label.IsNull())
+        for (XCAFDoc_ColorType t : {XCAFDoc_ColorSurf, XCAFDoc_ColorGen})
+            if (x.colours->GetColor(label, t, c)) return palette_key(c.Red(), c.Green(), c.Blue());
+    return "";
+}
+
+void add_layers(const XcafTools &x, const TopoDS_Shape &s, std::set<std::string> *out)
+{
+    Handle(TColStd_HSequenceOfExtendedString) names = new TColStd_HSequenceOfExtendedString;
+    if (!x.layers->GetLayers(s, names)) return;
+    for (int i = 1; i <= names->Length(); i++) {
+        TCollection_AsciiString a(names->Value(i));
+        out->insert(a.ToCString());
+    }
+}
+
+// The solids of the label, placed by at, with their colours and layers.
+void xcaf_walk(const XcafTools &x, const TDF_Label &label, const TopLoc_Location &at, int depth,
+               std::vector<Placed> *out)
+{
+    if (depth > 16) return;
+    if (XCAFDoc_ShapeTool::IsAssembly(label)) {
+        TDF_LabelSequence comps;
+        XCAFDoc_ShapeTool::GetComponents(label, comps, false);
+        for (int i = 1; i <= comps.Length(); i++) {
+            TDF_Label ref;
+            if (!XCAFDoc_ShapeTool::GetReferredShape(comps.Value(i), ref)) continue;
+            xcaf_walk(x, ref, at * XCAFDoc_ShapeTool::GetLocation(comps.Value(i)), depth + 1, out);
+        }
+        return;
+    }
+    TopoDS_Shape shape = XCAFDoc_ShapeTool::GetShape(label);
+    for (TopExp_Explorer e(shape, TopAbs_SOLID); e.More(); e.Next()) {
+        Placed p;
+        measure(e.Current().Moved(at), 1.0, Placement{}, &p);
+        p.colour = colour_of(x, e.Current(), label);
+        add_layers(x, e.Current(), &p.layers);
+        add_layers(x, shape, &p.layers);
+        for (TopExp_Explorer f(e.Current(), TopAbs_FACE); f.More(); f.Next()) {
+            std::string own = colour_of(x, f.Current(), TDF_Label());
+            if (!own.empty() && own != p.colour) ++p.face_colours[own];
+        }
+        p.where = "solid " + std::to_string(out->size() + 1);
+        out->push_back(p);
+    }
+}
+
+// Every solid of the file as the reference reader places it, in millimetres, with colours and
+// layers; *why says what failed.
+std::vector<Placed> reference_solids(const std::string &path, std::string *why)
+{
+    std::vector<Placed> out;
+    Handle(XCAFApp_Application) app = XCAFApp_Application::GetApplication();
+    Handle(TDocStd_Document) doc;
+    app->NewDocument("MDTV-XCAF", doc);
+    Interface_Static::SetCVal("xstep.cascade.unit", "MM");
+    STEPCAFControl_Reader reader;
+    reader.SetColorMode(true);
+    reader.SetLayerMode(true);
+    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) {
+        *why = "the reference reader cannot read " + path;
+    } else if (!reader.Transfer(doc)) {
+        *why = "the reference reader transfers nothing of " + path;
+    } else {
+        XcafTools x{XCAFDoc_DocumentTool::ShapeTool(doc->Main()),
+                    XCAFDoc_DocumentTool::ColorTool(doc->Main()),
+                    XCAFDoc_DocumentTool::LayerTool(doc->Main())};
+        TDF_LabelSequence roots;
+        x.shapes->GetFreeShapes(roots);
+        for (int i = 1; i <= roots.Length(); i++)
+            xcaf_walk(x, roots.Value(i), TopLoc_Location(), 0, &out);
+    }
+    app->Close(doc);
+    return out;
+}
+
+// ---- the translator's side: part files -----------------------------------------------------
+
+std::string leaf(const std::string &path) { return fs::path(path).filename().string(); }
+
+std::string cad_colour_key(int colour)
+{
+    double c[3] = {0, 0, 0};
+    if (QF_DISP_ask_color(colour, 0, c) != 0) return "";
+    return palette_key(c[0], c[1], c[2]);
+}
+
+// The solid's own look: colour, face colours and layer of the CAD body.
+void cad_look(tag_t body, Placed *p)
+{
+    QF_OBJ_disp_props_t d;
+    QF_OBJ_ask_display_properties(body, &d);
+    p->colour = cad_colour_key(d.color);
+    p->layers.insert(std::to_string(d.layer));
+    QF_list_p_t faces = nullptr;
+    if (QF_MODL_ask_body_faces(body, &faces) != 0 || !faces) return;
+    int n = 0;
+    QF_MODL_ask_list_count(faces, &n);
+    for (int i = 0; i < n; ++i) {
+        tag_t face = 0;
+        if (QF_MODL_ask_list_item(faces, i, &face) != 0 || face == 0) continue;
+        QF_OBJ_disp_props_t fd;
+        QF_OBJ_ask_display_properties(face, &fd);
+        std::string own = cad_colour_key(fd.color);
+        if (!own.empty() && own != p->colour) ++p->face_colours[own];
+    }
+    QF_MODL_delete_list(&faces);
+}
+
+struct Walk {
+    std::vector<Placed> solids; // placed, in millimetres
+    std::string problems;
+};
+
+// The solids of part and of its components, placed by at, in millimetres (the kernel's lengths
+// are metres, an instance's translation is in its parent part's units).
+void part_walk(tag_t part, const Placement &at, int depth, Walk *w)
+{
+    if (depth > 16) {
+        w->problems += "components nested too deep\n";
+        return;
+    }
+    char name[QF_MAX_FSPEC_LEN + 1] = "";
+    QF_PART_ask_part_name(part, name);
+    int units = 0;
+    QF_PART_ask_units(part, &units);
+    const double unit = units == QF_PART_ENGLISH ? 25.4 : 1.0;
+    for (tag_t t = QF_OBJ_cycle_all(part, 0); t; t = QF_OBJ_cycle_all(part, t)) {
+        int type = 0, sub = 0;
+        QF_OBJ_ask_type_and_subtype(t, &type, &sub);
+        if (type == QF_solid_type && sub == QF_solid_body_subtype) {
+            int btype = 0;
+            QF_MODL_ask_body_type(t, &btype);
+            if (btype != QF_MODL_SOLID_BODY) continue;
+            TopoDS_Shape shape = interop::body_shape(t);
+            if (shape.IsNull()) {
+                w->problems += leaf(name) + ": a solid whose body cannot be read\n";
+                continue;
+            }
+            Placed p;
+            measure(shape, 1000.0, at, &p);
+            cad_look(t, &p);
+            p.where = leaf(name) + " solid " + std::to_string(w->solids.size() + 1);
+            w->solids.push_back(p);
+        } else if (type == QF_component_type) {
+            double origin[3], m[9], tr[4][4];
+            if (QF_ASSEM_ask_component_data(t, nullptr, nullptr, nullptr, origin, m, tr) != 0) {
+                w->problems += leaf(name) + ": an instance without its data\n";
+                continue;
+            }
+            tag_t child = QF_ASSEM_ask_prototype_of_occ(t);
+            if (!child) {
+                w->problems += leaf(name) + ": an instance whose part is not loaded\n";
+                continue;
+            }
+            Placement local;
+            for (int i = 0; i < 3; i++) {
+                for (int j = 0; j < 3; j++) local.r[i][j] = tr[i][j];
+                local.t[i] = tr[i][3] * unit;
+            }
+            part_walk(child, at.after(local), depth + 1, w);
+        }
+    }
+}
+
+// The placed solids reached from the top part file.
+Walk part_solids(const std::string &top)
+{
+    Walk w;
+    tag_t part = 0;
+    QF_PART_load_status_t st;
+    if (QF_PART_open(top.c_str(), &part, &st) != 0) {
+        w.problems = "the top part " + top + " cannot be opened\n";
+        return w;
+    }
+    if (st.failed) w.problems += "components of the top part did not load\n";
+    QF_PART_free_load_status(&st);
+    part_walk(part, Placement{}, 0, &w);
+    QF_PART_close_all();
+    return w;
+}
+
+// ---- comparison ------------------------------------------------------------------------------
+
+double distance(const Point &a, const Point &b)
+{
+    return std::max({fabs(a[0] - b[0]), fabs(a[1] - b[1]), fabs(a[2] - b[2])});
+}
+
+std::string text(const Point &p)
+{
+    std::ostringstream t;
+    t << "(" << p[0] << ", " << p[1] << ", " << p[2] << ")";
+    return t.str();
+}
+
+// 1e-6 of the assembly's extent, at least of a millimetre.
+double tolerance_of(const std::vector<Placed> &solids)
+{
+    double extent = 1.0;
+    for (const Placed &s : solids)
+        for (double v : s.vertices) extent = std::max(extent, fabs(v));
+    return 1e-6 * extent;
+}
+
+// What one side calls a layer may be named otherwise on the other: layers agree when one name
+// of each side is paired with one of the other, the same for every solid.
+struct LayerPairing {
+    std::map<std::string, std::string> forward, back;
+    std::string conflicts;
+    void pair(const std::set<std::string> &a, const std::set<std::string> &b,
+              const std::string &where)
+    {
+        if (a.empty()) return; // the original puts it on no layer: any layer of ours will do
+        if (a.size() != 1 || b.size() != 1) {
+            if (a.size() != b.size())
+                conflicts += "  " + where + ": " + std::to_string(a.size()) + " layers against " +
+                             std::to_string(b.size()) + "\n";
+            return;
+        }
+        const std::string &x = *a.begin(), &y = *b.begin();
+        auto f = forward.emplace(x, y).first;
+        auto r = back.emplace(y, x).first;
+        if (f->second != y || r->second != x)
+            conflicts += "  " + where + ": layer " + x + " is " + y + " here but " + f->second +
+                         " elsewhere\n";
+    }
+};
+
+struct Agreement {
+    int unmatched = 0;  // reference solids without a solid of the same size in the same place
+    int misbuilt = 0;   // placed in the same place, but of another volume or face count
+    int colours = 0;    // paired solids whose colour or face colours differ
+    std::string report; // what differs
+    LayerPairing layers;
+};
+
+// Pairs every solid of ref with the solid of ours whose vertices lie where its own do, then
+// compares their faces, volumes, centroids, colours and layers.
+Agreement compare(const std::vector<Placed> &ref, std::vector<Placed> ours, bool with_look)
+{
+    Agreement a;
+    const double tol = tolerance_of(ref);
+    std::ostringstream d;
+    for (const Placed &r : ref) {
+        size_t best = ours.size();
+        double dist = 1e300;
+        for (size_t j = 0; j < ours.size(); j++) {
+            // Of the solids in one place (a bolt and its nut), the one of the same volume first.
+            double e = distance(ours[j].vertices, r.vertices) +
+                       (fabs(ours[j].volume - r.volume) > REL * fabs(r.volume) ? tol : 0.0);
+            if (e < dist) dist = e, best = j;
+        }
+        if (best == ours.size() || dist > 2 * tol) {
+            ++a.unmatched;
+            d << "  " << r.where << " (" << r.faces << " faces, volume " << r.volume
+              << ", centroid " << text(r.centroid) << ") has no solid in its place\n";
+            continue;
+        }
+        const Placed &o = ours[best];
+        if (o.faces != r.faces || fabs(o.volume - r.volume) > REL * fabs(r.volume) ||
+            distance(o.centroid, r.centroid) > tol) {
+            ++a.misbuilt;
+            d << "  " << r.where << " against " << o.where << ": faces " << o.faces << " against "
+              << r.faces << ", volume " << o.volume << " against " << r.volume << ", centroid "
+              << text(o.centroid) << " against " << text(r.centroid) << "\n";
+        }
+        if (with_look) {
+            if (o.colour != r.colour || o.face_colours != r.face_colours) {
+                ++a.colours;
+                d << "  " << r.where << " against " << o.where << ": colour " << o.colour
+                  << " against " << r.colour << ", " << o.face_colours.size()
+                  << " face colours against " << r.face_colours.size() << "\n";
+            }
+            a.layers.pair(r.layers, o.layers, r.where);
+        }
+        ours.erase(ours.begin() + long(best));
+    }
+    for (const Placed &o : ours) {
+        ++a.unmatched;
+        d << "  " << o.where << " (volume " << o.volume << ", centroid " << text(o.centroid)
+          << ") has no reference solid\n";
+    }
+    a.report = d.str();
+    return a;
+}
+
+// ---- the runs --------------------------------------------------------------------------------
+
+struct Case {
+    const char *file;
+    int timeout_s;
+    // Solids the import itself builds unlike the reference (their export can match no better).
+    int misbuilt_by_import;
+    const char *reason;
+};
+
+void PrintTo(const Case &c, std::ostream *os) { *os << c.file; }
+
+class RoundTrip : public testing::TestWithParam<Case> {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(QF_initialize(), 0); }
+    static void TearDownTestSuite() { QF_terminate(); }
+    void SetUp() override
+    {
+        work = make_temp_dir("roundtrip");
+        home = interop::make_home("roundtriphome");
+        for (const char *d : {"/import", "/export", "/reimport"}) fs::create_directory(work + d);
+    }
+    void TearDown() override
+    {
+        remove_tree(work);
+        remove_tree(home);
+    }
+    // Runs the translator in dir, from input to output, in the direction given.
+    Outcome translate(const std::string &dir, const std::string &input, const std::string &output,
+                      bool to_step)
+    {
+        write_file(home + "step203zq.def",
+                   std::string("CHOOSE_DIRECTION = ") +
+                       (to_step ? "ZQ part to STEP AP203" : "STEP AP203 to ZQ part") +
+                       "\nAP203_COLLAY_EXT = On\n");
+        return run_program(dir, {input, "O=" + output, "M=ONLINE"}, {{"STEP203ZQ_DIR", home}},
+                           GetParam().timeout_s);
+    }
+    std::string work, home;
+};
+
+TEST_P(RoundTrip, TheExportHoldsTheOriginalsSolidsPlacementsColoursAndLayers)
+{
+    const Case &c = GetParam();
+    const std::string input = std::string(ZQ_CORPUS_DIR) + "/" + c.file;
+    if (!exists(input)) GTEST_SKIP() << "no corpus file " << input;
+    std::string why;
+    std::vector<Placed> original = reference_solids(input, &why);
+    ASSERT_TRUE(why.empty()) << why;
+    ASSERT_FALSE(original.empty()) << "the reference reader made no solid";
+
+    const std::string top = work + "/import/top.prt", exported = work + "/export/top.stp";
+    Outcome in = translate(work + "/import", input, top, false);
+    ASSERT_EQ(in.status, 0) << in.all();
+    Outcome out = translate(work + "/import", top, exported, true);
+    ASSERT_EQ(out.status, 0) << out.all();
+    ASSERT_TRUE(exists(exported)) << out.all();
+
+    std::vector<Placed> back = reference_solids(exported, &why);
+    ASSERT_TRUE(why.empty()) << why;
+    Walk imported = part_solids(top);
+    EXPECT_EQ(imported.problems, "");
+
+    // The export against the part files it was made from: nothing lost, moved or restyled.
+    Agreement own = compare(imported.solids, back, true);
+    EXPECT_EQ(own.unmatched + own.misbuilt, 0) << "the export against its part files:\n"
+                                               << own.report;
+    EXPECT_EQ(own.colours, 0) << own.report;
+    EXPECT_EQ(own.layers.conflicts, "");
+
+    // The export against the original: what the import already builds otherwise may differ.
+    Agreement ref = compare(original, back, true);
+    EXPECT_LE(ref.unmatched + ref.misbuilt, c.misbuilt_by_import)
+        << "the export against the original:\n"
+        << ref.report << c.reason;
+    EXPECT_EQ(ref.colours, 0) << ref.report;
+    EXPECT_EQ(ref.layers.conflicts, "");
+    printf("%s: %zu solids in the original, %zu in the export, %d unmatched, %d misbuilt\n%s",
+           c.file, original.size(), back.size(), ref.unmatched, ref.misbuilt, ref.report.c_str());
+
+    // The translator's own import of the export: the same solids, colours and layers as the part
+    // files of the first import, solid for solid.
+    const std::string again = work + "/reimport/top.prt";
+    Outcome re = translate(work + "/reimport", exported, again, false);
+    ASSERT_EQ(re.status, 0) << re.all();
+    Walk reimported = part_solids(again);
+    EXPECT_EQ(reimported.problems, "");
+    Agreement round = compare(imported.solids, reimported.solids, true);
+    EXPECT_EQ(round.unmatched + round.misbuilt + round.colours, 0)
+        << "the re-import against the import:\n"
+        << round.report;
+    EXPECT_EQ(round.layers.conflicts, "");
+    for (const auto &[a, b] : round.layers.forward) EXPECT_EQ(b, a) << "layer of the re-import";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corpus, RoundTrip,
+    testing::Values(Case{"trj2_io1-in-203.stp", 300, 0, ""}, Case{"trj3_s1-ec-203.stp", 300, 0, ""},
+                    Case{"trj6_as1-pe-203.stp", 300, 0, ""}, Case{"trj6_k1-pe-203.stp", 300, 0, ""},
+                    Case{"trj9_c2-pe-203.stp", 300, 0, ""}, Case{"trj1_t4m-pe.stp", 300, 0, ""},
+                    Case{"trj12_is1-oc-214.stp", 300, 0, ""},
+                    Case{"NIST_MBE_PMI_11.stp", 300, 0, ""}),
+    [](const testing::TestParamInfo<Case> &i) {
+        std::string n = i.param.file;
+        n = n.substr(0, n.find('.'));
+        for (char &ch : n)
+            if (!isalnum((unsigned char)ch)) ch = '_';
+        return n;
+    });
+
+} // namespace
