@@ -132,6 +132,17 @@ int entity_value(int32_t item, int cls, int32_t *value)
     return 0;
 }
 
+// Whether the fin uses its edge forwards: the two run the same way along the edge's curve.
+bool fin_along_edge(int32_t fin, int32_t edge)
+{
+    VK_tag_t curve = 0;
+    int fin_same = 1, edge_same = 1;
+    if (VK_FIN_ask_oriented_curve(fin, &curve, &fin_same) != 0 ||
+        VK_EDGE_ask_oriented_curve(edge, &curve, &edge_same) != 0)
+        return true;
+    return fin_same == edge_same;
+}
+
 // The child list of a face without loops, then its vertex loop: a loop item and a vertex item
 // at the surface's point (0, 0). Their labels are the tags of the loop's child list and of the
 // point, kernel tags that no topological entity ever has, so they never meet another label.
@@ -178,10 +189,10 @@ int item_children(int32_t item, int cls, int32_t types, int32_t labels, int32_t 
         if (ifail) return ifail;
         kids.push_back(vertex);
     } else if (cls == VK_CLASS_FIN && !kids.empty()) {
-        // The edge's label is negated unless this fin is the edge's first fin.
-        std::vector<int32_t> fins;
-        if ((rc = connected(kids[0], VK_CLASS_FIN, fins)) != 0) return rc;
-        if (fins.empty() || fins[0] != item) kids[0] = -kids[0];
+        // The edge's label is negated when this fin uses the edge against its direction. The
+        // fin's own sense decides, not its place among the edge's fins: the kernel keeps no
+        // order of an edge's fins, and the only fin of a sheet's edge may run either way.
+        if (!fin_along_edge(item, kids[0])) kids[0] = -kids[0];
     }
     int32_t list = 0;
     if ((rc = label_list(kids, &list)) != 0) return rc;
