@@ -615,16 +615,14 @@ TEST_P(RoundTrip, TheExportHoldsTheOriginalsSolidsPlacementsColoursAndLayers)
 
 INSTANTIATE_TEST_SUITE_P(
     Corpus, RoundTrip,
-    testing::Values(Case{"trj2_io1-in-203.stp", 300, 0, 0, ""},
-                    Case{"trj3_s1-ec-203.stp", 300, 0, 0, ""},
-                    Case{"trj6_as1-pe-203.stp", 300, 0, 0, ""},
-                    Case{"trj6_k1-pe-203.stp", 300, 1, 1,
-                         "the part's body fails the shape checker; read from the export its "
-                         "volume differs by 7e-5"},
-                    Case{"trj9_c2-pe-203.stp", 300, 0, 0, ""},
-                    Case{"trj1_t4m-pe.stp", 300, 2, 2, "one cylindrical face"},
-                    Case{"trj12_is1-oc-214.stp", 300, 0, 0, ""},
-                    Case{"NIST_MBE_PMI_11.stp", 300, 0, 0, ""}),
+    testing::Values(
+        Case{"trj2_io1-in-203.stp", 300, 0, 0, ""}, Case{"trj3_s1-ec-203.stp", 300, 0, 0, ""},
+        Case{"trj6_as1-pe-203.stp", 300, 0, 0, ""},
+        Case{"trj6_k1-pe-203.stp", 300, 0, 1,
+             "the part's body fails the shape checker; read from the export its "
+             "volume differs from the part's by 7e-5"},
+        Case{"trj9_c2-pe-203.stp", 300, 0, 0, ""}, Case{"trj1_t4m-pe.stp", 300, 0, 0, ""},
+        Case{"trj12_is1-oc-214.stp", 300, 0, 0, ""}, Case{"NIST_MBE_PMI_11.stp", 300, 0, 0, ""}),
     [](const testing::TestParamInfo<Case> &i) {
         std::string n = i.param.file;
         n = n.substr(0, n.find('.'));
