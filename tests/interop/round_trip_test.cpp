@@ -140,6 +140,7 @@ struct XcafTools {
     Handle(XCAFDoc_ShapeTool) shapes;
     Handle(XCAFDoc_ColorTool) colours;
     Handle(XCAFDoc_LayerTool) layers;
+    bool faces_of_solids; // solids are taken face by face, as sheets would be
 };
 
 std::string colour_of(const XcafTools &x, const TopoDS_Shape &s, const TDF_Label &label)
@@ -179,7 +180,7 @@ void xcaf_walk(const XcafTools &x, const TDF_Label &label, const TopLoc_Location
         return;
     }
     TopoDS_Shape shape = XCAFDoc_ShapeTool::GetShape(label);
-    for (TopExp_Explorer e(shape, TopAbs_SOLID); e.More(); e.Next()) {
+    for (TopExp_Explorer e(shape, TopAbs_SOLID); e.More() && !x.faces_of_solids; e.Next()) {
         Placed p;
         measure(e.Current().Moved(at), 1.0, Placement{}, &p);
         p.colour = colour_of(x, e.Current(), label);
@@ -196,7 +197,8 @@ void xcaf_walk(const XcafTools &x, const TDF_Label &label, const TopLoc_Location
     // the layers of the face, of its shell and of the whole shape.
     TopTools_IndexedDataMapOfShapeListOfShape shells;
     TopExp::MapShapesAndAncestors(shape, TopAbs_FACE, TopAbs_SHELL, shells);
-    for (TopExp_Explorer f(shape, TopAbs_FACE, TopAbs_SOLID); f.More(); f.Next()) {
+    for (TopExp_Explorer f(shape, TopAbs_FACE, x.faces_of_solids ? TopAbs_SHAPE : TopAbs_SOLID);
+         f.More(); f.Next()) {
         Placed p;
         measure_face(f.Current().Moved(at), 1.0, Placement{}, &p);
         p.colour = colour_of(x, f.Current(), label);
@@ -226,7 +228,7 @@ int usages_of(STEPCAFControl_Reader &reader)
 
 // Every solid of the file as the reference reader places it, in millimetres, with colours and
 // layers, and the file's assembly usages; *why says what failed.
-Reading read_reference(const std::string &path, std::string *why)
+Reading read_reference(const std::string &path, std::string *why, bool faces_of_solids = false)
 {
     Reading out;
     Handle(XCAFApp_Application) app = XCAFApp_Application::GetApplication();
@@ -243,7 +245,7 @@ Reading read_reference(const std::string &path, std::string *why)
     } else {
         XcafTools x{XCAFDoc_DocumentTool::ShapeTool(doc->Main()),
                     XCAFDoc_DocumentTool::ColorTool(doc->Main()),
-                    XCAFDoc_DocumentTool::LayerTool(doc->Main())};
+                    XCAFDoc_DocumentTool::LayerTool(doc->Main()), faces_of_solids};
         TDF_LabelSequence roots;
         x.shapes->GetFreeShapes(roots);
         for (int i = 1; i <= roots.Length(); i++)
@@ -514,33 +516,41 @@ constexpr bool COLOURS_WAIT = true;
 
 void PrintTo(const Case &c, std::ostream *os) { *os << c.file; }
 
-class RoundTrip : public testing::TestWithParam<Case> {
+// A work folder with import, export and re-import folders, and a translator home.
+class Translation {
 protected:
-    static void SetUpTestSuite() { ASSERT_EQ(QF_initialize(), 0); }
-    static void TearDownTestSuite() { QF_terminate(); }
-    void SetUp() override
+    void make_folders()
     {
         work = make_temp_dir("roundtrip");
         home = interop::make_home("roundtriphome");
         for (const char *d : {"/import", "/export", "/reimport"}) fs::create_directory(work + d);
     }
-    void TearDown() override
+    void remove_folders()
     {
         remove_tree(work);
         remove_tree(home);
     }
-    // Runs the translator in dir, from input to output, in the direction given.
+    // Runs the translator in dir, from input to output, in the direction given, with the
+    // colour-and-layer extension on and the definition lines given.
     Outcome translate(const std::string &dir, const std::string &input, const std::string &output,
-                      bool to_step)
+                      bool to_step, int timeout_s, const std::string &options = "")
     {
         write_file(home + "step203zq.def",
                    std::string("CHOOSE_DIRECTION = ") +
                        (to_step ? "ZQ part to STEP AP203" : "STEP AP203 to ZQ part") +
-                       "\nAP203_COLLAY_EXT = On\n");
+                       "\nAP203_COLLAY_EXT = On\n" + options);
         return run_program(dir, {input, "O=" + output, "M=ONLINE"}, {{"STEP203ZQ_DIR", home}},
-                           GetParam().timeout_s);
+                           timeout_s);
     }
     std::string work, home;
+};
+
+class RoundTrip : public testing::TestWithParam<Case>, public Translation {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(QF_initialize(), 0); }
+    static void TearDownTestSuite() { QF_terminate(); }
+    void SetUp() override { make_folders(); }
+    void TearDown() override { remove_folders(); }
 };
 
 // The file's own check: every instance read and valid against the schema.
@@ -562,9 +572,9 @@ TEST_P(RoundTrip, TheExportHoldsTheOriginalsSolidsPlacementsColoursAndLayers)
     ASSERT_FALSE(original.solids.empty()) << "the reference reader made no solid and no sheet";
 
     const std::string top = work + "/import/top.prt", exported = work + "/export/top.stp";
-    Outcome in = translate(work + "/import", input, top, false);
+    Outcome in = translate(work + "/import", input, top, false, c.timeout_s);
     ASSERT_EQ(in.status, 0) << in.all();
-    Outcome out = translate(work + "/import", top, exported, true);
+    Outcome out = translate(work + "/import", top, exported, true, c.timeout_s);
     ASSERT_EQ(out.status, 0) << out.all();
     ASSERT_TRUE(exists(exported)) << out.all();
     expect_checked(exported);
@@ -580,7 +590,9 @@ TEST_P(RoundTrip, TheExportHoldsTheOriginalsSolidsPlacementsColoursAndLayers)
     EXPECT_LE(own.unmatched + own.misbuilt, c.differ_from_parts)
         << "the export against its part files:\n"
         << own.report << c.reason;
-    if (!COLOURS_WAIT) EXPECT_EQ(own.colours, 0) << own.report;
+    if (!COLOURS_WAIT) {
+        EXPECT_EQ(own.colours, 0) << own.report;
+    }
     EXPECT_EQ(own.layers.conflicts, "");
 
     // The export against the original: what the import already builds otherwise may differ.
@@ -588,7 +600,9 @@ TEST_P(RoundTrip, TheExportHoldsTheOriginalsSolidsPlacementsColoursAndLayers)
     EXPECT_LE(ref.unmatched + ref.misbuilt, c.differ_from_original)
         << "the export against the original:\n"
         << ref.report << c.reason;
-    if (!COLOURS_WAIT) EXPECT_EQ(ref.colours, 0) << ref.report;
+    if (!COLOURS_WAIT) {
+        EXPECT_EQ(ref.colours, 0) << ref.report;
+    }
     EXPECT_EQ(ref.layers.conflicts, "");
     printf("%s: %zu solids in the original, %zu in the export, %d unmatched, %d misbuilt, %d "
            "differ in colour\n%s",
@@ -601,14 +615,16 @@ TEST_P(RoundTrip, TheExportHoldsTheOriginalsSolidsPlacementsColoursAndLayers)
     // The translator's own import of the export: the same solids, colours and layers as the part
     // files of the first import, solid for solid.
     const std::string again = work + "/reimport/top.prt";
-    Outcome re = translate(work + "/reimport", exported, again, false);
+    Outcome re = translate(work + "/reimport", exported, again, false, c.timeout_s);
     ASSERT_EQ(re.status, 0) << re.all();
     Walk reimported = part_solids(again);
     EXPECT_EQ(reimported.problems, "");
     Agreement round = compare(imported.solids, reimported.solids, true);
     EXPECT_EQ(round.unmatched + round.misbuilt, 0) << "the re-import against the import:\n"
                                                    << round.report;
-    if (!COLOURS_WAIT) EXPECT_EQ(round.colours, 0) << round.report;
+    if (!COLOURS_WAIT) {
+        EXPECT_EQ(round.colours, 0) << round.report;
+    }
     EXPECT_EQ(round.layers.conflicts, "");
     for (const auto &[a, b] : round.layers.forward) EXPECT_EQ(b, a) << "layer of the re-import";
 }
