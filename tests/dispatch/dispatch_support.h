@@ -8,7 +8,7 @@
 
 #include "dispatch.h"
 #include "helpers.h"
-#include "test_support.h"
+#include "ui_support.h"
 
 namespace dtest {
 

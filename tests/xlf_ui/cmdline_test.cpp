@@ -1,7 +1,7 @@
 // The command line: every key form parsed into the run values, errors and the usage text.
 #include <string.h>
 
-#include "test_support.h"
+#include "ui_support.h"
 
 using namespace uitest;
 

@@ -4,7 +4,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "test_support.h"
+#include "ui_support.h"
 
 using namespace uitest;
 

@@ -13,7 +13,7 @@
 #include <set>
 #include <sstream>
 
-#include "test_support.h"
+#include "ui_support.h"
 
 using namespace uitest;
 

@@ -2,7 +2,7 @@
 // the checks that keep a truncated or damaged file from being used.
 #include <string.h>
 
-#include "test_support.h"
+#include "ui_support.h"
 
 using namespace uitest;
 

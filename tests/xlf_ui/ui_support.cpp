@@ -1,4 +1,4 @@
-#include "test_support.h"
+#include "ui_support.h"
 #include "zq_test_dir.h"
 
 #include <stdlib.h>
