@@ -45,6 +45,7 @@ const Case cases[] = {
     {"cylinder with seam", [] { return cylinder(5, 10); }, M_PI * 25 * 10, 3},
     // Top z = 30 + 4 t (1 - t) over x = 10 t: mean height 30 + 2/3.
     {"B-surface top", [] { return block(10, 10, 30, 1.0); }, 10 * 10 * (30 + 2.0 / 3.0), 6},
+    {"ruled side", [] { return block(10, 20, 30, 0, true); }, 6000.0, 6},
 };
 
 } // namespace
@@ -59,7 +60,7 @@ TEST_F(SolidBuild, HandWrittenSolidsBecomeCheckedCadSolidsOfTheirExactVolume)
             WFI_ENTITY *rec = c.make().record(4, "PART_BODY");
             int tag = -1;
             EXPECT_EQ(zqo2530(rec, &tag), 0);
-            ASSERT_NE(0, tag);
+            ASSERT_NE(0, tag) << log();
             int type = 0;
             ASSERT_EQ(QF_MODL_ask_body_type(tag, &type), 0);
             EXPECT_EQ(type, QF_MODL_SOLID_BODY);

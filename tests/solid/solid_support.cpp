@@ -202,7 +202,23 @@ WFI_ENTITY *Body::record(int body_kind, const char *name) const
     return e;
 }
 
-Body block(double a, double b, double c, double bump)
+// A CAD-side ruled surface (210) between two dependent CAD lines, a0-a1 and b0-b1.
+static WFI_ENTITY *ruled_record(const std::array<double, 3> &a0, const std::array<double, 3> &a1,
+                                const std::array<double, 3> &b0, const std::array<double, 3> &b1)
+{
+    WFI_ENTITY *e = entity(WFI_TYPE_RULED_SURFACE);
+    for (const std::array<double, 3> *ends : {&a0, &b0}) {
+        const std::array<double, 3> &p = *ends, &q = ends == &a0 ? a1 : b1;
+        WFI_ENTITY *line = entity(WFI_TYPE_CAD_LINE);
+        *add_record<1>(line) = WFI_XYZ{p[0], p[1], p[2]};
+        *add_record<1>(line) = WFI_XYZ{q[0], q[1], q[2]};
+        EXPECT_EQ(wfi241(line, 2), 0);
+        add_record<112>(e)->entity = line;
+    }
+    return e;
+}
+
+Body block(double a, double b, double c, double bump, bool ruled)
 {
     static const int cycles[6][4] = {{1, 3, 4, 2}, {5, 6, 8, 7}, {1, 2, 6, 5},
                                      {3, 7, 8, 4}, {1, 5, 7, 3}, {2, 4, 8, 6}};
@@ -255,6 +271,9 @@ Body block(double a, double b, double c, double bump)
                     net.push_back(i == 1 ? c + 2 * bump : c);
                 }
             surface = bsurface_record(net, 3, 2, 3, 2, {0, 0, 0, 1, 1, 1}, {0, 0, 1, 1});
+        } else if (f == 4 && ruled) {
+            // From the edge 1-5 to the edge 3-7: u along z, v along y, normal -x (outwards).
+            surface = ruled_record(xyz[1], xyz[5], xyz[3], xyz[7]);
         } else {
             surface =
                 plane_record(xyz[cycles[f][0]], {normals[f][0], normals[f][1], normals[f][2]});

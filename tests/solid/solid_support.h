@@ -70,8 +70,9 @@ void set_source_id(WFI_ENTITY *e, int id);
 
 // A block [0,a]x[0,b]x[0,c]: vertices 1..8, edges from 11, loops 31..36, faces 41..46, shell
 // 51, body 61. With bump > 0 the top face is a B-surface rising by bump in the middle of x,
-// and its two edges along x are B-curves.
-Body block(double a, double b, double c, double bump = 0);
+// and its two edges along x are B-curves. With ruled, the face x = 0 lies on a CAD-side ruled
+// surface (210) between its two edges along z.
+Body block(double a, double b, double c, double bump = 0, bool ruled = false);
 // A cylinder of radius r and height h on the Z axis with its seam line.
 Body cylinder(double r, double h);
 

@@ -474,6 +474,12 @@ template <void (*F)(WFI_ENTITY *, double, int *, double *, int *)> void make_sim
     F(c.g, c.b.scale, c.geom, c.m, c.code);
 }
 
+// Ruled and foreign surfaces, made as CAD objects first and their kernel surface copied.
+template <void (*F)(WFI_ENTITY *, int *, double *, int *)> void make_through_cad(Creation &c)
+{
+    F(c.g, c.geom, c.m, c.code);
+}
+
 void make_bcurve(Creation &c)
 {
     create_kaveltrin_bcurve(c.g, c.b.scale, c.geom, c.tol, c.m, c.code);
@@ -509,6 +515,10 @@ const CreatorRow CREATORS[] = {
     {WFI_TYPE_KV_TORUS, "TORUS", make_simple<create_kaveltrin_toroidal_surface>},
     {WFI_TYPE_KV_PLANE, "PLANE", make_simple<create_kaveltrin_plane>},
     {WFI_TYPE_KV_BSURFACE, "BSURFACE", make_bsurface},
+    {WFI_TYPE_RULED_SURFACE, "ruled surface",
+     make_through_cad<create_kaveltrin_from_ruled_surface>},
+    {WFI_TYPE_FOREIGN_SURFACE, "foreign surface",
+     make_through_cad<create_kaveltrin_from_foreign_surface>},
 };
 
 const CreatorRow *creator_of(int type)
