@@ -17,6 +17,7 @@
 #include "solid_support.h"
 #include "zqo_options.h"
 #include "zq_test_dir.h"
+#include "platsys/error.h"
 #include "zq_test_leaks.h"
 
 using namespace solidtest;
@@ -138,10 +139,14 @@ void escape_hook(int, const char *) { longjmp(escape, 1); }
 // zqo2530 left by a kernel failure that jumps past the builder's own frames; true when it did.
 bool build_escapes(WFI_ENTITY *rec, int *tag)
 {
+    // The jump out skips the builder's own failure frames: they are cancelled afterwards, so
+    // that no later failure in this process jumps into a frame that is gone.
+    const int depth = ERROR_ask_frame_count();
     if (setjmp(escape) == 0) {
         zqo2530(rec, tag);
         return false;
     }
+    ERROR_cancel_to_depth(depth);
     return true;
 }
 
