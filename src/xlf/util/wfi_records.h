@@ -143,11 +143,12 @@ struct WFI_VIEW_MEMBER { // 109
 };
 struct WFI_DRAFT_LINE {
     double x1, y1, x2, y2;
-    int32_t kind;
+    int32_t number;
+    int16_t kind; // 10 plain, 11-13 text bars, 14 symbol divider, 15 symbol stroke
 }; // 209
 struct WFI_DRAFT_ARC {
     double cx, cy, radius, start, end;
-    int32_t kind;
+    int32_t number;
 };                        // 210
 struct WFI_TEXT_SEGMENT { // 211
     char *text;

@@ -1,0 +1,54 @@
+// The readers of drafting objects (drafting aids, dimensions) and what they share: the common
+// part (preferences that differ from the part's, origin, associativities, related objects), the
+// annotation geometry and texts, symbol strokes, crosshatch boundaries and fill, and the apex of
+// angular dimensions.
+#pragma once
+
+#include <stdint.h>
+
+#include "cadapi/qf.h"
+#include "wfi.h"
+
+// A drafting object being read: the CAD object, its neutral record and the neutral part.
+struct ZQI_DRF_ARGS {
+    tag_t object;
+    WFI_ENTITY *record;
+    int part;
+};
+
+// A symbol transform: images of the x, y and z axes and a translation.
+struct ZQI_XFORM {
+    double x[3], y[3], z[3], t[3];
+};
+
+extern "C" {
+
+int zqi0250(tag_t object, int subtype, int part, WFI_ENTITY **record);
+int zqi0260(tag_t object, int subtype, int part, WFI_ENTITY **record);
+int zqif555X(ZQI_DRF_ARGS args);
+int zqif542X(tag_t object, int part, WFI_ENTITY *record);
+int get_xhatch_parms(ZQI_DRF_ARGS args);
+int get_areafill_parms(tag_t object, int ignored, WFI_ENTITY *record);
+int zqif556X(ZQI_DRF_ARGS args);
+int zqif557X(ZQI_DRF_ARGS args);
+int getBounds(ZQI_DRF_ARGS args);
+
+// Symbol strokes and their transforms.
+void getUDSxform(int32_t anchor, const double a[3], const double b[3], int mirror, int flip,
+                 double length, double height, ZQI_XFORM *xform);
+// 0, or -1 (transform untouched) when the two anchors share their x grid value.
+int getUDSxformTXT(const double position[3], const double params[6], int32_t p0, int32_t p1,
+                   ZQI_XFORM *xform);
+void getMirrorXform(const double point[3], double angle, ZQI_XFORM *xform);
+int createStrokeData(const int32_t *strokes, double length, double height, const ZQI_XFORM *xform,
+                     WFI_ENTITY *record);
+
+} // extern "C"
+
+// The material name of an area-fill pattern (1 to 9); "" for any other number.
+const char *zqi_areafill_material(int pattern);
+// A text that ends in ">" with its expression or attribute reference replaced by the value it
+// names (into out, of size bytes); 0 when it was replaced, 1 when it stays as it is.
+int zqi_drf_evaluate_text(const char *text, char *out, size_t size);
+// The point a stroke grid word stands for, with the symbol's length and height (z 0).
+void zqi_stroke_point(int32_t word, double length, double height, double p[3]);
