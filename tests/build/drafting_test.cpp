@@ -536,7 +536,7 @@ TEST_F(Drafting, DraftAidsOfPartsKeepTheirLimitsAndSplitTextsAtLineEnds)
     WFI_ENTITY *r = entity(WFI_TYPE_DIMENSION);
     *add_record<206>(r) = WFI_SHORT2{{0, 0}};
     for (int i = 0; i < 120; ++i)
-        *add_record<209>(r) = WFI_DRAFT_LINE{0, (double)i, 1, (double)i, 0};
+        *add_record<209>(r) = WFI_DRAFT_LINE{0, (double)i, 1, (double)i, 0, 0};
     for (int i = 0; i < 20; ++i) *add_record<210>(r) = WFI_DRAFT_ARC{0, 0, 1.0 + i, 0, 1, 0};
     WFI_TEXT_SEGMENT *t1 = add_record<211>(r);
     t1->text = pooled_text("A\nB");
@@ -569,7 +569,7 @@ TEST_F(Drafting, DraftAidsOfPartsKeepTheirLimitsAndSplitTextsAtLineEnds)
     // Drafting aids of kind 7 build the same object.
     WFI_ENTITY *aid = entity(WFI_TYPE_NOTE);
     add_int(aid, 7);
-    *add_record<209>(aid) = WFI_DRAFT_LINE{0, 0, 1, 1, 0};
+    *add_record<209>(aid) = WFI_DRAFT_LINE{0, 0, 1, 1, 0, 0};
     int u = built(aid);
     ASSERT_EQ(QF_OBJ_ask_type_and_subtype(u, &type, &sub), 0);
     EXPECT_EQ(QF_assorted_parts_subtype, sub);

@@ -3,13 +3,16 @@
 // boundaries, fill, apex, annotation geometry), and built again from those records.
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <string.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "bld_dispatch.h"
 #include "cadapi/draft.h"
+#include "cadapi/draft_objects.h"
 #include "cadapi/draft_read.h"
 #include "drf_common.h"
 #include "drafting_support.h"
@@ -341,6 +344,140 @@ TEST_F(DraftingRead, CrosshatchBoundariesAndPattern)
     int n = 0;
     ASSERT_EQ(wfi810(members, &n), 0);
     EXPECT_EQ(n, 4);
+}
+
+TEST_F(DraftingRead, SectionLinesGiveAnArrowPerCutSegment)
+{
+    int ints[100];
+    double reals[70];
+    char rs[8], ds[8];
+    ASSERT_EQ(QF_DRF_ask_preferences(ints, reals, rs, ds), 0);
+    ints[29] = 0;   // integer preference 30
+    reals[5] = 0.0; // real preference 6
+    ASSERT_EQ(QF_DRF_set_preferences(ints, reals, rs, ds), 0);
+    struct Case {
+        const char *what;
+        int type, placement;
+        double x, y, angle;
+    };
+    const Case cases[] = {
+        {"simple: arrow at the start", QF_DRAW_SIMPLE_SXLINE, 1, 0, 0, 0},
+        {"arrows at the ends", QF_DRAW_STEPPED_SXLINE, 3, 10, 0, M_PI},
+        {"revolved: at the end", QF_DRAW_REVOLVED_SXLINE, 1, 10, 0, M_PI},
+    };
+    for (const Case &c : cases) {
+        // A cut segment, one of no length (no direction, no arrow) and a bend.
+        const tag_t curves[3] = {line(0, 0, 0, 10, 0, 0), line(5, 5, 0, 5, 5, 0),
+                                 line(0, 0, 0, 0, 10, 0)};
+        const int kinds[3] = {1, 1, 2};
+        QF_DRAW_sxline_display_t display = {{4.0, 30.0, 2.5, 1.0, 6.0}, c.placement, 1};
+        tag_t sx = 0;
+        ASSERT_EQ(QF_DRAW_create_sxline(c.type, &display, 3, kinds, curves, &sx), 0);
+        WFI_ENTITY *e = read(sx);
+        ASSERT_NE(e, nullptr) << c.what;
+        EXPECT_EQ(*at<8>(e, 1), 7) << c.what;
+        ASSERT_EQ(count(e, 212), 1) << c.what;
+        WFI_DRAFT_ARROW *a = at<212>(e, 1);
+        EXPECT_EQ(a->x, c.x) << c.what;
+        EXPECT_EQ(a->y, c.y) << c.what;
+        EXPECT_NEAR(cos(a->angle), cos(c.angle), 1e-12) << c.what;
+        EXPECT_NEAR(sin(a->angle), sin(c.angle), 1e-12) << c.what;
+        EXPECT_EQ(a->kind, 1) << c.what;
+        EXPECT_EQ(at<1>(e, 1)->x, 5) << c.what; // the start of the last cut segment read
+        bool arrow_pref = false, length_pref = false;
+        for (int i = 1; i <= count(e, 213); ++i)
+            arrow_pref |= at<213>(e, i)->number == 30 && at<213>(e, i)->value == 1;
+        for (int i = 1; i <= count(e, 214); ++i)
+            length_pref |= at<214>(e, i)->number == 6 && at<214>(e, i)->value == 4.0;
+        EXPECT_TRUE(arrow_pref) << c.what;
+        EXPECT_TRUE(length_pref) << c.what;
+    }
+}
+
+// A leader through points M(1)..M(n) with a terminator of kind k at L4.
+QF_GDT_leader_t leader(std::vector<std::array<double, 3>> &points, int k)
+{
+    QF_GDT_leader_t l;
+    memset(&l, 0, sizeof l);
+    const double l1[3] = {0, 0, 0}, l2[3] = {10, 0, 0}, l3[3] = {0, 10, 0}, l4[3] = {2, 3, 0};
+    memcpy(l.l1, l1, sizeof l1);
+    memcpy(l.l2, l2, sizeof l2);
+    memcpy(l.l3, l3, sizeof l3);
+    memcpy(l.l4, l4, sizeof l4);
+    l.n_points = (int)points.size();
+    l.points = points.empty() ? nullptr : reinterpret_cast<double(*)[3]>(points.data());
+    l.terminator = k;
+    l.value104 = 1.25;
+    l.arrow_kind = 2;
+    l.terminator_colour = 5;
+    l.terminator_width = 1.9;
+    l.angle = M_PI / 2;
+    return l;
+}
+
+TEST_F(DraftingRead, GdtLeadersBecomeLinesAndTerminatorArrows)
+{
+    const double x[3] = {0, 1, 0}, y[3] = {-1, 0, 0};
+    double m[9];
+    tag_t matrix = 0, gdt = 0, wcs_before = 0, wcs_after = 0;
+    QF_MTX3_initialize(x, y, m);
+    ASSERT_EQ(QF_CSYS_create_matrix(m, &matrix), 0);
+    tag_t frame = note({"FRAME"}, 0, 0), member = line(0, 0, 0, 1, 1, 0);
+    std::vector<std::array<double, 3>> none, three = {{{10, 5, 0}}, {{10, 10, 0}}, {{5, 10, 0}}};
+    const QF_GDT_leader_t leaders[2] = {leader(none, 0), leader(three, 3)};
+    ASSERT_EQ(QF_GDT_create(1, &frame, 1, &member, matrix, 2, leaders, &gdt), 0);
+    ASSERT_EQ(QF_CSYS_ask_wcs(&wcs_before), 0);
+    WFI_ENTITY *out = reinterpret_cast<WFI_ENTITY *>(1);
+    ASSERT_EQ(im2000(gdt, WFI_PART_EXPORT, &out), 0);
+    ASSERT_EQ(QF_CSYS_ask_wcs(&wcs_after), 0);
+    EXPECT_EQ(wcs_after, wcs_before);
+    int lines = 0, aids = 0;
+    ASSERT_EQ(wfi140(WFI_PART_EXPORT, 30, &lines), 0);
+    ASSERT_EQ(wfi140(WFI_PART_EXPORT, 250, &aids), 0);
+    EXPECT_EQ(lines, 1 + 2 + 5); // the member, then 2 and 5 leader lines
+    EXPECT_EQ(aids, 2);          // the frame and one terminator
+    WFI_ENTITY *arrow = nullptr;
+    ASSERT_EQ(wfi123(WFI_PART_EXPORT, 250, 2, &arrow), 0);
+    intptr_t tag = -1;
+    wfi255(arrow, &tag);
+    EXPECT_EQ(tag, 0);
+    EXPECT_EQ(count(arrow, 102), 1);
+    WFI_DRAFT_ARROW *a = at<212>(arrow, 1);
+    EXPECT_NEAR(a->x, -3, 1e-12); // L4 through the matrix
+    EXPECT_NEAR(a->y, 2, 1e-12);
+    EXPECT_EQ(a->kind, 2);
+    bool real29 = false;
+    for (int i = 1; i <= count(arrow, 214); ++i)
+        real29 |= at<214>(arrow, i)->number == 29 && at<214>(arrow, i)->value == 1.25;
+    EXPECT_TRUE(real29);
+    // The direction line runs from K (L3 mapped) toward N (M(1) mapped).
+    WFI_DRAFT_LINE *d = at<209>(arrow, 1);
+    EXPECT_NEAR(d->x1, -10, 1e-12);
+    EXPECT_GT(d->x2 - d->x1, 0);
+    EXPECT_NEAR((d->y2 - d->y1) / (d->x2 - d->x1), 2, 1e-6);
+}
+
+TEST_F(DraftingRead, AVerticalLeaderHasADirectionAndNoPointAtAnotherX)
+{
+    std::vector<std::array<double, 3>> up = {{{0, 20, 0}}};
+    const QF_GDT_leader_t l = leader(up, 1);
+    tag_t gdt = 0;
+    ASSERT_EQ(QF_GDT_create(0, nullptr, 0, nullptr, 0, 1, &l, &gdt), 0);
+    WFI_ENTITY *out = nullptr;
+    ASSERT_EQ(zqi0248(gdt, WFI_PART_EXPORT, &out), 0);
+    EXPECT_EQ(out, nullptr);
+    WFI_ENTITY *arrow = nullptr;
+    ASSERT_EQ(wfi135(WFI_PART_EXPORT, 250, &arrow), 0);
+    WFI_DRAFT_LINE *d = at<209>(arrow, 1);
+    EXPECT_EQ(d->x2, d->x1);
+    EXPECT_GT(d->y2, d->y1);
+    const double k[3] = {0, 10, 0}, n[3] = {0, 20, 0}, slanted[3] = {10, 20, 0};
+    double p[3] = {7, 7, 7};
+    EXPECT_EQ(gdt_line_point_at(k, n, p), -1);
+    EXPECT_EQ(p[0], 7);
+    EXPECT_EQ(gdt_line_point_at(k, slanted, p), 0);
+    EXPECT_NEAR(p[0], -1e-7, 1e-18);
+    EXPECT_NEAR(p[1], 10 - 1e-7, 1e-15);
 }
 
 TEST_F(DraftingRead, AreaFillPatternsOutsideOneToNineHaveNoName)

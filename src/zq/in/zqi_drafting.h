@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include <string>
+
 #include "cadapi/qf.h"
 #include "wfi.h"
 
@@ -43,8 +45,24 @@ void getMirrorXform(const double point[3], double angle, ZQI_XFORM *xform);
 int createStrokeData(const int32_t *strokes, double length, double height, const ZQI_XFORM *xform,
                      WFI_ENTITY *record);
 
+// Section lines, GD&T objects and their leaders.
+int zqi0202(tag_t object, int part, WFI_ENTITY **record);
+int zqi0248(tag_t object, int part, WFI_ENTITY **record);
+int createGdtLeader(tag_t object, const struct QF_GDT_leader_s *leader, int part);
+int create_gdt_leader_line(tag_t object, int part, const struct QF_GDT_leader_s *leader,
+                           const double start[3], const double end[3]);
+void map_gdt_point_to_abs(tag_t object, const double point[3], double out[3]);
+// The point of line KN at x = K.x - 1e-7: 0, or -1 for a vertical line (out untouched).
+int gdt_line_point_at(const double k[3], const double n[3], double out[3]);
+
 } // extern "C"
 
+// Elements 213 and 214 for the integer and real preferences (numbered from 1) that differ from
+// the part's, reals by more than 0.00001; 0 or the store's status.
+int zqi_drf_put_preferences(WFI_ENTITY *record, const int *ints, const int *part_ints, int n_ints,
+                            const double *reals, const double *part_reals, int n_reals);
+// The upper-cased name of font `font` in the work part's font table; "" when unknown.
+std::string zqi_drf_font_name(int font);
 // The material name of an area-fill pattern (1 to 9); "" for any other number.
 const char *zqi_areafill_material(int pattern);
 // A text that ends in ">" with its expression or attribute reference replaced by the value it

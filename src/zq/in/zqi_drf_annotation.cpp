@@ -106,20 +106,6 @@ bool attribute_reference(const std::string &s, char *out, size_t size)
     return attribute_text(object, title, out, size);
 }
 
-// The upper-cased name of font `font` in the work part's font table; "" when unknown.
-std::string font_name(int font)
-{
-    tag_t table = 0;
-    if (QF_OBJ_cycle_objs_in_part(QF_ASSEM_ask_work_part(), FONT_TABLE_TYPE, &table) != 0 || !table)
-        return "";
-    char *name = nullptr;
-    if (QF_ZQFONT_ask_font_name(table, font, &name) != 0 || !name) return "";
-    std::string s = name;
-    QF_free(name);
-    for (char &c : s) c = (char)toupper((unsigned char)c);
-    return s;
-}
-
 // Marks an ID symbol or a GD&T frame from the first text segment type that gives one.
 void mark_text_type(int t, TextState *st)
 {
@@ -168,7 +154,7 @@ int text_step(const QF_DRF_ann_step_t &step, WFI_ENTITY *record, bool write, Tex
 {
     mark_text_type(step.type, st);
     int font_number = du130_(&step);
-    std::string font = write ? font_name(font_number) : "";
+    std::string font = write ? zqi_drf_font_name(font_number) : "";
     if (write) ++st->block;
     for (int line = 1; line <= step.count; ++line) {
         int n = 0;
@@ -245,6 +231,19 @@ int walk(WFI_ENTITY *record, bool write, TextState *st)
 }
 
 } // namespace
+
+std::string zqi_drf_font_name(int font)
+{
+    tag_t table = 0;
+    if (QF_OBJ_cycle_objs_in_part(QF_ASSEM_ask_work_part(), FONT_TABLE_TYPE, &table) != 0 || !table)
+        return "";
+    char *name = nullptr;
+    if (QF_ZQFONT_ask_font_name(table, font, &name) != 0 || !name) return "";
+    std::string s = name;
+    QF_free(name);
+    for (char &c : s) c = (char)toupper((unsigned char)c);
+    return s;
+}
 
 int zqi_drf_evaluate_text(const char *text, char *out, size_t size)
 {

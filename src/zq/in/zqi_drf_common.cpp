@@ -36,15 +36,8 @@ void blank_strings(Prefs *p)
 // The differing integer, real and string preferences as elements 213, 214 and 215.
 int put_differences(WFI_ENTITY *record, const Prefs &own, const Prefs &part)
 {
-    int rc = 0;
-    for (int i = 0; i < N_INTS && rc == 0; ++i)
-        if (own.ints[i] != part.ints[i])
-            if (WFI_INT_PREFERENCE *p = zqi_append<213>(record, &rc))
-                *p = {(int16_t)(i + 1), (int16_t)own.ints[i]};
-    for (int i = 0; i < N_REALS && rc == 0; ++i)
-        if (fabs(own.reals[i] - part.reals[i]) > REAL_TOLERANCE)
-            if (WFI_REAL_PREFERENCE *p = zqi_append<214>(record, &rc))
-                *p = {own.reals[i], (int16_t)(i + 1)};
+    int rc = zqi_drf_put_preferences(record, own.ints, part.ints, N_INTS, own.reals, part.reals,
+                                     N_REALS);
     for (int k = 0; k < 2 && rc == 0; ++k)
         if (strncmp(own.strings[k], part.strings[k], 8) != 0)
             if (WFI_TEXT_PREFERENCE *p = zqi_append<215>(record, &rc)) {
@@ -156,6 +149,21 @@ int read_related(const ZQI_DRF_ARGS &a)
 }
 
 } // namespace
+
+int zqi_drf_put_preferences(WFI_ENTITY *record, const int *ints, const int *part_ints, int n_ints,
+                            const double *reals, const double *part_reals, int n_reals)
+{
+    int rc = 0;
+    for (int i = 0; i < n_ints && rc == 0; ++i)
+        if (ints[i] != part_ints[i])
+            if (WFI_INT_PREFERENCE *p = zqi_append<213>(record, &rc))
+                *p = {(int16_t)(i + 1), (int16_t)ints[i]};
+    for (int i = 0; i < n_reals && rc == 0; ++i)
+        if (fabs(reals[i] - part_reals[i]) > REAL_TOLERANCE)
+            if (WFI_REAL_PREFERENCE *p = zqi_append<214>(record, &rc))
+                *p = {reals[i], (int16_t)(i + 1)};
+    return rc;
+}
 
 extern "C" int zqif555X(ZQI_DRF_ARGS a)
 {
