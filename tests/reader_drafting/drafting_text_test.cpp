@@ -51,6 +51,19 @@ protected:
         return out;
     }
 
+    // A one-line note at the origin, read.
+    WFI_ENTITY *read_note(const char *text)
+    {
+        char *lines[] = {const_cast<char *>(text)};
+        const double p[3] = {0, 0, 0};
+        int t = 0;
+        zqof5540(lines, 1, p, &t, 0);
+        EXPECT_NE(t, 0);
+        WFI_ENTITY *e = nullptr;
+        EXPECT_EQ(im2000(t, WFI_PART_EXPORT, &e), 0);
+        return e;
+    }
+
     tag_t named = 0;
 };
 
@@ -77,13 +90,7 @@ TEST_F(DraftingText, ReferencesInTextsBecomeTheirValues)
 
 TEST_F(DraftingText, ANoteWithAReferenceIsReadWithItsValue)
 {
-    char *lines[] = {const_cast<char *>("L=<X0.2@len> MM")};
-    const double p[3] = {0, 0, 0};
-    int t = 0;
-    zqof5540(lines, 1, p, &t, 0);
-    ASSERT_NE(t, 0);
-    WFI_ENTITY *e = nullptr;
-    ASSERT_EQ(im2000(t, WFI_PART_EXPORT, &e), 0);
+    WFI_ENTITY *e = read_note("L=<X0.2@len> MM");
     ASSERT_NE(e, nullptr);
     ASSERT_EQ(count(e, 211), 3);
     std::vector<std::string> texts;
@@ -98,6 +105,64 @@ TEST_F(DraftingText, ANoteWithAReferenceIsReadWithItsValue)
     WFI_TEXT_REF *own = nullptr;
     ASSERT_EQ(wfi_element<201>(e, 1, &own), 0);
     EXPECT_STREQ(own->text, "L=<X0.2@len> MM");
+}
+
+TEST_F(DraftingText, SymbolsNamedInTextAreDrawnAfterTheLines)
+{
+    struct Case {
+        const char *text;
+        int segments, strokes;
+    };
+    const Case cases[] = {{"A<%square>B", 3, 4}, {"<%NOPE>", 1, 0}, {"<%WAYTOOLONGNAME>", 1, 0}};
+    for (const Case &c : cases) {
+        WFI_ENTITY *e = read_note(c.text);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(count(e, 211), c.segments) << c.text;
+        ASSERT_EQ(count(e, 209), c.strokes) << c.text;
+        for (int i = 1; i <= c.strokes; ++i) {
+            WFI_DRAFT_LINE *l = nullptr;
+            ASSERT_EQ(wfi_element<209>(e, i, &l), 0);
+            EXPECT_EQ(l->kind, 15) << c.text;
+        }
+    }
+}
+
+TEST_F(DraftingText, StandAloneSymbolsAreStrokesPlacedFlippedOrMirrored)
+{
+    struct Case {
+        const char *what;
+        int flags;
+        double x1, y1, x2, y2; // the first stroke line
+    };
+    const Case cases[] = {
+        {"plain", 0, 10, 10, 14, 10},
+        {"mirrored: drawn from the direction point back", 2, 20, 10, 16, 10},
+        {"mirrored and flipped, then mirrored through the origin's line", 3, 20, 10, 16, 10},
+    };
+    for (const Case &c : cases) {
+        const double origin[3] = {10, 10, 0}, direction[3] = {20, 10, 0};
+        tag_t s = 0;
+        ASSERT_EQ(QF_DRF_create_symbol("SQUARE", origin, direction, c.flags, 0, 4, 2, &s), 0);
+        WFI_ENTITY *e = nullptr;
+        ASSERT_EQ(im2000(s, WFI_PART_EXPORT, &e), 0) << c.what;
+        ASSERT_NE(e, nullptr);
+        int32_t *subtype = nullptr;
+        ASSERT_EQ(wfi_element<8>(e, 1, &subtype), 0);
+        EXPECT_EQ(*subtype, 10);
+        ASSERT_EQ(count(e, 209), 4) << c.what;
+        EXPECT_EQ(count(e, 211), 0) << c.what;
+        WFI_DRAFT_LINE *l = nullptr;
+        ASSERT_EQ(wfi_element<209>(e, 1, &l), 0);
+        EXPECT_NEAR(l->x1, c.x1, 1e-9) << c.what;
+        EXPECT_NEAR(l->y1, c.y1, 1e-9) << c.what;
+        EXPECT_NEAR(l->x2, c.x2, 1e-9) << c.what;
+        EXPECT_NEAR(l->y2, c.y2, 1e-9) << c.what;
+        EXPECT_EQ(l->kind, 15);
+        EXPECT_EQ(count(e, 13), 1) << c.what;
+    }
+    WFI_ENTITY *record = nullptr;
+    ASSERT_EQ(wfi200(250, &record), 0);
+    EXPECT_EQ(zqif518X(2, 0, record), -1);
 }
 
 // Stroke words: x grid in bits 7 to 13, y grid in bits 0 to 6, bit 15 a move.

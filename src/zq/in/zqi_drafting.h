@@ -45,6 +45,13 @@ void getMirrorXform(const double point[3], double angle, ZQI_XFORM *xform);
 int createStrokeData(const int32_t *strokes, double length, double height, const ZQI_XFORM *xform,
                      WFI_ENTITY *record);
 
+// Symbol strokes: mode 0 a stand-alone symbol (with its box), 1 symbols embedded in the
+// annotation's lines and arcs; other modes -1.
+int zqif518X(int mode, tag_t object, WFI_ENTITY *record);
+// The strokes of a symbol named in text ("<%NAME>"); -1 for an unknown symbol.
+int processTextUDS(int ignored, WFI_ENTITY *record, const char *text, const double position[3],
+                   const double params[6]);
+
 // Section lines, GD&T objects and their leaders.
 int zqi0202(tag_t object, int part, WFI_ENTITY **record);
 int zqi0248(tag_t object, int part, WFI_ENTITY **record);

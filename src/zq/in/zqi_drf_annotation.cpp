@@ -178,6 +178,9 @@ int text_step(const QF_DRF_ann_step_t &step, WFI_ENTITY *record, bool write, Tex
                     const int words[4] = {st->block, line, k, step.type};
                     rc = put_text(record, sub, text, font, font_number, words);
                     if (sub.kind == 3) count_sequences(sub.text, st);
+                    // A symbol named in the text: its strokes follow the lines so far.
+                    if (rc == 0 && sub.kind == 3 && starts_with(text, "<%") && ends_with(text, ">"))
+                        processTextUDS(0, record, text.c_str(), sub.position, sub.params);
                 }
             }
             QF_free(sub.text);

@@ -87,8 +87,7 @@ int embedded_symbols(const ZQI_DRF_ARGS &a)
 {
     int used = 0;
     if (QF_DRF_ask_symbols_used(a.object, &used) != 0 || used <= 0) return 0;
-    // The objects of this CAD layer draw no user-defined symbols of their own.
-    return 0;
+    return zqif518X(1, a.object, a.record);
 }
 
 double distance(const double a[3], const double b[3])
@@ -130,8 +129,7 @@ int zqi0250(tag_t object, int subtype, int part, WFI_ENTITY **out)
     ZQI_DRF_ARGS a = {object, e, part};
     rc |= zqif555X(a);
     if (subtype == SUBTYPE_SYMBOL) {
-        // A stand-alone symbol draws strokes of a symbol font; this layer keeps only its box.
-        rc |= getBounds(a);
+        rc |= zqif518X(0, object, e);
     } else {
         rc |= zqif557X(a);
         rc |= embedded_symbols(a);

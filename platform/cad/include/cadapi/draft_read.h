@@ -111,6 +111,28 @@ void qf5555_(const tag_t *dimension, tag_t *object1, tag_t *object2, int *ifail)
 void h630_(const double s1[3], const double e1[3], const double s2[3], const double e2[3],
            int *kind, double p[3]);
 
+/* User-defined symbols. The symbol font of this layer holds "SQUARE", "CROSS" and "TRIANGLE",
+ * each of size 1, drawn on a grid of 0..127 in x and y: a stroke word holds the x grid value in
+ * bits 7 to 13, the y grid value in bits 0 to 6, and bit 15 for a move (clear: a draw).
+ * et9402_ looks a name up (8 characters, blank-padded, upper case): its size and number, -1 for
+ * none; et9403_ gives its two extent words; et9404_ its two anchor words and its strokes (count
+ * first, at most capacity - 1 words). */
+void et9402_(const char name[8], int *size, int *number);
+void et9403_(const int *number, int32_t extent[2]);
+void et9404_(const int *number, int32_t anchor[2], int32_t *strokes, int capacity);
+/* The text in the CAD system's character encoding (a copy freed with QF_free). */
+char *CMSG_convert_c_to_cmsg(const char *text);
+/* A stand-alone symbol (type 25 subtype 10) of a symbol of the font: origin, direction point,
+ * flags (bit 0 flip, bit 1 mirror), angle, length and height. */
+#define QF_symbol_subtype 10
+int QF_DRF_create_symbol(const char *name, const double origin[3], const double direction[3],
+                         int flags, double angle, double length, double height, tag_t *symbol);
+/* Its origin, direction point and symbol name (8 characters and a NUL). */
+int QF_DRF_ask_symbol_data(tag_t symbol, double origin[3], double direction[3], char name[9]);
+/* Its font entry (the symbol's number in the font), flags, angle, length and height. */
+int ANN_USRSYM_ask_symbol_parameters(tag_t symbol, int *number, int *flags, double *angle,
+                                     double *length, double *height);
+
 /* Expressions of the work part ("name=value"): QF_MODL_create_exp makes or replaces one;
  * QF_MODL_ask_exp gives its "name=value" text (an allocated copy freed with QF_free);
  * QF_MODL_eval_exp its value. QF_ERR_NOT_FOUND for an unknown name. Expressions are not kept in
