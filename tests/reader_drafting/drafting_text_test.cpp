@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+
+#include <cmath>
 #include <string.h>
 
 #include <string>
@@ -163,6 +165,42 @@ TEST_F(DraftingText, StandAloneSymbolsAreStrokesPlacedFlippedOrMirrored)
     WFI_ENTITY *record = nullptr;
     ASSERT_EQ(wfi200(250, &record), 0);
     EXPECT_EQ(zqif518X(2, 0, record), -1);
+}
+
+TEST_F(DraftingText, SymbolsEmbeddedInLinesAndArcsFollowThem)
+{
+    draftingtest::PartsAid pa;
+    pa.lines.n = 1;
+    const double l[4] = {0, 0, 10, 0};
+    memcpy(pa.lines.lines[0], l, sizeof l);
+    pa.lines.segments[0] = 1;
+    pa.arcs.n = 1;
+    const double a[5] = {0, 0, 5, 5.5, 0.5}; // runs through angle 0
+    memcpy(pa.arcs.arcs[0], a, sizeof a);
+    tag_t aid = pa.make();
+    ASSERT_NE(aid, 0);
+    ASSERT_EQ(QF_DRF_embed_symbol(aid, 1, 1, "SQUARE", 50, 0, 2, 2), 0);
+    ASSERT_EQ(QF_DRF_embed_symbol(aid, 2, 1, "CROSS", 50, 0, 2, 2), 0);
+    // Half its length reaches the radius: left out, never drawn at NaN.
+    ASSERT_EQ(QF_DRF_embed_symbol(aid, 2, 1, "SQUARE", 10, 0, 10, 2), 0);
+    WFI_ENTITY *e = nullptr;
+    ASSERT_EQ(im2000(aid, WFI_PART_EXPORT, &e), 0);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(count(e, 209), 1 + 4 + 2); // the line, a square on it, a cross on the arc
+    WFI_DRAFT_LINE *first = nullptr, *cross = nullptr;
+    ASSERT_EQ(wfi_element<209>(e, 2, &first), 0);
+    // The square's anchor (its grid origin) sits half way along the line.
+    EXPECT_NEAR(first->x1, 5, 1e-9);
+    EXPECT_NEAR(first->y1, 0, 1e-9);
+    EXPECT_EQ(first->kind, 15);
+    ASSERT_EQ(wfi_element<209>(e, 6, &cross), 0);
+    double mid = 5.5 + 0.5 * (0.5 + 2 * M_PI - 5.5);
+    double ux = cos(mid), uy = sin(mid);
+    // The cross starts on the arc at the middle of its sweep through angle 0, not at 3 o'clock
+    // of a backwards sweep; its first stroke runs from its lower left corner.
+    EXPECT_TRUE(std::isfinite(cross->x1) && std::isfinite(cross->y1));
+    EXPECT_NEAR(cross->x1 * uy - cross->y1 * ux, 0, 1.0); // close to the radius through mid
+    EXPECT_GT(cross->x1 * ux + cross->y1 * uy, 3.0);
 }
 
 // Stroke words: x grid in bits 7 to 13, y grid in bits 0 to 6, bit 15 a move.

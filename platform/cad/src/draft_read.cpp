@@ -168,7 +168,20 @@ int QF_DRF_ask_symbols_used(tag_t object, int *count)
 {
     if (!count) return QF_ERR_BAD_ARGUMENT;
     *count = 0;
-    return draft_of(object) ? QF_OK : QF_ERR_WRONG_TYPE;
+    if (!draft_of(object)) return QF_ERR_WRONG_TYPE;
+    int places[2] = {0, 0};
+    es2682_(&object, places);
+    for (int i = 1; i <= places[0]; ++i) {
+        tag_t embedding = 0;
+        int n = 0;
+        if (ANN_LINE_ask_num_embedded_symbols(object, i, &embedding, &n) == QF_OK) *count += n;
+    }
+    for (int i = 1; i <= places[1]; ++i) {
+        int n = 0;
+        es265d_(&object, &i, &n);
+        *count += n;
+    }
+    return QF_OK;
 }
 
 int QF_DRF_set_draft_common(tag_t object)

@@ -29,7 +29,7 @@ void es2661_(const tag_t *object, const int *k, tag_t *assoc, int *type, int *mo
  * layer have none of their own. */
 void es2648_(const tag_t *object, int *count);
 void es2647_(const tag_t *object, const int *n, tag_t *related, int *ifail);
-/* Number of user-defined symbols the object draws (0 for the objects of this layer). */
+/* Number of user-defined symbols embedded in the object's annotation lines and arcs. */
 int QF_DRF_ask_symbols_used(tag_t object, int *count);
 
 /* Annotation segments: kinds, and the text segment types of ID symbols (8 + shape - 1). */
@@ -132,6 +132,25 @@ int QF_DRF_ask_symbol_data(tag_t symbol, double origin[3], double direction[3], 
 /* Its font entry (the symbol's number in the font), flags, angle, length and height. */
 int ANN_USRSYM_ask_symbol_parameters(tag_t symbol, int *number, int *flags, double *angle,
                                      double *length, double *height);
+
+/* Symbols embedded in a draft aid's annotation lines and arcs (numbered from 1 as the
+ * annotation gives them), each at a percentage of its line or arc, with flags, length and
+ * height. es2682_: the numbers of lines (counts[0]) and arcs (counts[1]) that can hold symbols;
+ * ANN_LINE_ask_num_embedded_symbols and es265d_: the symbols on line or arc i;
+ * ANN_USRSYM_ask_embedded_symbol_data: symbol j (1-based) of line (kind 1) or arc (kind 2) i;
+ * es2611_: the ends of line i; es2621_, es2622_, es2623_: centre, start and end angle, and
+ * radius of arc i. */
+int QF_DRF_embed_symbol(tag_t object, int kind, int index, const char *name, int percent, int flags,
+                        double length, double height);
+void es2682_(const tag_t *object, int counts[2]);
+int ANN_LINE_ask_num_embedded_symbols(tag_t object, int line, tag_t *embedding, int *count);
+void es265d_(const tag_t *object, const int *arc, int *count);
+int ANN_USRSYM_ask_embedded_symbol_data(tag_t embedding, int kind, int index, int j, int *number,
+                                        int *percent, int *flags, double *length, double *height);
+void es2611_(const tag_t *object, const int *line, double e0[3], double e1[3]);
+void es2621_(const tag_t *object, const int *arc, double centre[3]);
+void es2622_(const tag_t *object, const int *arc, double angles[2]);
+void es2623_(const tag_t *object, const int *arc, double *radius);
 
 /* Expressions of the work part ("name=value"): QF_MODL_create_exp makes or replaces one;
  * QF_MODL_ask_exp gives its "name=value" text (an allocated copy freed with QF_free);
