@@ -247,6 +247,42 @@ TEST_F(DraftingRead, AssociatedObjectsComeWithTheirTypesAndPoints)
     EXPECT_STREQ(at<211>(e, 1)->text, "12.5");
 }
 
+TEST_F(DraftingRead, DraftingPointsGiveTheirObjectsOrAPointOfTheirOwn)
+{
+    tag_t on = line(0, 0, 0, 10, 0, 0);
+    const double param = 2.7, p1[3] = {1, 2, 0}, p2[3] = {0.5, 0.5, 0};
+    tag_t along = 0, free = 0;
+    ASSERT_EQ(QF_DRF_create_drafting_point(1, &on, &param, p1, p2, &along), 0);
+    ASSERT_EQ(QF_DRF_create_drafting_point(0, nullptr, nullptr, p2, p2, &free), 0);
+    tag_t d = linear_dimension(along, free, "7", "");
+    WFI_ENTITY *e = read(d);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(count(e, 111), 2);
+    EXPECT_EQ(at<206>(e, 1)->v[0], 1);
+    int type = 0;
+    ASSERT_EQ(wfi230(at<111>(e, 1)->entity, &type), 0);
+    EXPECT_EQ(type, 30); // the line the first point lies on
+    EXPECT_EQ(at<206>(e, 2)->v[0], 0);
+    EXPECT_EQ(at<206>(e, 2)->v[1], 2); // its parameter, truncated
+    EXPECT_EQ(at<1>(e, 2)->x, 1.5);    // the sum of its two points
+    EXPECT_EQ(at<1>(e, 2)->y, 2.5);
+    WFI_ENTITY *own = at<111>(e, 2)->entity;
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(wfi230(own, &type), 0);
+    EXPECT_EQ(type, 20); // a point record made for the free drafting point
+    EXPECT_EQ(at<1>(own, 1)->x, 1.0);
+    int part = 0;
+    ASSERT_EQ(wfi235(own, &part), 0);
+    EXPECT_EQ(part, WFI_PART_EXPORT);
+    // A drafting point on an object that is gone ends the reading of associativities.
+    ASSERT_EQ(QF_OBJ_delete_object(on), 0);
+    WFI_ENTITY *again = nullptr;
+    ASSERT_EQ(zqi0260(linear_dimension(along, free, "8", ""), 1, WFI_PART_EXPORT, &again), 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(at<206>(again, 1)->v[0], 0);
+    EXPECT_EQ(count(again, 111), 0);
+}
+
 TEST_F(DraftingRead, ADeletedAssociatedObjectLeavesTheStatusAtZero)
 {
     tag_t a = line(0, 0, 0, 10, 0, 0), b = line(0, 5, 0, 10, 5, 0);

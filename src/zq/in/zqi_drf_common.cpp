@@ -10,6 +10,7 @@
 #include "zqi_drafting.h"
 #include "zqi_entity.h"
 #include "zqi_masks.h"
+#include "zqi_readers.h"
 #include "zqi_structure.h"
 
 namespace {
@@ -98,6 +99,45 @@ void assoc_point(const ZQI_DRF_ARGS &a, int type, int subtype, tag_t object, int
         qf5552_(&a.object, p);
 }
 
+// One associativity element triple: 111 (the entity, may be none), 206 {a, b}, 1 (the point).
+int put_assoc(WFI_ENTITY *record, WFI_ENTITY *entity, int a, int b, const double p[3])
+{
+    int rc = 0;
+    if (WFI_ENTITY_REF *r = zqi_append<111>(record, &rc)) r->entity = entity;
+    if (WFI_SHORT2 *s = zqi_append<206>(record, &rc)) *s = WFI_SHORT2{{(int16_t)a, (int16_t)b}};
+    if (WFI_XYZ *x = zqi_append<1>(record, &rc)) *x = {p[0], p[1], p[2]};
+    return rc;
+}
+
+// An associative drafting point: one triple per object it lies on, or a point record of its
+// own when it lies on none; 0, 43 for an object that is not alive, or the store's status.
+int read_drafting_point(const ZQI_DRF_ARGS &a, tag_t point)
+{
+    int n = 0, ifail = 0;
+    tag_t objects[4];
+    double params[4], p1[3], p2[3];
+    es2538_(&point, &n, objects, params, p1, p2, &ifail);
+    if (ifail != 0) return ifail;
+    const double at[3] = {p1[0] + p2[0], p1[1] + p2[1], p1[2] + p2[2]};
+    for (int j = 0; j < n; ++j) {
+        WFI_ENTITY *read = nullptr;
+        if (objects[j]) {
+            if (QF_OBJ_ask_status(objects[j]) != QF_OBJ_ALIVE) return STATUS_MISSING;
+            if (zqi_mask(objects[j]) && im2000(objects[j], a.part, &read) != 0) read = nullptr;
+        }
+        if (int rc = put_assoc(a.record, read, 0, (int)params[j], at)) return rc;
+    }
+    if (n > 0) return 0;
+    WFI_ENTITY *own = nullptr;
+    int rc = wfi200(20, &own);
+    if (rc != 0) return rc;
+    if (WFI_XYZ *x = zqi_append<1>(own, &rc)) *x = {at[0], at[1], at[2]};
+    rc |= wfi264((int)point, QF_drafting_entity_type, 37, own);
+    if (rc == 0 && zqies0600) rc = zqies0600(point, a.part, own);
+    if (rc == 0) rc = wfi115(a.part, own);
+    return rc != 0 ? rc : put_assoc(a.record, own, 0, 0, at);
+}
+
 // Reads the associated objects; their count, and 0 or 43 for a missing or dead object.
 int read_associativities(const ZQI_DRF_ARGS &a, int type, int subtype, int *counted)
 {
@@ -110,17 +150,19 @@ int read_associativities(const ZQI_DRF_ARGS &a, int type, int subtype, int *coun
         es2661_(&a.object, &k, &object, &assoc_type, &modifier, &ifail);
         if (ifail != 0) return ifail;
         if (!object || QF_OBJ_ask_status(object) != QF_OBJ_ALIVE) return STATUS_MISSING;
+        int otype = 0, osub = 0;
+        if (QF_OBJ_ask_type_and_subtype(object, &otype, &osub) == 0 &&
+            otype == QF_drafting_entity_type && osub == QF_drafting_point_subtype) {
+            if (int rc = read_drafting_point(a, object)) return rc;
+            continue;
+        }
         if (!zqi_mask(object)) continue;
         WFI_ENTITY *read = nullptr;
         if (im2000(object, a.part, &read) != 0) return 1;
         if (!read) continue;
-        int rc = 0;
-        if (WFI_ENTITY_REF *r = zqi_append<111>(a.record, &rc)) r->entity = read;
-        if (WFI_SHORT2 *s = zqi_append<206>(a.record, &rc))
-            *s = WFI_SHORT2{{(int16_t)assoc_type, (int16_t)modifier}};
-        if (WFI_XYZ *p = zqi_append<1>(a.record, &rc))
-            assoc_point(a, type, subtype, object, assoc_type, modifier, &p->x);
-        if (rc != 0) return rc;
+        double p[3];
+        assoc_point(a, type, subtype, object, assoc_type, modifier, p);
+        if (int rc = put_assoc(a.record, read, assoc_type, modifier, p)) return rc;
     }
     return 0;
 }

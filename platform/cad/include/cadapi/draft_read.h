@@ -25,6 +25,14 @@ void es2662_(const tag_t *object, int *count);
 /* Associativity k (1-based): the object, the associativity type and modifier; *ifail 0 or a
  * code. */
 void es2661_(const tag_t *object, const int *k, tag_t *assoc, int *type, int *modifier, int *ifail);
+/* Associative drafting points (type 25 subtype 37): at most four objects they lie on with a
+ * parameter on each, and two points whose sum is the drafting point. es2538_ gives them back
+ * (unused slots 0). */
+#define QF_drafting_point_subtype 37
+int QF_DRF_create_drafting_point(int n, const tag_t *objects, const double *params,
+                                 const double p1[3], const double p2[3], tag_t *point);
+void es2538_(const tag_t *point, int *n, tag_t objects[4], double params[4], double p1[3],
+             double p2[3], int *ifail);
 /* Related objects of a drafting object: their number and the n-th (1-based). Objects of this
  * layer have none of their own. */
 void es2648_(const tag_t *object, int *count);
