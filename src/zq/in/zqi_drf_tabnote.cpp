@@ -157,6 +157,7 @@ int note_segments(tag_t note, const QF_TABNOT_cell_prefs_t &p, double w, double 
 
 extern "C" {
 
+// The text of one cell through a temporary note, placed as the cell aligns it.
 int zqi0165_cell_note(const double origin[3], tag_t cell, WFI_ENTITY *record)
 {
     char *text = nullptr;
@@ -192,6 +193,7 @@ int zqi0165_cell_note(const double origin[3], tag_t cell, WFI_ENTITY *record)
     return rc;
 }
 
+// The borders and cell texts of one row; the cursor moves to the next row.
 int zqi0165_row(Table &t, tag_t row, const double origin[3], Cursor &c)
 {
     int n = 0;
@@ -246,6 +248,7 @@ int zqi0165_row(Table &t, tag_t row, const double origin[3], Cursor &c)
     return rc;
 }
 
+// The table's header rows, drawn at the cursor.
 int zqi0165_header_rows(Table &t, const double origin[3], Cursor &c)
 {
     int n = 0, rc = QF_TABNOT_ask_nm_header_rows(t.tag, &n);
