@@ -15,6 +15,9 @@
 #include <Quantity_Color.hxx>
 #include <STEPCAFControl_Reader.hxx>
 #include <STEPControl_Reader.hxx>
+#include <StepBasic_Product.hxx>
+#include <StepBasic_ProductDefinition.hxx>
+#include <StepBasic_ProductDefinitionFormation.hxx>
 #include <StepRepr_NextAssemblyUsageOccurrence.hxx>
 #include <XSControl_WorkSession.hxx>
 #include <TColStd_HSequenceOfExtendedString.hxx>
@@ -25,7 +28,6 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
-#include <XCAFApp_Application.hxx>
 #include <XCAFDoc_ColorTool.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
 #include <XCAFDoc_LayerTool.hxx>
@@ -214,16 +216,28 @@ void xcaf_walk(const XcafTools &x, const TDF_Label &label, const TopLoc_Location
 
 struct Reading {
     std::vector<Placed> solids;
-    int usages = 0; // next_assembly_usage_occurrence instances
+    int usages = 0;                   // next_assembly_usage_occurrence instances
+    std::set<std::string> products;   // their ids
+    std::set<std::string> components; // ids of the products some usage places
 };
 
-int usages_of(STEPCAFControl_Reader &reader)
+// The assembly usages and products of the file read.
+void structure_of(STEPCAFControl_Reader &reader, Reading *out)
 {
     Handle(Interface_InterfaceModel) model = reader.Reader().WS()->Model();
-    int n = 0;
-    for (int i = 1; i <= model->NbEntities(); i++)
-        n += model->Value(i)->IsKind(STANDARD_TYPE(StepRepr_NextAssemblyUsageOccurrence));
-    return n;
+    for (int i = 1; i <= model->NbEntities(); i++) {
+        Handle(Standard_Transient) e = model->Value(i);
+        if (Handle(StepRepr_NextAssemblyUsageOccurrence) u =
+                Handle(StepRepr_NextAssemblyUsageOccurrence)::DownCast(e)) {
+            ++out->usages;
+            Handle(StepBasic_ProductDefinition) child = u->RelatedProductDefinition();
+            if (!child.IsNull() && !child->Formation().IsNull() &&
+                !child->Formation()->OfProduct().IsNull())
+                out->components.insert(child->Formation()->OfProduct()->Id()->ToCString());
+        } else if (Handle(StepBasic_Product) p = Handle(StepBasic_Product)::DownCast(e)) {
+            out->products.insert(p->Id()->ToCString());
+        }
+    }
 }
 
 // Every solid of the file as the reference reader places it, in millimetres, with colours and
@@ -231,9 +245,10 @@ int usages_of(STEPCAFControl_Reader &reader)
 Reading read_reference(const std::string &path, std::string *why, bool faces_of_solids = false)
 {
     Reading out;
-    Handle(XCAFApp_Application) app = XCAFApp_Application::GetApplication();
-    Handle(TDocStd_Document) doc;
-    app->NewDocument("MDTV-XCAF", doc);
+    // A document of its own, without the application (whose presentation drivers stay
+    // allocated for the whole process).
+    Handle(TDocStd_Document) doc = new TDocStd_Document("XmlXCAF");
+    XCAFDoc_DocumentTool::Set(doc->Main(), false);
     Interface_Static::SetCVal("xstep.cascade.unit", "MM");
     STEPCAFControl_Reader reader;
     reader.SetColorMode(true);
@@ -250,9 +265,8 @@ Reading read_reference(const std::string &path, std::string *why, bool faces_of_
         x.shapes->GetFreeShapes(roots);
         for (int i = 1; i <= roots.Length(); i++)
             xcaf_walk(x, roots.Value(i), TopLoc_Location(), 0, &out.solids);
-        out.usages = usages_of(reader);
+        structure_of(reader, &out);
     }
-    app->Close(doc);
     return out;
 }
 
@@ -292,6 +306,7 @@ void cad_look(tag_t body, Placed *p)
 struct Walk {
     std::vector<Placed> solids; // placed, in millimetres; the faces of sheets one by one
     std::string problems;
+    bool faces_of_solids = false; // solids are taken face by face, as sheets are
 };
 
 // The faces of a sheet body, each with its own colour or else the body's, on the body's layer.
@@ -349,7 +364,7 @@ void part_walk(tag_t part, const Placement &at, int depth, Walk *w)
             }
             Placed p;
             cad_look(t, &p);
-            if (btype == QF_MODL_SOLID_BODY) {
+            if (btype == QF_MODL_SOLID_BODY && !w->faces_of_solids) {
                 measure(shape, 1000.0, at, &p);
                 p.where = leaf(name) + " solid " + std::to_string(w->solids.size() + 1);
                 w->solids.push_back(p);
@@ -378,9 +393,10 @@ void part_walk(tag_t part, const Placement &at, int depth, Walk *w)
 }
 
 // The placed solids reached from the top part file.
-Walk part_solids(const std::string &top)
+Walk part_solids(const std::string &top, bool faces_of_solids = false)
 {
     Walk w;
+    w.faces_of_solids = faces_of_solids;
     tag_t part = 0;
     QF_PART_load_status_t st;
     if (QF_PART_open(top.c_str(), &part, &st) != 0) {
@@ -513,6 +529,8 @@ struct Case {
 // Colours are not yet read back from the part files for export (their colour table), so the
 // export's colours may still differ from the part files' and the original's.
 constexpr bool COLOURS_WAIT = true;
+// Part attributes are not yet read back from the part files for export.
+constexpr bool PART_ATTRIBUTES_WAIT = true;
 
 void PrintTo(const Case &c, std::ostream *os) { *os << c.file; }
 
@@ -582,6 +600,13 @@ TEST_P(RoundTrip, TheExportHoldsTheOriginalsSolidsPlacementsColoursAndLayers)
     Reading back = read_reference(exported, &why);
     ASSERT_TRUE(why.empty()) << why;
     EXPECT_EQ(back.usages, original.usages) << "assembly usages of the export";
+    EXPECT_EQ(back.components, original.components) << "products placed in assemblies";
+    // The top product takes its id from the part attributes, which the part reader does not
+    // read yet: until it does, the top part's file name stands for it.
+    if (!PART_ATTRIBUTES_WAIT) {
+        EXPECT_EQ(back.products, original.products);
+    }
+    EXPECT_EQ(back.products.size(), original.products.size());
     Walk imported = part_solids(top);
     EXPECT_EQ(imported.problems, "");
 
@@ -642,6 +667,87 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Case> &i) {
         std::string n = i.param.file;
         n = n.substr(0, n.find('.'));
+        for (char &ch : n)
+            if (!isalnum((unsigned char)ch)) ch = '_';
+        return n;
+    });
+
+// Solids written as surfaces: each face of every solid of the original becomes a face of a
+// bounded surface or of a surface model, in its place and of its area, which the independent
+// reader reads and the translator imports again as sheets.
+struct FormCase {
+    const char *file;
+    const char *form;   // the SOL_OUTPUT_TYPE option
+    const char *entity; // what each solid's faces are written as
+    // Faces (unmatched on either side) of the translator's re-import that may still differ.
+    int reimport_differs;
+};
+
+const char *CBS_IMPORT = "the import of curve_bounded_surface trims some faces otherwise (inner "
+                         "boundaries, faces left untrimmed)";
+
+void PrintTo(const FormCase &c, std::ostream *os) { *os << c.file << " " << c.form; }
+
+class SurfaceForms : public testing::TestWithParam<FormCase>, public Translation {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(QF_initialize(), 0); }
+    static void TearDownTestSuite() { QF_terminate(); }
+    void SetUp() override { make_folders(); }
+    void TearDown() override { remove_folders(); }
+};
+
+TEST_P(SurfaceForms, SolidsComeOutAsSheetsOfTheirFaces)
+{
+    const FormCase &c = GetParam();
+    const std::string input = std::string(ZQ_CORPUS_DIR) + "/" + c.file;
+    if (!exists(input)) GTEST_SKIP() << "no corpus file " << input;
+    std::string why;
+    Reading original = read_reference(input, &why, true);
+    ASSERT_TRUE(why.empty()) << why;
+    ASSERT_FALSE(original.solids.empty());
+
+    const std::string top = work + "/import/top.prt", exported = work + "/export/top.stp";
+    Outcome in = translate(work + "/import", input, top, false, 300);
+    ASSERT_EQ(in.status, 0) << in.all();
+    Outcome out = translate(work + "/import", top, exported, true, 300,
+                            std::string("SOL_OUTPUT_TYPE = ") + c.form + "\n");
+    ASSERT_EQ(out.status, 0) << out.all();
+    expect_checked(exported);
+    const std::string text = read_file(exported);
+    EXPECT_EQ(text.find("MANIFOLD_SOLID_BREP"), std::string::npos);
+    EXPECT_NE(text.find(c.entity), std::string::npos);
+
+    Reading back = read_reference(exported, &why);
+    ASSERT_TRUE(why.empty()) << why;
+    Agreement ref = compare(original.solids, back.solids, false);
+    EXPECT_EQ(ref.unmatched + ref.misbuilt, 0) << "the export against the original's faces:\n"
+                                               << ref.report;
+
+    const std::string again = work + "/reimport/top.prt";
+    Outcome re = translate(work + "/reimport", exported, again, false, 300);
+    ASSERT_EQ(re.status, 0) << re.all();
+    // A closed shell may come back as a solid: its faces count.
+    Walk reimported = part_solids(again, true);
+    EXPECT_EQ(reimported.problems, "");
+    Agreement round = compare(original.solids, reimported.solids, false);
+    EXPECT_LE(round.unmatched + round.misbuilt, c.reimport_differs)
+        << "the re-import against the original's faces:\n"
+        << round.report << (c.reimport_differs ? CBS_IMPORT : "");
+    if (round.unmatched + round.misbuilt < c.reimport_differs)
+        printf("%s %s: better than listed as known: lower the list\n", c.file, c.form);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corpus, SurfaceForms,
+    testing::Values(
+        FormCase{"trj2_io1-in-203.stp", "as Geom. Bounded Surfaces", "CURVE_BOUNDED_SURFACE", 8},
+        FormCase{"trj2_io1-in-203.stp", "as Top. Bounded Surfaces", "SHELL_BASED_SURFACE_MODEL", 0},
+        FormCase{"trj6_as1-pe-203.stp", "as Geom. Bounded Surfaces", "CURVE_BOUNDED_SURFACE", 66},
+        FormCase{"trj6_as1-pe-203.stp", "as Top. Bounded Surfaces", "SHELL_BASED_SURFACE_MODEL",
+                 0}),
+    [](const testing::TestParamInfo<FormCase> &i) {
+        std::string n = std::string(i.param.file).substr(0, std::string(i.param.file).find('.')) +
+                        "_" + i.param.form;
         for (char &ch : n)
             if (!isalnum((unsigned char)ch)) ch = '_';
         return n;
