@@ -139,6 +139,30 @@ TEST_F(StructureExport, AnAssemblyPlacesEachUseOnceHoweverManyNodesThePartHas)
     expect_valid();
 }
 
+// The part reader gives instances without members of their own: an instance then shows the
+// members of its child's reference set of that name, or for "none" every solid of the child.
+TEST_F(StructureExport, AnInstanceWithoutMembersShowsItsReferenceSetOrTheWholeChild)
+{
+    int pin = child("pin"), bolt = child("bolt");
+    WFI_ENTITY *shown = block(pin), *hidden = block(pin, 2);
+    reference_set(pin, "RS", {shown});
+    WFI_ENTITY *whole = block(bolt, 3);
+    component(WFI_PART_EXPORT, pin, "RS", {}, 10);
+    component(WFI_PART_EXPORT, bolt, "none", {}, 20);
+    run();
+    EXPECT_NE(cached(shown), nullptr);
+    EXPECT_EQ(cached(hidden), nullptr) << "a solid outside the reference set shown";
+    EXPECT_NE(cached(whole), nullptr);
+    EXPECT_EQ(all("manifold_solid_brep").size(), 2u);
+    EXPECT_EQ(all("next_assembly_usage_occurrence").size(), 2u);
+    for (const char *rep : {"pin-RS", "bolt-none"}) {
+        Instance *brep = named("advanced_brep_shape_representation", rep);
+        ASSERT_NE(brep, nullptr) << rep;
+        EXPECT_EQ(brep->aggregate("items").size(), 1u) << rep;
+    }
+    expect_valid();
+}
+
 TEST_F(StructureExport, AWrittenPartKeepsTheUnitsTheOtherPartsShare)
 {
     int pin = child("pin");
