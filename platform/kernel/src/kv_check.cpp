@@ -3,12 +3,10 @@
 // clang-format off
 #include "kv_entry.hpp"
 #include "kv_model.hpp"
+#include "kv_shape_check.hpp"
 #include "kvkernel/vkx_model.h"
 
 #include <BRepBndLib.hxx>
-#include <BRepCheck_Analyzer.hxx>
-#include <BRepCheck_ListIteratorOfListOfStatus.hxx>
-#include <BRepCheck_Result.hxx>
 #include <Bnd_Box.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
@@ -34,6 +32,8 @@ bool edge_range(int32_t edge, double& a, double& b, int32_t& va, int32_t& vb);
 void closed_curve_ends(const Handle(Geom_Curve)& c, bool ring, double& a, double& b);
 bool curve_param(const Handle(Geom_Curve)& c, const gp_Pnt& p, double& t, double& dist);
 bool surface_uv(const Handle(Geom_Surface)& s, const gp_Pnt& p, double& u, double& v, double& dist);
+bool surface_uv_near(const Handle(Geom_Surface)& s, const gp_Pnt& p, double su, double sv, double within, double& u,
+                     double& v, double& dist);
 void surface_g1_breaks(const Handle(Geom_BSplineSurface)& s, double angle, std::vector<double>& us,
                        std::vector<double>& vs);
 
@@ -246,12 +246,28 @@ void check_on_curves(Checker& ck, const Parts& p) {
   }
 }
 
+// Distances of points to a surface, each point's search started from the parameters of the
+// point before it (points taken in turn round a face lie close together).
+struct SurfaceGaps {
+  Handle(Geom_Surface) s;
+  bool seeded = false;
+  double u = 0, v = 0;
+  // Whether p lies farther than tol from the surface.
+  bool off(const gp_Pnt& p, double tol) {
+    double d;
+    if (seeded) surface_uv_near(s, p, u, v, tol, u, v, d);
+    else surface_uv(s, p, u, v, d);
+    seeded = true;
+    return d > tol;
+  }
+};
+
 // Vertices and edges on their faces' surfaces (16604).
 void check_on_surfaces(Checker& ck, const Parts& p) {
   for (int32_t f : p.faces) {
     Entity* fe = get(f);
-    Handle(Geom_Surface) s = surface_of(fe->geom);
-    if (!p.want(f) || s.IsNull()) continue;
+    SurfaceGaps gaps{surface_of(fe->geom)};
+    if (!p.want(f) || gaps.s.IsNull()) continue;
     std::vector<int32_t> voff, eoff;
     std::set<int32_t> vseen, eseen;
     for (int32_t l : fe->kids)
@@ -262,23 +278,18 @@ void check_on_surfaces(Checker& ck, const Parts& p) {
         for (int32_t v : ee->kids) {
           bool ok;
           gp_Pnt pt = vertex_point(v, ok);
-          double u, w, d;
           if (!ok || !vseen.insert(v).second) continue;
-          surface_uv(s, pt, u, w, d);
-          if (d > effective_tol(get(v))) voff.push_back(v);
+          if (gaps.off(pt, effective_tol(get(v)))) voff.push_back(v);
         }
         double a, bb;
         int32_t va, vb;
         Handle(Geom_Curve) c = curve_of(ee->geom);
         if (ee->degenerate || c.IsNull() || !edge_range(e, a, bb, va, vb)) continue;
-        for (int i = 1; i <= 7; i++) {
-          double u, w, d;
-          surface_uv(s, c->Value(a + (bb - a) * i / 8), u, w, d);
-          if (d > effective_tol(ee)) {
+        for (int i = 1; i <= 7; i++)
+          if (gaps.off(c->Value(a + (bb - a) * i / 8), effective_tol(ee))) {
             eoff.push_back(e);
             break;
           }
-        }
       }
     if (!voff.empty()) ck.add({VKX_FAULT_VERTEX_OFF_SURF, f, {}, voff});
     if (!eoff.empty()) ck.add({VKX_FAULT_EDGE_OFF_SURF, f, {}, eoff});
@@ -466,11 +477,13 @@ void check_face_face(Checker& ck, const Parts& p, ShapeMap& map) {
   }
 }
 
-// A fault for entity with detail tags, merged into an earlier fault of the same code and entity.
+// A fault for entity with detail tags, merged into an earlier fault of the same code and entity
+// (one that gives a position already says where).
 void add_merged(Checker& ck, int32_t code, int32_t entity, int32_t tag) {
   for (Fault& f : ck.out)
-    if (f.code == code && f.entity == entity && !f.entity2 && f.position.empty()) {
-      if (tag && std::find(f.tags.begin(), f.tags.end(), tag) == f.tags.end()) f.tags.push_back(tag);
+    if (f.code == code && f.entity == entity && !f.entity2) {
+      if (tag && f.position.empty() && std::find(f.tags.begin(), f.tags.end(), tag) == f.tags.end())
+        f.tags.push_back(tag);
       return;
     }
   Fault f{code, entity, {}, {}};
@@ -478,90 +491,16 @@ void add_merged(Checker& ck, int32_t code, int32_t entity, int32_t tag) {
   ck.add(f);
 }
 
-// What the modelling libraries' shape checker finds in the body's edges and vertices, as this
-// check's faults: edges whose curves do not match their faces' surfaces or parameter curves
-// (16604), vertices off their edges (16603) or faces (16604), and bad edge curves (16602).
-// Loops are judged by the loop and self-intersection checks above.
-void check_shape_findings(Checker& ck, const Parts& p, ShapeMap& map, const TopoDS_Shape& shape) {
-  BRepCheck_Analyzer an(shape, Standard_True);
-  if (an.IsValid()) return;
-  std::unordered_map<const TopoDS_TShape*, int32_t> tag_of;
-  std::unordered_map<int32_t, std::vector<int32_t>> faces_of_edge;
-  for (int32_t f : p.faces) {
-    auto it = map.shapes.find(f);
-    if (it == map.shapes.end()) continue;
-    tag_of[it->second.TShape().get()] = f;
-    for (int32_t l : get(f)->kids)
-      for (int32_t fin : get(l)->kids) faces_of_edge[get(fin)->edge].push_back(f);
-  }
-  for (const std::vector<int32_t>* v : {&p.edges, &p.vertices})
-    for (int32_t t : *v)
-      if (auto it = map.shapes.find(t); it != map.shapes.end()) tag_of[it->second.TShape().get()] = t;
-  auto tag = [&](const TopoDS_Shape& s) {
-    auto it = tag_of.find(s.TShape().get());
-    return it == tag_of.end() ? 0 : it->second;
-  };
-  auto report = [&](int selector, int32_t code, int32_t entity, int32_t detail) {
-    if (entity && ck.on(selector) && p.want(entity)) add_merged(ck, code, entity, detail);
-  };
-  auto each = [](const BRepCheck_ListOfStatus& l, auto&& fn) {
-    for (BRepCheck_ListIteratorOfListOfStatus it(l); it.More(); it.Next())
-      if (it.Value() != BRepCheck_NoError) fn(it.Value());
-  };
-  auto edge_off = [](BRepCheck_Status st) {
-    return st == BRepCheck_InvalidCurveOnSurface || st == BRepCheck_InvalidCurveOnClosedSurface ||
-           st == BRepCheck_InvalidSameParameterFlag || st == BRepCheck_InvalidSameRangeFlag ||
-           st == BRepCheck_NoCurveOnSurface || st == BRepCheck_InvalidRange;
-  };
-  for (int32_t e : p.edges) {
-    auto it = map.shapes.find(e);
-    if (it == map.shapes.end()) continue;
-    Handle(BRepCheck_Result) r = an.Result(it->second);
-    if (r.IsNull()) continue;
-    each(r->Status(), [&](BRepCheck_Status st) {
-      if (edge_off(st))
-        for (int32_t f : faces_of_edge[e]) report(VKX_CHECK_ON_SURFACES, VKX_FAULT_EDGE_OFF_SURF, f, e);
-      else if (st == BRepCheck_InvalidDegeneratedFlag)
-        report(VKX_CHECK_GEOMETRY_VALID, VKX_FAULT_DEGENERATE, e, 0);
-      else if (st == BRepCheck_No3DCurve || st == BRepCheck_Invalid3DCurve || st == BRepCheck_Multiple3DCurve)
-        report(VKX_CHECK_GEOMETRY_VALID, VKX_FAULT_INVALID_GEOM, e, 0);
-    });
-    for (r->InitContextIterator(); r->MoreShapeInContext(); r->NextShapeInContext()) {
-      if (r->ContextualShape().IsSame(it->second)) continue;
-      int32_t f = r->ContextualShape().ShapeType() == TopAbs_FACE ? tag(r->ContextualShape()) : 0;
-      each(r->StatusOnShape(), [&](BRepCheck_Status st) {
-        if (edge_off(st)) report(VKX_CHECK_ON_SURFACES, VKX_FAULT_EDGE_OFF_SURF, f, e);
-      });
-    }
-  }
-  for (int32_t v : p.vertices) {
-    auto it = map.shapes.find(v);
-    if (it == map.shapes.end()) continue;
-    Handle(BRepCheck_Result) r = an.Result(it->second);
-    if (r.IsNull()) continue;
-    for (r->InitContextIterator(); r->MoreShapeInContext(); r->NextShapeInContext()) {
-      const TopoDS_Shape& in = r->ContextualShape();
-      if (in.IsSame(it->second)) continue;
-      int32_t t = tag(in);
-      each(r->StatusOnShape(), [&](BRepCheck_Status st) {
-        if (in.ShapeType() == TopAbs_EDGE &&
-            (st == BRepCheck_InvalidPointOnCurve || st == BRepCheck_InvalidPointOnCurveOnSurface))
-          report(VKX_CHECK_ON_CURVES, VKX_FAULT_VERTEX_OFF_CURVE, t, v);
-        else if (in.ShapeType() == TopAbs_FACE && st == BRepCheck_InvalidPointOnSurface)
-          report(VKX_CHECK_ON_SURFACES, VKX_FAULT_VERTEX_OFF_SURF, t, v);
-      });
-    }
-  }
-}
-
-// The shape checker's findings, when the check asks for edges, vertices or geometry.
-void check_shape_validity(Checker& ck, const Parts& p, ShapeMap& map, const TopoDS_Shape& shape) {
-  if (!ck.on(VKX_CHECK_ON_SURFACES) && !ck.on(VKX_CHECK_ON_CURVES) && !ck.on(VKX_CHECK_GEOMETRY_VALID)) return;
-  // A shape the checker cannot go through is left to the other tests.
-  try {
-    check_shape_findings(ck, p, map, shape);
-  } catch (const Standard_Failure&) {
-  }
+// What the modelling libraries' shape checker finds in the body, as this check's faults: edges
+// whose curves do not match their faces' surfaces or parameter curves (16604), vertices off
+// their edges (16603) or faces (16604), bad edge curves (16602), loops that do not close or
+// run against their face or shell (16606) and loops that cross (16605). Only the faults of the
+// selectors asked for and of the entities checked are kept.
+void check_shape_validity(Checker& ck, const Parts& p, ShapeMap& map, bool whole) {
+  std::vector<ShapeFinding> found;
+  shape_checker_findings(p.body, p.faces, map, whole, found);
+  for (const ShapeFinding& f : found)
+    if (ck.on(f.selector) && p.want(f.entity)) add_merged(ck, f.code, f.entity, f.detail);
 }
 
 // A solid whose volume comes out negative is inside out (16607).
@@ -589,7 +528,7 @@ void check_body(Checker& ck, int32_t body, const std::set<int32_t>* only) {
   // Orientation checks and the shape checker need the shape.
   const bool shape_checks = ck.on(VKX_CHECK_LOOPS) || ck.on(VKX_CHECK_BODY_SENSE) || ck.on(VKX_CHECK_FACE_FACE) ||
                             ck.on(VKX_CHECK_ON_SURFACES) || ck.on(VKX_CHECK_ON_CURVES) ||
-                            ck.on(VKX_CHECK_GEOMETRY_VALID);
+                            ck.on(VKX_CHECK_GEOMETRY_VALID) || ck.on(VKX_CHECK_SELF_INTERSECTION);
   if (missing || !shape_checks || ck.full()) return;
   ShapeMap map;
   TopoDS_Shape shape;
@@ -597,7 +536,7 @@ void check_body(Checker& ck, int32_t body, const std::set<int32_t>* only) {
   // compared with the rest of the body: the whole body is not rebuilt for each face checked.
   if (!build_shape(body, shape, &map, nullptr, only && !ck.on(VKX_CHECK_FACE_FACE) ? only : nullptr)) return;
   if (ck.on(VKX_CHECK_LOOPS)) check_loops(ck, p, map);
-  check_shape_validity(ck, p, map, shape);
+  check_shape_validity(ck, p, map, !only || ck.on(VKX_CHECK_FACE_FACE));
   if (ck.on(VKX_CHECK_FACE_FACE)) check_face_face(ck, p, map);
   if (ck.on(VKX_CHECK_BODY_SENSE) && p.b->body_type == VK_BODY_TYPE_SOLID && !only) check_body_sense(ck, p, shape);
 }

@@ -65,6 +65,20 @@ bool surface_uv(const Handle(Geom_Surface)& s, const gp_Pnt& p, double& u, doubl
   return true;
 }
 
+// Surface parameters of a point found by a local search from the parameters of a point near
+// it (a neighbour along the same edge or face), without the whole surface's search grid. A
+// point the local search leaves farther than within from the surface is searched for over the
+// whole surface, so whether a point lies within that distance is told as surface_uv tells it.
+bool surface_uv_near(const Handle(Geom_Surface)& s, const gp_Pnt& p, double su, double sv, double within, double& u,
+                     double& v, double& dist) {
+  Handle(ShapeAnalysis_Surface) sas = surface_analysis(s);
+  gp_Pnt2d uv = sas->NextValueOfUV(gp_Pnt2d(su, sv), p, 1e-9, within);
+  u = uv.X();
+  v = uv.Y();
+  dist = s->Value(u, v).Distance(p);
+  return true;
+}
+
 // Parameter of the point of a curve nearest to p.
 bool curve_param(const Handle(Geom_Curve)& c, const gp_Pnt& p, double& t, double& dist) {
   GeomAPI_ProjectPointOnCurve pr(p, c);

@@ -9,6 +9,7 @@
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
+#include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 #include <TopoDS_Shell.hxx>
@@ -179,6 +180,12 @@ struct ShapeMap {
 // With faces_only, only the faces of that set are built (each as it stands in the body).
 bool build_shape(int32_t body, TopoDS_Shape &out, ShapeMap *map = nullptr,
                  std::string *why = nullptr, const std::set<int32_t> *faces_only = nullptr);
+// Gives the edge its parameter-space curve on the face (both, for a seam) by projection onto
+// surface, the face entity's own surface object; projections of the body last named by
+// projected_pcurves_for are kept and given again for the same curve, surface and edge.
+void add_projected_pcurve(const TopoDS_Edge &E, const TopoDS_Face &F,
+                          const Handle(Geom_Surface) & surface, bool seam);
+void projected_pcurves_for(int32_t body);
 // The shape of a sheet body's shells: the shell itself, or a compound of them.
 TopoDS_Shape sheet_shape(const std::vector<TopoDS_Shell> &shells);
 // True when the two faces are certainly farther apart than gap (a safe bound of each, refined

@@ -304,6 +304,19 @@ bool is_geometry(const Entity& e) {
   return e.cls == VK_CLASS_POINT || e.cls == VK_CLASS_CURVE || e.cls == VK_CLASS_SURFACE;
 }
 
+// Whether the loop check finds a fault in the face.
+bool loops_faulty(int32_t face) {
+  int32_t codes = 0, ents = 0, dets = 0;
+  int nf = 0;
+  int sel[] = {VKX_CHECK_LOOPS};
+  if (VKX_check(face, 0, 1, sel, &nf, &codes, &ents, &dets)) return true;
+  kill(codes);
+  kill(ents);
+  for (int32_t d : get(dets)->ints) kill(d);
+  kill(dets);
+  return nf > 0;
+}
+
 }  // namespace
 }  // namespace kv
 
@@ -557,9 +570,13 @@ int VK_FACE_repair(VK_tag_t face, const VK_FACE_repair_o_t* o, int* n_repaired, 
       return fail("VK_FACE_repair", VK_ERR_SELF_INTERSECT, "the face's surface intersects itself");
   std::vector<int32_t> done;
   if ((!o || o->fix_sense) && std::find(found.begin(), found.end(), int32_t(VKX_FAULT_LOOPS)) != found.end()) {
-    // The loops hold the face's side of the shell: the surface's sense is what was wrong.
+    // The loops hold the face's side of the shell: the surface's sense is what was wrong, when
+    // turning it leaves the loops right. Loops faulty for another reason (not closing on the
+    // surface) are no better on the turned face, which is left as it was.
     get(face)->sense = -get(face)->sense;
-    done.push_back(face);
+    changed();
+    if (loops_faulty(face)) get(face)->sense = -get(face)->sense;
+    else done.push_back(face);
   }
   if (!o || o->fix_vertices) {
     std::shared_ptr<const Adjacency> table = adjacency_of(body);

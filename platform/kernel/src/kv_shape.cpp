@@ -319,8 +319,8 @@ struct ShapeBuilder {
             Handle(Geom2d_Curve) pc;
             double f0, l0;
             pc = BRep_Tool::CurveOnSurface(E, F, f0, l0);
-            if (pc.IsNull() || (n > 1 && !BRep_Tool::IsClosed(E, F)))
-                sfe.FixAddPCurve(E, F, n > 1, 1e-7);
+            if (pc.IsNull()) add_projected_pcurve(E, F, surface_of(fe->geom), n > 1);
+            else if (n > 1 && !BRep_Tool::IsClosed(E, F)) sfe.FixAddPCurve(E, F, true, 1e-7);
         }
         std::set<const TopoDS_TShape *> given;
         for (auto &[t, pp] : pcs)
@@ -349,6 +349,7 @@ bool build_shape(int32_t body, TopoDS_Shape &out, ShapeMap *map, std::string *wh
         if (why) *why = "not a body";
         return false;
     }
+    projected_pcurves_for(body);
     ShapeBuilder sb{{}, {}, {}, map, why};
     BRep_Builder &B = sb.B;
     std::vector<TopoDS_Shell> shells;

@@ -583,11 +583,16 @@ void fix_loops(int32_t face)
                     int opposite = -sense;
                     kid_attgeo_(&face, &surface, &opposite, &ifail);
                 }
+                set_iparams(p12, p10);
                 if (ifail) {
+                    // A reversal that failed half-way may have left the face without its
+                    // surface: the face goes back to what it was.
                     failure_occurred(ifail);
                     clear_last_VK_failure();
+                    kv_mark_goto(a);
+                    kv_mark_delete(a);
+                    return;
                 }
-                set_iparams(p12, p10);
                 for (int32_t e : edges) {
                     double t = tol_of(e);
                     if (t == DEFAULT_TOL) continue;
