@@ -270,11 +270,6 @@ struct Known {
     const char *reason;
 };
 const Known KNOWN[] = {
-    {"trj3_s1-ec-203.stp", 0, 0, 2,
-     "two solids pass the shape checker as imported but not once saved and opened again (their "
-     "spherical faces' loops do not close in parameter space at the poles)"},
-    {"trj6_k1-pe-203.stp", 1, 0, 0,
-     "the volume differs by 7e-5; the body fails the shape checker and is counted with faults"},
     {"bug33398.step", 1, 0, 0,
      "a cone's loop runs against its face (negative area) and sliver B-surface faces appear; the "
      "solid is counted with faults"},

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <set>
 
 using namespace kvt;
@@ -69,5 +71,61 @@ TEST(ShapeChecker, FindingsFollowTheFacesAsTheyChange)
     EXPECT_TRUE(has(moved, VKX_FAULT_VERTEX_OFF_SURF));
     VKX_attach_geometry(top, plane_at_1, 1);
     EXPECT_EQ(check(b.body).n, 0);
+    VK_ENTITY_delete(1, &b.body);
+}
+
+TEST(ShapeChecker, ASphereCapThroughItsPoleClosesThere)
+{
+    // The cap of the unit sphere below latitude -45 degrees, its loop as a file gives it: down
+    // the seam meridian from the rim (edge 11) to the south pole, back up the seam, and round
+    // the rim (edge 12) with the cap on its left. In the sphere's parameters the loop closes
+    // only along the pole, where the file has no edge: the shape takes one, so the loop is
+    // good and the cap keeps its area.
+    const double s = std::sqrt(0.5);
+    Topo t;
+    t.add(VK_CLASS_VERTEX, 1, {});
+    t.add(VK_CLASS_VERTEX, 2, {});
+    t.add(VK_CLASS_EDGE, 11, {2, 1});
+    t.add(VK_CLASS_EDGE, 12, {2});
+    t.add(VK_CLASS_LOOP, 31, {11, -11, -12});
+    t.add(VK_CLASS_FACE, 41, {31});
+    t.add(VK_CLASS_SHELL, 51, {41});
+    t.add(VK_CLASS_BODY, 61, {51});
+    Built b = build(t, VKX_BODY_SHEET);
+    ASSERT_EQ(b.state, VKX_TOPOL_OK);
+    VKX_attach_geometry(b.tag.at(1), point(0, 0, -1), 1);
+    VKX_attach_geometry(b.tag.at(2), point(s, 0, -s), 1);
+    // The meridian (cos t, 0, -sin t) runs from the rim at t = pi/4 to the pole at pi/2.
+    VK_CIRCLE_sf_t meridian{{{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}, 1.0};
+    VK_CIRCLE_sf_t rim{z_axes(-s), s};
+    int32_t m = 0, r = 0, sphere = 0;
+    VK_CIRCLE_create(&meridian, &m);
+    VK_CIRCLE_create(&rim, &r);
+    VK_AXIS2_sf_t ax = z_axes();
+    VK_SPHERE_create(&ax, 1.0, &sphere);
+    VKX_attach_geometry(b.tag.at(11), m, 1);
+    VKX_attach_geometry(b.tag.at(12), r, 1);
+    VKX_attach_geometry(b.tag.at(41), sphere, 1);
+    Faults f = check(b.body);
+    EXPECT_EQ(f.n, 0) << (f.n > 0 ? f.codes[0] : 0);
+    double v = 0, a = 0, c[3];
+    ASSERT_EQ(VKX_body_mass_props(b.body, &v, &a, c), 0);
+    EXPECT_NEAR(a, 2 * M_PI * (1 - s), 1e-6);
+
+    // Saved and loaded again, the body has its own two edges, not the pole's, and is as good.
+    char *bytes = nullptr;
+    size_t n = 0;
+    ASSERT_EQ(VKX_body_save(b.body, &bytes, &n), 0);
+    int32_t loaded = 0;
+    ASSERT_EQ(VKX_body_load(bytes, n, &loaded), 0);
+    free(bytes);
+    int faces = 0, edges = 0;
+    ASSERT_EQ(VKX_body_counts(loaded, &faces, &edges, nullptr, nullptr), 0);
+    EXPECT_EQ(faces, 1);
+    EXPECT_EQ(edges, 2);
+    EXPECT_EQ(check(loaded).n, 0);
+    ASSERT_EQ(VKX_body_mass_props(loaded, &v, &a, c), 0);
+    EXPECT_NEAR(a, 2 * M_PI * (1 - s), 1e-6);
+    VK_ENTITY_delete(1, &loaded);
     VK_ENTITY_delete(1, &b.body);
 }

@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <sstream>
 
 namespace kv {
@@ -63,7 +64,8 @@ int VKX_body_save(int32_t body, char** bytes, size_t* n) VK_ENTRY("VKX_body_save
   *n = 0;
   if (!get(body, VK_CLASS_BODY)) return VK_ERR_BAD_TAG;
   TopoDS_Shape shape;
-  if (!build_shape(body, shape)) return VK_ERR_NO_GEOMETRY;
+  ShapeMap map;
+  if (!build_shape(body, shape, &map)) return VK_ERR_NO_GEOMETRY;
   std::ostringstream brep;
   BRepTools::Write(shape, brep);
   std::string text = brep.str();
@@ -72,6 +74,13 @@ int VKX_body_save(int32_t body, char** bytes, size_t* n) VK_ENTRY("VKX_body_save
      << checksum(text.data(), text.size()) << '\n'
      << text << '\n';
   write_face_attribs(body, os);
+  // The shape's own pole edges, which the body does not have: a load leaves them out again.
+  std::vector<int> poles = edges_beyond_the_body(shape, map);
+  if (!poles.empty()) {
+    os << "POLES " << poles.size();
+    for (int i : poles) os << ' ' << i;
+    os << '\n';
+  }
   std::string s = os.str();
   *bytes = static_cast<char*>(std::malloc(s.size() + 1));
   if (!*bytes) return VK_ERR_GENERAL;
@@ -98,8 +107,21 @@ int VKX_body_load(const char* bytes, size_t n, int32_t* body) VK_ENTRY("VKX_body
   BRepTools::Read(shape, shape_text, B);
   if (shape.IsNull()) return VK_ERR_BAD_ARG;
   std::istringstream is(s.substr(start + len));
+  // The line of pole edges comes last, after the face attributes; it is read first, so that
+  // the body is made without those edges.
+  std::string rest = s.substr(start + len);
+  std::set<int> poles;
+  if (size_t at = rest.rfind("END\nPOLES "); at != std::string::npos) {
+    std::istringstream ps(rest.substr(at + 10));
+    size_t count = 0;
+    int i = 0;
+    if (!(ps >> count) || count > 1u << 24) return VK_ERR_BAD_ARG;
+    for (size_t k = 0; k < count; k++)
+      if (ps >> i) poles.insert(i);
+      else return VK_ERR_BAD_ARG;
+  }
   std::vector<std::pair<TopoDS_Shape, int32_t>> faces;
-  int32_t b = import_shape(shape, &faces);
+  int32_t b = import_shape(shape, &faces, &poles);
   get(b)->body_type = kind == "solid" ? VK_BODY_TYPE_SOLID : VK_BODY_TYPE_SHEET;
   std::vector<int32_t> ftags;
   for (auto& [sh, t] : faces) ftags.push_back(t);

@@ -198,9 +198,15 @@ void near_face_pairs(const std::vector<TopoDS_Face> &faces, double gap,
                      const std::unordered_set<uint64_t> &skip, std::vector<bool> &meshed,
                      std::unordered_set<uint64_t> &near);
 // Makes a new body in the current partition from a shape; face_tags receives, per face of the
-// shape in TopExp order, the tag made for it.
+// shape in TopExp order, the tag made for it. The edges of left_out (their numbers, from 1, in
+// the shape's TopExp map of edges) are not made, nor their uses in loops.
 int32_t import_shape(const TopoDS_Shape &shape,
-                     std::vector<std::pair<TopoDS_Shape, int32_t>> *faces = nullptr);
+                     std::vector<std::pair<TopoDS_Shape, int32_t>> *faces = nullptr,
+                     const std::set<int> *left_out = nullptr);
+// The numbers (from 1, in the TopExp map of edges of shape) of the edges that the shape of a
+// body has beyond the body's own: the degenerate edges its loops take at the poles of their
+// surfaces. map is the shape's map from build_shape.
+std::vector<int> edges_beyond_the_body(const TopoDS_Shape &shape, const ShapeMap &map);
 
 // Copies of C++ arrays into VK_MEMORY_free'able memory.
 template <class T> T *dup_array(const std::vector<T> &v);

@@ -328,7 +328,15 @@ struct ShapeBuilder {
         for (TopoDS_Wire &W : ws) {
             ShapeFix_Wire sfw(W, F, 1e-7);
             sfw.FixShifted();
-            sfw.FixDegenerated();
+            // A loop through a pole of its surface (a sphere's, a cone's apex) closes in
+            // parameter space only along the pole: the fix gives the wire a degenerate edge
+            // there, on a new wire that takes the old one's place in the face.
+            if (!sfw.FixDegenerated()) continue;
+            TopoDS_Wire fixed = sfw.Wire();
+            fixed.Closed(true);
+            B.Remove(F, W);
+            B.Add(F, fixed);
+            W = fixed;
         }
         // A seam that got its two curves by projection has them on the two sides of the
         // surface's period in no particular order: each use takes the side that joins its
@@ -387,8 +395,22 @@ bool build_shape(int32_t body, TopoDS_Shape &out, ShapeMap *map, std::string *wh
     return true;
 }
 
+std::vector<int> edges_beyond_the_body(const TopoDS_Shape &shape, const ShapeMap &map)
+{
+    std::set<const TopoDS_TShape *> own;
+    for (auto &[t, S] : map.shapes)
+        if (S.ShapeType() == TopAbs_EDGE && get(t, VK_CLASS_EDGE)) own.insert(S.TShape().get());
+    TopTools_IndexedMapOfShape emap;
+    TopExp::MapShapes(shape, TopAbs_EDGE, emap);
+    std::vector<int> out;
+    for (int i = 1; i <= emap.Extent(); i++)
+        if (!own.count(emap(i).TShape().get())) out.push_back(i);
+    return out;
+}
+
 int32_t import_shape(const TopoDS_Shape &shape,
-                     std::vector<std::pair<TopoDS_Shape, int32_t>> *faces)
+                     std::vector<std::pair<TopoDS_Shape, int32_t>> *faces,
+                     const std::set<int> *left_out)
 {
     TopTools_IndexedMapOfShape emap, vmap;
     TopExp::MapShapes(shape, TopAbs_EDGE, emap);
@@ -412,6 +434,7 @@ int32_t import_shape(const TopoDS_Shape &shape,
         vtag[i] = v;
     }
     for (int i = 1; i <= emap.Extent(); i++) {
+        if (left_out && left_out->count(i)) continue;
         TopoDS_Edge E = TopoDS::Edge(emap(i));
         E.Orientation(TopAbs_FORWARD);
         int32_t t = new_entity(VK_CLASS_EDGE, 0);
@@ -483,6 +506,7 @@ int32_t import_shape(const TopoDS_Shape &shape,
                     order.push_back(TopoDS::Edge(ex.Current()));
             }
             for (const TopoDS_Edge &E : order) {
+                if (!etag[emap.FindIndex(E)]) continue; // an edge left out
                 int32_t fin = new_entity(VK_CLASS_FIN, 0);
                 Entity *fi = get(fin);
                 fi->edge = etag[emap.FindIndex(E)];

@@ -322,6 +322,5 @@ void shape_checker_findings(int32_t body, const std::vector<int32_t> &faces, con
     }
 }
 
-void forget_shape_findings() { kept() = Kept(); }
 
 } // namespace kv

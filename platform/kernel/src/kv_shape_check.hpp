@@ -20,7 +20,5 @@ struct ShapeFinding {
 // shells of a solid body too. A face's findings are kept while it is unchanged.
 void shape_checker_findings(int32_t body, const std::vector<int32_t> &faces, const ShapeMap &map,
                             bool whole, std::vector<ShapeFinding> &out);
-// Drops every kept finding.
-void forget_shape_findings();
 
 } // namespace kv
