@@ -17,19 +17,13 @@
 #include "frame_cadif.h"
 #include "opt_flags.h"
 #include "run_entry.h"
-#include "sew_stats.h"
+#include "sew.h"
 #include "step_msg_codes.h"
 #include "wfi.h"
 #include "wfi_types.h"
 #include "xlf_cvt.h"
 #include "xlfui_message.h"
 #include "zqo_options.h"
-
-extern "C" {
-// Sewing of the work part's sheet bodies: linked in with the sewing engine.
-int sew_all_sheets(const char *part_name, void (*retry)(void), sew_stats *stats)
-    __attribute__((weak));
-}
 
 namespace {
 
@@ -67,7 +61,7 @@ void hide_cleared_layers(int part)
 
 void sew_part(const char *name)
 {
-    if (!GetSewingFlag() || !sew_all_sheets) return;
+    if (!GetSewingFlag()) return;
     sew_stats stats;
     clear_sew_stats(&stats);
     sew_all_sheets(name, sew_retry_message, &stats);

@@ -162,6 +162,7 @@ int QF_MODL_delete_list(QF_list_p_t *list)
 
 int QF_KV_create_obj_from_kv_tag(int32_t kv_body, tag_t *body)
 {
+    if (int rc = injected_failure("QF_KV_create_obj_from_kv_tag")) return rc;
     CAD_NEED_SESSION();
     return guard([&] {
         if (!body) return QF_ERR_BAD_ARGUMENT;

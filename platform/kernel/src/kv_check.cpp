@@ -626,6 +626,15 @@ int VK_BODY_check(VK_tag_t body, const VK_BODY_check_o_t* o, int* n_faults, VK_c
   }
   check_body(ck, body, nullptr);
   std::vector<VK_check_fault_t> out;
+  if (int forced = take_forced_state()) {
+    // A fault forced by a test stands on the body's first face.
+    std::vector<int32_t> faces;
+    body_entities(body, VK_CLASS_FACE, faces);
+    VK_check_fault_t r{};
+    r.state = forced;
+    r.entity_1 = faces.empty() ? body : faces[0];
+    out.push_back(r);
+  }
   for (Fault& f : ck.out) {
     VK_check_fault_t r{};
     r.state = f.code;

@@ -77,6 +77,7 @@ enum {
     ZQ_MSG_FACE_REPAIR_FAILED = 37173,
     ZQ_MSG_BSURFACE_REPAIR_OFF = 37174,        // "Repair of B-surface faces is switched off."
     ZQ_MSG_BODY_FAULT = 37175,                 // "%s: %s (STEP #%d)."
+    ZQ_MSG_SEWING_SHEETS = 37176,              // "%sSewing sheet bodies %s"
     ZQ_MSG_FACE_FACE_CHECK_OFF = 37182,        // "Face-face check is switched off."
     ZQ_MSG_CORRECTION_STAGE = 37184,           // "%s"
     ZQ_MSG_BUILDING_FROM = 37186,              // "Building %s from STEP #%d."

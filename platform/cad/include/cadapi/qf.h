@@ -827,6 +827,9 @@ int QF_MODL_update(void);
 int UPDATE_do_update_no_message(void);
 /* An object logged for deletion at the next update is deleted at once. */
 int UPDATE_log_entity_to_delete(tag_t object);
+/* Deletes the objects logged for deletion without an update: logging has deleted them already,
+ * so nothing is left to do (0). */
+int UPDATE_do_delete_no_update(void);
 /* libcadmodel: kernel undo partitions (over the kernel layer's partitions). */
 int UNDO_KV_create_partition(int32_t *partition);
 int UNDO_KV_set_current_partition(int32_t partition);

@@ -2,7 +2,8 @@
  * newest platform failure frame when one is armed (as the CAD system raises its errors),
  * otherwise returned as the routine's result. Routines that take part: QF_PART_open,
  * QF_OBJ_cycle_all, QF_OBJ_ask_display_properties, QF_OBJ_ask_name, QF_ASSEM_ask_assem_options,
- * QF_ASSEM_set_assem_options, QF_ASSEM_set_search_directories and the promotion enquiries. */
+ * QF_ASSEM_set_assem_options, QF_ASSEM_set_search_directories, QF_KV_create_obj_from_kv_tag and
+ * the promotion enquiries. */
 #ifndef CADAPI_TEST_HOOKS_H
 #define CADAPI_TEST_HOOKS_H
 
