@@ -4,9 +4,11 @@
 
 #include <math.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <vector>
 
+#include "wfi.h"
 #include "xlf_bspl.h"
 
 namespace {
@@ -283,4 +285,122 @@ TEST(BsplineGeometry, FramesIntersectionsAndAngles)
     cvu0004(centre, 2, frame, M_PI / 2, pt, tg);
     EXPECT_NEAR(pt[1], 3, 1e-12);
     EXPECT_NEAR(tg[0], -1, 1e-12);
+}
+
+TEST(BsplineReduction, OrderReductionWithinTheTolerance)
+{
+    // A line as a cubic Bezier, a quadratic raised to a cubic, and an S-shaped cubic.
+    const double line[16] = {0, 0, 0, 1, 1, 1, 0, 1, 2, 2, 0, 1, 3, 3, 0, 1};
+    double raised[16] = {0, 0, 0, 1, 1, 2, 0, 1, 2, 0, 0, 1};
+    cvu_set_order_same(4, 3, raised);
+    const double s_curve[16] = {0, 0, 0, 1, 1, 1, 0, 1, 2, -1, 0, 1, 3, 0, 0, 1};
+    struct Case {
+        const char *what;
+        const double *poles;
+        int target;
+        double tolerance;
+        int rc, order, count;
+    } cases[] = {
+        {"target not below the order: a copy", line, 5, 1e-9, 0, 4, 4},
+        {"a line to order 2", line, 2, 1e-9, 0, 2, 2},
+        {"a raised quadratic back to order 3", raised, 3, 1e-9, 0, 3, 3},
+        {"an S-curve to lines: split until near enough", s_curve, 2, 0.01, 0, 2, -1},
+        {"no tolerance: the splitting stops at its depth bound", s_curve, 2, 0.0, -1, 0, 0},
+    };
+    for (const Case &c : cases) {
+        int target = c.target, count = -1;
+        double *out = nullptr;
+        EXPECT_EQ(cvu_reduce_order(4, 4, c.poles, c.tolerance, &target, &count, &out), c.rc)
+            << c.what;
+        EXPECT_EQ(target, c.order) << c.what;
+        if (c.rc != 0) {
+            EXPECT_EQ(out, nullptr) << c.what;
+            continue;
+        }
+        if (c.count > 0) EXPECT_EQ(count, c.count) << c.what;
+        ASSERT_GT(count, 1) << c.what;
+        // The ends stay; a reduced raised quadratic gives its own poles back.
+        EXPECT_EQ(std::vector<double>(out, out + 3), std::vector<double>(c.poles, c.poles + 3));
+        EXPECT_EQ(std::vector<double>(out + 4 * (count - 1), out + 4 * count - 1),
+                  std::vector<double>(c.poles + 12, c.poles + 15))
+            << c.what;
+        if (c.poles == raised && count == 3) EXPECT_NEAR(out[5], 2.0, 1e-12);
+        if (c.poles == s_curve) EXPECT_GT(count, 3) << c.what;
+        free(out);
+    }
+}
+
+TEST(BsplineObject, ACurveOfCopiesIsCutToItsRange)
+{
+    // A cubic Bezier (x = 3t - 3t^2 + t^3 shape of its own) cut to [0.25, 0.75].
+    const double poles[16] = {0, 0, 0, 1, 1, 2, 0, 1, 2, -2, 0, 1, 3, 0, 0, 1};
+    const double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1}, range[2] = {0.75, 0.25};
+    xlfBcurve *c = xlfBcurveCreate(4, 4, 7, 4, poles, 8, knots, range);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(xlfBcurveGetDimension(c), 4);
+    EXPECT_EQ(c->flags, 7);
+    double *k = nullptr, *p = nullptr;
+    int nk = 0, np = 0;
+    ASSERT_EQ(xlfBcurveGetKnots(c, &k, &nk), 0);
+    ASSERT_EQ(xlfBcurveGetVertices(c, &p, &np), 0);
+    EXPECT_EQ(std::vector<double>(k, k + nk),
+              (std::vector<double>{0.25, 0.25, 0.25, 0.25, 0.75, 0.75, 0.75, 0.75}));
+    for (double t : {0.25, 0.4, 0.75}) {
+        const std::vector<double> a = eval(4, 4, knots, poles, t), b = eval(4, np, k, p, t);
+        for (int d = 0; d < 3; d++) EXPECT_NEAR(b[d], a[d], 1e-12) << t;
+    }
+    free(k);
+    free(p);
+    EXPECT_EQ(xlfBcurveDestroy(c), 0);
+    EXPECT_EQ(xlfBcurveCreate(2, 4, 0, 2, poles, 6, knots, range),
+              nullptr); // fewer poles than order
+}
+
+TEST(BsplineRecords, SegmentsBecomeOneRecordOrAGroup)
+{
+    ASSERT_EQ(wfi000(), 0);
+    const double line[8] = {0, 0, 0, 1, 10, 0, 0, 1}, knots[4] = {0, 0, 1, 1};
+    auto lists = [&](int segments, int **counts, double ***poles, double ***kn, double **ranges) {
+        *counts = (int *)calloc(segments + 1, sizeof(int));
+        *poles = (double **)calloc(segments, sizeof(double *));
+        *kn = (double **)calloc(segments, sizeof(double *));
+        *ranges = (double *)calloc(2 * segments, sizeof(double));
+        for (int i = 0; i < segments; i++) {
+            (*counts)[i] = 2;
+            (*poles)[i] = (double *)malloc(sizeof line);
+            memcpy((*poles)[i], line, sizeof line);
+            (*kn)[i] = (double *)malloc(sizeof knots);
+            memcpy((*kn)[i], knots, sizeof knots);
+            (*ranges)[2 * i + 1] = 10;
+        }
+    };
+    for (int segments : {1, 3}) {
+        int *counts;
+        double **poles, **kn, *ranges;
+        lists(segments, &counts, &poles, &kn, &ranges);
+        WFI_ENTITY *out = nullptr;
+        ASSERT_EQ(cv0090e(2, counts, poles, kn, ranges, &out), 0);
+        ASSERT_NE(out, nullptr);
+        int type = 0, status = -1, members = 0;
+        wfi230(out, &type);
+        wfi240(out, &status);
+        EXPECT_EQ(type, segments == 1 ? 90 : 150);
+        EXPECT_EQ(status, 0);
+        if (segments == 1) {
+            // Trimming renormalises the knots to the part kept; a trim of no width is refused.
+            EXPECT_EQ(cvu_trim_b_curve(out, 7.5, 2.5), 0);
+            double *k = nullptr;
+            ASSERT_EQ(wfi_element<27>(out, 3, &k), 0);
+            EXPECT_DOUBLE_EQ(*k, (1.0 - 0.25) / 0.5);
+            EXPECT_EQ(cvu_trim_b_curve(out, 5, 5), -1);
+            continue;
+        }
+        wfi305(out, WFI_DESC(111), &members);
+        EXPECT_EQ(members, 3);
+        WFI_ENTITY_REF *ref = nullptr;
+        ASSERT_EQ(wfi_element<111>(out, 2, &ref), 0);
+        wfi240(ref->entity, &status);
+        EXPECT_EQ(status, 1);
+    }
+    wfi001();
 }

@@ -242,3 +242,31 @@ TEST_F(SewEngine, ANewBodyThatCannotBeMadeKeepsItsSources)
     EXPECT_EQ(alive_count(inputs), 6);
     EXPECT_NE(log().find("Sewing: the CAD body of sewn sheets failed"), std::string::npos);
 }
+
+TEST_F(SewEngine, TheWorkPartsSheetsAreSewnButNotThoseOfUntrimmedGroups)
+{
+    // One sheet alone: nothing to sew, the statistics stay zero.
+    const kvt::Block blk(0.01, 0.02, 0.03);
+    const tag_t lone = cad_sheet(kvt::block_face_sheet(blk, 0, {0.9, 0, 0}));
+    sew_stats stats;
+    stats.inputs = 99;
+    EXPECT_EQ(sew_all_sheets("lone", nullptr, &stats), 0);
+    EXPECT_EQ(stats.inputs, 0);
+    EXPECT_EQ(stats.start_tolerance, 0.0);
+    EXPECT_TRUE(alive(lone));
+
+    // A box, and a sheet in a group of untrimmed fallback sheets (named in mixed case).
+    std::vector<tag_t> box = block_sheets(10, 20, 30);
+    const tag_t untrimmed = cad_sheet(kvt::block_face_sheet(blk, 0, {0, 0, 0.5}));
+    tag_t group = 0;
+    ASSERT_EQ(QF_GROUP_create_group(&untrimmed, 1, &group), 0);
+    ASSERT_EQ(QF_OBJ_set_name(group, "Untrimmed_sheet#1"), 0);
+    EXPECT_EQ(sew_all_sheets("box", nullptr, &stats), 0);
+    EXPECT_EQ(stats.inputs, 7); // the box's six and the lone sheet
+    EXPECT_EQ(stats.solids, 1);
+    EXPECT_EQ(stats.kept, 1);
+    EXPECT_TRUE(alive(untrimmed));
+    EXPECT_TRUE(alive(lone));
+    EXPECT_EQ(alive_count(box), 0);
+    EXPECT_NE(log().find("Sewing sheet bodies box"), std::string::npos);
+}

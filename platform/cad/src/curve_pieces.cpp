@@ -43,8 +43,10 @@ int multiplicity(const SplineData &s, double u)
     return m;
 }
 
+} // namespace
+
 // The piece of the spline between u0 and u1 (within its knot range): its data in *piece.
-bool spline_piece(SplineData s, double u0, double u1, SplineData *piece)
+bool cad::spline_piece(SplineData s, double u0, double u1, SplineData *piece)
 {
     for (double u : {u0, u1})
         while (multiplicity(s, u) < s.order) insert_knot(s, u);
@@ -60,8 +62,6 @@ bool spline_piece(SplineData s, double u0, double u1, SplineData *piece)
     piece->poles.assign(s.poles.begin() + first * 4, s.poles.begin() + (first + n) * 4);
     return true;
 }
-
-} // namespace
 
 extern "C" {
 

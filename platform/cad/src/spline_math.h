@@ -29,4 +29,8 @@ void bezier_elevate(SplineData &data);
 // linearly onto [0, 1]; false for other objects.
 bool curve_as_spline(const Object *o, SplineData *out);
 
+// The piece of the spline between u0 and u1 (within its knot range), clamped: its data in
+// *piece; false when there is none.
+bool spline_piece(SplineData s, double u0, double u1, SplineData *piece);
+
 } // namespace cad

@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include "cadapi/qf_legacy.h"
+
 struct WFI_ENTITY;
 
 enum {
@@ -13,16 +15,10 @@ enum {
     CVT_NO_MEMORY = -41,
 };
 
-// The small B-curve object: homogeneous poles and knots (poles + order values).
-struct xlfBcurve {
-    double *poles;
-    double *knots;
-    int32_t n_poles;
-    int32_t order;
-    int32_t unset;
-    int32_t flags;
-    int32_t spare;
-};
+// The small B-curve object: homogeneous poles, knots (poles + order values), pole count, order,
+// a word not set at creation, the flag word given at creation and a further word; the layout
+// of the platform's B-curve data, so that the platform's routines make and take it.
+typedef QF_bcurve_t xlfBcurve;
 
 extern "C" {
 
@@ -104,5 +100,41 @@ int cvu_coeff_to_poles(int n, const double *coefficients, double *poles);
 int cvu_set_order_same(int target, int current, double *poles);
 // Removes the entries at the ascending indices from 8-byte items; the count is updated.
 void cvu_remove_entries(int64_t *items, int *count, const int *indices, int n_indices);
+// Reduces a B-curve of homogeneous poles (Bezier segments of the order, order - 1 poles apart)
+// to the target order (in/out) within the tolerance: the new poles malloc'ed. 0, -41 without
+// memory, -1 when a segment cannot be reduced (its halving stops at a bounded depth).
+int cvu_reduce_order(int order, int n_poles, const double *poles, double tolerance, int *target,
+                     int *out_count, double **out_poles);
+// Knots of a neutral B-curve record renormalised to the part between two of its parameters:
+// 0, a store status when the record lacks its range or knots, -1 for a range of no width.
+int cvu_trim_b_curve(WFI_ENTITY *record, double a, double b);
+
+// ---- The B-curve object --------------------------------------------------------------------
+// A curve from copies of the given poles and knots, cut to the parameter range; NULL without
+// memory or when nothing can be extracted.
+xlfBcurve *xlfBcurveCreate(int n_poles, int order, int flags, int n_copy_poles, const double *poles,
+                           int n_copy_knots, const double *knots, const double range[2]);
+int xlfBcurveDestroy(xlfBcurve *curve);
+// Fresh malloc'ed copies of the poles and the knots: 0 or -41.
+int xlfBcurveGetVertices(const xlfBcurve *curve, double **poles, int *count);
+int xlfBcurveGetKnots(const xlfBcurve *curve, double **knots, int *count);
+int xlfBcurveGetDimension(const xlfBcurve *curve);
+void copy_vertices_to_coord_homo(double *destination, const double *source, int count);
+void copy_coord_homo_to_vertices(double *destination, const double *source, int count);
+// Frees the poles, knots and the curve: made with the standard allocator, or (SM_free_bcurve)
+// by the platform's B-curve routines.
+void free_bcurve(xlfBcurve *curve);
+void SM_free_bcurve(xlfBcurve *curve);
+
+// ---- Neutral records from segment lists ------------------------------------------------------
+// One record 90 per segment (pole counts ended by 0; homogeneous poles, order + count knots and a
+// parameter range per segment) in the main import part; a second segment makes a group record
+// 150 of them, given out in place of the first. Every input list is freed (malloc'ed), also on
+// failure. 0 or the store's status.
+int cv0090e(int order, int *counts, double **poles, double **knots, double *ranges,
+            WFI_ENTITY **out);
+// The same for records 430 of nu x nv poles (u fastest) with their u and v knots and ranges.
+int cv0430e(int u_order, int v_order, int *u_counts, int *v_counts, double **u_knots,
+            double **v_knots, double **poles, double *u_ranges, double *v_ranges, WFI_ENTITY **out);
 
 } // extern "C"

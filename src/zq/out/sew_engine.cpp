@@ -118,6 +118,9 @@ void run_cycle(sew_run *run, int counter, void (*callback)(void))
         split_sew_results(run);
         run->stats->last_tolerance = run->tolerance;
         run->tolerance *= run->params->tolerance_factor;
+        // A later cycle that is rolled back returns to this accepted sewing, not before it.
+        VK_MARK_delete(run->mark);
+        VK_MARK_create(&run->mark);
     }
     sew_free_cycle(run);
 }

@@ -124,6 +124,33 @@ void pxsesf_(void);
 void pxtccu_(const int32_t *curve, const double *tolerance, const int *flag, tag_t *object,
              int *status);
 
+/* B-curve data: homogeneous poles {x w, y w, z w, w} and n_poles + order knots, allocated with
+ * SM_alloc (the structure too); the three further words are not set here. */
+typedef struct QF_bcurve_s {
+    double *poles;
+    double *knots;
+    int32_t n_poles;
+    int32_t order;
+    int32_t unset;
+    int32_t flags;
+    int32_t spare;
+} QF_bcurve_t;
+/* Knots of a spline (n + order values): 0 or a QF_ code. */
+int es0912_(const tag_t *spline, double *knots);
+/* The knot span (from order - 1 to n - 1) in which t lies. */
+int e4322_(const int *order, const int *n_poles, const double *knots, const double *t);
+/* 1 when the two values agree within 1e-9. */
+int eqz_(const double *a, const double *b);
+/* The B-curve data of a spline: 0 or a QF_ code. */
+int es0950(const tag_t *spline, QF_bcurve_t **data);
+/* The piece of B-curve data between two parameters of its own (taken in order and cut to its
+ * range), clamped at both ends; NULL when there is none. */
+QF_bcurve_t *em0941(const QF_bcurve_t *curve, double t0, double t1);
+/* A spline in the work part from B-curve data: 0 or a QF_ code. */
+int k0990c(const QF_bcurve_t *data, tag_t *spline);
+/* The point of a curve nearest to a position: 0 or a QF_ code. */
+int em0150_(const tag_t *curve, const double point[3], double nearest[3]);
+
 /* Circle or arc through three points (code 1: arc from p1 through p2 to p3; code 2: the full
  * circle): *object the new arc, or 0 for collinear or coincident points. */
 void qf5063_(const int *code, const double *p1, const double *p2, const double *p3, tag_t *object);
