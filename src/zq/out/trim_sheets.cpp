@@ -231,8 +231,15 @@ void fix_loops(int loops, int *counts, int **curves, WFI_ENTITY ***records, int 
             free(loop);
         }
         if (out && sense_out && n >= *total) {
-            // The pieces are new curves: no record stands behind them.
+            // The pieces are new curves: no record stands behind them. A curve the break-up left
+            // as it was keeps its own record.
             WFI_ENTITY **recs = (WFI_ENTITY **)zeroed(n, sizeof(WFI_ENTITY *));
+            for (int j = 0; recs && j < n; j++)
+                for (int k = 0; k < *total; k++)
+                    if ((*curves)[k] == out[j]) {
+                        recs[j] = (*records)[k];
+                        break;
+                    }
             if (recs) {
                 free(*curves);
                 free(*senses);
