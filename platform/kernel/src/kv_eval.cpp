@@ -72,7 +72,7 @@ bool surface_uv(const Handle(Geom_Surface)& s, const gp_Pnt& p, double& u, doubl
 bool surface_uv_near(const Handle(Geom_Surface)& s, const gp_Pnt& p, double su, double sv, double within, double& u,
                      double& v, double& dist) {
   Handle(ShapeAnalysis_Surface) sas = surface_analysis(s);
-  gp_Pnt2d uv = sas->NextValueOfUV(gp_Pnt2d(su, sv), p, 1e-9, within);
+  gp_Pnt2d uv = sas->NextValueOfUV(gp_Pnt2d(su, sv), p, within / 2, within);
   u = uv.X();
   v = uv.Y();
   dist = s->Value(u, v).Distance(p);
