@@ -169,10 +169,12 @@ void update_model(void)
     cmlog_(&ifail);
 }
 
+// An undo mark for the scribes to come, unless one set since the part was opened already
+// covers them (going to it takes back everything after it); the bulletin is opened.
 void set_mark(const char *name)
 {
     int mark = 0;
-    if (CMERR_set_undo_mark(name, &mark) == 0) undo_marks.push_back(mark);
+    if (undo_marks.empty() && CMERR_set_undo_mark(name, &mark) == 0) undo_marks.push_back(mark);
     int ifail = 0;
     pxebul_(&ifail);
 }
@@ -307,29 +309,30 @@ int preprocess_faces(void)
 int scr_per_fac(tag_t body, int32_t kernel_body)
 {
     if (es0004_(&body) != 0) return QF_ERR_BAD_TAG;
-    set_mark("xlfzqin_scr_per_fac");
     const int cls = CLASS_FACE;
     int n = 0, ifail = 0, result = 0;
     int32_t list = 0;
     idcoen_(&kernel_body, &cls, &n, &list, &ifail);
-    if (ifail) {
-        failure_occurred(ifail);
-        cmlog_(&ifail);
-        return ifail;
-    }
+    if (ifail) return failure_occurred(ifail), ifail;
     std::vector<int32_t> faces(n);
     int one = 1;
     if (n > 0) gttgli_(&list, &one, &n, faces.data(), &ifail);
+    drop_list(&list);
+    // The spheres of the body, with their surfaces: a body without one is left as it is and
+    // needs no undo mark.
+    std::vector<std::pair<int32_t, int32_t>> spheres;
     for (int i = 0; i < n && ifail == 0; i++) {
         int32_t surface = 0;
         int sense = 0, rc = 0;
         idsoff_(&faces[i], &surface, &sense, &rc);
         if (rc == NO_SURFACE || rc != 0) continue;
         if (surface_class(faces[i], &surface) == CLASS_SPHERE)
-            result = scribe_sphere(surface, faces[i]);
+            spheres.push_back({surface, faces[i]});
     }
+    if (spheres.empty()) return 0;
+    set_mark("xlfzqin_scr_per_fac");
+    for (auto [surface, face] : spheres) result = scribe_sphere(surface, face);
     update_model();
-    drop_list(&list);
     return result;
 }
 
