@@ -46,13 +46,13 @@ int32_t sw_torus_to_revsurfs = 0;
 int32_t sw_solids_to_group = 0;
 int32_t sw_spcurves_to_bcurves = 1;
 
+// Pointer-sized: the face reader keeps pairs of piece records in it.
 struct face_split {
-    int32_t face;
-    int32_t value;
+    intptr_t face;
+    intptr_t value;
     face_split *next;
 };
 face_split *face_splits = nullptr;
-face_split *face_splits_last = nullptr;
 
 } // namespace
 
@@ -169,26 +169,21 @@ extern "C" void init_face_split(void)
         free(face_splits);
         face_splits = next;
     }
-    face_splits_last = nullptr;
 }
 
-// 0 when appended, -1 when no memory is left (the list is unchanged).
-extern "C" int add_face_split(int32_t face, int32_t value)
+// 0 when added at the head, -1 when no memory is left (the list is unchanged).
+extern "C" int add_face_split(intptr_t face, intptr_t value)
 {
     face_split *p = (face_split *)malloc(sizeof *p);
     if (!p) return -1;
     p->face = face;
     p->value = value;
-    p->next = nullptr;
-    if (face_splits_last)
-        face_splits_last->next = p;
-    else
-        face_splits = p;
-    face_splits_last = p;
+    p->next = face_splits;
+    face_splits = p;
     return 0;
 }
 
-extern "C" int32_t ask_face_split(int32_t face)
+extern "C" intptr_t ask_face_split(intptr_t face)
 {
     for (face_split *p = face_splits; p; p = p->next)
         if (p->face == face) return p->value;

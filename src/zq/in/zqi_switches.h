@@ -131,12 +131,13 @@ void disable_spcurves_to_bcurves(void);
 // read for export.
 void zqi_set_default_behavior(void);
 
-// The face-split list of the face reader: {face, value} pairs. init_face_split empties it,
-// add_face_split appends a pair, ask_face_split gives the value of the first pair of that face
-// (0 when the list is empty or the face is not in it).
+// The face-split list of the face reader: {face, value} pairs of pointer size (the reader keeps
+// piece records in them). init_face_split empties it, add_face_split adds a pair at the head,
+// ask_face_split gives the value of the first pair of that face (0 when the list is empty or
+// the face is not in it), so the pair added last wins.
 void init_face_split(void);
-int add_face_split(int32_t face, int32_t value);
-int32_t ask_face_split(int32_t face);
+int add_face_split(intptr_t face, intptr_t value);
+intptr_t ask_face_split(intptr_t face);
 
 // Option readers: set switches straight from menu options.
 int read_scribe_facetted_solid_flag(void);
