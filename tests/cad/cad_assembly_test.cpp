@@ -380,7 +380,7 @@ TEST_F(Assembly, ComponentsOfTheSameNameInTwoDirectories)
         QF_ASSEM_add_part_to_assembly(top, path("b/x").c_str(), "", "B", o, xy, -1, &ib, nullptr),
         0);
     ASSERT_EQ(QF_PART_save(), 0);
-    const int fixtures = 5; // matrix, WCS, part attributes, units, font table
+    const int fixtures = 6; // matrix, WCS, part attributes, units, font and colour tables
     auto points_of = [&](tag_t inst) {
         tag_t occ = 0;
         EXPECT_EQ(QF_ASSEM_ask_part_occ_of_inst(0, inst, &occ), 0);

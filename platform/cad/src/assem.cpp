@@ -325,7 +325,8 @@ int QF_ASSEM_create_component_part(tag_t parent, const char *part_name, const ch
             // The part's own fixtures stay; a face or edge moves only with its body.
             Object *o = find_object(objects[i]);
             if (objects[i] == p->wcs || objects[i] == p->part_attr || objects[i] == p->bounds ||
-                objects[i] == p->units_obj || objects[i] == p->font_table || o->bpart.body)
+                objects[i] == p->units_obj || objects[i] == p->font_table ||
+                objects[i] == p->colour_table || o->bpart.body)
                 return QF_ERR_BAD_ARGUMENT;
         }
         double m[9];

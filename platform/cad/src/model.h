@@ -184,6 +184,7 @@ struct Part {
     tag_t part_attr = 0;
     tag_t units_obj = 0; // the units object (type 53 subtype 20)
     tag_t font_table = 0; // the drafting font table (type 27)
+    tag_t colour_table = 0; // the colour table of the display (type 28)
     tag_t bounds = 0;
     tag_t layout = 0;      // the current layout (type 61)
     tag_t work_view = 0;   // the work view (type 60)
@@ -300,6 +301,8 @@ void to_local(const double m[9], const double abs[3], double local[3]);
 
 // The view data of a view object, made with defaults on first use.
 ViewData &view_data(Object *view);
+// The view of that name in the work part ("" the work view), or nullptr.
+Object *view_named(const char *name);
 // The view an object depends on (0 none): views hold their dependents as members.
 tag_t dependent_view(const Object *obj);
 // Drops every edit of obj and, for a view, every edit made in it (on deletion).

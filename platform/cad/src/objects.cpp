@@ -253,7 +253,7 @@ int QF_OBJ_delete_object(tag_t object)
         if (!o) return QF_ERR_BAD_TAG;
         Part *p = find_part(o->part);
         if (p && (p->part_attr == object || p->wcs == object || p->units_obj == object ||
-                  p->font_table == object))
+                  p->font_table == object || p->colour_table == object))
             return QF_ERR_WRONG_TYPE;
         destroy_object(o);
         return QF_OK;

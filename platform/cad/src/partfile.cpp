@@ -950,6 +950,13 @@ int load_part_file(const std::string &name, const std::string &path, Part **out)
             }
         }
         if (!p->font_table) p->font_table = new_font_table(p)->tag;
+        // And the colour table: the first type-28 object, made when the file has none.
+        for (tag_t t : p->order)
+            if (find_object(t, 28)) {
+                p->colour_table = t;
+                break;
+            }
+        if (!p->colour_table) p->colour_table = new_object(p, 28, 0)->tag;
         p->bounds = L.opt_ref(Loader::num(info, "model_bounds"), QF_units_type);
         p->layout = L.opt_ref(Loader::num(info, "current_layout"), QF_layout_type);
         p->work_view = L.opt_ref(Loader::num(info, "work_view"), QF_view_type);

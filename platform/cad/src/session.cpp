@@ -225,6 +225,7 @@ void destroy_object(Object *obj)
         if (part->wcs == tag) part->wcs = 0;
         if (part->units_obj == tag) part->units_obj = 0;
         if (part->font_table == tag) part->font_table = 0;
+        if (part->colour_table == tag) part->colour_table = 0;
         if (part->bounds == tag) part->bounds = 0;
         if (part->layout == tag) part->layout = 0;
         if (part->work_view == tag) part->work_view = 0;
@@ -311,6 +312,7 @@ void make_part_fixtures(Part *part)
     part->part_attr = new_object(part, QF_part_attribute_type, 0)->tag;
     part->units_obj = new_object(part, QF_units_type, QF_part_units_subtype)->tag;
     part->font_table = new_font_table(part)->tag;
+    part->colour_table = new_object(part, 28, 0)->tag;
     part->dirty = false;
 }
 

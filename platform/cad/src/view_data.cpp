@@ -8,6 +8,14 @@
 
 using namespace cad;
 
+Object *cad::view_named(const char *name)
+{
+    Part *p = work_part();
+    if (!p || !name) return nullptr;
+    if (!*name) return find_object(p->work_view, QF_view_type);
+    return named_object(p, QF_view_type, name);
+}
+
 ViewData &cad::view_data(Object *view)
 {
     if (!view->view) view->view = std::make_unique<ViewData>();
@@ -15,15 +23,6 @@ ViewData &cad::view_data(Object *view)
 }
 
 namespace {
-
-// The view of that name in the work part ("" the work view), or nullptr.
-Object *view_named(const char *name)
-{
-    Part *p = work_part();
-    if (!p || !name) return nullptr;
-    if (!*name) return find_object(p->work_view, QF_view_type);
-    return named_object(p, QF_view_type, name);
-}
 
 bool finite(const double *v, int n)
 {

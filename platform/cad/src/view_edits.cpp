@@ -46,14 +46,6 @@ void add_edit(Object *obj, Object *view, const ViewEdit &edit)
     if (std::find(back.begin(), back.end(), obj->tag) == back.end()) back.push_back(obj->tag);
 }
 
-Object *view_named(const char *name)
-{
-    Part *p = work_part();
-    if (!p || !name) return nullptr;
-    if (!*name) return find_object(p->work_view, QF_view_type);
-    return named_object(p, QF_view_type, name);
-}
-
 // Runs f with the object, which must be of the work part (f finds the view).
 template <typename F> int with_view_object(const char *, tag_t object, F f)
 {
