@@ -6,10 +6,10 @@
 #include <math.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "imported_parts.h"
 #include "json_reader.h"
 #include "reader_support.h"
 #include "wfi.h"
@@ -202,14 +202,8 @@ class ImportedAssembly : public ReaderTest {
 protected:
     void check(const std::string &input)
     {
-        std::string out = zqtest::command_output("cd '" + dir +
-                                                 "' && BUILD_DIR='" ZQ_BINARY_DIR
-                                                 "' '" ZQ_SOURCE_DIR "/scripts/translate' '" +
-                                                 input + "' top.prt 2>&1");
-        std::regex wrote("translate: wrote (.*\\.prt)");
-        std::vector<std::string> parts;
-        for (std::sregex_iterator i(out.begin(), out.end(), wrote), e; i != e; ++i)
-            parts.push_back((*i)[1]);
+        std::string out;
+        std::vector<std::string> parts = structtest::import_parts(dir, input, &out);
         if (parts.empty()) GTEST_SKIP() << "the import wrote no part file:\n" << out;
         std::string top = parts.back();
         jsonr::Value json;

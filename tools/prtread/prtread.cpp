@@ -1,7 +1,8 @@
 // prtread FILE.prt [--json]: reads a part file as an export does (the run driver's reading step
 // with the options of the translator home's step203zq.def) and prints every neutral part that
 // holds records: its index, name and kind, and per record its type, tag word, display word, name
-// (and every name, for records such as the font table that hold several) and attributes.
+// (and every name, for records such as the font table that hold several), attributes and the
+// members it links.
 // Messages of the read go to standard error; the exit status is that of the read.
 #include <stdio.h>
 #include <stdlib.h>
@@ -99,6 +100,27 @@ std::string attributes_of(WFI_ENTITY *e, bool json)
     return out;
 }
 
+// The members a record links (descriptor 111: groups, reference sets, components, font
+// tables) by their type and tag word; an empty link as type 0.
+std::string members_of(WFI_ENTITY *e, bool json)
+{
+    std::string out;
+    for (int i = 1; i <= count_of<111>(e); ++i) {
+        WFI_ENTITY_REF *r = nullptr;
+        int type = 0, tag = 0;
+        if (wfi_element<111>(e, i, &r) == 0 && r && r->entity) {
+            wfi230(r->entity, &type);
+            wfi250(r->entity, &tag);
+        }
+        if (json)
+            out += std::string(i == 1 ? "" : ", ") + "{\"type\": " + std::to_string(type) +
+                   ", \"tag\": " + std::to_string(tag) + "}";
+        else
+            out += "      member " + std::to_string(type) + " tag " + std::to_string(tag) + "\n";
+    }
+    return out;
+}
+
 // The record as one JSON object or as text lines.
 std::string record_text(WFI_ENTITY *e, bool json)
 {
@@ -128,7 +150,8 @@ std::string record_text(WFI_ENTITY *e, bool json)
                  ", \"font\": " + std::to_string(d.font) +
                  ", \"blanked\": " + std::to_string(d.blanked) + "}";
         s += ", \"name\": " + json_string(first.c_str()) + ", \"names\": [" + names_json + "]";
-        s += ", \"attributes\": [" + attrs + "]}";
+        s += ", \"attributes\": [" + attrs + "]";
+        s += ", \"members\": [" + members_of(e, json) + "]}";
         return s;
     }
     char line[256];
@@ -139,7 +162,7 @@ std::string record_text(WFI_ENTITY *e, bool json)
                  type, tag, d.layer, d.colour, d.width, d.font, d.blanked ? " blanked" : "");
     std::string s = line;
     if (!names_text.empty()) s += " name " + names_text;
-    return s + "\n" + attrs;
+    return s + "\n" + attrs + members_of(e, json);
 }
 
 void print_parts(bool json)
