@@ -13,6 +13,7 @@
 #include "xlf_bits.h"
 #include "zqi_entity.h"
 #include "zqi_faces.h"
+#include "zqi_reader_services.h"
 #include "zqi_readers.h"
 #include "zqi_road.h"
 #include "zqi_structure.h"
@@ -170,6 +171,9 @@ int zqimprtinit(const char *part_name, int part)
     WFI_ENTITY *fonts = nullptr;
     int rc = zqilinefonts ? zqilinefonts(part, &fonts) : 0;
     make_header(part_name, part);
+    // The face readers' tolerance and maps, and the splitting of periodic faces.
+    init_surf_tol();
+    init_surf_map();
     if ((scribe_solid_faces() || scribe_instead_of_seam_realize() || remove_redundant_topology()) &&
         preprocess_faces)
         rc |= preprocess_faces();

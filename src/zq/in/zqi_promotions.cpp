@@ -180,6 +180,13 @@ void processing_component_part(void) { root_part = 0; }
 
 void group_promoted_solid(void) { group_next_promoted = 1; }
 
+int zqi_take_promoted_mark(void)
+{
+    if (!group_next_promoted || root_part) return 0;
+    group_next_promoted = 0;
+    return 1;
+}
+
 // The pair {promoted, base} under the instance: 1 when it is (now) in the table.
 int check_prom_base_inst(tag_t instance, tag_t solid, tag_t base, int add)
 {

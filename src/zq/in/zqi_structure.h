@@ -38,6 +38,9 @@ void process_promotions(void);
 void reset_prom_arrays(void);
 int set_prom_exist_status(int flag);
 void processing_root_part(void);
+// 1 when the next grouped solid is a promoted one read outside the root part (the mark is then
+// cleared), else 0 and the mark stays as it is.
+int zqi_take_promoted_mark(void);
 int check_prom_base_inst(tag_t instance, tag_t promoted, tag_t base, int add);
 int check_if_inst_has_prom(tag_t instance);
 // 1 when the object is a promoted solid, or the base of one, of the instance.
