@@ -173,7 +173,7 @@ TEST_F(Assembly, EmptyComponentFilledLater)
     ASSERT_EQ(QF_ASSEM_ask_part_occ_of_inst(QF_ASSEM_ask_work_occurrence(), inst, &occ), 0);
     EXPECT_EQ(QF_ASSEM_ask_prototype_of_occ(occ), owner);
     EXPECT_EQ(QF_ASSEM_count_ents_in_part_occ(occ),
-              6); // matrix, WCS, part attributes, units, font table, the point
+              7); // matrix, WCS, part attributes, units, font and colour tables, the point
     EXPECT_EQ(QF_ASSEM_ask_parent_of_instance(inst), top);
     EXPECT_TRUE(QF_ASSEM_is_occurrence(occ));
     EXPECT_FALSE(QF_ASSEM_is_occurrence(inst));
@@ -198,7 +198,7 @@ TEST_F(Assembly, EmptyComponentFilledLater)
     QF_PART_free_load_status(&st);
     occ = 0;
     ASSERT_EQ(QF_OBJ_cycle_objs_in_part(top, QF_component_type, &occ), 0);
-    EXPECT_EQ(QF_ASSEM_count_ents_in_part_occ(occ), 7);
+    EXPECT_EQ(QF_ASSEM_count_ents_in_part_occ(occ), 8);
     QF_OBJ_disp_props_t d;
     ASSERT_EQ(QF_OBJ_ask_display_properties(occ, &d), 0);
     EXPECT_EQ(d.layer, 2);

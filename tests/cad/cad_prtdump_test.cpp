@@ -184,7 +184,7 @@ TEST_F(Prtdump, FullPartSurvivesSaveCloseOpenAndSave)
         "\"centroid\": [5, 10, 15]",
         "\"face_grid\": [4, 6]",
         "\"name\": \"SIDE\"",
-        "\"body\": 19",
+        "\"body\": 20",
         "\"id\": 4,\n      \"type\": 53,\n      \"subtype\": 20",
         "\"transform\": [[0, -1, 0, 100], [1, 0, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]",
     };

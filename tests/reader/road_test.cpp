@@ -162,14 +162,14 @@ TEST_F(Road, ReadCountsGoByTypeWithTheirNames)
     std::string text = (logged += log());
     size_t heading = text.find("Objects read from part count.prt:");
     size_t points = text.find("Points", heading);
-    // the WCS, its matrix, the font table and the part-units object
-    size_t total = text.find("Total: 6", heading);
+    // the WCS, its matrix, the part attributes, the font and colour tables and the part-units
+    // object
+    size_t total = text.find("Total: 8", heading);
     ASSERT_NE(std::string::npos, heading);
     EXPECT_LT(heading, points);
     EXPECT_LT(points, total);
-    // Fixtures of the part without a reader come after the total, one line per type.
-    size_t not_read = text.find("were not read", total);
-    EXPECT_NE(std::string::npos, not_read) << text;
+    // Every fixture of the part has a reader: nothing is reported as not read.
+    EXPECT_EQ(text.find("were not read", total), std::string::npos) << text;
 }
 
 TEST_F(Road, OpeningAPartThatIsMissingOrRaises)
