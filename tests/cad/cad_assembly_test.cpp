@@ -172,8 +172,7 @@ TEST_F(Assembly, EmptyComponentFilledLater)
     tag_t occ = 0;
     ASSERT_EQ(QF_ASSEM_ask_part_occ_of_inst(QF_ASSEM_ask_work_occurrence(), inst, &occ), 0);
     EXPECT_EQ(QF_ASSEM_ask_prototype_of_occ(occ), owner);
-    EXPECT_EQ(QF_ASSEM_count_ents_in_part_occ(occ),
-              7); // matrix, WCS, part attributes, units, font and colour tables, the point
+    EXPECT_EQ(QF_ASSEM_count_ents_in_part_occ(occ), 1); // the point: fixtures are not shown
     EXPECT_EQ(QF_ASSEM_ask_parent_of_instance(inst), top);
     EXPECT_TRUE(QF_ASSEM_is_occurrence(occ));
     EXPECT_FALSE(QF_ASSEM_is_occurrence(inst));
@@ -198,7 +197,7 @@ TEST_F(Assembly, EmptyComponentFilledLater)
     QF_PART_free_load_status(&st);
     occ = 0;
     ASSERT_EQ(QF_OBJ_cycle_objs_in_part(top, QF_component_type, &occ), 0);
-    EXPECT_EQ(QF_ASSEM_count_ents_in_part_occ(occ), 8);
+    EXPECT_EQ(QF_ASSEM_count_ents_in_part_occ(occ), 2);
     QF_OBJ_disp_props_t d;
     ASSERT_EQ(QF_OBJ_ask_display_properties(occ, &d), 0);
     EXPECT_EQ(d.layer, 2);
@@ -380,12 +379,11 @@ TEST_F(Assembly, ComponentsOfTheSameNameInTwoDirectories)
         QF_ASSEM_add_part_to_assembly(top, path("b/x").c_str(), "", "B", o, xy, -1, &ib, nullptr),
         0);
     ASSERT_EQ(QF_PART_save(), 0);
-    const int fixtures = 6; // matrix, WCS, part attributes, units, font and colour tables
     auto points_of = [&](tag_t inst) {
         tag_t occ = 0;
         EXPECT_EQ(QF_ASSEM_ask_part_occ_of_inst(0, inst, &occ), 0);
         EXPECT_NE(QF_ASSEM_ask_prototype_of_occ(occ), other);
-        return QF_ASSEM_count_ents_in_part_occ(occ) - fixtures;
+        return QF_ASSEM_count_ents_in_part_occ(occ);
     };
     EXPECT_EQ(points_of(ia), 2);
     EXPECT_EQ(points_of(ib), 3);
@@ -399,7 +397,7 @@ TEST_F(Assembly, ComponentsOfTheSameNameInTwoDirectories)
     std::vector<int> counts;
     for (tag_t occ = 0; QF_OBJ_cycle_objs_in_part(top, QF_component_type, &occ) == 0 && occ;) {
         EXPECT_NE(QF_ASSEM_ask_prototype_of_occ(occ), other);
-        counts.push_back(QF_ASSEM_count_ents_in_part_occ(occ) - fixtures);
+        counts.push_back(QF_ASSEM_count_ents_in_part_occ(occ));
     }
     EXPECT_EQ(counts, (std::vector<int>{2, 3}));
 }

@@ -12,6 +12,7 @@
 #include "imported_parts.h"
 #include "json_reader.h"
 #include "reader_support.h"
+#include "records.h"
 #include "wfi.h"
 #include "wfi_types.h"
 #include "zq_test_support.h"
@@ -24,31 +25,9 @@
 
 namespace fs = std::filesystem;
 using namespace readertest;
+using namespace structtest;
 
 namespace {
-
-std::vector<WFI_ENTITY *> records_of(int part, int type)
-{
-    std::vector<WFI_ENTITY *> out;
-    WFI_ENTITY *e = nullptr;
-    for (int rc = wfi135(part, type, &e); rc == 0 && e; rc = wfi136(part, type, &e))
-        out.push_back(e);
-    return out;
-}
-
-std::string text_of(WFI_ENTITY *e, int i)
-{
-    WFI_TEXT_REF *t = nullptr;
-    if (wfi_element<30>(e, i, &t) != 0 || !t || !t->text) return "";
-    return t->text;
-}
-
-int count_of_desc(WFI_ENTITY *e, int id)
-{
-    int n = 0;
-    wfi305(e, wfi_record_desc(id), &n);
-    return n;
-}
 
 // The neutral part of that name: its index, or -1.
 int part_named(const std::string &name)
@@ -61,22 +40,28 @@ int part_named(const std::string &name)
 
 class Components : public ReaderTest {
 protected:
-    // A child part with two points, in the given units, saved under the name.
-    std::string make_child(const char *name, int units)
+    // A child part with two points (and a datum axis, which no reader takes), in the given
+    // units, saved under the name.
+    std::string make_child(const char *name, int units, bool with_axis = false)
     {
         tag_t part = 0;
         std::string path = dir + "/" + name;
         EXPECT_EQ(QF_PART_new(path.c_str(), units, &part), 0);
         point(1, 2, 3);
+        if (with_axis) {
+            const double a[3] = {0, 0, 0}, b[3] = {0, 0, 1};
+            tag_t axis = 0;
+            EXPECT_EQ(QF_MODL_create_fixed_daxis(a, b, &axis), 0);
+        }
         point(4, 5, 6);
         EXPECT_EQ(QF_PART_save(), 0);
         return path;
     }
 
     // A parent part in the given units holding the child twice; saved, everything closed.
-    std::string make_assembly(int parent_units, int child_units)
+    std::string make_assembly(int parent_units, int child_units, bool with_axis = false)
     {
-        std::string child = make_child("child.prt", child_units);
+        std::string child = make_child("child.prt", child_units, with_axis);
         std::string parent = dir + "/parent.prt";
         tag_t top = 0;
         EXPECT_EQ(QF_PART_new(parent.c_str(), parent_units, &top), 0);
@@ -143,9 +128,43 @@ TEST_F(Components, EachComponentGivesOneRecordAndItsPartIsReadOnce)
         EXPECT_EQ(*root, 1);
     }
     // The child's points land in its own neutral part, once for both instances.
-    EXPECT_EQ(records_of(child, 20).size(), 2u);
+    std::vector<WFI_ENTITY *> points = records_of(child, 20);
+    EXPECT_EQ(points.size(), 2u);
     EXPECT_EQ(records_of(1, 20).size(), 0u);
     EXPECT_EQ(count_of(logged + log(), "Objects read from part child.prt:"), 1);
+    // Each component's members are occurrence records of its own that stand for those points.
+    std::vector<WFI_ENTITY *> seen;
+    for (WFI_ENTITY *c : comps) {
+        std::vector<WFI_ENTITY *> members = members_of(c);
+        ASSERT_EQ(members.size(), 2u);
+        for (size_t k = 0; k < 2; ++k) {
+            EXPECT_EQ(type_of(members[k]), WFI_TYPE_COMPONENT_SOLID);
+            EXPECT_EQ(part_of(members[k]), 1);
+            int status = -1;
+            wfi240(members[k], &status);
+            EXPECT_EQ(status, WFI_STATUS_USED_BY_OTHERS);
+            EXPECT_EQ(members_of(members[k]), std::vector<WFI_ENTITY *>{points[k]});
+            seen.push_back(members[k]);
+        }
+    }
+    EXPECT_NE(seen[0], seen[2]);
+}
+
+TEST_F(Components, AMemberWhosePrototypeGetsNoRecordLeavesItsComponent)
+{
+    read_assembly(make_assembly(QF_PART_METRIC, QF_PART_METRIC, true));
+    std::vector<WFI_ENTITY *> comps = records_of(1, WFI_TYPE_COMPONENT);
+    ASSERT_EQ(comps.size(), 2u);
+    for (WFI_ENTITY *c : comps) {
+        std::vector<WFI_ENTITY *> members = members_of(c);
+        ASSERT_EQ(members.size(), 2u); // the points; the datum axis has no record
+        for (WFI_ENTITY *m : members) {
+            std::vector<WFI_ENTITY *> prototype = members_of(m);
+            ASSERT_EQ(prototype.size(), 1u);
+            EXPECT_NE(prototype[0], nullptr);
+        }
+    }
+    EXPECT_EQ(records_of(1, WFI_TYPE_COMPONENT_SOLID).size(), 4u);
 }
 
 TEST_F(Components, TheUnitFactorTakesTheComponentToTheWorkPartsUnits)

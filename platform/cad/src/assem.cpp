@@ -367,12 +367,18 @@ int QF_ASSEM_ask_part_occ_of_inst(tag_t, tag_t instance, tag_t *occ)
 
 tag_t QF_ASSEM_ask_inst_of_part_occ(tag_t occ)
 {
+    // An object occurrence answers with the instance of the component it is seen in.
+    if (is_member_occurrence(occ)) occ = part_occurrence_of_member(occ);
     Object *o = occurrence(occ);
     return o ? o->comp->instance : 0;
 }
 
 tag_t QF_ASSEM_ask_prototype_of_occ(tag_t occ)
 {
+    if (is_member_occurrence(occ)) {
+        tag_t prototype = prototype_or_self(occ);
+        return find_object(prototype) ? prototype : 0;
+    }
     Object *o = occurrence(occ);
     return o && find_part(o->comp->child) ? o->comp->child : 0;
 }
@@ -383,7 +389,10 @@ tag_t QF_ASSEM_ask_parent_of_instance(tag_t instance)
     return i ? i->part : 0;
 }
 
-logical QF_ASSEM_is_occurrence(tag_t object) { return occurrence(object) ? 1 : 0; }
+logical QF_ASSEM_is_occurrence(tag_t object)
+{
+    return occurrence(object) || is_member_occurrence(object) ? 1 : 0;
+}
 
 int QF_ASSEM_ask_component_data(tag_t occ, char part_name[QF_MAX_FSPEC_LEN + 1],
                                 char refset_name[QF_MAX_NAME_LEN + 1],
@@ -409,20 +418,6 @@ int QF_ASSEM_ask_component_data(tag_t occ, char part_name[QF_MAX_FSPEC_LEN + 1],
         transform[3][3] = 1.0;
     }
     return rc ? QF_ERR_NAME_TOO_LONG : QF_OK;
-}
-
-int QF_ASSEM_count_ents_in_part_occ(tag_t occ)
-{
-    tag_t child = QF_ASSEM_ask_prototype_of_occ(occ);
-    int n = 0;
-    for (tag_t t = QF_OBJ_cycle_all(child, 0); t; t = QF_OBJ_cycle_all(child, t)) ++n;
-    return n;
-}
-
-tag_t QF_ASSEM_cycle_ents_in_part_occ(tag_t occ, tag_t object)
-{
-    tag_t child = QF_ASSEM_ask_prototype_of_occ(occ);
-    return child ? QF_OBJ_cycle_all(child, object) : 0;
 }
 
 // ---- reference sets --------------------------------------------------------------------

@@ -285,6 +285,12 @@ int load_components(Part *part, QF_PART_load_status_t *status);
 // the search directories or as given; 0 and the part, or a QF_ code.
 int resolve_child(const Part *parent, const std::string &file, Part **child);
 
+// Object occurrences (member_occurrences.cpp): the prototype of an object occurrence (any
+// other tag as it is), whether a tag is one, and the part occurrence it is seen in.
+tag_t prototype_or_self(tag_t tag);
+bool is_member_occurrence(tag_t tag);
+tag_t part_occurrence_of_member(tag_t tag);
+
 // Checks of curve data, made on creation, editing and loading: 0 or QF_ERR_BAD_CURVE.
 int check_arc(const QF_CURVE_arc_t *arc);
 int check_conic(const QF_CURVE_conic_t *conic);

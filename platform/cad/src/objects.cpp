@@ -251,6 +251,7 @@ int QF_OBJ_delete_object(tag_t object)
     return guard([&] {
         Object *o = live(object);
         if (!o) return QF_ERR_BAD_TAG;
+        if (is_member_occurrence(object)) return QF_ERR_WRONG_TYPE; // delete the prototype
         Part *p = find_part(o->part);
         if (p && (p->part_attr == object || p->wcs == object || p->units_obj == object ||
                   p->font_table == object || p->colour_table == object))

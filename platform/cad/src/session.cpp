@@ -48,7 +48,10 @@ Object *find_object(tag_t tag)
     if (tag == 0) return nullptr;
     auto &objs = session().objects;
     auto it = objs.find(tag);
-    return it == objs.end() ? nullptr : it->second.get();
+    if (it != objs.end()) return it->second.get();
+    // An object occurrence stands for its prototype.
+    tag_t prototype = prototype_or_self(tag);
+    return prototype != tag ? find_object(prototype) : nullptr;
 }
 
 Object *find_object(tag_t tag, int type)

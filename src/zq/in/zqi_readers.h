@@ -69,6 +69,8 @@ int check_if_entity_prom(tag_t object) ZQI_WEAK;
 void processing_component_part(void) ZQI_WEAK;
 int add_comp_solid_to_WF(void) ZQI_WEAK;
 int update_refset_orient_origin(void) ZQI_WEAK;
+// Takes out of the component records the members whose prototype got no record: the number.
+int zqi_drop_unread_members(void) ZQI_WEAK;
 // Part start records: the drafting-preference record 3, then the part's start conversions.
 int im_init_param(int part) ZQI_WEAK;
 int zqimprtinit(const char *part_name, int part) ZQI_WEAK;

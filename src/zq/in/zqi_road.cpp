@@ -287,6 +287,7 @@ int im1100(void)
             if (part_kind(j, &kind) == 0 && kind == ZQI_KIND_COMPONENT) im1200(j, component);
         free_hash_server();
     }
+    if (zqi_drop_unread_members) zqi_drop_unread_members();
     return 0;
 }
 
