@@ -17,7 +17,10 @@
 #include "zqi_entity.h"
 #include "zqi_masks.h"
 #include "zqi_readers.h"
+#include "zqi_switches.h"
 #include "zqi_views.h"
+
+extern "C" int XlfProcessErasuresMemInsure(int index);
 
 using namespace readertest;
 using namespace structtest;
@@ -273,4 +276,41 @@ TEST_F(Views, TheFirstOfTheDrawingNamesIsTheCurrentDrawing)
     EXPECT_EQ(flag, 0);
     ASSERT_EQ(zqi_set_cur_dwg_flag(1, "A", &flag), 0);
     EXPECT_EQ(flag, 1);
+}
+
+TEST_F(Views, ErasuresLinkWhatDependsOnAViewAndNothingElse)
+{
+    tag_t p = point(1, 2, 3), q = point(4, 5, 6);
+    double origin[3] = {0, 0, 0}, up[3] = {0, 0, 1};
+    tag_t body = 0;
+    ASSERT_EQ(QF_MODL_create_cyl1(0, origin, "10", "4", up, &body), 0);
+    ASSERT_EQ(uc6402("RIGHT", p), 0);
+    masks();
+    for (tag_t object : {p, q, view("RIGHT"), view("FRONT")}) {
+        WFI_ENTITY *e = nullptr;
+        ASSERT_EQ(im2000(object, 1, &e), 0);
+    }
+    enableEdges();
+    process_erasures();
+    WFI_ENTITY *right = record_of(view("RIGHT")), *front = record_of(view("FRONT"));
+    ASSERT_EQ(count_of_desc(right, 107), 1);
+    WFI_ENTITY_REF *r = nullptr;
+    ASSERT_EQ(wfi_element<107>(right, 1, &r), 0);
+    EXPECT_EQ(r->entity, record_of(p));
+    ASSERT_EQ(wfi_element<107>(record_of(p), 1, &r), 0);
+    EXPECT_EQ(r->entity, right);
+    // Nothing depends on FRONT, whose name holds no "@": no link, not even to the body.
+    EXPECT_EQ(count_of_desc(front, 107), 0);
+    EXPECT_EQ(count_of_desc(record_of(q), 107), 0);
+}
+
+TEST_F(Views, TheErasureArrayGrowsByAStepThatBecomesHalfTheNewCapacity)
+{
+    EXPECT_EQ(XlfProcessErasuresMemInsure(0), 5); // capacity 10, step 5
+    EXPECT_EQ(XlfProcessErasuresMemInsure(9), 10);
+    EXPECT_EQ(XlfProcessErasuresMemInsure(10), 7); // capacity 15, step 7
+    EXPECT_EQ(XlfProcessErasuresMemInsure(14), 15);
+    process_erasures(); // frees the array and resets the step
+    EXPECT_EQ(XlfProcessErasuresMemInsure(0), 5);
+    process_erasures();
 }

@@ -137,6 +137,26 @@ int uc6492(char drawing_name[QF_VIEW_NAME_SIZE])
     return copy_out(d->name, drawing_name, QF_VIEW_NAME_SIZE);
 }
 
+int uc6457(const char *view_name, int code, tag_t *object)
+{
+    if (!object) return QF_ERR_BAD_ARGUMENT;
+    tag_t after = *object;
+    *object = 0;
+    return with_view(view_name, [&](Object *v, ViewData &) {
+        if (code != 3) return QF_OK;
+        bool past = after == 0;
+        for (tag_t m : v->members) {
+            if (!find_object(m)) continue;
+            if (past) {
+                *object = m;
+                return QF_OK;
+            }
+            past = m == after;
+        }
+        return QF_OK;
+    });
+}
+
 int uc6409(tag_t object, int *dependent, char view_name[QF_VIEW_NAME_SIZE])
 {
     CAD_NEED_SESSION();

@@ -35,6 +35,9 @@ int LAYOUT_ask_nth_view_bounds(tag_t layout, int n, double bounds[4]);
 int uc6488(const char *drawing_name, const char *view_name, int *value);
 /* The current drawing's name ("" none); QF_ERR_NOT_FOUND when the part has none. */
 int uc6492(char drawing_name[QF_VIEW_NAME_SIZE]);
+/* Cycles the objects that depend on the view (code 3; other codes give none): *object the next
+ * one after *object (0 to start), 0 after the last. */
+int uc6457(const char *view_name, int code, tag_t *object);
 /* Whether the object depends on a view (*dependent 1) and that view's name. */
 int uc6409(tag_t object, int *dependent, char view_name[QF_VIEW_NAME_SIZE]);
 
