@@ -296,3 +296,30 @@ TEST_F(ImportedAssembly, CorpusAssembliesGiveOneRecordPerListedComponent)
     if (!fs::exists(input)) GTEST_SKIP() << "no corpus file";
     check(input);
 }
+
+// prtread, which users read, lists each component of the imported example with its members.
+TEST_F(ImportedAssembly, PrtreadListsTheComponentsWithTheirMembers)
+{
+    std::string out;
+    std::vector<std::string> parts =
+        structtest::import_parts(dir, ZQ_SOURCE_DIR "/examples/bracket_assembly.stp", &out);
+    if (parts.empty()) GTEST_SKIP() << "the import wrote no part file:\n" << out;
+    jsonr::Value json;
+    std::string error;
+    std::string command = "STEP203ZQ_DIR='" ZQ_BINARY_DIR "/home/' '" ZQ_BINARY_DIR
+                          "/bin/prtread' '" +
+                          parts.back() + "' --json 2>/dev/null";
+    ASSERT_TRUE(jsonr::parse(zqtest::command_output(command), &json, &error)) << error;
+    int components = 0;
+    for (const jsonr::Value &part : json["parts"].items) {
+        if (part["index"].number != 1) continue;
+        for (const jsonr::Value &r : part["records"].items) {
+            if (r["type"].number != WFI_TYPE_COMPONENT) continue;
+            ++components;
+            ASSERT_FALSE(r["members"].items.empty());
+            for (const jsonr::Value &m : r["members"].items)
+                EXPECT_EQ(m["type"].number, WFI_TYPE_COMPONENT_SOLID);
+        }
+    }
+    EXPECT_GT(components, 0);
+}
