@@ -194,6 +194,7 @@ void print_parts(bool json)
     }
     if (json) out += "]}\n";
     fputs(out.c_str(), stdout);
+    fflush(stdout);
 }
 
 } // namespace
@@ -222,6 +223,7 @@ int main(int argc, char **argv)
     ui_def_pair **defaults = nullptr;
     if (ui5040(&defaults, (dir + "step203zq.def").c_str(), 0) == 0)
         ui5050(&defaults, XLF_ask_main_menu());
+    ui_def_list_free(&defaults);
     XLF_set_ex_name("step203zq");
     ui_window log{UI_WIN_LOG, UI_KIND_LOG, 1, 0x7fff};
     XLF_set_log_dsp(&log, 0, ui_subwindow{0, 0, 0});

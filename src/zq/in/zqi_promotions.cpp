@@ -69,6 +69,18 @@ void free_lists(void)
     refsets_end = &refsets;
 }
 
+// Arrays the walk holds while an enquiry may raise into the frame: freed by the frame's owner
+// when one does.
+tag_t *walk_parts = nullptr, *walk_solids = nullptr, *walk_path = nullptr;
+
+void free_walk_arrays(void)
+{
+    QF_free(walk_parts);
+    QF_free(walk_solids);
+    QF_free(walk_path);
+    walk_parts = walk_solids = walk_path = nullptr;
+}
+
 PromInstance *find_instance(tag_t instance)
 {
     for (PromInstance *i = instances; i; i = i->next)
@@ -79,13 +91,13 @@ PromInstance *find_instance(tag_t instance)
 // Records one promoted solid: 0, or 1 when an enquiry failed.
 int collect_solid(tag_t solid)
 {
-    tag_t *path = nullptr;
     int n_path = 0;
-    if (QF_MODL_ask_promotion_path(solid, 1, &path, &n_path) != 0) return 1;
+    if (QF_MODL_ask_promotion_path(solid, 1, &walk_path, &n_path) != 0) return 1;
     tag_t base = 0;
     int rc = QF_MODL_prom_map_object_down(solid, &base);
-    if (rc == 0 && n_path > 0) check_prom_base_inst(path[n_path - 1], solid, base, 1);
-    QF_free(path);
+    if (rc == 0 && n_path > 0) check_prom_base_inst(walk_path[n_path - 1], solid, base, 1);
+    QF_free(walk_path);
+    walk_path = nullptr;
     if (rc != 0) return 1;
     int asleep = 0;
     RM_ask_sleep_state(solid, &asleep);
@@ -101,19 +113,18 @@ int collect(int *reported)
     if (PROM_any_promotions_in_session(&any) != 0 || !any) return 0;
     *reported = 1;
     int n_parts = 0, rc = 0;
-    tag_t *parts = nullptr;
-    if (PROM_ask_parts_with_proms(&n_parts, &parts) != 0) return 1;
+    if (PROM_ask_parts_with_proms(&n_parts, &walk_parts) != 0) return 1;
     int total = 0;
     for (int p = 0; p < n_parts && rc == 0; ++p) {
         int n = 0;
-        tag_t *solids = nullptr;
-        if (PROM_ask_prom_solids_in_part(parts[p], &n, &solids) != 0) rc = 1;
+        if (PROM_ask_prom_solids_in_part(walk_parts[p], &n, &walk_solids) != 0) rc = 1;
         total += n;
         if (rc == 0 && total > MAX_PROMOTED) rc = 2;
-        for (int s = 0; s < n && rc == 0; ++s) rc = collect_solid(solids[s]);
-        QF_free(solids);
+        for (int s = 0; s < n && rc == 0; ++s) rc = collect_solid(walk_solids[s]);
+        QF_free(walk_solids);
+        walk_solids = nullptr;
     }
-    QF_free(parts);
+    free_walk_arrays();
     return rc;
 }
 
@@ -152,6 +163,7 @@ void process_promotions(void)
         else
             prom_exist = reported;
     } else {
+        free_walk_arrays();
         processCurrentPartExHndlr();
         drop_promotions();
     }
