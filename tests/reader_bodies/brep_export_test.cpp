@@ -419,3 +419,65 @@ TEST_F(BrepExport, UnreadableFaceMakesTheSolidASheet)
     EXPECT_EQ(get_numpresolids_to_sheets(), 1);
     EXPECT_NE(std::string::npos, log().find("Could NOT create wfi geometry"));
 }
+
+namespace {
+
+// The loops of a body record whose edges, each taken the way its fin's sign says, do not run
+// end to start; empty when every loop closes.
+std::string unchained_loops(const Topology &t)
+{
+    std::string bad;
+    for (size_t i = 0; i < t.types.size(); i++) {
+        if (t.types[i] != VK_CLASS_LOOP || t.kids[i].size() < 2) continue;
+        std::vector<std::pair<int, int>> ends;
+        for (int fin : t.kids[i]) {
+            const int f = t.find(VK_CLASS_FIN, fin);
+            if (f < 0 || t.kids[size_t(f)].empty()) break;
+            const int edge = t.kids[size_t(f)][0];
+            const int e = t.find(VK_CLASS_EDGE, edge < 0 ? -edge : edge);
+            if (e < 0 || t.kids[size_t(e)].empty()) break;
+            const std::vector<int> &v = t.kids[size_t(e)];
+            const int first = v.front(), last = v.back();
+            ends.push_back(edge > 0 ? std::make_pair(first, last) : std::make_pair(last, first));
+        }
+        for (size_t k = 0; k < ends.size(); k++)
+            if (ends[k].second != ends[(k + 1) % ends.size()].first) {
+                bad += "loop " + std::to_string(t.labels[i]) + " breaks after fin " +
+                       std::to_string(k + 1) + "\n";
+                break;
+            }
+    }
+    return bad;
+}
+
+// The body as a part file would give it back: saved and loaded again.
+int32_t reloaded(int32_t body)
+{
+    char *bytes = nullptr;
+    size_t n = 0;
+    int32_t again = 0;
+    EXPECT_EQ(VKX_body_save(body, &bytes, &n), 0);
+    EXPECT_EQ(VKX_body_load(bytes, n, &again), 0);
+    free(bytes);
+    return again;
+}
+
+} // namespace
+
+// Each fin's edge is signed by the way the fin runs along it, whichever of the edge's fins comes
+// first: every loop of a solid, and of a sheet whose single fins may run against their edges,
+// closes end to start, also for bodies loaded from a part file.
+TEST_F(BrepExport, EveryLoopClosesTheWayItsFinsRun)
+{
+    int32_t block = 0;
+    ASSERT_EQ(VKX_make_block(0.01, 0.02, 0.03, &block), 0);
+    VK_AXIS2_sf_t b = {{0, 0, 0}, {0, 0, -1}, {1, 0, 0}};
+    int32_t plane = 0;
+    ASSERT_EQ(VK_PLANE_create(&b, &plane), 0);
+    const int32_t sheet = sheet_of(plane, 0, 0.01, 0, 0.02);
+    for (int32_t body : {block, reloaded(block), sheet, reloaded(sheet)}) {
+        WFI_ENTITY *rec = body_record(read_body(body_object(body)));
+        ASSERT_NE(rec, nullptr);
+        EXPECT_EQ(unchained_loops(topology(rec)), "") << "body " << body;
+    }
+}
