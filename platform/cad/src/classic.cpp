@@ -116,6 +116,24 @@ static VK_tag_t *end_vertices(const VK_tag_t *edges, int ne, int *n)
     return v;
 }
 
+// The geometry attached to a vertex (its point), an edge or fin (its curve) or a face (its
+// surface), as a list of none or one.
+static int attached_geometry(int32_t entity, int32_t ecls, int cls, int *n, VK_tag_t **out)
+{
+    VK_tag_t g = 0;
+    int same = 1, rc = VK_ERR_BAD_ARG;
+    if (ecls == VK_CLASS_VERTEX && cls == VK_CLASS_POINT) rc = VK_VERTEX_ask_point(entity, &g);
+    if (ecls == VK_CLASS_EDGE && cls == VK_CLASS_CURVE) rc = VK_EDGE_ask_curve(entity, &g);
+    if (ecls == VK_CLASS_FIN && cls == VK_CLASS_CURVE)
+        rc = VK_FIN_ask_oriented_curve(entity, &g, &same);
+    if (ecls == VK_CLASS_FACE && cls == VK_CLASS_SURFACE) rc = VK_FACE_ask_surf(entity, &g);
+    if (rc) return rc;
+    *out = (VK_tag_t *)malloc(sizeof(VK_tag_t));
+    (*out)[0] = g;
+    *n = g ? 1 : 0;
+    return 0;
+}
+
 // Connected entities through the kernel's topology enquiries.
 static int connected(int32_t entity, int cls, int *n, VK_tag_t **out)
 {
@@ -124,6 +142,8 @@ static int connected(int32_t entity, int cls, int *n, VK_tag_t **out)
     if (rc) return rc;
     *n = 0;
     *out = nullptr;
+    if (cls == VK_CLASS_POINT || cls == VK_CLASS_CURVE || cls == VK_CLASS_SURFACE)
+        return attached_geometry(entity, ecls, cls, n, out);
     switch (ecls) {
         case VK_CLASS_BODY:
             switch (cls) {

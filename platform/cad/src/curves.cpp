@@ -33,6 +33,13 @@ static bool finite(const double *v, int n)
     return true;
 }
 
+// A line whose ends lie closer than 1e-10 part units has no direction: the CAD system refuses it.
+static bool degenerate_line(const double a[3], const double b[3])
+{
+    const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) < 1e-10;
+}
+
 int check_arc(const QF_CURVE_arc_t *a)
 {
     if (!finite(&a->start_angle, 1) || !finite(&a->end_angle, 1) || !finite(a->arc_center, 3) ||
@@ -331,6 +338,7 @@ int QF_CURVE_create_line(const QF_CURVE_line_t *line, tag_t *line_object)
         Part *p = need_work(&rc);
         if (!p) return rc;
         if (!finite(line->start_point, 3) || !finite(line->end_point, 3)) return QF_ERR_BAD_CURVE;
+        if (degenerate_line(line->start_point, line->end_point)) return QF_ERR_DEGENERATE_LINE;
         Object *o = new_object(p, QF_line_type, 0);
         std::memcpy(o->p, line->start_point, sizeof o->p);
         std::memcpy(o->q, line->end_point, sizeof o->q);

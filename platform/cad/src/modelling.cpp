@@ -190,6 +190,16 @@ int UNDO_KV_set_current_partition(int32_t partition)
     return VK_PARTITION_set_current(partition) == 0 ? QF_OK : QF_ERR_KERNEL;
 }
 
+int UNDO_KV_ask_current_partition(int32_t *partition)
+{
+    if (!partition) return QF_ERR_BAD_ARGUMENT;
+    *partition = 0;
+    VK_tag_t p = 0;
+    if (VK_PARTITION_ask_current(&p) != 0) return QF_ERR_KERNEL;
+    *partition = p;
+    return QF_OK;
+}
+
 int32_t es7010_(const tag_t *object)
 {
     if (!object || !session().initialized) return 0;

@@ -382,6 +382,7 @@ const CodeText kTexts[] = {
     {QF_ERR_BAD_DISPLAY, "Invalid colour, font or line width"},
     {QF_ERR_NOT_FOUND, "No such attribute, member or component"},
     {QF_ERR_BAD_LIST, "List index out of range"},
+    {QF_ERR_DEGENERATE_LINE, "The two ends of the line coincide"},
     {QF_ERR_FILE_NOT_FOUND, "File not found"},
     {QF_ERR_NOT_A_PART_FILE, "The file is not a part file"},
     {QF_ERR_PART_DAMAGED, "The part file is damaged"},

@@ -66,6 +66,7 @@ void copy_attribs(int32_t from, int32_t to) {
     int32_t n = make_attrib(to, copy.attdef);
     Entity* ne = get(n);
     ne->ints = copy.ints;
+    ne->more_ints = copy.more_ints;
     ne->reals = copy.reals;
     ne->text = copy.text;
   }
@@ -181,7 +182,12 @@ int VK_ATTRIB_set_ints(VK_tag_t attrib, int field, int n, const int* values) VK_
   Entity* a = get(attrib, VK_CLASS_ATTRIB);
   if (!a) return VK_ERR_BAD_TAG;
   if (field < 0 || n < 0 || (n > 0 && !values)) return VK_ERR_BAD_ARG;
-  a->ints.assign(values, values + n);
+  if (field == 0) {
+    a->ints.assign(values, values + n);
+  } else {
+    if (a->more_ints.size() < size_t(field)) a->more_ints.resize(size_t(field));
+    a->more_ints[size_t(field) - 1].assign(values, values + n);
+  }
   changed();
   return 0;
 })
@@ -190,8 +196,12 @@ int VK_ATTRIB_ask_ints(VK_tag_t attrib, int field, int* n, int** values) VK_ENTR
   Entity* a = get(attrib, VK_CLASS_ATTRIB);
   if (!a) return VK_ERR_BAD_TAG;
   if (field < 0 || !n || !values) return VK_ERR_BAD_ARG;
-  *n = int(a->ints.size());
-  *values = dup_array(a->ints);
+  static const std::vector<int32_t> none;
+  const std::vector<int32_t>& v = field == 0 ? a->ints
+                                  : size_t(field) <= a->more_ints.size() ? a->more_ints[size_t(field) - 1]
+                                                                         : none;
+  *n = int(v.size());
+  *values = dup_array(v);
   return 0;
 })
 

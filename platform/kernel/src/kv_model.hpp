@@ -68,7 +68,9 @@ struct Entity {
     int32_t user_id = 0;         // id the body was built with (topology lists)
 
     // Lists.
-    std::vector<int32_t> ints; // integer and tag lists, attribute integer fields
+    std::vector<int32_t> ints; // integer and tag lists, an attribute's first integer field
+    // An attribute's integer fields after the first (kept in the session, not saved with bodies).
+    std::vector<std::vector<int32_t>> more_ints;
     std::vector<double> reals; // real lists, attribute real fields
     std::string text;          // attribute string field, attribute definition name
 

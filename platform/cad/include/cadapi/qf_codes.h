@@ -23,6 +23,7 @@
 #define QF_ERR_NOT_FOUND          640015 /* no attribute, member or component of that kind */
 #define QF_ERR_BAD_LIST           640016 /* a list index outside the list */
 #define QF_WARN_FIT_POINTS_MERGED 875108 /* fitted spline made; coincident points were taken once */
+#define QF_ERR_DEGENERATE_LINE    875136 /* the two ends of the line coincide */
 
 /* Part files */
 #define QF_ERR_FILE_NOT_FOUND  641001 /* no file of that name */
