@@ -50,7 +50,8 @@ TEST_F(Fixups, MatchEndsTakesTheNearestPairingFirstInOrder)
     } rows[] = {
         {2, 0, 0, 0.5, CRV_START_END, 0.5},     {0, 0.25, 3, 3, CRV_START_START, 0.25},
         {1, 0.125, 5, 5, CRV_END_START, 0.125}, {5, 5, 1, 0.5, CRV_END_END, 0.5},
-        {0, 0, 0, 0, CRV_START_END, 0}, // every pairing ties at the start: the first
+        // Both ends of b as far from either end of a: every pairing ties, the first is taken.
+        {0.5, 1, 0.5, -1, CRV_START_END, sqrt(1.25)},
     };
     for (const Row &r : rows) {
         tag_t b = line(r.x0, r.y0, 0, r.x1, r.y1, 0);
