@@ -136,6 +136,36 @@ TEST_F(TolProb, SharedFileIsWrittenByTheFirstRunAndReadByTheNext)
     EXPECT_EQ(int_attribute(again[1], "CORR_0"), 7);
 }
 
+TEST_F(TolProb, LabelledFaceBecomesASheetOfItsOwn)
+{
+    setenv("TOL_PROB_OUTPUT", (dir_ + "/faces.txt").c_str(), 1);
+    int n = 0;
+    VK_tag_t *faces = nullptr;
+    ASSERT_EQ(VK_BODY_ask_faces(body_, &n, &faces), 0);
+    ASSERT_EQ(n, 6);
+    add_ent_label(faces[0], 41);
+    add_ent_label(faces[1], 42);
+    ASSERT_EQ(extract_pre_fixup(body_, nullptr), 0);
+    add_corr_ent_label(faces[0], faces[1]);
+    VK_MEMORY_free(faces);
+    ASSERT_EQ(extract_post_fixup(body_), 0);
+    EXPECT_EQ(lines_of(zqtest::read_file(dir_ + "/faces.txt")),
+              (std::set<std::string>{"face=41:42", "face=42"}));
+    for (const char *name : {"41", "42"}) {
+        const std::vector<tag_t> sheet = named(name);
+        ASSERT_EQ(sheet.size(), 1u) << name;
+        int type = 0, count = 0;
+        ASSERT_EQ(QF_MODL_ask_body_type(sheet[0], &type), 0);
+        EXPECT_EQ(type, QF_MODL_SHEET_BODY);
+        QF_list_p_t list = nullptr;
+        ASSERT_EQ(QF_MODL_ask_body_faces(sheet[0], &list), 0);
+        QF_MODL_ask_list_count(list, &count);
+        QF_MODL_delete_list(&list);
+        EXPECT_EQ(count, 1) << name;
+    }
+    EXPECT_EQ(int_attribute(named("41")[0], "CORR_0"), 42);
+}
+
 TEST_F(TolProb, LabelledVertexBecomesAPointInPartUnits)
 {
     const std::string file = dir_ + "/out.txt";
