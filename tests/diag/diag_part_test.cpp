@@ -183,8 +183,8 @@ TEST_F(DebugPart, AnExistingDebugPartFileIsOpenedAndKeptNotDeleted)
     ASSERT_EQ(DP_close_part(), 0);
 
     int kept = 0;
-    for (const jsonr::Value &o : dump(dir_ + "/dbg_5.prt")["objects"].items)
-        kept += o["name"].text == "keep";
+    const jsonr::Value part = dump(dir_ + "/dbg_5.prt");
+    for (const jsonr::Value &o : part["objects"].items) kept += o["name"].text == "keep";
     EXPECT_EQ(kept, 1);
 }
 
