@@ -9,6 +9,7 @@
 
 #include "bld_dispatch.h"
 #include "cadapi/classic.h"
+#include "cadapi/faces.h"
 #include "cadapi/qf.h"
 #include "diag.h"
 #include "diag_labels.h"

@@ -857,9 +857,6 @@ int UNDO_KV_ask_current_partition(int32_t *partition);
 /* Removes a component instance (type 68) and its occurrence from its parent part; the child
  * part stays loaded. */
 int QF_ASSEM_remove_instance(tag_t instance);
-/* A new sheet body of the work part holding a copy of the face (object 70/2) alone, with its
- * surface, loops and edges; mode is accepted (the copy is never associative here). */
-int QF_MODL_extract_face(tag_t face, int mode, tag_t *sheet);
 
 /* libdatamgr: marks an object condemned (status 2). */
 int RM_condemn_entity(tag_t object);
