@@ -401,9 +401,16 @@ TEST_F(DraftingRead, SectionLinesGiveAnArrowPerCutSegment)
         {"arrows at the ends", QF_DRAW_STEPPED_SXLINE, 3, 10, 0, M_PI},
         {"revolved: at the end", QF_DRAW_REVOLVED_SXLINE, 1, 10, 0, M_PI},
     };
+    // A line of no length: its creation is refused, an edit of its ends still makes one.
+    auto no_length = [&](double x, double y) {
+        const tag_t t = line(x, y, 0, x + 1, y, 0);
+        const QF_CURVE_line_t l = {{x, y, 0}, {x, y, 0}};
+        EXPECT_EQ(QF_CURVE_edit_line_data(t, &l), 0);
+        return t;
+    };
     for (const Case &c : cases) {
         // A cut segment, one of no length (no direction, no arrow) and a bend.
-        const tag_t curves[3] = {line(0, 0, 0, 10, 0, 0), line(5, 5, 0, 5, 5, 0),
+        const tag_t curves[3] = {line(0, 0, 0, 10, 0, 0), no_length(5, 5),
                                  line(0, 0, 0, 0, 10, 0)};
         const int kinds[3] = {1, 1, 2};
         QF_DRAW_sxline_display_t display = {{4.0, 30.0, 2.5, 1.0, 6.0}, c.placement, 1};
