@@ -146,7 +146,7 @@ TEST_F(GeometryReaders, PlaneAndItemSet)
     ASSERT_EQ(es0701_(&set, &c, a, b), 0);
     ASSERT_EQ(es0701_(&set, &c, b, a), 0);
     WFI_ENTITY *s = nullptr;
-    ASSERT_EQ(zqi0070(set, kind, WFI_PART_EXPORT, &s), 0);
+    ASSERT_EQ(zqi0070(set, WFI_PART_EXPORT, &s), 0);
     ASSERT_EQ(count_of(s, 47), 2);
     const double want[5] = {3, 4, 1, 2, 5};
     for (int k = 0; k < 5; k++) EXPECT_DOUBLE_EQ(want[k], element<47>(s, 2)->v[k]);

@@ -6,6 +6,7 @@
 
 #include "cadapi/qf_legacy.h"
 #include "kvkernel/vk.h"
+#include "kvkernel/vkx_model.h"
 #include "model.h"
 
 using namespace cad;
@@ -171,8 +172,13 @@ extern "C" int QF_MODL_create_curve_from_edge(tag_t edge, tag_t *curve)
         int32_t type = 0;
         if (VK_ENTITY_ask_class(geometry, &type)) return QF_ERR_KERNEL;
         if (type == VK_TYPE_TRCURVE) return convert(geometry, nullptr, pxsfac_()[1], curve);
+        // The edge's own part of its curve: a line's curve runs on without end.
         double interval[2];
-        if (VK_CURVE_ask_interval(geometry, interval)) return QF_ERR_KERNEL;
+        int32_t on = 0;
+        if (VKX_edge_ask_range(e->bpart.kernel, &on, interval) != 0 || on != geometry) {
+            VK_ERROR_clear_last();
+            if (VK_CURVE_ask_interval(geometry, interval)) return QF_ERR_KERNEL;
+        }
         return convert(geometry, interval, pxsfac_()[1], curve);
     });
 }

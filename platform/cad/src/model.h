@@ -321,6 +321,8 @@ bool size_text_value(const char *text, double *value);
 // The kernel body made a body object of the work part; the body is deleted when no object can
 // be made of it. A QF_ code.
 int new_body_object(int32_t kernel_body, tag_t *out);
+// Notes the sheet body made as the offset of a face by a distance (part units).
+void note_face_offset(tag_t body, tag_t face, double distance);
 
 // Runs body, turning a C++ exception into a QF_ code.
 template <typename F> int guard(F &&body)

@@ -267,6 +267,7 @@ int QF_MODL_create_face_offset(const char *distance, QF_list_p_t faces, tag_t *b
         }
         VK_ERROR_clear_last();
         if (rc == QF_OK) rc = new_body_object(kbody, body);
+        if (rc == QF_OK) note_face_offset(*body, face, d);
         if (offset && VK_ENTITY_is(offset)) VK_ENTITY_delete(1, &offset);
         VK_ERROR_clear_last();
         return rc;

@@ -11,6 +11,7 @@
 #include "cadapi/qf_legacy.h"
 #include "kv_fail.h"
 #include "xlfui_menu.h"
+#include "zqi_entity.h"
 #include "zqi_solid_tols.h"
 
 using namespace kvi;
@@ -184,6 +185,27 @@ int kvibssurf_kv(int32_t face, int32_t signed_surface, int part, WFI_ENTITY **ou
     if (st != 0) return drop(e, out, st);
     *out = e;
     return 0;
+}
+
+int kvianalytic(int32_t entity, int part, WFI_ENTITY **out)
+{
+    *out = nullptr;
+    tag_t object = 0, curve = 0;
+    int st = 0;
+    pxlook_(&entity, &object, &st);
+    if (st == 0 && !object) {
+        const int three = 3, one = 1;
+        es7003_(&entity, &three, &one, &object, &st);
+    }
+    if (st == 0) pxedcu_(&object, &curve, &st);
+    if (st != 0) {
+        failure_occurred(st);
+        return st;
+    }
+    st = im2000(curve, part, out);
+    // A curve made from an edge only to be read goes again, or the part's walk would meet it.
+    if (curve != object) QF_OBJ_delete_object(curve);
+    return st;
 }
 
 } // extern "C"

@@ -28,6 +28,9 @@ void kviedge_zq_refine(double lo, double hi, int32_t edge, int32_t curve, double
 // Kernel form: the edge as a CAD-side B-curve record 90 within PA_EDGE_CURVE_TOL (0.1 when
 // absent), homogeneous poles.
 int kviedge_kv(int32_t edge, int part, WFI_ENTITY **out);
+// Kernel form: the CAD-side record (30, 50 or 60) of the CAD curve of the kernel edge's
+// object, the object made when the edge has none.
+int kvianalytic(int32_t entity, int part, WFI_ENTITY **out);
 // SP-curve record 2670 of a fin list {SP-curve, face, real list of the fin's interval}.
 int kvispcurve(int32_t fin_list, int part, WFI_ENTITY **out);
 

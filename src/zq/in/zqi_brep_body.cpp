@@ -97,6 +97,9 @@ int cre_wfi_ent(WFI_ENTITY **body_record, int32_t *label, int32_t *key, WFI_ENTI
     // The kernel form keeps B-splines as the kernel gives them.
     if (kv_bspline_in_kv_form()) {
         switch (type) {
+            case VK_TYPE_LINE:
+            case VK_TYPE_CIRCLE:
+            case VK_TYPE_ELLIPSE: rc = kvianalytic(edge, part, &rec); break;
             case 3004:
             case VK_TYPE_BCURVE:
             case 3008: rc = kviedge_kv(edge, part, &rec); break;
@@ -176,6 +179,7 @@ int zqi0700(int32_t body, int subtype, int part, WFI_ENTITY **out)
     const int32_t display = zqi_display_word(body);
     wfi246(rec, 0, 0, display);
     const bool solid = type == VK_BODY_TYPE_SOLID;
+    int result = 0;
     if ((solid && process_solids_to_brep()) || (!solid && process_sheets_to_brep())) {
         if (scribe_solid_faces() && scr_per_fac) scr_per_fac(body, kernel);
         WFI_ENTITY *brec = nullptr;
@@ -217,12 +221,15 @@ int zqi0700(int32_t body, int subtype, int part, WFI_ENTITY **out)
                     *static_cast<WFI_SOLID_VALIDATION *>(q) = v;
             }
         }
-        if (store_failed && st != 0) return st;
-        if (rc != 0 && rc != -1) return rc;
+        if (store_failed && st != 0)
+            result = st;
+        else if (rc != 0 && rc != -1)
+            result = rc;
     }
+    // Facets go onto the record 700 whether or not the body also went out as B-rep.
     if (produce_facetted_solid() && build_facets && build_facets(body, rec, part) != 0)
         xlfui_processMessage(MSG_NO_FACETS, 0, "NO FACETTED SOLID PROCESSED, due to above error");
-    return 0;
+    return result;
 }
 
 void process_error(int *status, const char *text, int *tag)

@@ -12,6 +12,7 @@
 #include "cadapi/qf.h"
 #include "cadapi/qf_legacy.h"
 #include "zqi_bodies.h"
+#include "zqi_entity.h"
 
 namespace {
 
@@ -115,11 +116,12 @@ int zqi0060(int32_t object, int part, WFI_ENTITY **out)
     return st;
 }
 
-int zqi0070(int32_t object, int subtype, int part, WFI_ENTITY **out)
+int zqi0070(int32_t object, int part, WFI_ENTITY **out)
 {
     tag_t tag = object;
-    int n = 0;
-    int st = es0730_(&tag, &n);
+    int n = 0, type = 0, subtype = 0;
+    int st = QF_OBJ_ask_type_and_subtype(object, &type, &subtype);
+    if (st == 0) st = es0730_(&tag, &n);
     if (st == 0) st = open_record(70, object, out);
     for (int i = 1; st == 0 && i <= n; i++) {
         double c = 0, a[2], b[2];
@@ -164,6 +166,81 @@ int zqi0090(int32_t object, int part, WFI_ENTITY **out)
     }
     if (spline != object) QF_OBJ_delete_object(spline);
     return st;
+}
+
+int zqi0130(int32_t object, int part, WFI_ENTITY **out)
+{
+    tag_t tag = object;
+    double d[360] = {};
+    static_assert(sizeof d == sizeof(WFI_BYTES<2880>), "descriptor 80 holds 360 doubles");
+    int st = 0;
+    // The main table fills the first 2800 bytes; the further values sit at 2800 to 2824 and
+    // at 2848 to 2872.
+    qf5506_(&tag, d, d + 350, d + 351, d + 352, d + 353, d + 356, d + 357, d + 358, d + 359, &st);
+    if (st == 0) st = open_record(130, object, out);
+    if (st == 0) st = close_record(*out, part, put(*out, 80, 1, d));
+    return st;
+}
+
+int zqi0290(int32_t object, int part, WFI_ENTITY **out)
+{
+    tag_t tag = object;
+    double p[6], value = 0;
+    int st = 0;
+    es2901_(&tag, p, p + 3, &st);
+    if (st == 0) es2902_(&tag, &value, &st);
+    if (st == 0) st = open_record(290, object, out);
+    if (st == 0) {
+        st = put(*out, 1, 2, p);
+        if (st == 0) st = put(*out, 51, 1, &value);
+        st = close_record(*out, part, st);
+    }
+    return st;
+}
+
+int zqi0650(int32_t object, int part, WFI_ENTITY **out)
+{
+    tag_t tag = object, base = 0;
+    double distance = 0;
+    int st = 0;
+    es6511_(&tag, &distance, &st);
+    if (st == 0) es7111_(&tag, &base, &st);
+    // The face's record, when the face goes out as one.
+    WFI_ENTITY *face = nullptr;
+    if (st == 0) im2000(base, part, &face);
+    if (st == 0) st = open_record(650, object, out);
+    if (st == 0) {
+        WFI_ENTITY_REF ref = {face};
+        st = put(*out, 51, 1, &distance);
+        if (st == 0) st = put(*out, 123, 1, &ref);
+        st = close_record(*out, part, st);
+    }
+    return st;
+}
+
+int zqi0660(int32_t face, int part, WFI_ENTITY **out)
+{
+    tag_t tag = face;
+    int32_t codes[2] = {0, 0};
+    char texts[2][QF_FOREIGN_TEXT_LEN + 1] = {};
+    WFI_TFORM placement = {};
+    int st = 0;
+    qf5985_(&tag, &codes[0], &codes[1], texts[0], texts[1], placement.t, placement.t + 9, &st);
+    if (st != 0) return st;
+    const int boundary = qf5411_(&tag);
+    if (boundary != 0 && boundary != 1) return -4;
+    if ((st = open_record(660, face, out)) != 0) return st;
+    int16_t code = boundary == 0 ? 1 : 0;
+    st = put(*out, 40, 2, codes);
+    // The record goes into the part only once both texts are stored.
+    for (int i = 0; i < 2 && st == 0; i++) {
+        void *q = nullptr;
+        st = wfi_create_record_of_type(*out, WFI_DESC(30), &q);
+        if (st == 0) st = wfi901(texts[i], &static_cast<WFI_TEXT_REF *>(q)->text);
+    }
+    if (st == 0) st = put(*out, 17, 1, &placement);
+    if (st == 0) st = put(*out, 38, 1, &code);
+    return close_record(*out, part, st);
 }
 
 int zqi0450(int32_t object, int part, WFI_ENTITY **out)

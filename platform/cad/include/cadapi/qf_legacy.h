@@ -244,6 +244,36 @@ void qf5409_(const tag_t *sheet, const double *tolerance, const int *mode, const
              const int *counts, const int *kinds, const tag_t *curves, const int *senses,
              int *status);
 
+/* ---- Objects only the part reader asks about (reader_objects.cpp, kernel_objects.cpp) ------ */
+/* Type 13: its main table of 350 doubles and eight further values. Type 29: two points and a
+ * value. *status 0, or QF_ERR_BAD_TAG for an object of another type. */
+void qf5506_(const tag_t *object, double table[350], double *v1, double *v2, double *v3,
+             double *v4, double *v5, double *v6, double *v7, double *v8, int *status);
+void es2901_(const tag_t *object, double p1[3], double p2[3], int *status);
+void es2902_(const tag_t *object, double *value, int *status);
+/* A sheet body made as the offset of a face: the distance (part units) and the face offset.
+ * *status QF_ERR_WRONG_TYPE for any other object. */
+void es6511_(const tag_t *object, double *distance, int *status);
+void es7111_(const tag_t *object, tag_t *base, int *status);
+#define QF_FOREIGN_TEXT_LEN 132
+/* The foreign-surface data of a face: two codes, two texts (QF_FOREIGN_TEXT_LEN + 1 bytes
+ * each), the nine values of its orientation and its origin. *status QF_ERR_NOT_SUPPORTED for a
+ * face without such data (this layer makes no foreign surfaces). */
+void qf5985_(const tag_t *face, int *code1, int *code2, char *text1, char *text2,
+             double matrix[9], double point[3], int *status);
+/* 1 when the face is bounded by its surface's own parameter box (every direction bounded and
+ * the face's box equal to it), 0 when it is trimmed, a QF_ code for no face. */
+int qf5411_(const tag_t *face);
+/* The CAD object of a kernel entity (*object 0 when it has none); es7003_ makes one for a
+ * kernel edge, face or body (the two words are accepted) and es7000_ the body object of a
+ * kernel body; pxedcu_ gives the CAD curve of an edge object (a new curve of the work part)
+ * or of a curve object (the object itself). *status 0 or a QF_ code. */
+void pxlook_(const int32_t *entity, tag_t *object, int *status);
+void es7003_(const int32_t *entity, const int *word1, const int *word2, tag_t *object,
+             int *status);
+void es7000_(const int32_t *body, tag_t *object, int *status);
+void pxedcu_(const tag_t *object, tag_t *curve, int *status);
+
 #ifdef __cplusplus
 }
 #endif

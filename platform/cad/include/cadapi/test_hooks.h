@@ -29,6 +29,14 @@ int QF_TEST_create_pattern(const char *name, const char *part_file, const double
                            const double origin[3], double scale, int value1, int value2,
                            tag_t *pattern);
 
+/* Objects that no import makes, for the part reader's tests: an object of type 13 (358
+ * values: the main table, then its eight further values) or 29 (seven values: two points and
+ * the value) in the work part; and foreign-surface data given to a face object, as qf5985_
+ * then answers it. 0 or a QF_ code. */
+int QF_TEST_create_reader_object(int type, const double *values, tag_t *object);
+int QF_TEST_set_foreign_surface(tag_t face, int code1, int code2, const char *text1,
+                                const char *text2, const double matrix[9], const double point[3]);
+
 #ifdef __cplusplus
 }
 #endif
