@@ -187,6 +187,7 @@ int kvibssurf_kv(int32_t face, int32_t signed_surface, int part, WFI_ENTITY **ou
     return 0;
 }
 
+// Kernel form: an analytic edge as the CAD-side record of a CAD curve made from it.
 int kvianalytic(int32_t entity, int part, WFI_ENTITY **out)
 {
     *out = nullptr;

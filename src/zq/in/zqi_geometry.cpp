@@ -116,6 +116,7 @@ int zqi0060(int32_t object, int part, WFI_ENTITY **out)
     return st;
 }
 
+// Record 70 of an item set: its pieces and its subtype.
 int zqi0070(int32_t object, int part, WFI_ENTITY **out)
 {
     tag_t tag = object;
@@ -168,6 +169,7 @@ int zqi0090(int32_t object, int part, WFI_ENTITY **out)
     return st;
 }
 
+// Record 130 of a type-13 object: its table and further values in one descriptor-80 block.
 int zqi0130(int32_t object, int part, WFI_ENTITY **out)
 {
     tag_t tag = object;
@@ -182,6 +184,7 @@ int zqi0130(int32_t object, int part, WFI_ENTITY **out)
     return st;
 }
 
+// Record 290 of a type-29 object: its two points and its value.
 int zqi0290(int32_t object, int part, WFI_ENTITY **out)
 {
     tag_t tag = object;
@@ -198,6 +201,7 @@ int zqi0290(int32_t object, int part, WFI_ENTITY **out)
     return st;
 }
 
+// Record 650 of a sheet made as a face offset: the distance and the face's record.
 int zqi0650(int32_t object, int part, WFI_ENTITY **out)
 {
     tag_t tag = object, base = 0;
@@ -218,6 +222,7 @@ int zqi0650(int32_t object, int part, WFI_ENTITY **out)
     return st;
 }
 
+// Record 660 of a face's foreign-surface data: codes, texts, placement, boundary code.
 int zqi0660(int32_t face, int part, WFI_ENTITY **out)
 {
     tag_t tag = face;
