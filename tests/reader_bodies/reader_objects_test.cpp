@@ -50,12 +50,13 @@ tag_t first_face(int32_t kernel_body)
     return face;
 }
 
-// Objects of the type left in the work part.
-int objects_of_type(int type)
+// Objects of the type (and subtype, unless -1) left in the work part.
+int objects_of_type(int type, int subtype = -1)
 {
     tag_t part = QF_ASSEM_ask_work_part(), object = 0;
-    int n = 0;
-    while (QF_OBJ_cycle_objs_in_part(part, type, &object) == 0 && object) n++;
+    int n = 0, t = 0, st = 0;
+    while (QF_OBJ_cycle_objs_in_part(part, type, &object) == 0 && object)
+        n += subtype < 0 || (QF_OBJ_ask_type_and_subtype(object, &t, &st) == 0 && st == subtype);
     return n;
 }
 
@@ -237,4 +238,50 @@ TEST_F(ReaderObjects, KernelFormAnalyticEdgesAreCadCurveRecords)
     EXPECT_EQ(arcs, 2);
     EXPECT_EQ(objects_of_type(QF_line_type), 0);
     EXPECT_EQ(objects_of_type(QF_circle_type), 0);
+}
+
+// In kernel form a revolution's profile is scribed onto a minor body and read as the record of
+// the CAD curve of that edge: a circle as a whole arc of its radius, a line over the face's
+// generatrix range; element 112 holds the profile again, and neither the minor body nor the
+// curves made for it stay in the part.
+TEST_F(ReaderObjects, KernelFormRevolutionProfileGoesThroughAMinorBody)
+{
+    enable_kv_bspline_in_kv_form();
+    VK_CIRCLE_sf_t circle = {{{0.01, 0, 0}, {0, 1, 0}, {1, 0, 0}}, 0.002};
+    const double p[3] = {0.01, 0, 0}, d[3] = {0, 0, 1}, ap[3] = {0, 0, 0}, ad[3] = {0, 0, 1};
+    int32_t arc = 0, line = 0, spun_arc = 0, spun_line = 0;
+    ASSERT_EQ(VK_CIRCLE_create(&circle, &arc), 0);
+    ASSERT_EQ(VK_LINE_create(p, d, &line), 0);
+    ASSERT_EQ(VK_SPUN_create(arc, ap, ad, &spun_arc), 0);
+    ASSERT_EQ(VK_SPUN_create(line, ap, ad, &spun_line), 0);
+    const int bodies_before = objects_of_type(QF_solid_type, 0);
+
+    auto revolution = [&](int32_t spun, double g0, double g1) -> WFI_REVOLUTION * {
+        // A quarter turn (the angle first) over [g0, g1] of the generatrix.
+        int32_t sheet = sheet_of(spun, 0, M_PI / 2, g0, g1);
+        Topology t = topology(body_record(read_body(body_object(sheet))));
+        int i = t.find(5004, t.labels[2]);
+        if (i < 0 || type_of(t.record(i)) != 2790) return nullptr;
+        WFI_ENTITY_REF *again = element<112>(t.record(i));
+        WFI_REVOLUTION *r = element<2790>(t.record(i));
+        EXPECT_TRUE(again && r && again->entity == r->profile);
+        return r;
+    };
+    WFI_REVOLUTION *ra = revolution(spun_arc, 0, M_PI);
+    ASSERT_NE(ra, nullptr);
+    ASSERT_EQ(type_of(ra->profile), 50);
+    EXPECT_NEAR(*element<3>(ra->profile), 2.0, 1e-9);
+    ASSERT_EQ(count_of(ra->profile, 4), 2);
+    EXPECT_NEAR(*element<4>(ra->profile, 2) - *element<4>(ra->profile, 1), 2 * M_PI, 1e-9);
+
+    WFI_REVOLUTION *rl = revolution(spun_line, 0.001, 0.004);
+    ASSERT_NE(rl, nullptr);
+    ASSERT_EQ(type_of(rl->profile), 30);
+    EXPECT_NEAR(element<1>(rl->profile, 1)->z, 1.0, 1e-9);
+    EXPECT_NEAR(element<1>(rl->profile, 2)->z, 4.0, 1e-9);
+
+    // The two sheets are the only bodies added; no curve is left behind.
+    EXPECT_EQ(objects_of_type(QF_solid_type, 0), bodies_before + 2);
+    EXPECT_EQ(objects_of_type(QF_circle_type), 0);
+    EXPECT_EQ(objects_of_type(QF_line_type), 0);
 }

@@ -3,6 +3,7 @@
 #include "cadapi/qf_legacy.h"
 #include "kernel_bridge.h"
 #include "kvkernel/vk.h"
+#include "kvkernel/vkx_model.h"
 #include "model.h"
 
 using namespace cad;
@@ -21,6 +22,8 @@ int32_t body_of(int32_t entity, int32_t cls)
         VK_MEMORY_free(faces);
     }
     if (!face || VK_FACE_ask_body(face, &body) != 0) body = 0;
+    // An edge on no face stands alone in its (minor) body.
+    if (!face && VKX_ask_parent(entity, &body) != 0) body = 0;
     VK_ERROR_clear_last();
     return body;
 }

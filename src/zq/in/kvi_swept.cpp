@@ -4,9 +4,12 @@
 #include "kvi_common.h"
 #include "kvi_readers.h"
 
+#include <math.h>
 #include <stdlib.h>
 
 #include "cadapi/classic.h"
+#include "cadapi/qf.h"
+#include "cadapi/qf_legacy.h"
 #include "kv_fail.h"
 #include "zqi_switches.h"
 
@@ -100,6 +103,46 @@ int common_elements(WFI_ENTITY *e, int32_t face, int32_t signed_surface, int ker
     return st;
 }
 
+// Kernel form: the profile copied onto a minor body as an edge between the ends of its range
+// (the face box's generatrix range for a profile without ends), read as the CAD-side record
+// of that edge's CAD curve; the minor body and what was made for it are deleted afterwards.
+// A copy made by copyen_ belongs to no body in this kernel, so there is nothing to detach.
+int kernel_profile(int32_t profile, const double box[4], int part, WFI_ENTITY **out)
+{
+    *out = nullptr;
+    int32_t copy = 0, minor = 0, result = 0, edge = 0;
+    tag_t object = 0;
+    double range[2] = {0, 0}, a[3], b[3];
+    int ifail = 0, zero = 0, one = 1;
+    copyen_(&profile, &copy, &ifail);
+    if (ifail == 0) crmino_(&minor, &ifail);
+    if (ifail == 0) encupa_(&copy, range, &ifail);
+    if (ifail == 0 && !(isfinite(range[0]) && isfinite(range[1]) && fabs(range[0]) < 1e30 &&
+                        fabs(range[1]) < 1e30)) {
+        range[0] = box[0];
+        range[1] = box[1];
+    }
+    if (ifail == 0) enpopc_(&copy, &range[0], &zero, a, &ifail);
+    if (ifail == 0) enpopc_(&copy, &range[1], &zero, b, &ifail);
+    if (ifail == 0) scribe_(&minor, &copy, a, b, &result, &ifail);
+    if (ifail == 0) gttgli_(&result, &one, &one, &edge, &ifail);
+    if (ifail == 0) es7000_(&minor, &object, &ifail);
+    int rc = ifail;
+    if (ifail != 0)
+        failure_occurred(ifail);
+    else
+        rc = kvianalytic(edge, part, out);
+    // The body's object takes the body, its edge and the copy with it.
+    if (object)
+        QF_OBJ_delete_object(object);
+    for (int32_t left : {object ? 0 : minor, object || result ? 0 : copy}) {
+        int gone = 0;
+        if (left) delent_(&left, &gone);
+    }
+    delete_lists({result});
+    return rc;
+}
+
 } // namespace
 
 extern "C" {
@@ -149,7 +192,8 @@ int kviswung(WFI_ENTITY *body, int32_t face, int32_t signed_surface, int part, W
     }
     // A profile that runs on beyond the surface is read over the face's part of it.
     int32_t trimmed = 0;
-    if (d.n_bound >= 1 && d.profile_class != VK_TYPE_LINE) {
+    const bool kernel_form = kv_bspline_in_kv_form();
+    if (!kernel_form && d.n_bound >= 1 && d.profile_class != VK_TYPE_LINE) {
         int ifail = 0;
         crtrcu_(&d.profile, &box[0], &box[1], &trimmed, &ifail);
         if (ifail) {
@@ -158,7 +202,9 @@ int kviswung(WFI_ENTITY *body, int32_t face, int32_t signed_surface, int part, W
         }
     }
     WFI_ENTITY *profile = nullptr;
-    if (trimmed && d.profile_class != VK_TYPE_LINE)
+    if (kernel_form)
+        rc = kernel_profile(d.profile, box, part, &profile);
+    else if (trimmed && d.profile_class != VK_TYPE_LINE)
         rc = kviedge_zq(body, 0, trimmed, part, &profile);
     else
         rc = profile_record(body, d.profile, d.profile_class, part, &profile);

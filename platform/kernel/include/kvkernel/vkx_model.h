@@ -188,6 +188,15 @@ int VKX_edge_is_degenerate(int32_t edge, int *degenerate);
 /* Gives a ring edge (no vertex) a vertex at the start of its curve; *vertex 0 when it had one. */
 int VKX_edge_add_vertex(int32_t edge, int32_t *vertex);
 
+/* Minor bodies (body type VKX_BODY_TYPE_MINOR): a body of no faces, whose edges stand alone.
+ * VKX_minor_body_scribe adds an edge along the curve between two points on it (once round a
+ * closed curve when they coincide), its vertices at the points; VKX_SCRIBE_NOTHING when the
+ * points leave no length of curve between them. */
+#define VKX_BODY_TYPE_MINOR 5604
+#define VKX_SCRIBE_NOTHING 54
+int VKX_minor_body_create(int32_t *body);
+int VKX_minor_body_scribe(int32_t body, int32_t curve, const double start[3], const double end[3],
+                          int32_t *edge);
 /* The children of a body (shells), shell (faces), face (loops), loop (fins) or edge (vertices)
  * in their order, freed with VK_MEMORY_free; and the owner of a fin (its loop), loop (face),
  * face (shell) or shell (body), 0 for none. */
