@@ -7,12 +7,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
 #include "bodies_support.h"
 #include "cadapi/qf.h"
 #include "json_reader.h"
+#include "kvkernel/vkx.h"
 #include "presolid_stats.h"
 #include "program_runner.h"
 #include "zqi_bodies.h"
@@ -210,4 +212,54 @@ TEST_F(BodiesCorpus, EveryBodyReadsBackWithItsCountsAndVolume)
     EXPECT_GE(tally.solids, 17);
     EXPECT_GT(tally.sheets, 0) << "the sheets of the surface-model files";
     EXPECT_EQ(std::string::npos, log().find("asked,")) << "no face needed another tolerance";
+}
+
+// prtread shows a body record in full: the solid information of the body object read, every topology item with the type of its geometry record, the topology result
+// and, with EXPORT_VALPROPS "On", the validation properties.
+TEST_F(BodiesCorpus, PrtreadShowsBodyRecordsInFull)
+{
+    int32_t block = 0;
+    ASSERT_EQ(VKX_make_block(0.01, 0.02, 0.03, &block), 0);
+    body_object(block);
+    const std::string path = work + "/block.prt";
+    ASSERT_EQ(QF_PART_save_as(path.c_str()), 0);
+    e2e::write_file(home + "step203zq.def",
+                    "CHOOSE_DIRECTION = ZQ part to STEP AP203\nEXPORT_VALPROPS = On\n");
+    std::string out = zqtest::command_output("STEP203ZQ_DIR='" + home + "' '" +
+                                             std::string(ZQ_BINARY_DIR) + "/bin/prtread' '" +
+                                             path + "' --json </dev/null 2>/dev/null");
+    jsonr::Value v;
+    std::string error;
+    ASSERT_TRUE(jsonr::parse(out, &v, &error)) << error << "\n" << out;
+    const jsonr::Value *body = nullptr, *solid = nullptr;
+    for (size_t p = 0; p < v["parts"].size(); p++)
+        for (size_t r = 0; r < v["parts"][p]["records"].size(); r++) {
+            const jsonr::Value &rec = v["parts"][p]["records"][r];
+            if (rec["type"].number == 2530) body = &rec;
+            if (rec["type"].number == 700) solid = &rec;
+        }
+    ASSERT_NE(body, nullptr) << out;
+    ASSERT_NE(solid, nullptr);
+    const jsonr::Value &info = (*body)["solid_info"];
+    EXPECT_EQ(info["cad_tag"].number, (*solid)["tag"].number);
+    EXPECT_EQ(info["faces"].number, 6);
+    EXPECT_EQ(info["edges"].number, 12);
+    EXPECT_EQ(info["vertices"].number, 8);
+    EXPECT_EQ(info["fins"].number, 24);
+    const jsonr::Value &topo = (*body)["topology"];
+    EXPECT_EQ(topo["kind"].number, 4);
+    ASSERT_EQ(topo["items"].size(), 58u);
+    std::map<int, int> geometry;
+    for (size_t i = 0; i < topo["items"].size(); i++) {
+        const jsonr::Value &item = topo["items"][i];
+        const int type = (int)item["type"].number;
+        if (type == 5004) EXPECT_EQ(item["geometry"].number, 2960) << i;
+        if (type == 5002) EXPECT_EQ(item["geometry"].number, 2630) << i;
+        if (type == 5001) EXPECT_EQ(item["geometry"].number, 2620) << i;
+        if (type == 5003) EXPECT_EQ(item["children"].size(), 4u) << i;
+        geometry[type]++;
+    }
+    EXPECT_EQ(geometry[5010], 24);
+    EXPECT_EQ((*body)["topology_result"].number, 0);
+    EXPECT_NEAR((*body)["validation"]["volume"].number, 6000.0, 1e-6);
 }

@@ -1,8 +1,8 @@
 // prtread FILE.prt [--json]: reads a part file as an export does (the run driver's reading step
 // with the options of the translator home's step203zq.def) and prints every neutral part that
 // holds records: its index, name and kind, and per record its type, tag word, display word, name
-// (and every name, for records such as the font table that hold several), attributes and the
-// members it links.
+// (and every name, for records such as the font table that hold several), attributes, the
+// members it links and body records in full.
 // Messages of the read go to standard error; the exit status is that of the read.
 #include <stdio.h>
 #include <stdlib.h>
@@ -12,6 +12,7 @@
 
 #include "cadapi/qf.h"
 #include "frame_settings.h"
+#include "prtread_bodies.h"
 #include "run_pair.h"
 #include "wfi.h"
 #include "wfi_types.h"
@@ -151,7 +152,7 @@ std::string record_text(WFI_ENTITY *e, bool json)
                  ", \"blanked\": " + std::to_string(d.blanked) + "}";
         s += ", \"name\": " + json_string(first.c_str()) + ", \"names\": [" + names_json + "]";
         s += ", \"attributes\": [" + attrs + "]";
-        s += ", \"members\": [" + members_of(e, json) + "]}";
+        s += ", \"members\": [" + members_of(e, json) + "]" + body_record_text(e, true) + "}";
         return s;
     }
     char line[256];
@@ -162,7 +163,7 @@ std::string record_text(WFI_ENTITY *e, bool json)
                  type, tag, d.layer, d.colour, d.width, d.font, d.blanked ? " blanked" : "");
     std::string s = line;
     if (!names_text.empty()) s += " name " + names_text;
-    return s + "\n" + attrs + members_of(e, json);
+    return s + "\n" + attrs + members_of(e, json) + body_record_text(e, false);
 }
 
 void print_parts(bool json)

@@ -14,7 +14,9 @@ void crmino_(int32_t *body, int *ifail)
     put(ifail, body ? VKX_minor_body_create(body) : VK_ERR_BAD_ARG);
 }
 
-void scribe_(const int32_t *target, const int32_t *curve, const double start[3],
+// Weak: a scribe_ that also scribes faces takes its place, and hands minor bodies on to
+// VKX_minor_body_scribe as this one does.
+__attribute__((weak)) void scribe_(const int32_t *target, const int32_t *curve, const double start[3],
              const double end[3], int32_t *result, int *ifail)
 {
     if (result) *result = 0;

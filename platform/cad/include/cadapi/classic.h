@@ -273,8 +273,7 @@ void copyen_(const int32_t *entity, int32_t *copy, int *ifail);
 /* A minor body: a body of no faces (classic_minor.cpp). */
 void crmino_(int32_t *body, int *ifail);
 /* Scribes the curve onto a minor body between two points on it: *result a new tag list of the
- * edge made; ifail 54 when nothing was scribed (no length of curve between the points). Faces
- * are not scribed here. */
+ * edge made; ifail 54 when nothing was scribed (no length of curve between the points). */
 void scribe_(const int32_t *target, const int32_t *curve, const double start[3],
              const double end[3], int32_t *result, int *ifail);
 /* Puts n tags into the list from position pos (0 appends). */
