@@ -33,4 +33,9 @@ template <typename F> int quietly(F call)
     return code != 0 ? code : VK_ERR_BAD_ARG;
 }
 
+// Scribes the curve onto a minor body between the points as an edge of its own: *result a new
+// tag list holding the edge; 0, VKX_SCRIBE_NOTHING or a kernel failure.
+int scribe_minor_body(int32_t body, int32_t curve, const double start[3], const double end[3],
+                      int32_t *result);
+
 } // namespace cad

@@ -99,6 +99,10 @@ void scribe_(const int32_t *face, const int32_t *curve, const double start[3], c
 {
     if (!face || !curve || !start || !end || !new_faces) return put(ifail, VK_ERR_BAD_ARG);
     *new_faces = 0;
+    // A minor body takes the curve as an edge of its own (*new_faces then lists the edge).
+    int32_t cls = 0;
+    if (VK_ENTITY_ask_class(*face, &cls) == 0 && cls == VK_CLASS_BODY)
+        return put(ifail, scribe_minor_body(*face, *curve, start, end, new_faces));
     int32_t kbody = 0;
     VK_FACE_ask_body(*face, &kbody);
     int scribed = 0, n = 0;

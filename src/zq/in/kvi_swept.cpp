@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include "cadapi/classic.h"
+#include "cadapi/faces.h"
 #include "cadapi/qf.h"
 #include "cadapi/qf_legacy.h"
 #include "kv_fail.h"

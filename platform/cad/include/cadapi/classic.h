@@ -270,12 +270,9 @@ void crsptc_(const int32_t *curve, const int32_t *surface, const int *option1, c
 void coment_(const char *text, const int *length);
 /* A copy of an entity (a list: a new list of the same items). */
 void copyen_(const int32_t *entity, int32_t *copy, int *ifail);
-/* A minor body: a body of no faces (classic_minor.cpp). */
+/* A minor body: a body of no faces (classic_minor.cpp), onto which scribe_ (faces.h) puts a
+ * curve as an edge. */
 void crmino_(int32_t *body, int *ifail);
-/* Scribes the curve onto a minor body between two points on it: *result a new tag list of the
- * edge made; ifail 54 when nothing was scribed (no length of curve between the points). */
-void scribe_(const int32_t *target, const int32_t *curve, const double start[3],
-             const double end[3], int32_t *result, int *ifail);
 /* Puts n tags into the list from position pos (0 appends). */
 void pttgli_(const int32_t *list, const int *pos, const int *n, const int32_t *values, int *ifail);
 /* Appends the items of other to list. */

@@ -25,7 +25,8 @@ void crcpcu_(const int32_t *surface, const int *kind, const double *param, int32
              int *ifail);
 /* Scribes the curve onto the face between the points of it nearest to start and end (the whole
  * curve when they meet on a closed one); *new_faces a new tag list of the faces the scribe
- * divided off (the face keeps one piece). *ifail 54 when nothing was scribed. */
+ * divided off (the face keeps one piece). *ifail 54 when nothing was scribed. Scribed onto a
+ * minor body (crmino_), the curve becomes an edge of the body and *new_faces lists that edge. */
 void scribe_(const int32_t *face, const int32_t *curve, const double start[3], const double end[3],
              int32_t *new_faces, int *ifail);
 /* Opens the kernel bulletin: the bodies that scribes change from now on are noted for the next
