@@ -19,7 +19,7 @@ namespace {
 
 // A table of one section at (0, 100) with the given columns, rows, header rows and merges;
 // cell texts by row (header rows first), "" for none.
-struct TableSpec {
+struct TableLayout {
     std::vector<double> widths;
     int header_rows = 0;
     int rows = 1;
@@ -30,7 +30,7 @@ struct TableSpec {
 
 class DraftingTable : public draftingtest::DraftingTest {
 protected:
-    tag_t make(const TableSpec &s)
+    tag_t make(const TableLayout &s)
     {
         int all = s.header_rows + s.rows, n = (int)s.widths.size();
         std::vector<double> heights(all, 5.0);
@@ -44,7 +44,7 @@ protected:
         }
         const double origins[1][3] = {{0, 100, 0}};
         const int locations[1] = {s.header_location};
-        QF_TABNOT_spec_t spec = {n,
+        QF_TABNOT_layout_t layout = {n,
                                  s.widths.data(),
                                  1,
                                  origins,
@@ -58,7 +58,7 @@ protected:
                                  s.merges.data(),
                                  0};
         tag_t t = 0;
-        EXPECT_EQ(QF_TABNOT_create(&spec, &t), 0);
+        EXPECT_EQ(QF_TABNOT_create(&layout, &t), 0);
         return t;
     }
     WFI_ENTITY *read(tag_t t)
@@ -73,7 +73,7 @@ TEST_F(DraftingTable, BordersPerCellRowAndColumn)
 {
     struct Case {
         const char *what;
-        TableSpec spec;
+        TableLayout layout;
         int lines;
     };
     std::vector<double> sixteen(16, 2.0);
@@ -89,7 +89,7 @@ TEST_F(DraftingTable, BordersPerCellRowAndColumn)
         {"sixteen open merges", {sixteen, 0, 2, columns_down, {}}, 66},
     };
     for (const Case &c : cases) {
-        WFI_ENTITY *e = read(make(c.spec));
+        WFI_ENTITY *e = read(make(c.layout));
         ASSERT_NE(e, nullptr) << c.what;
         int32_t *kind = nullptr;
         ASSERT_EQ(wfi_element<8>(e, 1, &kind), 0);

@@ -64,7 +64,7 @@ tag_t name(tag_t table, Kind kind, int index)
     return t;
 }
 
-bool valid(const QF_TABNOT_spec_t &s)
+bool valid(const QF_TABNOT_layout_t &s)
 {
     int rows = s.n_header_rows + s.n_rows;
     if (s.n_columns < 1 || s.n_sections < 1 || s.n_header_rows < 0 || s.n_rows < 0) return false;
@@ -86,16 +86,16 @@ bool valid(const QF_TABNOT_spec_t &s)
 
 extern "C" {
 
-int QF_TABNOT_create(const QF_TABNOT_spec_t *spec, tag_t *table)
+int QF_TABNOT_create(const QF_TABNOT_layout_t *layout, tag_t *table)
 {
     CAD_NEED_SESSION();
-    if (!spec || !table || !valid(*spec)) return QF_ERR_BAD_ARGUMENT;
+    if (!layout || !table || !valid(*layout)) return QF_ERR_BAD_ARGUMENT;
     *table = 0;
     return guard([&] {
         Part *p = work_part();
         if (!p) return QF_ERR_NO_WORK_PART;
         Object *o = new_object(p, QF_tabular_note_type, 1);
-        const QF_TABNOT_spec_t &s = *spec;
+        const QF_TABNOT_layout_t &s = *layout;
         Table t;
         int rows = s.n_header_rows + s.n_rows;
         t.widths.assign(s.widths, s.widths + s.n_columns);

@@ -72,10 +72,10 @@ bool expression_text(const std::string &s, char *out, size_t size)
         return true;
     }
     size_t x = s.find("<X");
-    std::string spec = s.substr(x + 2, at - x - 2);
-    size_t dot = spec.find('.');
+    std::string format = s.substr(x + 2, at - x - 2);
+    size_t dot = format.find('.');
     int decimals = 0;
-    if (dot != std::string::npos) decimals = atoi(spec.c_str() + dot + 1);
+    if (dot != std::string::npos) decimals = atoi(format.c_str() + dot + 1);
     if (decimals < 0) decimals = 0;
     if (decimals > MAX_DECIMALS) decimals = MAX_DECIMALS;
     double value = 0;

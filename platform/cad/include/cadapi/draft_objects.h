@@ -113,8 +113,8 @@ typedef struct QF_TABNOT_spec_s {
     int n_merges;
     const QF_TABNOT_merge_t *merges;
     tag_t matrix;
-} QF_TABNOT_spec_t;
-int QF_TABNOT_create(const QF_TABNOT_spec_t *spec, tag_t *table);
+} QF_TABNOT_layout_t;
+int QF_TABNOT_create(const QF_TABNOT_layout_t *layout, tag_t *table);
 int QF_TABNOT_ask_nm_rows(tag_t table, int *n);
 int QF_TABNOT_ask_nth_row(tag_t table, int i, tag_t *row); /* 0-based */
 int QF_TABNOT_ask_nm_header_rows(tag_t table, int *n);
