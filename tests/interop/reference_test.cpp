@@ -333,8 +333,10 @@ TEST_P(Reference, EverySolidMatchesTheReferenceReader)
         zqtest::summary_count(o.out, "Total number of solids input for this translation");
     const int good =
         zqtest::summary_count(o.out, "Number of solids created without body validation faults");
-    const int bad = zqtest::summary_count(o.out, "Number of solids created with body validation fault(s)");
-    const int to_sheets = zqtest::summary_count(o.out, "Number of solids ending up as sheet bodies");
+    const int bad =
+        zqtest::summary_count(o.out, "Number of solids created with body validation fault(s)");
+    const int to_sheets =
+        zqtest::summary_count(o.out, "Number of solids ending up as sheet bodies");
 
     Known known{GetParam().file, 0, 0, 0, ""};
     for (const Known &k : KNOWN)

@@ -48,8 +48,10 @@ TEST_F(Fixups, MatchEndsTakesTheNearestPairingFirstInOrder)
         int code;
         double d;
     } rows[] = {
-        {2, 0, 0, 0.5, CRV_START_END, 0.5},     {0, 0.25, 3, 3, CRV_START_START, 0.25},
-        {1, 0.125, 5, 5, CRV_END_START, 0.125}, {5, 5, 1, 0.5, CRV_END_END, 0.5},
+        {2, 0, 0, 0.5, CRV_START_END, 0.5},
+        {0, 0.25, 3, 3, CRV_START_START, 0.25},
+        {1, 0.125, 5, 5, CRV_END_START, 0.125},
+        {5, 5, 1, 0.5, CRV_END_END, 0.5},
         // Both ends of b as far from either end of a: every pairing ties, the first is taken.
         {0.5, 1, 0.5, -1, CRV_START_END, sqrt(1.25)},
     };

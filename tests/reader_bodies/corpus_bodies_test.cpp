@@ -225,9 +225,9 @@ TEST_F(BodiesCorpus, PrtreadShowsBodyRecordsInFull)
     ASSERT_EQ(QF_PART_save_as(path.c_str()), 0);
     e2e::write_file(home + "step203zq.def",
                     "CHOOSE_DIRECTION = ZQ part to STEP AP203\nEXPORT_VALPROPS = On\n");
-    std::string out = zqtest::command_output("STEP203ZQ_DIR='" + home + "' '" +
-                                             std::string(ZQ_BINARY_DIR) + "/bin/prtread' '" +
-                                             path + "' --json </dev/null 2>/dev/null");
+    std::string out =
+        zqtest::command_output("STEP203ZQ_DIR='" + home + "' '" + std::string(ZQ_BINARY_DIR) +
+                               "/bin/prtread' '" + path + "' --json </dev/null 2>/dev/null");
     jsonr::Value v;
     std::string error;
     ASSERT_TRUE(jsonr::parse(out, &v, &error)) << error << "\n" << out;

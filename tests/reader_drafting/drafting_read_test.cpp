@@ -410,8 +410,7 @@ TEST_F(DraftingRead, SectionLinesGiveAnArrowPerCutSegment)
     };
     for (const Case &c : cases) {
         // A cut segment, one of no length (no direction, no arrow) and a bend.
-        const tag_t curves[3] = {line(0, 0, 0, 10, 0, 0), no_length(5, 5),
-                                 line(0, 0, 0, 0, 10, 0)};
+        const tag_t curves[3] = {line(0, 0, 0, 10, 0, 0), no_length(5, 5), line(0, 0, 0, 0, 10, 0)};
         const int kinds[3] = {1, 1, 2};
         QF_DRAW_sxline_display_t display = {{4.0, 30.0, 2.5, 1.0, 6.0}, c.placement, 1};
         tag_t sx = 0;

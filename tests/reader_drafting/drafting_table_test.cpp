@@ -45,18 +45,18 @@ protected:
         const double origins[1][3] = {{0, 100, 0}};
         const int locations[1] = {s.header_location};
         QF_TABNOT_layout_t layout = {n,
-                                 s.widths.data(),
-                                 1,
-                                 origins,
-                                 locations,
-                                 s.header_rows,
-                                 s.rows,
-                                 heights.data(),
-                                 sections.data(),
-                                 cells.data(),
-                                 (int)s.merges.size(),
-                                 s.merges.data(),
-                                 0};
+                                     s.widths.data(),
+                                     1,
+                                     origins,
+                                     locations,
+                                     s.header_rows,
+                                     s.rows,
+                                     heights.data(),
+                                     sections.data(),
+                                     cells.data(),
+                                     (int)s.merges.size(),
+                                     s.merges.data(),
+                                     0};
         tag_t t = 0;
         EXPECT_EQ(QF_TABNOT_create(&layout, &t), 0);
         return t;

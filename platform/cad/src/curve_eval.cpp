@@ -162,4 +162,3 @@ void cad::curve_own_range(const Object *o, double *a, double *b)
             break;
     }
 }
-

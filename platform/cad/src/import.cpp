@@ -17,9 +17,8 @@ namespace {
 // matrices that only a skipped fixture uses.
 std::vector<Object *> objects_to_copy(Part *src)
 {
-    std::set<tag_t> skip = {src->part_attr, src->wcs,       src->bounds,    src->units_obj,
-                            src->layout,    src->work_view, src->font_table,
-                            src->colour_table};
+    std::set<tag_t> skip = {src->part_attr, src->wcs,       src->bounds,     src->units_obj,
+                            src->layout,    src->work_view, src->font_table, src->colour_table};
     std::set<tag_t> used, fixture_matrices;
     std::vector<Object *> all;
     for (tag_t t : src->order)

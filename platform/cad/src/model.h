@@ -182,8 +182,8 @@ struct Part {
     int work_layer = 1;
     tag_t wcs = 0;
     tag_t part_attr = 0;
-    tag_t units_obj = 0; // the units object (type 53 subtype 20)
-    tag_t font_table = 0; // the drafting font table (type 27)
+    tag_t units_obj = 0;    // the units object (type 53 subtype 20)
+    tag_t font_table = 0;   // the drafting font table (type 27)
     tag_t colour_table = 0; // the colour table of the display (type 28)
     tag_t bounds = 0;
     tag_t layout = 0;      // the current layout (type 61)

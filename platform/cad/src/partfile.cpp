@@ -36,7 +36,6 @@ using namespace pf;
 constexpr const char *kFormat = "step203zq part file";
 constexpr int kSchemaVersion = 5;
 
-
 const char *kSchema = R"SQL(
 CREATE TABLE part_info(key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE layer(layer INTEGER PRIMARY KEY, status INTEGER NOT NULL);
@@ -873,7 +872,8 @@ struct Loader {
         load_bodies(rows);
         bind_body_entities();
         load_drafting_objects(rows);
-        load_draft_tables(db, version, [&](int64_t id, int type) { return obj(id, type); }, rows);
+        load_draft_tables(
+            db, version, [&](int64_t id, int type) { return obj(id, type); }, rows);
         load_members();
         check_objects(rows);
     }

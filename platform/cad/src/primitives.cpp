@@ -14,7 +14,6 @@ using namespace cad;
 
 namespace {
 
-
 // Origin and direction in kernel units; false without a work part.
 bool to_kernel(const double *in, int n, double *out)
 {
@@ -36,7 +35,8 @@ int QF_MODL_create_cyl1(int sign, const double origin[3], const char *height, co
         if (!body) return QF_ERR_BAD_ARGUMENT;
         *body = 0;
         double h = 0, d = 0, at[3];
-        if (sign != 0 || !origin || !direction || !size_text_value(height, &h) || !size_text_value(diameter, &d))
+        if (sign != 0 || !origin || !direction || !size_text_value(height, &h) ||
+            !size_text_value(diameter, &d))
             return QF_ERR_BAD_ARGUMENT;
         if (!to_kernel(origin, 3, at)) return QF_ERR_NO_WORK_PART;
         const double f = session().scale[0];

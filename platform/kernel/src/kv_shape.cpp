@@ -319,8 +319,10 @@ struct ShapeBuilder {
             Handle(Geom2d_Curve) pc;
             double f0, l0;
             pc = BRep_Tool::CurveOnSurface(E, F, f0, l0);
-            if (pc.IsNull()) add_projected_pcurve(E, F, surface_of(fe->geom), n > 1);
-            else if (n > 1 && !BRep_Tool::IsClosed(E, F)) sfe.FixAddPCurve(E, F, true, 1e-7);
+            if (pc.IsNull())
+                add_projected_pcurve(E, F, surface_of(fe->geom), n > 1);
+            else if (n > 1 && !BRep_Tool::IsClosed(E, F))
+                sfe.FixAddPCurve(E, F, true, 1e-7);
         }
         std::set<const TopoDS_TShape *> given;
         for (auto &[t, pp] : pcs)

@@ -322,5 +322,4 @@ void shape_checker_findings(int32_t body, const std::vector<int32_t> &faces, con
     }
 }
 
-
 } // namespace kv

@@ -145,7 +145,7 @@ struct WFI_DRAFT_LINE {
     double x1, y1, x2, y2;
     int32_t number;
     int16_t kind; // 10 plain, 11-13 text bars, 14 symbol divider, 15 symbol stroke
-}; // 209
+};                // 209
 struct WFI_DRAFT_ARC {
     double cx, cy, radius, start, end;
     int32_t number;
@@ -391,7 +391,7 @@ struct WFI_BSURFACE { // 2990
     X(74, 51, E, WFI_BYTES<51>)                                                                    \
     X(75, 4, E, WFI_BYTES<4>)                                                                      \
     X(76, 4, E, WFI_BYTES<4>)                                                                      \
-    X(77, 8, E, double)                                                                      \
+    X(77, 8, E, double)                                                                            \
     X(80, 2880, E, WFI_BYTES<2880>)                                                                \
     X(85, 96, E, WFI_TFORM)                                                                        \
     X(98, 8, E, WFI_SHORT4)                                                                        \
@@ -440,7 +440,7 @@ struct WFI_BSURFACE { // 2990
     X(161, 40, E, WFI_SOLID_VALIDATION)                                                            \
     X(200, 12, P, WFI_STRING_ATTRIBUTE)                                                            \
     X(201, 4, P, WFI_TEXT_REF)                                                                     \
-    X(202, 8, P, WFI_DIMENSION_TEXT)                                                                         \
+    X(202, 8, P, WFI_DIMENSION_TEXT)                                                               \
     X(203, 32, E, WFI_BYTES<32>)                                                                   \
     X(204, 4, E, WFI_BYTES<4>)                                                                     \
     X(205, 4, P, WFI_TEXT_REF)                                                                     \

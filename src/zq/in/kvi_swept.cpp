@@ -134,8 +134,7 @@ int kernel_profile(int32_t profile, const double box[4], int part, WFI_ENTITY **
     else
         rc = kvianalytic(edge, part, out);
     // The body's object takes the body, its edge and the copy with it.
-    if (object)
-        QF_OBJ_delete_object(object);
+    if (object) QF_OBJ_delete_object(object);
     for (int32_t left : {object ? 0 : minor, object || result ? 0 : copy}) {
         int gone = 0;
         if (left) delent_(&left, &gone);

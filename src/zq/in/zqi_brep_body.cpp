@@ -107,7 +107,9 @@ int cre_wfi_ent(WFI_ENTITY **body_record, int32_t *label, int32_t *key, WFI_ENTI
             case VK_TYPE_BSURF:
             case CLASSIC_SURFACE_BLEND:
             case VK_TYPE_OFFSET:
-            case CLASSIC_SURFACE_SWEPT: rc = kvibssurf_kv(*label, signed_surface, part, &rec); break;
+            case CLASSIC_SURFACE_SWEPT:
+                rc = kvibssurf_kv(*label, signed_surface, part, &rec);
+                break;
             case VK_TYPE_TORUS:
                 if (!proper_torus(k)) rc = kvibssurf_kv(*label, signed_surface, part, &rec);
                 break;

@@ -8,17 +8,17 @@
 
 extern "C" {
 
-int zqi0020(int32_t object, int part, WFI_ENTITY **out);              // point 20
-int zqi0030(int32_t object, int part, WFI_ENTITY **out);              // line 30
-int zqi0050(int32_t object, int part, WFI_ENTITY **out);              // arc 50
-int zqi0060(int32_t object, int part, WFI_ENTITY **out);              // conic 60
-int zqi0070(int32_t object, int part, WFI_ENTITY **out);              // item set 70
-int zqi0090(int32_t object, int part, WFI_ENTITY **out);              // B-curve 90
-int zqi0130(int32_t object, int part, WFI_ENTITY **out);              // type 13 130
-int zqi0290(int32_t object, int part, WFI_ENTITY **out);              // type 29 290
-int zqi0450(int32_t object, int part, WFI_ENTITY **out);              // coordinate system 450
-int zqi0460(int32_t object, int part, WFI_ENTITY **out);              // plane 460
-int zqi0550(int32_t object, int part, WFI_ENTITY **out);              // matrix 550
+int zqi0020(int32_t object, int part, WFI_ENTITY **out); // point 20
+int zqi0030(int32_t object, int part, WFI_ENTITY **out); // line 30
+int zqi0050(int32_t object, int part, WFI_ENTITY **out); // arc 50
+int zqi0060(int32_t object, int part, WFI_ENTITY **out); // conic 60
+int zqi0070(int32_t object, int part, WFI_ENTITY **out); // item set 70
+int zqi0090(int32_t object, int part, WFI_ENTITY **out); // B-curve 90
+int zqi0130(int32_t object, int part, WFI_ENTITY **out); // type 13 130
+int zqi0290(int32_t object, int part, WFI_ENTITY **out); // type 29 290
+int zqi0450(int32_t object, int part, WFI_ENTITY **out); // coordinate system 450
+int zqi0460(int32_t object, int part, WFI_ENTITY **out); // plane 460
+int zqi0550(int32_t object, int part, WFI_ENTITY **out); // matrix 550
 // The offset of a face (650: distance and the face's record) and a face's foreign-surface
 // data (660); -4 when the face's boundary answer is neither 0 nor 1.
 int zqi0650(int32_t object, int part, WFI_ENTITY **out);

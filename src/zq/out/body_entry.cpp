@@ -50,8 +50,13 @@ struct SolidSettings {
 void framed_solid(WFI_ENTITY *record, int solid_kind, int status, WFI_TOPO_LISTS *lists, int *tag,
                   int *flag)
 {
-    SolidSettings s = {GetGeometryFixupTol(), GetTopologyFixupTol(), ask_smooth_ang_tol(),
-                       kvg_iparam(1), kvg_iparam(10), kvg_iparam(12), 0};
+    SolidSettings s = {GetGeometryFixupTol(),
+                       GetTopologyFixupTol(),
+                       ask_smooth_ang_tol(),
+                       kvg_iparam(1),
+                       kvg_iparam(10),
+                       kvg_iparam(12),
+                       0};
     VK_PARTITION_ask_current(&s.partition);
     jmp_buf frame;
     volatile int handle = 0;

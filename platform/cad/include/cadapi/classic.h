@@ -122,14 +122,14 @@ void crbyge_(const int32_t *surface, const int *count, const int *codes, const i
 void ensupa_(const int32_t *surface, double u[2], double v[2], int kinds[4], int *ifail);
 /* Topology and type enquiry of the part reader. */
 enum {
-    CLASSIC_EDGE_NO_CURVE = 5301, /* degenerate, or without a curve */
-    CLASSIC_EDGE_OPEN = 5302,     /* two vertices */
-    CLASSIC_EDGE_CLOSED = 5303,   /* one vertex at both ends */
-    CLASSIC_EDGE_RING = 5304,     /* no vertex */
-    CLASSIC_EDGE_OPEN_TOLERANT = 5305, /* kinds of tolerant edges, which this kernel does not */
-    CLASSIC_EDGE_RING_TOLERANT = 5306, /* tell apart from the others (every edge may carry a */
+    CLASSIC_EDGE_NO_CURVE = 5301,        /* degenerate, or without a curve */
+    CLASSIC_EDGE_OPEN = 5302,            /* two vertices */
+    CLASSIC_EDGE_CLOSED = 5303,          /* one vertex at both ends */
+    CLASSIC_EDGE_RING = 5304,            /* no vertex */
+    CLASSIC_EDGE_OPEN_TOLERANT = 5305,   /* kinds of tolerant edges, which this kernel does not */
+    CLASSIC_EDGE_RING_TOLERANT = 5306,   /* tell apart from the others (every edge may carry a */
     CLASSIC_EDGE_CLOSED_TOLERANT = 5307, /* local tolerance) */
-    CLASSIC_LOOP_OUTER = 5402, /* the first loop of its face */
+    CLASSIC_LOOP_OUTER = 5402,           /* the first loop of its face */
     CLASSIC_LOOP_INNER = 5403,
     CLASSIC_SHELL_CLOSED = 5501, /* every edge of it has two fins */
     CLASSIC_SHELL_OPEN = 5502,
@@ -168,8 +168,7 @@ void ougeef_(const int32_t *edge, int32_t *curve, double range[2], int *ifail);
 void outsur_(const int32_t *surface, int *type, double point[3], double dir[3], double *v1,
              double *v2, int *sense, int *ifail);
 /* Point of a surface at (u, v). */
-void enpops_(const int32_t *surface, const double *u, const double *v, double point[3],
-             int *ifail);
+void enpops_(const int32_t *surface, const double *u, const double *v, double point[3], int *ifail);
 /* Parameter box of a face: u range, then v range (a spun surface's generatrix parameter first,
  * then its angle). */
 void enpben_(const int32_t *face, double u[2], double v[2], int *ifail);
@@ -202,8 +201,8 @@ void ouspcu_(const int32_t *spcurve, int32_t *poles, int *dim, int *order, int *
  * props a new integer list (13717 periodic in u, 13718 in v), *sense 1. */
 /* The exact data of a B-surface. */
 void oubsps_(const int32_t *bsurf, int32_t *poles, int *dim, int *u_order, int *v_order, int *nu,
-             int *nv, int32_t *u_knots, int32_t *v_knots, int32_t *props, int *n_props,
-             int *sense, int *ifail);
+             int *nv, int32_t *u_knots, int32_t *v_knots, int32_t *props, int *n_props, int *sense,
+             int *ifail);
 /* The face's surface over its box as a B-surface within tolerance (option and code are
  * accepted). */
 void oubsfa_(const int32_t *face, const double *tolerance, const int *option, const int *code,
@@ -227,20 +226,19 @@ int KI_crlist(int kind, int32_t *list);
 int KI_ptrlli(int32_t list, int pos, int n, const double *values);
 int KI_delent(int32_t entity);
 
-
 /* Trimmed curves, SP-curves and list edits of the loop builders. */
 enum {
     CLASSIC_BOUND_DEGENERATE = 13741, /* a side of the parameter box collapsed to a point */
     CLASSIC_DISCONT_G1 = 15301,       /* discontinuities asked for: tangent breaks */
     CLASSIC_DISCONT_U = 13715,
     CLASSIC_DISCONT_V = 13716,
-    CLASSIC_NONE_FOUND = 10,          /* status: the enquiry found nothing */
-    CLASSIC_PROJECTION_REFUSED = 947  /* status: no projection is worth trying */
+    CLASSIC_NONE_FOUND = 10,         /* status: the enquiry found nothing */
+    CLASSIC_PROJECTION_REFUSED = 947 /* status: no projection is worth trying */
 };
 /* The basis curve of a trimmed curve (the curve itself otherwise), its end points (z 0 on a
  * parameter-plane curve) and its end parameters. */
-void outrcu_(const int32_t *curve, int32_t *basis, double start[3], double end[3],
-             double params[2], int *ifail);
+void outrcu_(const int32_t *curve, int32_t *basis, double start[3], double end[3], double params[2],
+             int *ifail);
 /* The parameter interval of a curve (a trimmed curve's trim interval). */
 void encupa_(const int32_t *curve, double interval[2], int *ifail);
 /* Discontinuities of a curve or surface (option 15301: tangent breaks): *n, a new real list of
@@ -253,8 +251,8 @@ void enpapc_(const int32_t *curve, const double point[3], double *t, int *ifail)
 /* B-curve data: vertex dimension (one more when rational), order, vertex count, and new real
  * lists of the vertices and the full knot vector and an integer list of its knot type (13701
  * periodic, 13700 not). */
-void oubspc_(const int32_t *curve, int *dim, int *order, int *n, int32_t *vertices,
-             int32_t *knots, int32_t *knot_types, int *ifail);
+void oubspc_(const int32_t *curve, int *dim, int *order, int *n, int32_t *vertices, int32_t *knots,
+             int32_t *knot_types, int *ifail);
 /* SP-curves on the surface from a parameter-plane B-curve: dimension 2 (u, v) or 3 (u w, v w,
  * w), order, n vertices, the full knot vector (n + order values, n + 1 when periodic): a new
  * tag list of the SP-curves made. */
@@ -296,7 +294,6 @@ int KI_pttgli(int32_t list, int pos, int n, const int32_t *values);
 int KI_cclist(int32_t list, int32_t other);
 int KI_delivl(int32_t list, int pos);
 int KI_delist(int32_t list);
-
 
 /* Trimmed sheets and sheet repair. */
 enum {

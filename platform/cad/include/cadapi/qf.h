@@ -749,8 +749,9 @@ int QF_MODL_init_string_list(QF_STRING_p_t strings);
  * of direction -1 taken the other way; alignment 1 (by parameter) or 2. The spine, values,
  * the two words and the tolerances are accepted. QF_ERR_BAD_CURVE for a curve of another kind,
  * QF_ERR_KERNEL when the kernel makes no sheet. */
-int QF_MODL_create_ruled(QF_STRING_p_t sections, QF_STRING_p_t spine, int* alignment, double* values, int* a,
-                         int* b, int c, const double tolerances[3], tag_t* body);
+int QF_MODL_create_ruled(QF_STRING_p_t sections, QF_STRING_p_t spine, int *alignment,
+                         double *values, int *a, int *b, int c, const double tolerances[3],
+                         tag_t *body);
 /* Removes the feature parameters of the bodies listed; this layer keeps none. */
 int QF_MODL_delete_body_parms(QF_list_p_t bodies);
 /* Loops of a bounded plane: num_loops loops of num_curves[i] curves each, the curves of all

@@ -221,9 +221,9 @@ void qf5374_(const double p1[3], const double p2[3], const double p3[3], tag_t *
  * length) from limits[0] to limits[1] (part units); qf5330_ revolves about the axis through
  * point along direction from angle limits[0] to limits[1] (radians). A closed flat profile
  * gives a solid, any other a sheet. */
-void qf5340_(const tag_t* profile, const double limits[2], const double direction[3], tag_t* out);
-void qf5330_(const tag_t* profile, const double limits[2], const double point[3], const double direction[3],
-             tag_t* out);
+void qf5340_(const tag_t *profile, const double limits[2], const double direction[3], tag_t *out);
+void qf5330_(const tag_t *profile, const double limits[2], const double point[3],
+             const double direction[3], tag_t *out);
 
 /* Origin and unit normal of a plane object (type 46). *status 0 or a QF_ code. */
 void qf5375_(const tag_t *plane, double origin[3], double normal[3], int *status);
@@ -247,8 +247,8 @@ void qf5409_(const tag_t *sheet, const double *tolerance, const int *mode, const
 /* ---- Objects only the part reader asks about (reader_objects.cpp, kernel_objects.cpp) ------ */
 /* Type 13: its main table of 350 doubles and eight further values. Type 29: two points and a
  * value. *status 0, or QF_ERR_BAD_TAG for an object of another type. */
-void qf5506_(const tag_t *object, double table[350], double *v1, double *v2, double *v3,
-             double *v4, double *v5, double *v6, double *v7, double *v8, int *status);
+void qf5506_(const tag_t *object, double table[350], double *v1, double *v2, double *v3, double *v4,
+             double *v5, double *v6, double *v7, double *v8, int *status);
 void es2901_(const tag_t *object, double p1[3], double p2[3], int *status);
 void es2902_(const tag_t *object, double *value, int *status);
 /* A sheet body made as the offset of a face: the distance (part units) and the face offset.
@@ -259,8 +259,8 @@ void es7111_(const tag_t *object, tag_t *base, int *status);
 /* The foreign-surface data of a face: two codes, two texts (QF_FOREIGN_TEXT_LEN + 1 bytes
  * each), the nine values of its orientation and its origin. *status QF_ERR_NOT_SUPPORTED for a
  * face without such data (this layer makes no foreign surfaces). */
-void qf5985_(const tag_t *face, int *code1, int *code2, char *text1, char *text2,
-             double matrix[9], double point[3], int *status);
+void qf5985_(const tag_t *face, int *code1, int *code2, char *text1, char *text2, double matrix[9],
+             double point[3], int *status);
 /* 1 when the face is bounded by its surface's own parameter box (every direction bounded and
  * the face's box equal to it), 0 when it is trimmed, a QF_ code for no face. */
 int qf5411_(const tag_t *face);
@@ -269,8 +269,7 @@ int qf5411_(const tag_t *face);
  * kernel body; pxedcu_ gives the CAD curve of an edge object (a new curve of the work part)
  * or of a curve object (the object itself). *status 0 or a QF_ code. */
 void pxlook_(const int32_t *entity, tag_t *object, int *status);
-void es7003_(const int32_t *entity, const int *word1, const int *word2, tag_t *object,
-             int *status);
+void es7003_(const int32_t *entity, const int *word1, const int *word2, tag_t *object, int *status);
 void es7000_(const int32_t *body, tag_t *object, int *status);
 void pxedcu_(const tag_t *object, tag_t *curve, int *status);
 

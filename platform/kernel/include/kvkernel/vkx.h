@@ -37,11 +37,11 @@ int VKX_make_sphere(const double centre[3], double radius, int32_t *body);
  * its revolution about an axis from angle start to end (radians, at most one turn). A profile
  * that closes on itself and is flat gives a solid, any other a sheet. VK_ERR_BAD_TAG for an
  * unbounded or unknown curve, VK_ERR_BAD_ARG for an empty sweep or a direction without length. */
-int VKX_ruled_sheet(int32_t first, int32_t second, int32_t* body);
-int VKX_extrude_curves(int n, const int32_t* curves, const double direction[3], double start, double end,
-                       int32_t* body);
-int VKX_revolve_curves(int n, const int32_t* curves, const double point[3], const double axis[3], double start,
-                       double end, int32_t* body);
+int VKX_ruled_sheet(int32_t first, int32_t second, int32_t *body);
+int VKX_extrude_curves(int n, const int32_t *curves, const double direction[3], double start,
+                       double end, int32_t *body);
+int VKX_revolve_curves(int n, const int32_t *curves, const double point[3], const double axis[3],
+                       double start, double end, int32_t *body);
 
 /* Fault injection for tests: the n-th call (1-based, counted from this setting) of the named
  * routine fails with code (every call from the n-th on when repeat is non-zero). Routines that

@@ -193,7 +193,7 @@ int VKX_edge_add_vertex(int32_t edge, int32_t *vertex);
  * closed curve when they coincide), its vertices at the points; VKX_SCRIBE_NOTHING when the
  * points leave no length of curve between them. */
 #define VKX_BODY_TYPE_MINOR 5604
-#define VKX_SCRIBE_NOTHING 54
+#define VKX_SCRIBE_NOTHING  54
 int VKX_minor_body_create(int32_t *body);
 int VKX_minor_body_scribe(int32_t body, int32_t curve, const double start[3], const double end[3],
                           int32_t *edge);
