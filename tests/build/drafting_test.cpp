@@ -22,6 +22,7 @@
 #include "wfi_types.h"
 #include "zq_test_dir.h"
 #include "zq_test_support.h"
+#include "zq_test_text.h"
 
 namespace fs = std::filesystem;
 using namespace buildtest;
@@ -111,12 +112,9 @@ protected:
         EXPECT_EQ(QF_PART_save(), 0);
         std::string command =
             std::string("'") + ZQ_BINARY_DIR + "/bin/prtdump' '" + file + "' --json";
-        FILE *p = popen(command.c_str(), "r");
-        EXPECT_NE(nullptr, p);
-        std::string out;
-        char buf[4096];
-        for (size_t n; p && (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        EXPECT_EQ(p ? pclose(p) : -1, 0);
+        int status = -1;
+        std::string out = zqtest::command_output(command, &status);
+        EXPECT_EQ(status, 0);
         return out;
     }
     // The JSON of one object of the dump, found by its position in the part (tags differ from

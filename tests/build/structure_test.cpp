@@ -24,6 +24,7 @@
 #include "wfi_types.h"
 #include "xlfui_runstate.h"
 #include "zq_test_dir.h"
+#include "zq_test_text.h"
 #include "zqo_options.h"
 
 namespace fs = std::filesystem;
@@ -230,12 +231,9 @@ TEST_F(Structure, ACategoryIsSavedAndShownByThePartDump)
     std::string file = work + "/category.prt";
     ASSERT_EQ(QF_PART_save_as(file.c_str()), 0);
     std::string command = std::string("'") + ZQ_BINARY_DIR + "/bin/prtdump' '" + file + "' --json";
-    FILE *p = popen(command.c_str(), "r");
-    ASSERT_NE(nullptr, p);
-    std::string out;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    EXPECT_EQ(pclose(p), 0);
+    int status = -1;
+    std::string out = zqtest::command_output(command, &status);
+    EXPECT_EQ(status, 0);
     size_t at = out.find("\"name\": \"SOLIDS\"");
     ASSERT_NE(std::string::npos, at) << out;
     size_t layer_list = out.find("\"layers\": [1, 3]", at);

@@ -14,6 +14,7 @@
 
 #include "json_reader.h"
 #include "program_runner.h"
+#include "zq_test_text.h"
 
 namespace fs = std::filesystem;
 using namespace e2e;
@@ -31,13 +32,7 @@ struct Shell {
 Shell shell(const std::string &command)
 {
     Shell r;
-    FILE *p = popen((command + " </dev/null 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.out = zqtest::command_output(command + " </dev/null 2>&1", &r.status);
     return r;
 }
 

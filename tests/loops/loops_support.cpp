@@ -11,6 +11,7 @@
 #include "kvkernel/vk.h"
 #include "kvkernel/vkx.h"
 #include "loops.h"
+#include "solid_support.h"
 
 namespace looptest {
 
@@ -144,18 +145,7 @@ std::vector<tag_t> members(tag_t group)
 
 bool open_corpus(stepkit::Design *&design, const char *file, double frame[12])
 {
-    const std::string path = std::string(ZQ_CORPUS_DIR) + "/" + file;
-    if (!std::filesystem::exists(path)) return false;
-    stepkit::ReadReport report;
-    design = stepkit::Design::read(path.c_str(), &report);
-    if (!design) return false;
-    design->begin_traversal();
-    for (stepkit::Instance *c : design->instances_of("geometric_representation_context")) {
-        WFI_ENTITY *units = nullptr;
-        map_representation_context(c, frame, &units);
-        break;
-    }
-    return true;
+    return solidtest::open_design(design, std::string(ZQ_CORPUS_DIR) + "/" + file, frame);
 }
 
 } // namespace looptest

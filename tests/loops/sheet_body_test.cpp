@@ -198,7 +198,9 @@ TEST_F(SheetBodies, ScheduleOfTolerancesUnderInjectedStates)
             EXPECT_LE(m, 31);
             EXPECT_EQ(sheet, 0);
         } else {
-            if (c.state == 1043) EXPECT_DOUBLE_EQ(2e-5, t[1]);
+            if (c.state == 1043) {
+                EXPECT_DOUBLE_EQ(t[1], 2e-5);
+            }
             EXPECT_NE(0, sheet);
         }
         free_wf_topo_lists(&lists);
@@ -378,16 +380,8 @@ using OpenBox = solidtest::CorpusTest;
 TEST_F(OpenBox, SolidThatCannotBeMadeEndsAsFiveTrimmedSheets)
 {
     const std::string path = std::string(ZQ_SOURCE_DIR) + "/tests/loops/fixtures/open_box.stp";
-    stepkit::ReadReport report;
-    design_ = stepkit::Design::read(path.c_str(), &report);
-    ASSERT_NE(nullptr, design_);
-    design_->begin_traversal();
     double frame[12] = {};
-    for (stepkit::Instance *c : design_->instances_of("geometric_representation_context")) {
-        WFI_ENTITY *units = nullptr;
-        map_representation_context(c, frame, &units);
-        break;
-    }
+    ASSERT_TRUE(solidtest::open_design(design_, path, frame));
     initialize_post_numsolids();
     int solids = 0;
     for (stepkit::Instance *s : design_->instances_of("manifold_solid_brep")) {

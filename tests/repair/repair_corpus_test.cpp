@@ -33,16 +33,8 @@ TEST_F(ValidationCorpus, SolidsWithValidationPropertiesCompareAsGood)
     const std::string path = std::string(ZQ_CORPUS_DIR) + "/trj6_as1-pe-203.stp";
     if (!std::filesystem::exists(path)) GTEST_SKIP() << "no corpus";
     set_option("COMPARE_SOLID_IMPORT_MASSPROP", "On");
-    stepkit::ReadReport report;
-    design_ = stepkit::Design::read(path.c_str(), &report);
-    ASSERT_NE(nullptr, design_);
-    design_->begin_traversal();
     double frame[12] = {};
-    for (stepkit::Instance *c : design_->instances_of("geometric_representation_context")) {
-        WFI_ENTITY *units = nullptr;
-        map_representation_context(c, frame, &units);
-        break;
-    }
+    ASSERT_TRUE(solidtest::open_design(design_, path, frame));
     initialize_post_numsolids();
     int solids = 0, validated = 0, compared_good = 0;
     log();

@@ -13,6 +13,7 @@
 
 #include "json_reader.h"
 #include "program_runner.h"
+#include "zq_test_text.h"
 
 using namespace e2e;
 
@@ -193,6 +194,7 @@ void box_faces(SurfaceModel &m, double a, double b, double c, SurfaceModel::P at
     m.plane_face({v(1, 0, 0), v(1, 1, 0), v(1, 1, 1), v(1, 0, 1)}, {1, 0, 0});
 }
 
+// Output and exit status of a shell command (standard input from /dev/null).
 struct Shell {
     int status = -1;
     std::string out;
@@ -200,13 +202,7 @@ struct Shell {
 Shell shell(const std::string &command)
 {
     Shell r;
-    FILE *p = popen((command + " </dev/null 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.out = zqtest::command_output(command + " </dev/null 2>&1", &r.status);
     return r;
 }
 

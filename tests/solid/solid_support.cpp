@@ -4,6 +4,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "cadapi/qf.h"
 #include "geo.h"
 #include "geo_links.h"
@@ -13,6 +15,21 @@
 #include "solid_stats.h"
 
 namespace solidtest {
+
+bool open_design(stepkit::Design *&design, const std::string &path, double frame[12])
+{
+    if (!std::filesystem::exists(path)) return false;
+    stepkit::ReadReport report;
+    design = stepkit::Design::read(path.c_str(), &report);
+    if (!design) return false;
+    design->begin_traversal();
+    for (stepkit::Instance *c : design->instances_of("geometric_representation_context")) {
+        WFI_ENTITY *units = nullptr;
+        map_representation_context(c, frame, &units);
+        break;
+    }
+    return true;
+}
 
 void SolidTest::SetUp()
 {

@@ -37,6 +37,10 @@ protected:
     stepkit::Design *design_ = nullptr;
 };
 
+// The STEP file at path read into design, its traversal begun and its first geometric context
+// mapped into frame; false when the file is missing or cannot be read.
+bool open_design(stepkit::Design *&design, const std::string &path, double frame[12]);
+
 // Neutral topology of one body under construction: items in order, each with its kind, label,
 // child labels and geometry record.
 struct Body {

@@ -70,18 +70,11 @@ int general_conic(WFI_ENTITY *record, int *tag, int id)
     if (status == 0 && (!ref || !ref->entity)) status = WFI_NONE;
     if (status == 0) status = wfi_element<16>(ref->entity, 1, &m);
     if (status != 0) return status;
-    QF_CURVE_genconic_t g;
-    memset(&g, 0, sizeof g);
-    for (int i = 0; i < 6 && status == 0; i++) {
-        double *c = nullptr;
-        status = wfi_element<9>(record, i + 1, &c);
-        if (status == 0) g.coefficients[i] = *c;
-    }
-    if (status != 0) return status;
-    memcpy(g.start_point, &start->x, sizeof g.start_point);
-    memcpy(g.end_point, &end->x, sizeof g.end_point);
     QF_CURVE_conic_t s;
     unsigned char sense = 0;
+    QF_CURVE_genconic_t g;
+    status = crv_read_general_conic(record, &start->x, &end->x, &g);
+    if (status != 0) return status;
     status = QF_CURVE_convert_conic_to_std(&g, &s, &sense);
     if (status != 0) {
         crv_report_failure(id, "conic not created", status);
@@ -160,6 +153,23 @@ int standard_conic(WFI_ENTITY *record, int *tag, int id)
 }
 
 } // namespace
+
+// The general form of a conic record: its six coefficients (descriptor 9) and the end points
+// given; a store status.
+extern "C" int crv_read_general_conic(WFI_ENTITY *record, const double start[3],
+                                      const double end[3], QF_CURVE_genconic_t *general)
+{
+    memset(general, 0, sizeof *general);
+    for (int i = 0; i < 6; i++) {
+        double *c = nullptr;
+        int status = wfi_element<9>(record, i + 1, &c);
+        if (status != 0) return status;
+        general->coefficients[i] = *c;
+    }
+    memcpy(general->start_point, start, sizeof general->start_point);
+    memcpy(general->end_point, end, sizeof general->end_point);
+    return 0;
+}
 
 extern "C" int zqof5075(int kind, double start, double end, const double *, const double *,
                         const double centre[3], double k1, double k2, double rotation, int matrix,

@@ -24,6 +24,11 @@ int zqof5060(double start_angle, double end_angle, const double centre[3], doubl
 int zqof5075(int kind, double start, double end, const double *p1, const double *p2,
              const double centre[3], double k1, double k2, double rotation, int matrix, int *out);
 
+// The general form of a conic record: its six coefficients (descriptor 9) and the end points
+// given; a store status.
+int crv_read_general_conic(WFI_ENTITY *record, const double start[3], const double end[3],
+                           QF_CURVE_genconic_t *general);
+
 // Spline through the fix, smooth and create steps, each reported with report_states; the
 // closed arguments are accepted.
 int zqof5445(int n, int order, int closed_flag, int closed, const double *knots,

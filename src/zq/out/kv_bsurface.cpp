@@ -179,6 +179,23 @@ static double wrap(double t, const double iv[2], bool periodic)
     return t;
 }
 
+// Adds each found break (2n candidates, -100000 or less meaning none) as a knot through `add`,
+// counting the insertions and reporting each refusal in the direction `v`.
+static void add_break_knots(int n, const double *cand, const double iv[2], bool periodic, bool v,
+                            int *inserted, int (*add)(VK_tag_t entity, double t), VK_tag_t entity)
+{
+    for (int i = 0; i < 2 * n; i++) {
+        if (cand[i] <= -100000) continue;
+        int rc = add(entity, wrap(cand[i], iv, periodic));
+        if (rc == 0)
+            (*inserted)++;
+        else {
+            clear_last_VK_failure();
+            report_add(rc, v);
+        }
+    }
+}
+
 extern "C" void insert_curve_knots(int curve, double tolerance, int *inserted)
 {
     *inserted = 0;
@@ -196,16 +213,8 @@ extern "C" void insert_curve_knots(int curve, double tolerance, int *inserted)
         find_g1_breaks(n, params, tolerance, sf.degree, sf.knot_mult, sf.knot, sf.n_knots,
                        sf.is_periodic, sf.n_vertices, 1, 1, 1, sf.vertex_dim, sf.is_rational,
                        sf.vertex, &cand);
-        for (int i = 0; i < 2 * n; i++) {
-            if (cand[i] <= -100000) continue;
-            int rc = VK_BCURVE_add_knot(curve, wrap(cand[i], par.interval, sf.is_periodic));
-            if (rc == 0)
-                (*inserted)++;
-            else {
-                clear_last_VK_failure();
-                report_add(rc, false);
-            }
-        }
+        add_break_knots(n, cand, par.interval, sf.is_periodic, false, inserted, VK_BCURVE_add_knot,
+                        curve);
         free(cand);
     }
     VK_MEMORY_free(params);
@@ -233,16 +242,8 @@ extern "C" void insert_surface_knots(int surface, double tolerance, int *inserte
             find_g1_breaks(nu, up, tolerance, sf.u_degree, sf.u_knot_mult, sf.u_knot, sf.n_u_knots,
                            sf.is_u_periodic, sf.n_u_vertices, sf.n_v_vertices, sf.n_v_vertices, 1,
                            sf.vertex_dim, sf.is_rational, sf.vertex, &cand);
-            for (int i = 0; i < 2 * nu; i++) {
-                if (cand[i] <= -100000) continue;
-                int rc = VK_BSURF_add_u_knot(surface, wrap(cand[i], pu.interval, sf.is_u_periodic));
-                if (rc == 0)
-                    (*inserted)++;
-                else {
-                    clear_last_VK_failure();
-                    report_add(rc, false);
-                }
-            }
+            add_break_knots(nu, cand, pu.interval, sf.is_u_periodic, false, inserted,
+                            VK_BSURF_add_u_knot, surface);
             free(cand);
         }
         if (nv > 0 && sf.v_degree > 1) {
@@ -250,16 +251,8 @@ extern "C" void insert_surface_knots(int surface, double tolerance, int *inserte
             find_g1_breaks(nv, vp, tolerance, sf.v_degree, sf.v_knot_mult, sf.v_knot, sf.n_v_knots,
                            sf.is_v_periodic, sf.n_v_vertices, sf.n_u_vertices, 1, sf.n_v_vertices,
                            sf.vertex_dim, sf.is_rational, sf.vertex, &cand);
-            for (int i = 0; i < 2 * nv; i++) {
-                if (cand[i] <= -100000) continue;
-                int rc = VK_BSURF_add_v_knot(surface, wrap(cand[i], pv.interval, sf.is_v_periodic));
-                if (rc == 0)
-                    (*inserted)++;
-                else {
-                    clear_last_VK_failure();
-                    report_add(rc, true);
-                }
-            }
+            add_break_knots(nv, cand, pv.interval, sf.is_v_periodic, true, inserted,
+                            VK_BSURF_add_v_knot, surface);
             free(cand);
         }
     } else {

@@ -8,6 +8,7 @@
 #include "bld_creators.h"
 #include "bld_dispatch.h"
 #include "bld_orient.h"
+#include "crv_curves.h"
 #include "cadapi/qf.h"
 #include "cadapi/qf_legacy.h"
 #include "kv_fail.h"
@@ -144,21 +145,15 @@ extern "C" int zqocheckconicsense(WFI_ENTITY *record, int16_t *sense)
     int n = 0;
     wfi305(record, WFI_DESC(9), &n);
     if (n != 6) return 0;
-    QF_CURVE_genconic_t g;
-    memset(&g, 0, sizeof g);
     WFI_XYZ *start = nullptr, *end = nullptr;
     int status = wfi_element<1>(record, 1, &start);
     if (status == 0) status = wfi_element<1>(record, 2, &end);
-    for (int i = 0; i < 6 && status == 0; i++) {
-        double *c = nullptr;
-        status = wfi_element<9>(record, i + 1, &c);
-        if (status == 0) g.coefficients[i] = *c;
-    }
     if (status != 0) return status;
-    memcpy(g.start_point, &start->x, sizeof g.start_point);
-    memcpy(g.end_point, &end->x, sizeof g.end_point);
     QF_CURVE_conic_t s;
     unsigned char byte = 0;
+    QF_CURVE_genconic_t g;
+    status = crv_read_general_conic(record, &start->x, &end->x, &g);
+    if (status != 0) return status;
     status = QF_CURVE_convert_conic_to_std(&g, &s, &byte);
     if (status == 0) *sense = byte;
     return status;

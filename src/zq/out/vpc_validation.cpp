@@ -7,6 +7,8 @@
 #include <math.h>
 #include <string.h>
 
+#include <string>
+
 #include "cadapi/qf.h"
 #include "solid_repair.h"
 #include "wfi.h"
@@ -35,6 +37,19 @@ double percent(double difference, double reference)
 {
     if (reference != 0) return difference / fabs(reference) * 100.0;
     return difference == 0 ? 0.0 : HUGE_VAL;
+}
+
+// One criterion: the difference against the keyword's limit (0.1 unless set), the verdict line
+// written, and `bit` returned when the difference is beyond the limit.
+int judge(double difference, const char *keyword, int code, const char *what, const char *unit,
+          int bit)
+{
+    double limit = field_or(keyword, 0.1);
+    bool ok = difference <= limit;
+    std::string text =
+        std::string(what) + (ok ? " OK, less than " : " unacceptable, greater than ");
+    xlfui_processMessage(code, 0, text.c_str(), limit, unit);
+    return ok ? 0 : bit;
 }
 
 } // namespace
@@ -75,33 +90,12 @@ extern "C" int zqof_validation_compare(const WFI_SOLID_VALIDATION *file, int uni
                          "3D center of gravity (CofG) distance difference is ", distance, " mm");
     line("");
     int verdict = 0;
-    double vc = field_or("COMPARE_SOLID_IMPORT_MASSPROP_PERCENT_VOL_ACCEPT_CRITERIA", 0.1);
-    if (pv <= vc)
-        xlfui_processMessage(ZQ_MSG_PERCENT_DIFFERENCE_VERDICT, 0,
-                             "% volume difference OK, less than ", vc, "%");
-    else {
-        xlfui_processMessage(ZQ_MSG_PERCENT_DIFFERENCE_VERDICT, 0,
-                             "% volume difference unacceptable, greater than ", vc, "%");
-        verdict |= 1;
-    }
-    double ac = field_or("COMPARE_SOLID_IMPORT_MASSPROP_PERCENT_AREA_ACCEPT_CRITERIA", 0.1);
-    if (pa <= ac)
-        xlfui_processMessage(ZQ_MSG_PERCENT_DIFFERENCE_VERDICT, 0,
-                             "% area difference OK, less than ", ac, "%");
-    else {
-        xlfui_processMessage(ZQ_MSG_PERCENT_DIFFERENCE_VERDICT, 0,
-                             "% area difference unacceptable, greater than ", ac, "%");
-        verdict |= 2;
-    }
-    double cc = field_or("COMPARE_SOLID_IMPORT_MASSPROP_CG_DISTANCE_MM_ACCEPT_CRITERIA", 0.1);
-    if (distance <= cc)
-        xlfui_processMessage(ZQ_MSG_CENTRE_DISTANCE_VERDICT, 0,
-                             "CofG distance difference OK, less than ", cc, " mm");
-    else {
-        xlfui_processMessage(ZQ_MSG_CENTRE_DISTANCE_VERDICT, 0,
-                             "CofG distance difference unacceptable, greater than ", cc, " mm");
-        verdict |= 4;
-    }
+    verdict |= judge(pv, "COMPARE_SOLID_IMPORT_MASSPROP_PERCENT_VOL_ACCEPT_CRITERIA",
+                     ZQ_MSG_PERCENT_DIFFERENCE_VERDICT, "% volume difference", "%", 1);
+    verdict |= judge(pa, "COMPARE_SOLID_IMPORT_MASSPROP_PERCENT_AREA_ACCEPT_CRITERIA",
+                     ZQ_MSG_PERCENT_DIFFERENCE_VERDICT, "% area difference", "%", 2);
+    verdict |= judge(distance, "COMPARE_SOLID_IMPORT_MASSPROP_CG_DISTANCE_MM_ACCEPT_CRITERIA",
+                     ZQ_MSG_CENTRE_DISTANCE_VERDICT, "CofG distance difference", " mm", 4);
     line("");
     return verdict;
 }
