@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "bench_session.h"
+#include "bench_cad.h"
 #include "cadapi/qf.h"
 #include "kvkernel/vk.h"
 #include "kvkernel/vkx.h"
@@ -97,11 +97,8 @@ struct Cad {
     bool ok = false;
     Cad()
     {
-        if (!benchgen::session().ok || QF_initialize() != 0) return;
-        tag_t part = 0;
-        char name[64];
-        snprintf(name, sizeof name, "/tmp/reader_bench_%d", (int)getpid());
-        ok = QF_PART_new(name, QF_PART_METRIC, &part) == 0;
+        ok = benchgen::new_cad_part("reader_bench");
+        if (!ok) return;
         enable_sheets_to_brep();
         enable_solid_info();
         enable_kv_bspline_in_zq_form();

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "bench_session.h"
+#include "bench_cad.h"
 #include "cadapi/qf.h"
 #include "kvkernel/vk.h"
 #include "kvkernel/vkx.h"
@@ -69,14 +69,7 @@ int32_t square(double x, double y, double s)
 
 struct Cad {
     bool ok = false;
-    Cad()
-    {
-        if (!benchgen::session().ok || QF_initialize() != 0) return;
-        tag_t part = 0;
-        char name[64];
-        snprintf(name, sizeof name, "/tmp/sewing_bench_%d", (int)getpid());
-        ok = QF_PART_new(name, QF_PART_METRIC, &part) == 0;
-    }
+    Cad() { ok = benchgen::new_cad_part("sewing_bench"); }
 };
 
 // k x k squares of 1 mm, gap mm apart, as CAD sheets.

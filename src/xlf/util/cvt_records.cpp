@@ -61,7 +61,7 @@ int collect(WFI_ENTITY *record, WFI_ENTITY **out, WFI_ENTITY **group)
 int bcurve_record(int order, int n, const double *poles, const double *knots, const double *range,
                   WFI_ENTITY **record)
 {
-    int rc = wfi200(90, record);
+    int rc = wfi200(WFI_TYPE_CAD_BCURVE, record);
     WFI_BCURVE_HEADER *h = nullptr;
     WFI_UV_BOUNDS *b = nullptr;
     if (rc == 0) rc = add<26>(*record, &h);
@@ -125,7 +125,7 @@ extern "C" int cv0430e(int u_order, int v_order, int *u_counts, int *v_counts, d
         WFI_BSURF_HEADER *h = nullptr;
         WFI_UV_BOUNDS *b = nullptr;
         const int nu = u_counts[i], nv = v_counts[i];
-        rc = wfi200(430, &record);
+        rc = wfi200(WFI_TYPE_CAD_BSURFACE, &record);
         if (rc == 0) rc = add<20>(record, &h);
         if (rc == 0) {
             *h = {(int16_t)u_order, (int16_t)v_order, nu, nv};

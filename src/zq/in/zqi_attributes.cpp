@@ -112,7 +112,7 @@ int ProcessAttributes(tag_t object, int part, WFI_ENTITY *record)
     if (object == 0) return ZQI_NULL_TAG;
     int type = 0, subtype = 0;
     QF_OBJ_ask_type_and_subtype(object, &type, &subtype);
-    if (!record || type == 68) return 0;
+    if (!record || type == QF_instance_type) return 0;
     if (dspchk(type)) im3000(object, record);
     zqif5100(object, record);
     int rc = zqif5027(object, record);

@@ -13,6 +13,7 @@
 #include "kv_fail.h"
 #include "kvi_readers.h"
 #include "presolid_stats.h"
+#include "wfi_types.h"
 #include "xlfui_menu.h"
 #include "xlfui_message.h"
 #include "zqi_faces.h"
@@ -173,7 +174,7 @@ int zqi0700(int32_t body, int subtype, int part, WFI_ENTITY **out)
     }
     if (type != VK_BODY_TYPE_SOLID && type != VK_BODY_TYPE_SHEET) return 0;
     WFI_ENTITY *rec = nullptr;
-    int st = wfi200(700, &rec);
+    int st = wfi200(WFI_TYPE_SOLID, &rec);
     if (st == 0) st = wfi251(rec, body);
     if (st == 0) st = wfi115(part, rec);
     if (st != 0) return st;
@@ -185,7 +186,7 @@ int zqi0700(int32_t body, int subtype, int part, WFI_ENTITY **out)
     if ((solid && process_solids_to_brep()) || (!solid && process_sheets_to_brep())) {
         if (scribe_solid_faces() && scr_per_fac) scr_per_fac(body, kernel);
         WFI_ENTITY *brec = nullptr;
-        bool store_failed = (st = wfi200(2530, &brec)) != 0;
+        bool store_failed = (st = wfi200(WFI_TYPE_BREP_BODY, &brec)) != 0;
         void *q = nullptr;
         if (!store_failed && solid_info_required()) {
             store_failed = (st = wfi_create_record_of_type(brec, WFI_DESC(128), &q)) != 0;

@@ -7,6 +7,7 @@
 #include "cadapi/draft.h"
 #include "cadapi/draft_read.h"
 #include "cadapi/drafting.h"
+#include "wfi_types.h"
 #include "zqi_drafting.h"
 #include "zqi_entity.h"
 #include "zqi_masks.h"
@@ -129,7 +130,7 @@ int read_drafting_point(const ZQI_DRF_ARGS &a, tag_t point)
     }
     if (n > 0) return 0;
     WFI_ENTITY *own = nullptr;
-    int rc = wfi200(20, &own);
+    int rc = wfi200(WFI_TYPE_CAD_POINT, &own);
     if (rc != 0) return rc;
     if (WFI_XYZ *x = zqi_append<1>(own, &rc)) *x = {at[0], at[1], at[2]};
     rc |= wfi264((int)point, QF_drafting_entity_type, 37, own);

@@ -73,7 +73,7 @@ int put_leader_preferences(WFI_ENTITY *e, const QF_GDT_leader_t &l)
 int put_terminator(tag_t gdt, const QF_GDT_leader_t &l, int part)
 {
     WFI_ENTITY *e = nullptr;
-    if (int rc = wfi200(250, &e)) return rc;
+    if (int rc = wfi200(WFI_TYPE_NOTE, &e)) return rc;
     tag_t matrix = 0;
     int rc = 0;
     if (QF_GDT_ask_matrix(gdt, &matrix) == 0 && matrix) {
@@ -129,7 +129,7 @@ int create_gdt_leader_line(tag_t object, int part, const QF_GDT_leader_t *l, con
                            const double b[3])
 {
     WFI_ENTITY *e = nullptr;
-    if (int rc = wfi200(30, &e)) return rc;
+    if (int rc = wfi200(WFI_TYPE_CAD_LINE, &e)) return rc;
     wfi256(e, 0);
     int rc = 0;
     if (WFI_XYZ *p = zqi_append<1>(e, &rc)) *p = {a[0], a[1], a[2]};

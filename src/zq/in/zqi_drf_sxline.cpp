@@ -6,6 +6,7 @@
 
 #include "cadapi/draft.h"
 #include "cadapi/draft_objects.h"
+#include "wfi_types.h"
 #include "zqi_drafting.h"
 #include "zqi_readers.h"
 #include "zqi_structure.h"
@@ -94,7 +95,7 @@ extern "C" int zqi0202(tag_t object, int part, WFI_ENTITY **out)
     tag_t *segments = nullptr;
     if (int rc = section_segments(object, type, &n, &segments)) return rc;
     WFI_ENTITY *e = nullptr;
-    int rc = wfi200(250, &e);
+    int rc = wfi200(WFI_TYPE_NOTE, &e);
     if (rc != 0) {
         QF_free(segments);
         return rc;

@@ -9,6 +9,7 @@
 #include "cadapi/draft.h"
 #include "cadapi/draft_objects.h"
 #include "cadapi/draft_read.h"
+#include "wfi_types.h"
 #include "zqi_drafting.h"
 #include "zqi_entity.h"
 #include "zqi_readers.h"
@@ -263,7 +264,7 @@ int zqi0165(tag_t object, int part, WFI_ENTITY **out)
 {
     *out = nullptr;
     WFI_ENTITY *e = nullptr;
-    if (int rc = wfi200(250, &e)) return rc;
+    if (int rc = wfi200(WFI_TYPE_NOTE, &e)) return rc;
     wfi251(e, object);
     int rc = 0;
     if (int32_t *s = zqi_append<8>(e, &rc)) *s = DRAFT_BY_PARTS;

@@ -8,6 +8,9 @@
 #include <stdio.h>
 
 #include "cadapi/classic.h"
+#include "cadapi/draft.h"
+#include "cadapi/drafting.h"
+#include "cadapi/part_tables.h"
 #include "platsys/error.h"
 #include "xlf_cvt.h"
 #include "xlfui_message.h"
@@ -174,10 +177,10 @@ int CreateWFEnt(tag_t object, int part, WFI_ENTITY **record)
 
     int rc = 0;
     int occurrence = 0;
-    if (QF_ASSEM_is_occurrence(object) && type != 63) {
+    if (QF_ASSEM_is_occurrence(object) && type != QF_component_type) {
         rc = zqieocc(object, part, record);
         occurrence = 1;
-    } else if (type == 68) {
+    } else if (type == QF_instance_type) {
         tag_t part_occ = 0;
         QF_ASSEM_ask_part_occ_of_inst(0, object, &part_occ);
         WFI_ENTITY *occ_record = nullptr;
@@ -188,26 +191,26 @@ int CreateWFEnt(tag_t object, int part, WFI_ENTITY **record)
         }
         *record = occ_record;
         return rc | update_wf_tbl(object, occ_record, 0);
-    } else if (type == 70 && subtype == 0) {
+    } else if (type == QF_solid_type && subtype == QF_solid_body_subtype) {
         rc = read_body(object, part, record);
-    } else if (type == 70 && subtype == 2) {
+    } else if (type == QF_solid_type && subtype == QF_solid_face_subtype) {
         rc = read_face(object, part, record);
-    } else if (type == 70 && subtype == 3) {
+    } else if (type == QF_solid_type && subtype == QF_solid_edge_subtype) {
         rc = read_edge(object, part, record);
-    } else if (type == 70) {
+    } else if (type == QF_solid_type) {
         rc = 0;
     } else if (type == 71) {
         printf("Faces are obsolete in V10.0 ...\n");
         printf("Skiping entity ... %d\n", (int)object);
         return 0;
-    } else if (type == 25) {
+    } else if (type == QF_drafting_entity_type) {
         rc = zqi0250 ? zqi0250(object, subtype, part, record) : ZQI_NO_READER;
-    } else if (type == 26) {
+    } else if (type == QF_dimension_type) {
         rc = zqi0260 ? zqi0260(object, subtype, part, record) : ZQI_NO_READER;
-    } else if (type == 28) {
+    } else if (type == QF_colour_table_type) {
         rc = zqi0280 ? zqi0280(object, part, record) : ZQI_NO_READER;
-    } else if (type == 53) {
-        if (subtype == 20 || subtype == 25)
+    } else if (type == QF_units_type) {
+        if (subtype == QF_part_units_subtype || subtype == QF_model_bounds_subtype)
             rc = zqi0530 ? zqi0530(object, part, subtype, record) : ZQI_NO_READER;
         else
             rc = ZQI_NO_READER;

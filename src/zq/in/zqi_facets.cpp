@@ -16,6 +16,7 @@
 #include "cadapi/qf_legacy.h"
 #include "kv_fail.h"
 #include "wfi.h"
+#include "wfi_types.h"
 #include "xlfui_message.h"
 #include "zqi_bodies.h"
 #include "zqi_solid_tols.h"
@@ -74,7 +75,7 @@ int open_face(int32_t face)
     int k = search_list(st.faces.data(), (int)st.faces.size(), face);
     WFI_ENTITY *rec = nullptr;
     void *q = nullptr;
-    if (k < 0 || wfi200(2551, &rec) != 0)
+    if (k < 0 || wfi200(WFI_TYPE_FACETED_FACE, &rec) != 0)
         return report(STORE_ERROR, "Wf error: Create ET_SOLID_FACETTED_FACE", face);
     if (wfi_create_record_of_type(rec, WFI_DESC(40), &q) != 0)
         return report(STORE_ERROR, "Wf error: RC_COUNT", face);
@@ -109,7 +110,7 @@ int write_facet(const GO_segment_t *seg, int n)
 {
     WFI_ENTITY *rec = nullptr;
     void *q = nullptr;
-    int ok = wfi200(2552, &rec) == 0;
+    int ok = wfi200(WFI_TYPE_FACET_SET, &rec) == 0;
     ok = ok && wfi_create_record_of_type(rec, WFI_DESC(152), &q) == 0;
     if (ok) static_cast<WFI_ENTITY_REF *>(q)->entity = st.face;
     for (int i = 0; ok && seg->n_tags > 1 && i < n && i < seg->n_tags; i++)
@@ -181,7 +182,7 @@ int make_body_record(WFI_ENTITY *record700, int part)
 {
     WFI_ENTITY *rec = nullptr;
     void *q = nullptr;
-    int rc = wfi200(2550, &rec);
+    int rc = wfi200(WFI_TYPE_FACETED_BODY, &rec);
     const int32_t counts[3] = {(int32_t)st.shells.size(), 0, 0};
     for (int i = 0; rc == 0 && i < 3; i++)
         if ((rc = wfi_create_record_of_type(rec, WFI_DESC(40), &q)) == 0)

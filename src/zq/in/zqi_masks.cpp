@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "cadapi/qf_legacy.h"
+#include "cadapi/drafting.h"
 #include "dsp_check.h"
 #include "xlf_lists.h"
 #include "xlfui_menu.h"
@@ -158,7 +159,7 @@ XlfSet *zqimask::make_refset_classes(void)
     XlfSet *set = XlfSetCopy(classes);
     if (!set) return nullptr;
     for (const ClassRow &row : kClassTable)
-        if (row.type != 64) remove_row(set, row);
+        if (row.type != QF_reference_set_type) remove_row(set, row);
     return set;
 }
 
@@ -275,7 +276,7 @@ int zqi_mask(tag_t object)
     bool face = type == 70 && subtype == 2;
     bool displayable = dspchk(type) != 0;
 
-    if (displayable && type != 63) {
+    if (displayable && type != QF_component_type) {
         QF_OBJ_disp_props_t props;
         memset(&props, 0, sizeof props);
         if (QF_OBJ_ask_display_properties(object, &props) == 0 && props.layer >= 1 &&
@@ -292,12 +293,12 @@ int zqi_mask(tag_t object)
     XlfSet *set = process_sel_ref_sets() && !process_in_ref_set() ? refset_classes : classes;
     if (!XlfSetIsMember(set, index)) return 0;
 
-    if (type == 60) return view_passes(object);
-    if (type == 62) {
+    if (type == QF_view_type) return view_passes(object);
+    if (type == QF_drawing_type) {
         int n = -1;
         return XlfEntlistGetIndex(kDrawingList, (int)object, &n) ? XlfSetIsMember(drawings, n) : 1;
     }
-    if (type == 64) {
+    if (type == QF_reference_set_type) {
         if (!refset_flag) return 0;
         int n = -1;
         return XlfEntlistGetIndex(kRefsetList, (int)object, &n) ? XlfSetIsMember(refsets, n) : 1;

@@ -6,6 +6,8 @@
 #include <unordered_set>
 
 #include "bld_dispatch.h"
+#include "cadapi/draft.h"
+#include "cadapi/draft_objects.h"
 #include "xlf_cvt.h"
 #include "xlfui_message.h"
 #include "zqi_msg_codes.h"
@@ -65,11 +67,11 @@ void zqi_count_read(int type, int subtype)
     ++read_by_type[type];
     if (type == 25 && subtype >= 1 && subtype <= BLD_DRAFTING_SLOTS)
         ++XLF_ask_Drafting_Aids()[subtype - 1];
-    else if (type == 26 && subtype >= 1 && subtype <= BLD_DIMENSION_SLOTS)
+    else if (type == QF_dimension_type && subtype >= 1 && subtype <= BLD_DIMENSION_SLOTS)
         ++XLF_ask_Dimensions()[subtype - 1];
-    else if (type == 70 && subtype >= 0 && subtype < ZQI_BODY_SUBTYPE_SLOTS)
+    else if (type == QF_solid_type && subtype >= 0 && subtype < ZQI_BODY_SUBTYPE_SLOTS)
         ++body_subtypes[subtype];
-    else if (type == 165)
+    else if (type == QF_tabular_note_type)
         ++XLF_ask_Drafting_Aids()[6];
 }
 

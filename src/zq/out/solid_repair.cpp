@@ -8,6 +8,7 @@
 #include "kv_fail.h"
 #include "kv_geom_util.h"
 #include "kvkernel/vk.h"
+#include "kvkernel/vkx_model.h"
 #include "wfi_types.h"
 #include "xlfui_message.h"
 #include "zq_msg_codes.h"
@@ -48,7 +49,7 @@ zqof_analyze_ferr(int fault_count, int32_t codes, int32_t entities, int *no_body
         if (ifail) break;
         xlfui_processMessage(solid_kind == 4 ? ZQ_MSG_SOLID_CHECK_FAULT : ZQ_MSG_SHEET_CHECK_FAULT,
                              0, kind, code, "body check fault");
-        if (code == 13803) *no_body = 1;
+        if (code == VKX_FAULT_NO_GEOMETRY) *no_body = 1;
     }
     return 0;
 }
