@@ -33,17 +33,6 @@ constexpr double FIRST_EDGE = 2.5e-7;
 constexpr double CAP = 0.001;
 constexpr int MENDED = 15501; // menden_'s result when the entities were mended
 
-// Every check but the face-face one, and the same followed by the face-face check.
-const int ALL_BUT_FACE_FACE[8] = {VKX_CHECK_GEOMETRY_PRESENT,  VKX_CHECK_GEOMETRY_VALID,
-                                  VKX_CHECK_ON_CURVES,         VKX_CHECK_ON_SURFACES,
-                                  VKX_CHECK_SELF_INTERSECTION, VKX_CHECK_LOOPS,
-                                  VKX_CHECK_BODY_SENSE,        VKX_CHECK_IDS};
-const int ALL_WITH_FACE_FACE[9] = {VKX_CHECK_GEOMETRY_PRESENT,  VKX_CHECK_GEOMETRY_VALID,
-                                   VKX_CHECK_ON_CURVES,         VKX_CHECK_ON_SURFACES,
-                                   VKX_CHECK_SELF_INTERSECTION, VKX_CHECK_LOOPS,
-                                   VKX_CHECK_BODY_SENSE,        VKX_CHECK_IDS,
-                                   VKX_CHECK_FACE_FACE};
-
 // The option is missing (status 2) or chooses the text.
 bool unset_or(const char *keyword, const char *text)
 {
@@ -955,14 +944,14 @@ void stage_after_pass_9(Passes &p)
     }
     xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0,
                          "checking for any remaining faults at this point");
-    check_stage(p.cx.body, 8, ALL_BUT_FACE_FACE, p.f,
+    check_stage(p.cx.body, 8, ZQ_CHECKS_BUT_FACE_FACE, p.f,
                 "trying to fix any remaining faults at this point");
 }
 
 void stage_after_pass_10(Passes &p)
 {
     orphans(true);
-    if (*p.f.count > 0) body_check(p.cx.body, 8, ALL_BUT_FACE_FACE, p.f);
+    if (*p.f.count > 0) body_check(p.cx.body, 8, ZQ_CHECKS_BUT_FACE_FACE, p.f);
     if (!unset_or_on("FIX_FACE_TO_FACE_INCONSISTENCIES")) {
         p.saved = *p.f.count;
         *p.f.count = 0;
@@ -988,7 +977,7 @@ void stage_after_pass_11(Passes &p)
     if (p.saved == 0 && p.face_face > 0) {
         xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0,
                              "making one last pass to check for any remaining faults");
-        check_stage(p.cx.body, 8, ALL_BUT_FACE_FACE, p.f,
+        check_stage(p.cx.body, 8, ZQ_CHECKS_BUT_FACE_FACE, p.f,
                     "making one last pass at fixing any remaining faults");
     } else if (p.saved != 0) {
         p.pass++;
@@ -1030,7 +1019,8 @@ void simplify_after_fixup(Passes &p)
         orphans();
         const bool ff = unset_or_on("FIX_FACE_TO_FACE_INCONSISTENCIES");
         Check c;
-        if (run_check(body, ff ? 9 : 8, ff ? ALL_WITH_FACE_FACE : ALL_BUT_FACE_FACE, c) != 0 ||
+        if (run_check(body, ff ? 9 : 8, ff ? ZQ_CHECKS_WITH_FACE_FACE : ZQ_CHECKS_BUT_FACE_FACE,
+                      c) != 0 ||
             c.n > 0) {
             xlfui_processMessage(ZQ_MSG_CORRECTION_STAGE, 0,
                                  "simplification undone: it left faults in the body");
@@ -1121,7 +1111,7 @@ extern "C" int zqof_fix_ferr(double tolerance, int32_t body, int solid_kind, top
     orphans_of_geometry();
     if (p.face_face > 0) {
         orphans();
-        body_check(body, 9, ALL_WITH_FACE_FACE, p.f);
+        body_check(body, 9, ZQ_CHECKS_WITH_FACE_FACE, p.f);
     }
     if (*p.f.count == 0 &&
         chosen("DO_IMPORT_BSPLINE_SIMPLIFICATION_BEFORE_OR_AFTER_FAULT_FIXUP", "AfterFixup"))

@@ -22,8 +22,8 @@ extern "C" __attribute__((weak)) int zqof_fix_ferr(double tolerance, int32_t bod
     (void)solid_kind;
     (void)map;
     (void)map_count;
-    // The final check of every stage but face-face consistency (the 8-selector set).
-    static const int selectors[8] = {16601, 16602, 16603, 16604, 16605, 16606, 16607, 16609};
+    // The final check of every stage but face-face consistency.
+    const int *selectors = ZQ_CHECKS_BUT_FACE_FACE;
     int value = 0, n = 8, ifail = 0, none = 0;
     if (*codes) delist_(codes, &none);
     if (*entities) delist_(entities, &none);

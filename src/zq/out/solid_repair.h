@@ -5,6 +5,22 @@
 #pragma once
 #include <stdint.h>
 
+#include "kvkernel/vkx_model.h"
+
+// The body check of every selector but the face-face one (the final check of a stage), and the
+// same followed by the face-face check.
+inline constexpr int ZQ_CHECKS_BUT_FACE_FACE[8] = {
+    VKX_CHECK_GEOMETRY_PRESENT,  VKX_CHECK_GEOMETRY_VALID,
+    VKX_CHECK_ON_CURVES,         VKX_CHECK_ON_SURFACES,
+    VKX_CHECK_SELF_INTERSECTION, VKX_CHECK_LOOPS,
+    VKX_CHECK_BODY_SENSE,        VKX_CHECK_IDS};
+inline constexpr int ZQ_CHECKS_WITH_FACE_FACE[9] = {
+    VKX_CHECK_GEOMETRY_PRESENT,  VKX_CHECK_GEOMETRY_VALID,
+    VKX_CHECK_ON_CURVES,         VKX_CHECK_ON_SURFACES,
+    VKX_CHECK_SELF_INTERSECTION, VKX_CHECK_LOOPS,
+    VKX_CHECK_BODY_SENSE,        VKX_CHECK_IDS,
+    VKX_CHECK_FACE_FACE};
+
 struct WFI_ENTITY;
 struct WFI_LIST;
 
