@@ -11,6 +11,8 @@
 #include "bld_dispatch.h"
 #include "bld_parts.h"
 #include "bld_prefs.h"
+#include "cadapi/draft.h"
+#include "cadapi/drafting.h"
 #include "cadapi/qf.h"
 #include "cadapi/qf_legacy.h"
 #include "frame_actions.h"
@@ -96,12 +98,12 @@ void report_created(const int *labels)
         if (!label) label = other ? other : "";
         xlfui_processMessage(STEP_MSG_OBJECT_COUNT, 0, label, types[t]);
         total += types[t];
-        if (t == 25)
+        if (t == QF_drafting_entity_type)
             for (int s = 0; s < DRAFTING_REPORTED; ++s)
                 if (aids[s] > 0)
                     xlfui_processMessage(STEP_MSG_OBJECT_COUNT, 0,
                                          name_line(205, s) ? name_line(205, s) : "", aids[s]);
-        if (t == 26)
+        if (t == QF_dimension_type)
             for (int s = 0; s < DIMENSIONS_REPORTED; ++s)
                 if (dims[s] > 0)
                     xlfui_processMessage(STEP_MSG_OBJECT_COUNT, 0,

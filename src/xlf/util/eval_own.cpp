@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "eval_internal.h"
+#include "wfi_types.h"
 #include "xlf_math.h"
 
 namespace {
@@ -63,7 +64,7 @@ void ruled_degenerate_normal(const XlfRuledData *d, const double uv[2], EV_DERIV
     double ts1 = d->curves[0]->t_scale, ts2 = d->curves[1]->t_scale;
     first_derivatives(d, uv[0], c1, c2);
     VEC_CROSS(s[1][0], s[0][1], n);
-    if (d->curves[0]->type == 20) {
+    if (d->curves[0]->type == WFI_TYPE_CAD_POINT) {
         VEC_CROSS(c2, s[0][1], n);
         if (ts2 < 0) VEC_MUL_SCALAR(n, -1.0, n);
     } else if (length(s[0][1]) < 1e-10) {

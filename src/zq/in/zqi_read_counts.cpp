@@ -8,6 +8,7 @@
 #include "bld_dispatch.h"
 #include "cadapi/draft.h"
 #include "cadapi/draft_objects.h"
+#include "cadapi/drafting.h"
 #include "xlf_cvt.h"
 #include "xlfui_message.h"
 #include "zqi_msg_codes.h"
@@ -99,11 +100,11 @@ void zqi_report_read_counts(const char *part_name)
     for (int t = 0; t < ZQI_READ_TYPE_SLOTS; ++t) {
         if (read_by_type[t] <= 0) continue;
         total += read_by_type[t];
-        if (t == 25)
+        if (t == QF_drafting_entity_type)
             report_slots(t, XLF_ask_Drafting_Aids(), BLD_DRAFTING_SLOTS, ZQI_NAMES_DRAFTING_AIDS);
-        else if (t == 26)
+        else if (t == QF_dimension_type)
             report_slots(t, XLF_ask_Dimensions(), BLD_DIMENSION_SLOTS, ZQI_NAMES_DIMENSIONS);
-        else if (t == 70)
+        else if (t == QF_solid_type)
             report_slots(t, body_subtypes, ZQI_BODY_SUBTYPE_SLOTS, ZQI_NAMES_BODY_SUBTYPES);
         else
             xlfui_processMessage(ZQI_MSG_READ_COUNT, 0, type_name(t), read_by_type[t]);
