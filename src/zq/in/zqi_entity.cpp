@@ -14,6 +14,7 @@
 #include "platsys/error.h"
 #include "xlf_cvt.h"
 #include "xlfui_message.h"
+#include "zqi_masks.h"
 #include "zqi_msg_codes.h"
 #include "zqi_readers.h"
 #include "zqi_road.h"
@@ -56,6 +57,22 @@ plain_reader plain_reader_of(int type, int subtype)
     }
 }
 
+// Each face of the body that passes the masks through the object reader (which takes those that go out as surfaces).
+void read_body_faces(tag_t body, int part)
+{
+    QF_list_p_t faces = nullptr;
+    int n = 0;
+    if (QF_MODL_ask_body_faces(body, &faces) != 0) return;
+    QF_MODL_ask_list_count(faces, &n);
+    for (int i = 0; i < n; i++) {
+        tag_t face = 0;
+        WFI_ENTITY *record = nullptr;
+        if (QF_MODL_ask_list_item(faces, i, &face) == 0 && zqi_mask(face))
+            im2000(face, part, &record);
+    }
+    QF_MODL_delete_list(&faces);
+}
+
 // A body: as B-rep when its kind goes out so, as a promoted grouped solid, or as a collection
 // of faces and then a group; orphans are cleared after it.
 int read_body(tag_t body, int part, WFI_ENTITY **record)
@@ -79,7 +96,9 @@ int read_body(tag_t body, int part, WFI_ENTITY **record)
         if (process_solids_to_group())
             rc = group_solid ? group_solid(body, part, record) : ZQI_NO_READER;
     } else {
-        rc = 0; // a body that goes out in no form: nothing to read
+        // No body form: the faces may go out on their own, and the part walk does not meet them.
+        rc = 0;
+        read_body_faces(body, part);
     }
     (void)solid;
     int ifail = 0;

@@ -28,8 +28,20 @@ int open_record(int type, int32_t object, WFI_ENTITY **out)
     return 0;
 }
 
-// Adds n elements of descriptor id and copies one value (of the element's size) into each.
 int put(WFI_ENTITY *e, int id, int n, const void *values)
+{
+    return zqi_put_elements(e, id, n, values);
+}
+
+int close_record(WFI_ENTITY *e, int part, int st)
+{
+    if (st != 0) return st;
+    return wfi115(part, e);
+}
+
+} // namespace
+
+int zqi_put_elements(WFI_ENTITY *e, int id, int n, const void *values)
 {
     const WFI_RECORD_DESC *d = wfi_record_desc(id);
     for (int i = 0; i < n; i++) {
@@ -40,14 +52,6 @@ int put(WFI_ENTITY *e, int id, int n, const void *values)
     }
     return 0;
 }
-
-int close_record(WFI_ENTITY *e, int part, int st)
-{
-    if (st != 0) return st;
-    return wfi115(part, e);
-}
-
-} // namespace
 
 extern "C" {
 

@@ -6,6 +6,10 @@
 
 #include "wfi.h"
 
+// Adds n elements of descriptor id to e and copies one value (of the element's size) into each;
+// 0 or the store's status.
+int zqi_put_elements(WFI_ENTITY *e, int id, int n, const void *values);
+
 extern "C" {
 
 int zqi0020(int32_t object, int part, WFI_ENTITY **out); // point 20
