@@ -225,6 +225,58 @@ TEST_F(FaceSurfaces, CylinderRecordAndPeriodicity)
     EXPECT_EQ(words[1], 1) << "closed in u";
 }
 
+// A profile in the xz plane: a quadratic B-curve from (10, 0, 0) to (10, 0, 20) mm.
+int32_t profile(void)
+{
+    double v[9] = {0.01, 0, 0, 0.02, 0, 0.01, 0.01, 0, 0.02}, knots[2] = {0, 1};
+    int mult[2] = {3, 3};
+    VK_BCURVE_sf_t b = {};
+    b.degree = 2;
+    b.n_vertices = 3;
+    b.vertex_dim = 3;
+    b.vertex = v;
+    b.n_knots = 2;
+    b.knot = knots;
+    b.knot_mult = mult;
+    int32_t tag = 0;
+    EXPECT_EQ(VK_BCURVE_create(&b, &tag), 0);
+    return tag;
+}
+
+// A swept surface goes out as an extrusion 200 (direction, the generator's start, v then u
+// range) and a spun one as a revolution 190 (axis, point, angles, generatrix range).
+TEST_F(FaceSurfaces, ExtrusionAndRevolutionRecords)
+{
+    const double up[3] = {0, 1, 0}, origin[3] = {0, 0, 0}, z[3] = {0, 0, 1};
+    int32_t swept = 0, spun = 0;
+    ASSERT_EQ(VK_SWEPT_create(profile(), up, &swept), 0);
+    ASSERT_EQ(VK_SPUN_create(profile(), origin, z, &spun), 0);
+
+    WFI_ENTITY *rec = nullptr;
+    ASSERT_EQ(zq_face_to_wf(sheet_face(swept, 0, 1, 0, 0.03), WFI_PART_EXPORT, &rec), 0);
+    WFI_ENTITY *s = surface_of(rec);
+    ASSERT_EQ(type_of(s), 200);
+    ASSERT_EQ(count_of(s, 1), 2);
+    EXPECT_NEAR(element<1>(s, 1)->y, 1, 1e-12);
+    EXPECT_NEAR(element<1>(s, 2)->x, 10, 1e-9) << "the generator starts at the box's u min";
+    EXPECT_NEAR(element<1>(s, 2)->z, 0, 1e-9);
+    ASSERT_EQ(count_of(s, 2), 2);
+    EXPECT_NEAR(element<2>(s, 1)->end, 0.03, 1e-12) << "v first";
+    EXPECT_NEAR(element<2>(s, 2)->end, 1, 1e-12);
+
+    ASSERT_EQ(zq_face_to_wf(sheet_face(spun, 0, M_PI, 0, 1), WFI_PART_EXPORT, &rec), 0);
+    s = surface_of(rec);
+    ASSERT_EQ(type_of(s), 190);
+    ASSERT_EQ(count_of(s, 1), 2);
+    EXPECT_NEAR(element<1>(s, 1)->z, 1, 1e-12) << "the axis";
+    ASSERT_EQ(count_of(s, 4), 2);
+    EXPECT_NEAR(*element<4>(s, 1), 0, 1e-12);
+    EXPECT_NEAR(*element<4>(s, 2), M_PI, 1e-12) << "the angles";
+    ASSERT_EQ(count_of(s, 2), 1);
+    EXPECT_NEAR(element<2>(s, 1)->start, 0, 1e-12);
+    EXPECT_NEAR(element<2>(s, 1)->end, 1, 1e-12) << "the generatrix range";
+}
+
 // An angle range that runs outside one turn becomes the full turn, unless the face has its
 // surface's natural boundary; one inside a turn stays.
 TEST_F(FaceSurfaces, AngleRangeOutsideATurnBecomesTheFullTurn)
