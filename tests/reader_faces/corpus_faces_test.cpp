@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "bodies_support.h"
+#include "corpus_import.h"
 #include "cadapi/qf.h"
 #include "cadapi/qf_legacy.h"
 #include "kvkernel/vk.h"
 #include "kvkernel/vkx_model.h"
-#include "program_runner.h"
 #include "zqi_bodies.h"
 #include "zqi_solid_tols.h"
 #include "zqi_switches.h"
@@ -22,16 +22,11 @@ using namespace bodiestest;
 
 namespace {
 
-class CorpusFaces : public BodiesTest {
+class CorpusFaces : public corpustest::CorpusImport {
 protected:
     void SetUp() override
     {
-        BodiesTest::SetUp();
-        work = e2e::make_temp_dir("corpusfaces");
-        home = e2e::make_temp_dir("corpusfaceshome") + "/";
-        for (const char *f : {"step203zq.bin", "nullqv20_mm.prt", "nullqv20_in.prt"})
-            fs::copy_file(e2e::build_home() + f, home + f);
-        e2e::write_file(home + "step203zq.def", "CHOOSE_DIRECTION = STEP AP203 to ZQ part\n");
+        CorpusImport::SetUp();
         enable_facetted_solids();
         enable_trimmed_surface_solid();
         set_solid_tols_from_file(nullptr);
@@ -40,11 +35,8 @@ protected:
     {
         disable_facetted_solids();
         disable_trimmed_surface_solid();
-        e2e::remove_tree(work);
-        e2e::remove_tree(home);
-        BodiesTest::TearDown();
+        CorpusImport::TearDown();
     }
-    std::string work, home;
 };
 
 // Distance of the point (kernel units) from the surface.
@@ -134,29 +126,10 @@ TEST_F(CorpusFaces, FacetsAndSpCurvesOfEveryBody)
     int faces = 0, bodies = 0;
     for (const char *name : {"trj2_io1-in-203.stp", "trj6_as1-pe-203.stp"}) {
         SCOPED_TRACE(name);
-        const std::string dir = work + "/" + fs::path(name).stem().string();
-        fs::create_directories(dir);
-        e2e::Outcome o =
-            e2e::run_program(dir, {corpus + "/" + name, "O=" + dir + "/top.prt", "M=ONLINE"},
-                             {{"STEP203ZQ_DIR", home}}, 240);
-        ASSERT_EQ(o.status, 0) << o.all();
-        for (auto &entry : fs::directory_iterator(dir)) {
-            if (entry.path().extension() != ".prt") continue;
-            tag_t part = 0;
-            QF_PART_load_status_t status = {};
-            ASSERT_EQ(QF_PART_open(entry.path().c_str(), &part, &status), 0);
-            QF_PART_free_load_status(&status);
-            ASSERT_EQ(QF_ASSEM_set_work_part(part), 0);
-            tag_t object = 0;
-            while (QF_OBJ_cycle_objs_in_part(part, QF_solid_type, &object) == 0 && object) {
-                int type = 0, subtype = 0;
-                QF_OBJ_ask_type_and_subtype(object, &type, &subtype);
-                if (subtype != 0) continue;
-                check_body(object, &faces);
-                ++bodies;
-            }
-            QF_PART_close(part, 0, 0);
-        }
+        corpustest::each_body(import(name), [&](tag_t object) {
+            check_body(object, &faces);
+            ++bodies;
+        });
     }
     EXPECT_GT(bodies, 0);
     EXPECT_GT(faces, 20);
