@@ -154,12 +154,13 @@ int qf5311_(const tag_t *face, double reals[2], double vectors[2][3])
     double radius = 0, angle = 0;
     VK_CONE_ask(d.surface, &a, &radius, &angle);
     const double inv = 1.0 / session().scale[0];
-    // The kernel's v runs along the cone's side from the reference circle.
+    // The kernel's v runs along the cone's side from the reference circle, against the axis
+    // the kernel reports.
     for (int end = 0; end < 2; end++) {
         double v = end == 0 ? d.box[3] : d.box[2];
         reals[end] = (radius + v * std::sin(angle)) * inv;
         for (int k = 0; k < 3; k++)
-            vectors[end][k] = (a.location[k] + a.axis[k] * v * std::cos(angle)) * inv;
+            vectors[end][k] = (a.location[k] - a.axis[k] * v * std::cos(angle)) * inv;
     }
     return QF_OK;
 }
@@ -183,9 +184,10 @@ int qf5319_(const tag_t *face, double reals[11])
     reals[1] = d.box[2];
     reals[2] = d.box[1];
     reals[3] = d.box[3];
+    // The apex lies where the radius reaches 0 along the direction v runs in.
     for (int k = 0; k < 3; k++) {
-        reals[4 + k] = (a.location[k] - a.axis[k] * radius / std::tan(angle)) * inv;
-        reals[7 + k] = a.axis[k];
+        reals[4 + k] = (a.location[k] + a.axis[k] * radius / std::tan(angle)) * inv;
+        reals[7 + k] = -a.axis[k];
     }
     reals[10] = angle;
     return QF_OK;
