@@ -3,15 +3,21 @@
 // layer extension) presentation are discarded, and each product definition is replaced by one
 // documented by the CAD part file built for it, so that the design saved back describes the
 // assembly whose geometry lives in the part files.
+#include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 
+#include <string>
 #include <vector>
 
 #include "opt_flags.h"
 #include "pd_export.h"
 #include "pl_links.h"
 #include "ps_export.h"
+#include "run_loop.h"
 #include "stepkit/stepkit.h"
+#include "wfi.h"
+#include "xlf_paths.h"
 
 using stepkit::Instance;
 
@@ -82,6 +88,25 @@ void new_constraint(stepkit::Design *d, Instance *document, const char *element,
     c->set_string("subject_element_value", value);
 }
 
+// The name of the file a part file's records are saved in, without ".prt": the main part goes
+// to the pair's output (or to the name the import gave it instead), every other part under its
+// own name. A document naming another file would not find its part again on export.
+std::string saved_part_name(const PartFile *f)
+{
+    std::string name = f->name;
+    if (f->part_index != WFI_PART_MAIN) return name;
+    char renamed[WFI_PART_NAME_MAX + 8] = "";
+    char *output = nullptr;
+    if (wfi125(WFI_PART_MAIN, renamed) == 0 && renamed[0])
+        name = xlf_path_leaf(renamed);
+    else if (get_pair_file_name(1, &output) && output[0])
+        name = xlf_path_leaf(output);
+    free(output);
+    if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".prt") == 0)
+        name.resize(name.size() - 4);
+    return name.empty() ? std::string(f->name) : name;
+}
+
 } // namespace
 
 extern "C" void trash_shape_representations(void)
@@ -128,7 +153,8 @@ extern "C" void link_part_file_documents(PartFile *part_file, Instance *definiti
 {
     stepkit::Design *d = stepkit::Design::current();
     if (!d || !part_file || !definition) return;
-    Instance *document = export_part_document("cad_filename", part_file->name, 0);
+    Instance *document =
+        export_part_document("cad_filename", saved_part_name(part_file).c_str(), 0);
     if (!document) return;
     new_constraint(d, document, "application_domain", "CAD");
     new_constraint(d, document, "character_code", "BINARY");

@@ -46,6 +46,8 @@
 
 #include "cadapi/qf.h"
 #include "interop_support.h"
+#include "json_reader.h"
+#include "pd_attribute_keys.h"
 #include "program_runner.h"
 
 namespace fs = std::filesystem;
@@ -145,14 +147,23 @@ struct XcafTools {
     bool faces_of_solids; // solids are taken face by face, as sheets would be
 };
 
+// The key of a colour as the file gives it: the reference reader takes a colour_rgb's values as
+// sRGB and keeps them linear.
+std::string file_key(const Quantity_Color &c)
+{
+    double r = 0, g = 0, b = 0;
+    c.Values(r, g, b, Quantity_TOC_sRGB);
+    return palette_key(r, g, b);
+}
+
 std::string colour_of(const XcafTools &x, const TopoDS_Shape &s, const TDF_Label &label)
 {
     Quantity_Color c;
     for (XCAFDoc_ColorType t : {XCAFDoc_ColorSurf, XCAFDoc_ColorGen})
-        if (x.colours->GetColor(s, t, c)) return palette_key(c.Red(), c.Green(), c.Blue());
+        if (x.colours->GetColor(s, t, c)) return file_key(c);
     if (!label.IsNull())
         for (XCAFDoc_ColorType t : {XCAFDoc_ColorSurf, XCAFDoc_ColorGen})
-            if (x.colours->GetColor(label, t, c)) return palette_key(c.Red(), c.Green(), c.Blue());
+            if (x.colours->GetColor(label, t, c)) return file_key(c);
     return "";
 }
 
@@ -203,12 +214,16 @@ void xcaf_walk(const XcafTools &x, const TDF_Label &label, const TopLoc_Location
          f.More(); f.Next()) {
         Placed p;
         measure_face(f.Current().Moved(at), 1.0, Placement{}, &p);
-        p.colour = colour_of(x, f.Current(), label);
+        // A face's own colour, else its shell's (a surface model's style), else the shape's.
+        p.colour = colour_of(x, f.Current(), TDF_Label());
         add_layers(x, f.Current(), &p.layers);
         add_layers(x, shape, &p.layers);
         if (shells.Contains(f.Current()))
-            for (const TopoDS_Shape &shell : shells.FindFromKey(f.Current()))
+            for (const TopoDS_Shape &shell : shells.FindFromKey(f.Current())) {
                 add_layers(x, shell, &p.layers);
+                if (p.colour.empty()) p.colour = colour_of(x, shell, TDF_Label());
+            }
+        if (p.colour.empty()) p.colour = colour_of(x, shape, label);
         p.where = "sheet face " + std::to_string(out->size() + 1);
         out->push_back(p);
     }
@@ -495,15 +510,18 @@ Agreement compare(const std::vector<Placed> &ref, std::vector<Placed> ours, bool
               << r.faces << ", volume " << o.volume << " against " << r.volume << ", centroid "
               << text(o.centroid) << " against " << text(r.centroid) << "\n";
         }
-        if (with_look) {
+        // A reference solid of no colour of its own may come out in any colour: the import
+        // gives uncoloured solids the part's default colour, which an export writes.
+        const bool coloured = !r.colour.empty() || !r.face_colours.empty();
+        if (with_look && coloured) {
             if (o.colour != r.colour || o.face_colours != r.face_colours) {
                 ++a.colours;
                 d << "  " << r.where << " against " << o.where << ": colour " << o.colour
                   << " against " << r.colour << ", " << o.face_colours.size()
                   << " face colours against " << r.face_colours.size() << "\n";
             }
-            a.layers.pair(r.layers, o.layers, r.where);
         }
+        if (with_look) a.layers.pair(r.layers, o.layers, r.where);
         ours.erase(ours.begin() + long(best));
     }
     for (const Placed &o : ours) {
@@ -515,6 +533,92 @@ Agreement compare(const std::vector<Placed> &ref, std::vector<Placed> ours, bool
     return a;
 }
 
+// ---- the part files as prtdump --json shows them --------------------------------------------
+
+jsonr::Value dump(const std::string &path)
+{
+    std::string out = zqtest::command_output("'" + std::string(ZQ_BINARY_DIR) + "/bin/prtdump' '" +
+                                             path + "' --json 2>&1");
+    jsonr::Value v;
+    std::string error;
+    EXPECT_TRUE(jsonr::parse(out, &v, &error)) << path << ": " << error << "\n" << out;
+    return v;
+}
+
+// The titles of the part attributes that an export writes as product data (PRDCT_ID,
+// CREATOR_ID, ...): the translator's own key table. Other attributes (validation properties,
+// people the export has no key for) are the part's own.
+bool key_titled(const std::string &title)
+{
+    static const std::set<std::string> keys = [] {
+        std::set<std::string> k;
+        attribute_key *table = nullptr;
+        int count = 0;
+        build_attribute_key_table(&table, &count);
+        for (int i = 0; i < count; ++i)
+            if (table[i].key) k.insert(table[i].key);
+        free(table);
+        return k;
+    }();
+    return keys.count(title) != 0;
+}
+
+// The key-titled attributes of the part-attribute object, title -> value.
+std::map<std::string, std::string> part_keys(const jsonr::Value &part)
+{
+    std::map<std::string, std::string> keys;
+    for (const jsonr::Value &o : part["objects"].items)
+        if (int(o["type"].number) == QF_part_attribute_type)
+            for (const jsonr::Value &a : o["attributes"].items)
+                if (key_titled(a["title"].text)) keys.emplace(a["title"].text, a["value"].text);
+    return keys;
+}
+
+// Differences of the part files of a re-import from those of the first import, file by file:
+// the same part files, each with the same key-titled part attributes (the re-import may add
+// keys whose defaults the export wrote; the keys of changed, with their reason, may differ) and
+// the same component instances (part, matrix, origin to 1e-9).
+std::string part_file_differences(const std::string &first, const std::string &again,
+                                  const std::string &changed)
+{
+    std::ostringstream d;
+    for (const auto &entry : fs::directory_iterator(first)) {
+        if (entry.path().extension() != ".prt") continue;
+        const std::string name = entry.path().filename().string();
+        if (!exists(again + "/" + name)) {
+            d << name << ": not made by the re-import\n";
+            continue;
+        }
+        jsonr::Value a = dump(entry.path().string()), b = dump(again + "/" + name);
+        std::map<std::string, std::string> ka = part_keys(a), kb = part_keys(b);
+        for (const auto &[title, value] : ka)
+            if ((!kb.count(title) || kb[title] != value) && changed != title)
+                d << name << ": " << title << " '" << value << "' comes back as "
+                  << (kb.count(title) ? "'" + kb[title] + "'" : "nothing") << "\n";
+        const jsonr::Value &ca = a["components"], &cb = b["components"];
+        if (ca.size() != cb.size()) {
+            d << name << ": " << ca.size() << " components, " << cb.size() << " again\n";
+            continue;
+        }
+        for (size_t i = 0; i < ca.size(); ++i) {
+            const jsonr::Value &x = ca[i], &y = cb[i];
+            // Instance names may change: a usage's description becomes the name with the
+            // characters a file name cannot hold replaced, where the part's name stood before.
+            bool same = leaf(x["part_file"].text) == leaf(y["part_file"].text);
+            for (size_t k = 0; k < 9; ++k)
+                same = same && fabs(x["matrix"][k].number - y["matrix"][k].number) <= 1e-9;
+            for (size_t k = 0; k < 3; ++k)
+                same = same && fabs(x["origin"][k].number - y["origin"][k].number) <= 1e-9;
+            if (!same)
+                d << name << ": component " << i + 1 << " (" << x["instance_name"].text
+                  << ") comes back as an instance of " << leaf(y["part_file"].text) << " at ("
+                  << y["origin"][0].number << ", " << y["origin"][1].number << ", "
+                  << y["origin"][2].number << ")\n";
+        }
+    }
+    return d.str();
+}
+
 // ---- the runs --------------------------------------------------------------------------------
 
 struct Case {
@@ -524,13 +628,8 @@ struct Case {
     // original, and of those from the part files they were exported from.
     int differ_from_original, differ_from_parts;
     const char *reason;
+    const char *key_changed = ""; // a part attribute the export writes otherwise
 };
-
-// Colours are not yet read back from the part files for export (their colour table), so the
-// export's colours may still differ from the part files' and the original's.
-constexpr bool COLOURS_WAIT = true;
-// Part attributes are not yet read back from the part files for export.
-constexpr bool PART_ATTRIBUTES_WAIT = true;
 
 void PrintTo(const Case &c, std::ostream *os) { *os << c.file; }
 
@@ -601,12 +700,8 @@ TEST_P(RoundTrip, TheExportHoldsTheOriginalsSolidsPlacementsColoursAndLayers)
     ASSERT_TRUE(why.empty()) << why;
     EXPECT_EQ(back.usages, original.usages) << "assembly usages of the export";
     EXPECT_EQ(back.components, original.components) << "products placed in assemblies";
-    // The top product takes its id from the part attributes, which the part reader does not
-    // read yet: until it does, the top part's file name stands for it.
-    if (!PART_ATTRIBUTES_WAIT) {
-        EXPECT_EQ(back.products, original.products);
-    }
-    EXPECT_EQ(back.products.size(), original.products.size());
+    // The top product keeps the original's id (from the part attributes), not its file's name.
+    EXPECT_EQ(back.products, original.products);
     Walk imported = part_solids(top);
     EXPECT_EQ(imported.problems, "");
 
@@ -615,9 +710,7 @@ TEST_P(RoundTrip, TheExportHoldsTheOriginalsSolidsPlacementsColoursAndLayers)
     EXPECT_LE(own.unmatched + own.misbuilt, c.differ_from_parts)
         << "the export against its part files:\n"
         << own.report << c.reason;
-    if (!COLOURS_WAIT) {
-        EXPECT_EQ(own.colours, 0) << own.report;
-    }
+    EXPECT_EQ(own.colours, 0) << own.report;
     EXPECT_EQ(own.layers.conflicts, "");
 
     // The export against the original: what the import already builds otherwise may differ.
@@ -625,16 +718,14 @@ TEST_P(RoundTrip, TheExportHoldsTheOriginalsSolidsPlacementsColoursAndLayers)
     EXPECT_LE(ref.unmatched + ref.misbuilt, c.differ_from_original)
         << "the export against the original:\n"
         << ref.report << c.reason;
-    if (!COLOURS_WAIT) {
-        EXPECT_EQ(ref.colours, 0) << ref.report;
-    }
+    EXPECT_EQ(ref.colours, 0) << ref.report;
     EXPECT_EQ(ref.layers.conflicts, "");
     printf("%s: %zu solids in the original, %zu in the export, %d unmatched, %d misbuilt, %d "
            "differ in colour\n%s",
            c.file, original.solids.size(), back.solids.size(), ref.unmatched, ref.misbuilt,
            ref.colours, ref.report.c_str());
     if (ref.unmatched + ref.misbuilt < c.differ_from_original ||
-        own.unmatched + own.misbuilt < c.differ_from_parts || (COLOURS_WAIT && !own.colours))
+        own.unmatched + own.misbuilt < c.differ_from_parts)
         printf("%s: better than listed as known: lower the list\n", c.file);
 
     // The translator's own import of the export: the same solids, colours and layers as the part
@@ -647,23 +738,23 @@ TEST_P(RoundTrip, TheExportHoldsTheOriginalsSolidsPlacementsColoursAndLayers)
     Agreement round = compare(imported.solids, reimported.solids, true);
     EXPECT_EQ(round.unmatched + round.misbuilt, 0) << "the re-import against the import:\n"
                                                    << round.report;
-    if (!COLOURS_WAIT) {
-        EXPECT_EQ(round.colours, 0) << round.report;
-    }
+    EXPECT_EQ(round.colours, 0) << round.report;
     EXPECT_EQ(round.layers.conflicts, "");
     for (const auto &[a, b] : round.layers.forward) EXPECT_EQ(b, a) << "layer of the re-import";
+    EXPECT_EQ(part_file_differences(work + "/import", work + "/reimport", c.key_changed), "")
+        << c.reason;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Corpus, RoundTrip,
     testing::Values(
         Case{"trj2_io1-in-203.stp", 300, 0, 0, ""}, Case{"trj3_s1-ec-203.stp", 300, 0, 0, ""},
-        Case{"trj6_as1-pe-203.stp", 300, 0, 0, ""},
-        Case{"trj6_k1-pe-203.stp", 300, 0, 1,
-             "the part's body fails the shape checker; read from the export its "
-             "volume differs from the part's by 7e-5"},
+        Case{"trj6_as1-pe-203.stp", 300, 0, 0, ""}, Case{"trj6_k1-pe-203.stp", 300, 0, 0, ""},
         Case{"trj9_c2-pe-203.stp", 300, 0, 0, ""}, Case{"trj1_t4m-pe.stp", 300, 0, 0, ""},
-        Case{"trj12_is1-oc-214.stp", 300, 0, 0, ""}, Case{"NIST_MBE_PMI_11.stp", 300, 0, 0, ""}),
+        Case{"trj12_is1-oc-214.stp", 300, 0, 0,
+             "the AP214 category 'part' is not one of AP203: the export writes its replacement",
+             "PRPC2_NAME"},
+        Case{"NIST_MBE_PMI_11.stp", 300, 0, 0, ""}),
     [](const testing::TestParamInfo<Case> &i) {
         std::string n = i.param.file;
         n = n.substr(0, n.find('.'));
@@ -671,6 +762,79 @@ INSTANTIATE_TEST_SUITE_P(
             if (!isalnum((unsigned char)ch)) ch = '_';
         return n;
     });
+
+// How often needle stands in text.
+int occurrences(const std::string &text, const std::string &needle)
+{
+    int n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+// The document ids of a file's part-file documents, in file order.
+std::vector<std::string> document_ids(const std::string &text)
+{
+    std::vector<std::string> ids;
+    const std::string head = "=DOCUMENT('";
+    for (size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1)) {
+        size_t from = at + head.size();
+        ids.push_back(text.substr(from, text.find('\'', from) - from));
+    }
+    return ids;
+}
+
+using PreStep = RoundTrip;
+
+// An assembly imported in the pre-STEP-file mode writes its product structure back without
+// shapes, each definition documented by the part file holding its geometry; the export of the
+// top part with that file keeps its products and usages and places the part files' solids
+// where the original has them.
+TEST_F(PreStep, AnAssemblyGoesOutThroughItsProductStructure)
+{
+    const std::string input = std::string(ZQ_CORPUS_DIR) + "/trj6_as1-pe-203.stp";
+    if (!exists(input)) GTEST_SKIP() << "no corpus file " << input;
+    std::string why;
+    Reading original = read_reference(input, &why);
+    ASSERT_TRUE(why.empty()) << why;
+
+    const std::string pre = work + "/pre.stp", top = work + "/import/top.prt";
+    const std::string option = "PRE_STEP_FILE = " + pre + "\n";
+    Outcome in = translate(work + "/import", input, top, false, 300, option);
+    ASSERT_EQ(in.status, 0) << in.all();
+    ASSERT_TRUE(exists(pre)) << in.all();
+    expect_checked(pre);
+    const std::string structure = read_file(pre);
+    for (const char *gone : {"SHAPE_REPRESENTATION", "AXIS2_PLACEMENT_3D", "MANIFOLD_SOLID_BREP"})
+        EXPECT_EQ(occurrences(structure, gone), 0) << gone;
+    EXPECT_EQ(occurrences(structure, "=PRODUCT_DEFINITION("), 0);
+    const int definitions =
+        occurrences(structure, "=PRODUCT_DEFINITION_WITH_ASSOCIATED_DOCUMENTS(");
+    EXPECT_EQ(definitions, int(original.products.size()));
+    EXPECT_EQ(occurrences(structure, "=NEXT_ASSEMBLY_USAGE_OCCURRENCE("), original.usages);
+    std::vector<std::string> ids = document_ids(structure);
+    EXPECT_EQ(int(ids.size()), definitions);
+    for (const std::string &id : ids)
+        EXPECT_TRUE(exists(work + "/import/" + id)) << "document " << id << " names no part file";
+
+    const std::string exported = work + "/export/top.stp";
+    Outcome out = translate(work + "/import", top, exported, true, 300, option);
+    ASSERT_EQ(out.status, 0) << out.all();
+    EXPECT_EQ(read_file(pre), structure) << "the pre-STEP file is read, not rewritten";
+    EXPECT_EQ(out.all().find("no exported part"), std::string::npos) << out.all();
+    expect_checked(exported);
+    const std::string text = read_file(exported);
+    EXPECT_EQ(occurrences(text, "'created by geometry processor'"), definitions);
+    EXPECT_EQ(occurrences(text, "=CONTEXT_DEPENDENT_SHAPE_REPRESENTATION("), original.usages);
+
+    Reading back = read_reference(exported, &why);
+    ASSERT_TRUE(why.empty()) << why;
+    EXPECT_EQ(back.usages, original.usages);
+    EXPECT_EQ(back.products, original.products);
+    Agreement ref = compare(original.solids, back.solids, false);
+    EXPECT_EQ(ref.unmatched + ref.misbuilt, 0) << "the export against the original:\n"
+                                               << ref.report;
+}
 
 // Solids written as surfaces: each face of every solid of the original becomes a face of a
 // bounded surface or of a surface model, in its place and of its area, which the independent
