@@ -843,12 +843,7 @@ struct FormCase {
     const char *file;
     const char *form;   // the SOL_OUTPUT_TYPE option
     const char *entity; // what each solid's faces are written as
-    // Faces (unmatched on either side) of the translator's re-import that may still differ.
-    int reimport_differs;
 };
-
-const char *CBS_IMPORT = "the import of curve_bounded_surface trims some faces otherwise (inner "
-                         "boundaries, faces left untrimmed)";
 
 void PrintTo(const FormCase &c, std::ostream *os) { *os << c.file << " " << c.form; }
 
@@ -894,21 +889,18 @@ TEST_P(SurfaceForms, SolidsComeOutAsSheetsOfTheirFaces)
     Walk reimported = part_solids(again, true);
     EXPECT_EQ(reimported.problems, "");
     Agreement round = compare(original.solids, reimported.solids, false);
-    EXPECT_LE(round.unmatched + round.misbuilt, c.reimport_differs)
+    EXPECT_EQ(round.unmatched + round.misbuilt, 0)
         << "the re-import against the original's faces:\n"
-        << round.report << (c.reimport_differs ? CBS_IMPORT : "");
-    if (round.unmatched + round.misbuilt < c.reimport_differs)
-        printf("%s %s: better than listed as known: lower the list\n", c.file, c.form);
+        << round.report;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Corpus, SurfaceForms,
     testing::Values(
-        FormCase{"trj2_io1-in-203.stp", "as Geom. Bounded Surfaces", "CURVE_BOUNDED_SURFACE", 8},
-        FormCase{"trj2_io1-in-203.stp", "as Top. Bounded Surfaces", "SHELL_BASED_SURFACE_MODEL", 0},
-        FormCase{"trj6_as1-pe-203.stp", "as Geom. Bounded Surfaces", "CURVE_BOUNDED_SURFACE", 66},
-        FormCase{"trj6_as1-pe-203.stp", "as Top. Bounded Surfaces", "SHELL_BASED_SURFACE_MODEL",
-                 0}),
+        FormCase{"trj2_io1-in-203.stp", "as Geom. Bounded Surfaces", "CURVE_BOUNDED_SURFACE"},
+        FormCase{"trj2_io1-in-203.stp", "as Top. Bounded Surfaces", "SHELL_BASED_SURFACE_MODEL"},
+        FormCase{"trj6_as1-pe-203.stp", "as Geom. Bounded Surfaces", "CURVE_BOUNDED_SURFACE"},
+        FormCase{"trj6_as1-pe-203.stp", "as Top. Bounded Surfaces", "SHELL_BASED_SURFACE_MODEL"}),
     [](const testing::TestParamInfo<FormCase> &i) {
         std::string n = std::string(i.param.file).substr(0, std::string(i.param.file).find('.')) +
                         "_" + i.param.form;

@@ -407,4 +407,40 @@ TEST_F(OpenBox, SolidThatCannotBeMadeEndsAsFiveTrimmedSheets)
     EXPECT_EQ(get_numpostsolids_to_sheets(), 1);
 }
 
+// Each trimming attempt works on copies of the loop curves on a copy of the surface. A rational
+// SP-curve (here a quarter of the unit circle) must come out of the copy as the same arc, not
+// bulged off its circle between its ends.
+TEST_F(SheetBodies, CopiedLoopCurvesKeepTheirRationalArcs)
+{
+    const int32_t surface = plane();
+    ASSERT_NE(surface, 0);
+    const double w = sqrt(0.5);
+    const double weighted[9] = {1, 0, 1, w, w, w, 0, 1, 1}, knots[6] = {0, 0, 0, 1, 1, 1};
+    int32_t made = 0, arc = 0, trimmed = 0;
+    ASSERT_EQ(KI_crspcu(surface, 3, 3, 3, weighted, knots, 0, &made), 0);
+    KI_gttgli(made, 1, 1, &arc);
+    KI_delist(made);
+    ASSERT_EQ(KI_crtrcu(arc, 0.0, 1.0, &trimmed), 0);
+    int32_t loops = tag_list({tag_list({trimmed})});
+
+    int32_t copy = 0;
+    ASSERT_EQ(KI_copyen(surface, &copy), 0);
+    int status = 0, counter = 0;
+    int32_t copied = copy_list_tree(loops, copy, &status, &counter);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(counter, 1);
+    int32_t loop = 0, curve = 0;
+    KI_gttgli(copied, 1, 1, &loop);
+    KI_gttgli(loop, 1, 1, &curve);
+    for (double t : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+        double original[3], again[3];
+        ASSERT_EQ(VK_CURVE_eval(trimmed, t, 0, original), 0);
+        ASSERT_EQ(VK_CURVE_eval(curve, t, 0, again), 0);
+        EXPECT_NEAR(hypot(original[0], original[1]), 1.0, 1e-9) << "t " << t;
+        for (int k = 0; k < 3; k++) EXPECT_NEAR(again[k], original[k], 1e-9) << "t " << t;
+    }
+    delete_list_tree(copied, &status);
+    delete_list_tree(loops, &status);
+}
+
 } // namespace

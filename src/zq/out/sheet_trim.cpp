@@ -542,6 +542,18 @@ void set_laminar_edge_precision(int32_t sheet)
     if (body_mark) kv_mark_delete(body_mark);
 }
 
+// Rational poles as the SP-curve enquiry gives them (u/w, v/w, w) turned into the weighted form
+// the SP-curve maker takes (u, v, w): copied unweighted, an arc strays off its circle between
+// its knots.
+static void weight_poles(double *v, int dim, int n)
+{
+    if (dim != 3) return;
+    for (int i = 0; i < n; i++) {
+        v[3 * i] *= v[3 * i + 2];
+        v[3 * i + 1] *= v[3 * i + 2];
+    }
+}
+
 int32_t copy_list_tree(int32_t list, int32_t surface, int *status, int *counter)
 {
     static const char text[] = "entry to list tree copy";
@@ -588,6 +600,7 @@ int32_t copy_list_tree(int32_t list, int32_t surface, int *status, int *counter)
         int one = 1, fail = 0;
         if (nv > 0) gtrlli_(&vl, &one, &nv, v, &fail);
         if (nk > 0) gtrlli_(&kl, &one, &nk, k, &fail);
+        weight_poles(v, dim, n * dim <= nv ? n : nv / dim);
         *status = KI_crspcu(surface, dim, order, n, v, k, periodic, &made);
     }
     for (int32_t l : {vl, kl})
