@@ -574,10 +574,58 @@ std::map<std::string, std::string> part_keys(const jsonr::Value &part)
     return keys;
 }
 
+// How many of a part's points, curves, bodies and faces have each look: type, colour, layer,
+// blank status, and for points and curves font and width (a surface style is written with its
+// fill colour alone, so a body's edge width and font do not go out).
+std::map<std::string, int> looks(const jsonr::Value &part)
+{
+    static const std::set<int> shown = {QF_point_type, QF_line_type,   QF_circle_type,
+                                        QF_conic_type, QF_spline_type, QF_solid_type};
+    std::map<std::string, int> n;
+    for (const jsonr::Value &o : part["objects"].items) {
+        const int type = int(o["type"].number);
+        if (!shown.count(type)) continue;
+        std::ostringstream k;
+        k << "type " << type << "/" << o["subtype"].number << " colour " << o["colour"].number
+          << " layer " << o["layer"].number << (o["blank"].number ? " blanked" : "");
+        if (type != QF_solid_type)
+            k << " font " << o["font"].number << " width " << o["width"].number;
+        ++n[k.str()];
+    }
+    return n;
+}
+
+// The layers whose status is not the default one ("layer: status").
+std::string layer_statuses(const jsonr::Value &part)
+{
+    std::ostringstream t;
+    const jsonr::Value &s = part["layer_status"];
+    for (size_t i = 0; i < s.size(); ++i)
+        if (s[i].number != s[s.size() - 1].number) t << i + 1 << ": " << s[i].number << " ";
+    return t.str();
+}
+
+// What differs in the looks and layer statuses of two dumps of one part.
+std::string look_differences(const std::string &name, const jsonr::Value &a, const jsonr::Value &b)
+{
+    std::ostringstream d;
+    std::map<std::string, int> la = looks(a), lb = looks(b);
+    for (const auto &[look, n] : la)
+        if (lb[look] != n)
+            d << name << ": " << n << " of " << look << ", " << lb[look] << " again\n";
+    for (const auto &[look, n] : lb)
+        if (!la.count(look)) d << name << ": none of " << look << ", " << n << " again\n";
+    if (layer_statuses(a) != layer_statuses(b))
+        d << name << ": layer statuses " << layer_statuses(a) << "come back as "
+          << layer_statuses(b) << "\n";
+    return d.str();
+}
+
 // Differences of the part files of a re-import from those of the first import, file by file:
 // the same part files, each with the same key-titled part attributes (the re-import may add
-// keys whose defaults the export wrote; the keys of changed, with their reason, may differ) and
-// the same component instances (part, matrix, origin to 1e-9).
+// keys whose defaults the export wrote; the keys of changed, with their reason, may differ), as
+// many objects of each look, the same layer statuses, and the same component instances (part,
+// matrix, origin to 1e-9).
 std::string part_file_differences(const std::string &first, const std::string &again,
                                   const std::string &changed)
 {
@@ -595,6 +643,7 @@ std::string part_file_differences(const std::string &first, const std::string &a
             if ((!kb.count(title) || kb[title] != value) && changed != title)
                 d << name << ": " << title << " '" << value << "' comes back as "
                   << (kb.count(title) ? "'" + kb[title] + "'" : "nothing") << "\n";
+        d << look_differences(name, a, b);
         const jsonr::Value &ca = a["components"], &cb = b["components"];
         if (ca.size() != cb.size()) {
             d << name << ": " << ca.size() << " components, " << cb.size() << " again\n";
