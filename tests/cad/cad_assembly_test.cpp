@@ -401,3 +401,47 @@ TEST_F(Assembly, ComponentsOfTheSameNameInTwoDirectories)
     }
     EXPECT_EQ(counts, (std::vector<int>{2, 3}));
 }
+
+// A part's immediate components are its own occurrences in creation order, not those that its
+// components' parts hold; a part without components gives none.
+TEST_F(Assembly, ImmediateComponentsAreThePartsOwnOccurrences)
+{
+    tag_t leaf = 0;
+    ASSERT_EQ(QF_PART_new(path("leaf").c_str(), QF_PART_METRIC, &leaf), 0);
+    make_point(1, 0, 0);
+    ASSERT_EQ(QF_PART_save(), 0);
+    tag_t mid = 0;
+    ASSERT_EQ(QF_PART_new(path("mid").c_str(), QF_PART_METRIC, &mid), 0);
+    const double o[3] = {0, 0, 0}, xy[6] = {1, 0, 0, 0, 1, 0};
+    tag_t in_mid = 0;
+    ASSERT_EQ(QF_ASSEM_add_part_to_assembly(mid, path("leaf").c_str(), "", "L", o, xy, -1,
+                                            &in_mid, nullptr),
+              0);
+    ASSERT_EQ(QF_PART_save(), 0);
+    tag_t top = 0;
+    ASSERT_EQ(QF_PART_new(path("top").c_str(), QF_PART_METRIC, &top), 0);
+    tag_t i1 = 0, i2 = 0;
+    ASSERT_EQ(QF_ASSEM_add_part_to_assembly(top, path("mid").c_str(), "", "M", o, xy, -1, &i1,
+                                            nullptr),
+              0);
+    make_point(2, 0, 0);
+    ASSERT_EQ(QF_ASSEM_add_part_to_assembly(top, path("leaf").c_str(), "", "L2", o, xy, -1, &i2,
+                                            nullptr),
+              0);
+    tag_t occ1 = 0, occ2 = 0;
+    ASSERT_EQ(QF_ASSEM_ask_part_occ_of_inst(0, i1, &occ1), 0);
+    ASSERT_EQ(QF_ASSEM_ask_part_occ_of_inst(0, i2, &occ2), 0);
+
+    int n = -1;
+    tag_t *comps = nullptr;
+    ASSERT_EQ(QF_ASSEM_find_immed_old_comps(top, &n, &comps), 0);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(comps[0], occ1);
+    EXPECT_EQ(comps[1], occ2);
+    QF_free(comps);
+
+    ASSERT_EQ(QF_ASSEM_find_immed_old_comps(leaf, &n, &comps), 0);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(comps, nullptr);
+    EXPECT_EQ(QF_ASSEM_find_immed_old_comps(occ1, &n, &comps), QF_ERR_BAD_TAG);
+}

@@ -167,6 +167,12 @@ int im_init_param(int part)
 int zqimprtinit(const char *part_name, int part)
 {
     if (!part_name) part_name = "";
+    // The part's own components are asked as the CAD system expects at a part's start; the
+    // reader takes its components from the component records instead.
+    int n_components = 0;
+    tag_t *components = nullptr;
+    QF_ASSEM_find_immed_old_comps(QF_PART_ask_display_part(), &n_components, &components);
+    QF_free(components);
     convert_start_objects(part);
     WFI_ENTITY *fonts = nullptr;
     int rc = zqilinefonts ? zqilinefonts(part, &fonts) : 0;

@@ -864,6 +864,10 @@ int RM_condemn_entity(tag_t object);
 /* libcadmath: default face grid counts of new solid bodies. */
 int PX_ask_default_face_grid_counts(int *u_count, int *v_count);
 
+/* The component occurrences (type 63) standing directly in the part, in creation order
+ * (allocated, QF_free; NULL when none). */
+int QF_ASSEM_find_immed_old_comps(tag_t part, int *n_components, tag_t **components);
+
 #ifdef __cplusplus
 }
 #endif
