@@ -1,12 +1,16 @@
 // The kernel surface readers on sheets made here: torus, extrusion and revolution with their
-// profiles, B-surfaces (periodic ones with their repeated columns), and the sense rule.
+// profiles, B-surfaces (periodic ones with their repeated columns) and their knot ends, and the
+// sense rule.
 #include <math.h>
+
+#include <vector>
 
 #include "kvi_readers.h"
 #include "kvkernel/vk.h"
 #include "kvkernel/vkx.h"
 #include "bodies_support.h"
 #include "zqi_bodies.h"
+#include "zqi_reader_services.h"
 
 using namespace bodiestest;
 
@@ -22,6 +26,40 @@ WFI_ENTITY *sheet_surface(int32_t sheet)
     Topology t = topology(rec);
     int i = t.find(5004, t.labels[2]);
     return i < 0 ? nullptr : t.record(i);
+}
+
+// A ring B-surface of radius 10 mm, periodic in u (cubic, knots 0 to 6, nu poles round the
+// axis), clamped quadratic in v over [v0, v1] with nv rows 5 mm apart.
+int32_t periodic_ring(int nu, int nv, double v0, double v1)
+{
+    std::vector<double> v(nu * nv * 3);
+    for (int i = 0; i < nu; i++)
+        for (int j = 0; j < nv; j++) {
+            const double a = 2 * M_PI * i / nu;
+            double *p = v.data() + (i * nv + j) * 3;
+            p[0] = 0.01 * cos(a);
+            p[1] = 0.01 * sin(a);
+            p[2] = 0.005 * j;
+        }
+    double uk[7], vk[2] = {v0, v1};
+    int um[7], vm[2] = {3, 3};
+    for (int i = 0; i < 7; i++) uk[i] = i, um[i] = 1;
+    VK_BSURF_sf_t s = {};
+    s.u_degree = 3;
+    s.v_degree = 2;
+    s.n_u_vertices = nu;
+    s.n_v_vertices = nv;
+    s.vertex_dim = 3;
+    s.vertex = v.data();
+    s.n_u_knots = 7;
+    s.n_v_knots = 2;
+    s.u_knot = uk;
+    s.v_knot = vk;
+    s.u_knot_mult = um;
+    s.v_knot_mult = vm;
+    s.is_u_periodic = 1;
+    int32_t bs = 0;
+    return VK_BSURF_create(&s, &bs) == 0 ? bs : 0;
 }
 
 } // namespace
@@ -100,34 +138,8 @@ TEST_F(SurfaceReaders, RevolutionOfALine)
 TEST_F(SurfaceReaders, PeriodicBsurfaceRepeatsItsFirstColumns)
 {
     const int nu = 6, nv = 3;
-    double v[nu * nv * 3];
-    for (int i = 0; i < nu; i++)
-        for (int j = 0; j < nv; j++) {
-            const double a = 2 * M_PI * i / nu;
-            double *p = v + (i * nv + j) * 3;
-            p[0] = 0.01 * cos(a);
-            p[1] = 0.01 * sin(a);
-            p[2] = 0.005 * j;
-        }
-    double uk[7], vk[2] = {0, 1};
-    int um[7], vm[2] = {3, 3};
-    for (int i = 0; i < 7; i++) uk[i] = i, um[i] = 1;
-    VK_BSURF_sf_t s = {};
-    s.u_degree = 3;
-    s.v_degree = 2;
-    s.n_u_vertices = nu;
-    s.n_v_vertices = nv;
-    s.vertex_dim = 3;
-    s.vertex = v;
-    s.n_u_knots = 7;
-    s.n_v_knots = 2;
-    s.u_knot = uk;
-    s.v_knot = vk;
-    s.u_knot_mult = um;
-    s.v_knot_mult = vm;
-    s.is_u_periodic = 1;
-    int32_t bs = 0;
-    ASSERT_EQ(VK_BSURF_create(&s, &bs), 0);
+    const int32_t bs = periodic_ring(nu, nv, 0, 1);
+    ASSERT_NE(bs, 0);
     WFI_ENTITY *g = sheet_surface(sheet_of(bs, 0, 6, 0, 1));
     ASSERT_EQ(type_of(g), 2990);
     WFI_BSURFACE *b = element<2990>(g);
@@ -232,4 +244,45 @@ TEST_F(SurfaceReaders, KernelFormBsurfaceHasElementsOnly)
     EXPECT_NEAR(2.0, element<19>(g, 6)->x, 1e-12);
     EXPECT_NEAR(2.0, element<19>(g, 6)->y, 1e-12);
     EXPECT_DOUBLE_EQ(1.0, element<19>(g, 6)->w);
+}
+
+// The knot ends of a B-surface: a periodic u direction has pole count + 1 knots, so its last
+// knot is the period's end; a clamped direction ends at its last full-multiplicity knot.
+TEST_F(SurfaceReaders, SurfaceKnotsEndWhereEachDirectionsKnotVectorEnds)
+{
+    const int32_t periodic = periodic_ring(6, 3, 0.5, 2.5);
+    ASSERT_NE(periodic, 0);
+    double u[2] = {-1, -1}, w[2] = {-1, -1};
+    ASSERT_EQ(get_surf_knots(periodic, u, w), 0);
+    EXPECT_DOUBLE_EQ(u[0], 0.0);
+    EXPECT_DOUBLE_EQ(u[1], 6.0);
+    EXPECT_DOUBLE_EQ(w[0], 0.5);
+    EXPECT_DOUBLE_EQ(w[1], 2.5);
+
+    // Clamped in both directions: pole count + order knots each.
+    double poles[2 * 2 * 3] = {0, 0, 0, 0, 0.01, 0, 0.01, 0, 0, 0.01, 0.01, 0.002};
+    double uk[2] = {1, 4}, vk[2] = {-2, 0};
+    int mult[2] = {2, 2};
+    VK_BSURF_sf_t s = {};
+    s.u_degree = s.v_degree = 1;
+    s.n_u_vertices = s.n_v_vertices = 2;
+    s.vertex_dim = 3;
+    s.vertex = poles;
+    s.n_u_knots = s.n_v_knots = 2;
+    s.u_knot = uk;
+    s.v_knot = vk;
+    s.u_knot_mult = s.v_knot_mult = mult;
+    int32_t clamped = 0;
+    ASSERT_EQ(VK_BSURF_create(&s, &clamped), 0);
+    ASSERT_EQ(get_surf_knots(clamped, u, w), 0);
+    EXPECT_DOUBLE_EQ(u[0], 1.0);
+    EXPECT_DOUBLE_EQ(u[1], 4.0);
+    EXPECT_DOUBLE_EQ(w[0], -2.0);
+    EXPECT_DOUBLE_EQ(w[1], 0.0);
+
+    // Anything but a B-surface is refused with the kernel's code.
+    const double origin[3] = {0, 0, 0};
+    int32_t point = 0;
+    ASSERT_EQ(VK_POINT_create(origin, &point), 0);
+    EXPECT_NE(get_surf_knots(point, u, w), 0);
 }

@@ -3,6 +3,9 @@
 // 703 pointing to the curve's record).
 #include "zqi_reader_services.h"
 
+#include <initializer_list>
+
+#include "cadapi/classic.h"
 #include "cadapi/qf.h"
 #include "wfi.h"
 #include "wfi_types.h"
@@ -18,6 +21,29 @@ enum { UNREAD_MAP = -1, REAL_FIELD = 4 };
 int surfrev_map = UNREAD_MAP, trimmed_surface_map = UNREAD_MAP, tabcyl_map = UNREAD_MAP;
 double surf_dist_tol = 0.001;
 int unit_code = 0;
+
+enum { PERIODIC_U = 13717, PERIODIC_V = 13718 };
+
+// Whether the integer list of n items holds the value.
+bool list_holds(int32_t list, int n, int value)
+{
+    for (int pos = 1; pos <= n; ++pos) {
+        int32_t item = 0;
+        int one = 1, ifail = 0;
+        gttgli_(&list, &pos, &one, &item, &ifail);
+        if (ifail == 0 && item == value) return true;
+    }
+    return false;
+}
+
+// The first knot and the knot at position count of a knot list.
+int knot_ends(int32_t knots, int count, double ends[2])
+{
+    int one = 1, first = 1, ifail = 0;
+    gtrlli_(&knots, &first, &one, &ends[0], &ifail);
+    if (ifail == 0) gtrlli_(&knots, &count, &one, &ends[1], &ifail);
+    return ifail;
+}
 
 } // namespace
 
@@ -69,6 +95,27 @@ int init_surf_tol(void)
 double get_surf_tol(void) { return surf_dist_tol * (unit_code == 1 ? 25.4 : 1.0); }
 
 int start_modeller(void) { return 1; }
+
+// The first and last knots in u and in v of a B-surface: a periodic direction has pole count
+// + 1 knots, any other pole count + order.
+int get_surf_knots(int32_t bsurf, double u_knots[2], double v_knots[2])
+{
+    int32_t poles = 0, uk = 0, vk = 0, props = 0;
+    int dim = 0, u_order = 0, v_order = 0, nu = 0, nv = 0, n_props = 0, sense = 0, ifail = 0;
+    oubsps_(&bsurf, &poles, &dim, &u_order, &v_order, &nu, &nv, &uk, &vk, &props, &n_props,
+            &sense, &ifail);
+    if (ifail == 0) {
+        int u_count = list_holds(props, n_props, PERIODIC_U) ? nu + 1 : nu + u_order;
+        int v_count = list_holds(props, n_props, PERIODIC_V) ? nv + 1 : nv + v_order;
+        ifail = knot_ends(uk, u_count, u_knots);
+        if (ifail == 0) ifail = knot_ends(vk, v_count, v_knots);
+    }
+    for (int32_t list : {poles, uk, vk, props}) {
+        int dfail = 0;
+        if (list) delist_(&list, &dfail);
+    }
+    return ifail;
+}
 
 // A solid edge as a curve record (status 2, with the edge's attributes) and a record 703
 // that points to it. The CAD curve made for the reading (and its matrix) is deleted again, so

@@ -3,6 +3,8 @@
 // look-up they use.
 #pragma once
 
+#include <stdint.h>
+
 extern "C" {
 
 // Reads the three map options (absent fields give -1); the SURFREV_MAP value.
@@ -23,5 +25,8 @@ double get_surf_tol(void);
 // The chosen index of a choose option, or -1 when the field is absent.
 int zqi_ask_choose_option(const char *keyword);
 int start_modeller(void);
+// The first and last u knots and the first and last v knots of a B-surface: 0 or the kernel's
+// failure code.
+int get_surf_knots(int32_t bsurf, double u_knots[2], double v_knots[2]);
 
 } // extern "C"
