@@ -43,12 +43,17 @@ void remove_runs(const Run *runs, size_t n)
 
 extern "C" {
 
+int zqi_step_class_edits(void)
+{
+    const char *name = XLF_ask_ex_name();
+    return name && strstr(name, "step") ? 1 : 0;
+}
+
 int zqimpre(const char *part_name, int part)
 {
     (void)part_name;
     (void)part;
-    const char *name = XLF_ask_ex_name();
-    if (!name || !strstr(name, "step")) return 0;
+    if (!zqi_step_class_edits()) return 0;
     if (process_wireframe()) {
         for (const Class &c : kWireframe) zqi_mask_add(c.type, c.subtype);
     } else {

@@ -44,6 +44,8 @@ int zqi_mask_view_name(const char *name);
 int zqi_mask_view_get_name(tag_t view, const char **name);
 // The STEP translator's edits of the class set; 0.
 int zqimpre(const char *part_name, int part);
+// 1 when the translator's name asks for the STEP class edits of zqimpre.
+int zqi_step_class_edits(void);
 
 // The sets while they exist (NULL otherwise), for the readers and tests.
 XlfSet *zqi_mask_layer_set(void);

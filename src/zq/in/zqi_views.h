@@ -14,5 +14,8 @@ int zqies0600_insert_span(WFI_ENTITY *record, WFI_ENTITY *view, int position, in
 int XlfProcessErasuresRecord(WFI_ENTITY *view, WFI_ENTITY *record);
 // The current-drawing flag of the drawing (0 current, else 1): 0 or the count's result.
 int zqi_set_cur_dwg_flag(int part, const char *drawing_name, int *flag);
+// Silhouette curves of the shown solid bodies in every view of the current layout: 0 or the
+// first failing enquiry's result.
+int create_silhouettes(void);
 
 } // extern "C"
