@@ -9,6 +9,8 @@
 
 #include "cad_fixture.h"
 #include "cadapi/drafting.h"
+#include "cadapi/part_tables.h"
+#include "cadapi/test_hooks.h"
 #include "platsys/sm.h"
 #include "platsys/text.h"
 #include "kvkernel/vk.h"
@@ -874,4 +876,55 @@ TEST_F(PartFiles, DrawingsAndLabelsRoundTripAndOlderFilesLoad)
     EXPECT_EQ(QF_PART_open(path("badview").c_str(), &again, nullptr), QF_ERR_PART_DAMAGED);
     edited("nolabel.prt", "DELETE FROM label");
     EXPECT_EQ(QF_PART_open(path("nolabel").c_str(), &again, nullptr), QF_ERR_PART_DAMAGED);
+}
+
+// A pattern keeps its placed part file, matrix, origin, scale and values through a save; a
+// file of the schema before patterns were saved still opens, its pattern without data; a
+// pattern row on an object that is no pattern is damage.
+TEST_F(PartFiles, PatternsComeBackWithTheirData)
+{
+    tag_t part = 0;
+    ASSERT_EQ(QF_PART_new(path("patterned").c_str(), QF_PART_METRIC, &part), 0);
+    const double matrix[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1}, origin[3] = {10, -20, 5.5};
+    tag_t pattern = 0;
+    ASSERT_EQ(QF_TEST_create_pattern("ARRAY", "bolt.prt", matrix, origin, 2.5, 3, 7, &pattern),
+              0);
+    make_point(1, 2, 3);
+    ASSERT_EQ(QF_PART_save(), 0);
+    ASSERT_EQ(QF_PART_close_all(), 0);
+    const std::string saved = zqtest::read_file(path("patterned.prt"));
+
+    auto first_pattern = [](tag_t p) {
+        tag_t t = 0;
+        EXPECT_EQ(QF_OBJ_cycle_objs_in_part(p, QF_pattern_type, &t), 0);
+        return t;
+    };
+    ASSERT_EQ(QF_PART_open(path("patterned").c_str(), &part, nullptr), 0);
+    char name[QF_PATTERN_TEXT_LEN], file[QF_PATTERN_TEXT_LEN];
+    int v1 = 0, v2 = 0;
+    double values[13] = {0};
+    ASSERT_EQ(uc5822(first_pattern(part), name, file, &v1, &v2, values), 0);
+    EXPECT_EQ(std::string(name, 6), "ARRAY ");
+    EXPECT_EQ(std::string(file, 9), "bolt.prt ");
+    EXPECT_EQ(v1, 3);
+    EXPECT_EQ(v2, 7);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(values[i], matrix[i]) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(values[9 + i], origin[i]) << i;
+    EXPECT_EQ(values[12], 2.5);
+    ASSERT_EQ(QF_PART_close_all(), 0);
+
+    edited_copy("v5.prt", saved,
+                "DROP TABLE pattern; UPDATE part_info SET value='5' WHERE key='schema_version'");
+    ASSERT_EQ(QF_PART_open(path("v5").c_str(), &part, nullptr), 0);
+    tag_t old = first_pattern(part);
+    ASSERT_NE(old, 0);
+    EXPECT_EQ(uc5822(old, name, file, &v1, &v2, values), QF_ERR_NOT_FOUND);
+    ASSERT_EQ(QF_PART_close_all(), 0);
+
+    edited_copy("misplaced.prt", saved,
+                "UPDATE pattern SET object=(SELECT id FROM object WHERE type=2)");
+    EXPECT_EQ(QF_PART_open(path("misplaced").c_str(), &part, nullptr), QF_ERR_PART_DAMAGED);
+    const double bad[3] = {0, NAN, 0};
+    EXPECT_EQ(QF_TEST_create_pattern("X", "x.prt", matrix, bad, 1, 0, 0, &pattern),
+              QF_ERR_BAD_ARGUMENT);
 }

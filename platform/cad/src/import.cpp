@@ -64,6 +64,7 @@ int copy_objects(Part *w, const std::vector<Object *> &from, std::map<tag_t, Obj
         c->spline = o->spline;
         c->description = o->description;
         c->layers = o->layers;
+        if (o->pattern) c->pattern = std::make_unique<Pattern>(*o->pattern);
         if (o->comp) {
             c->comp = std::make_unique<Component>(*o->comp);
             c->comp->instance = c->comp->occurrence = 0; // mapped below

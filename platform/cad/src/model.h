@@ -135,6 +135,14 @@ struct ViewEdit {
     int colour = -1, font = -1, width = -1;
 };
 
+// Pattern (type 10): the part file it places, its scale and two values; its matrix and
+// origin are the object's m and p.
+struct Pattern {
+    std::string file;
+    double scale = 1.0;
+    int values[2] = {0, 0};
+};
+
 struct Object {
     tag_t tag = 0;
     int type = 0, subtype = 0;
@@ -169,6 +177,7 @@ struct Object {
     std::unique_ptr<ViewData> view; // views: made on first use (view_data)
     std::vector<ViewEdit> edits;    // this object's edits in views
     std::vector<std::string> fonts; // font table (type 27): font names, font 1 first
+    std::unique_ptr<Pattern> pattern;
 };
 
 struct Part {

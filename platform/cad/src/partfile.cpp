@@ -24,6 +24,7 @@
 #include "kernel_bridge.h"
 #include "model.h"
 #include "partfile_draft.h"
+#include "partfile_patterns.h"
 #include "partfile_sql.h"
 #include "platsys/path.h"
 
@@ -34,7 +35,7 @@ namespace {
 using namespace pf;
 
 constexpr const char *kFormat = "step203zq part file";
-constexpr int kSchemaVersion = 5;
+constexpr int kSchemaVersion = 6;
 
 const char *kSchema = R"SQL(
 CREATE TABLE part_info(key TEXT PRIMARY KEY, value TEXT NOT NULL);
@@ -392,7 +393,8 @@ void write_part(sqlite3 *raw, Part *part)
 {
     const int W = QF_ERR_WRITE_FAILED;
     if (sqlite3_exec(raw, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(raw, kDraftSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(raw, kDraftSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(raw, kPatternSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw FileError{W};
     FileIds ids = number_objects(part);
     write_part_info(raw, part, ids);
@@ -405,6 +407,7 @@ void write_part(sqlite3 *raw, Part *part)
         out.payload(o, oid);
     }
     write_draft_tables(raw, ids.objs, [&](tag_t t) { return ids.ref(t); });
+    write_pattern_rows(raw, ids.objs, [&](tag_t t) { return ids.ref(t); });
 }
 
 // ---- reading ---------------------------------------------------------------------------
@@ -873,6 +876,8 @@ struct Loader {
         bind_body_entities();
         load_drafting_objects(rows);
         load_draft_tables(
+            db, version, [&](int64_t id, int type) { return obj(id, type); }, rows);
+        load_pattern_rows(
             db, version, [&](int64_t id, int type) { return obj(id, type); }, rows);
         load_members();
         check_objects(rows);

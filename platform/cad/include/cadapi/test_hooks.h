@@ -23,8 +23,7 @@ void QF_TEST_fail_call(const char *routine, int after, int times, int code);
 int QF_TEST_add_promotion(tag_t solid, tag_t instance, tag_t base);
 
 /* A pattern object (type 10) in the work part placing part_file with the matrix (rows the
- * axes), origin and scale; the pattern data live for the session only (a saved part keeps the
- * object without them). 0, or a QF_ code. */
+ * axes), origin and scale (all finite), saved with the part. 0, or a QF_ code. */
 int QF_TEST_create_pattern(const char *name, const char *part_file, const double matrix[9],
                            const double origin[3], double scale, int value1, int value2,
                            tag_t *pattern);
