@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <set>
 
 using namespace kvt;
@@ -542,4 +543,48 @@ TEST(BodyCheck, EdgesEndingWhereTheirClosedCurveCloses)
         EXPECT_NEAR(area(body), whole, whole * 1e-6);
         VK_ENTITY_delete(1, &body);
     }
+}
+
+// A face given no loops covers its whole surface: a solid of one such face on a sphere is the
+// full ball, passes the check, and saves and loads again with the face still without loops.
+TEST(TopologyLists, AFaceWithoutLoopsIsItsWholeSurface)
+{
+    Topo t;
+    t.add(VK_CLASS_BODY, 1, {2});
+    t.add(VK_CLASS_SHELL, 2, {3});
+    t.add(VK_CLASS_FACE, 3, {});
+    Built b = build(t, VKX_BODY_SOLID);
+    ASSERT_EQ(b.state, VKX_TOPOL_OK);
+    const double r = 1.5;
+    VK_AXIS2_sf_t basis = {{1, 2, 3}, {0, 0, 1}, {1, 0, 0}};
+    int32_t sphere = 0;
+    ASSERT_EQ(VK_SPHERE_create(&basis, r, &sphere), 0);
+    ASSERT_EQ(VKX_attach_geometry(b.tag[3], sphere, 1), 0);
+
+    Faults f = check(b.body);
+    EXPECT_EQ(f.n, 0) << (f.n > 0 ? f.codes[0] : 0);
+    const double exact = 4.0 / 3.0 * M_PI * r * r * r;
+    EXPECT_NEAR(volume(b.body), exact, exact * 1e-9);
+
+    char *bytes = nullptr;
+    size_t n = 0;
+    ASSERT_EQ(VKX_body_save(b.body, &bytes, &n), 0);
+    int32_t again = 0;
+    ASSERT_EQ(VKX_body_load(bytes, n, &again), 0);
+    std::free(bytes);
+    int faces = 0, edges = -1, vertices = -1, solid = 0;
+    ASSERT_EQ(VKX_body_counts(again, &faces, &edges, &vertices, &solid), 0);
+    EXPECT_EQ(faces, 1);
+    EXPECT_EQ(edges, 0);
+    EXPECT_EQ(vertices, 0);
+    EXPECT_EQ(solid, 1);
+    int nf = 0, nl = -1;
+    int32_t *loaded = nullptr, *loops = nullptr;
+    ASSERT_EQ(VK_BODY_ask_faces(again, &nf, &loaded), 0);
+    ASSERT_EQ(nf, 1);
+    ASSERT_EQ(VK_FACE_ask_loops(loaded[0], &nl, &loops), 0);
+    EXPECT_EQ(nl, 0);
+    VK_MEMORY_free(loops);
+    VK_MEMORY_free(loaded);
+    EXPECT_NEAR(volume(again), exact, exact * 1e-9);
 }

@@ -481,3 +481,85 @@ TEST_F(BrepExport, EveryLoopClosesTheWayItsFinsRun)
         EXPECT_EQ(unchained_loops(topology(rec)), "") << "body " << body;
     }
 }
+
+namespace {
+
+// A solid of one face without loops on a sphere of radius r (kernel units) about centre.
+int32_t loopless_sphere(const double centre[3], double r)
+{
+    const int32_t types[3] = {VK_CLASS_BODY, VK_CLASS_SHELL, VK_CLASS_FACE};
+    const int32_t ids[3] = {1, 2, 3};
+    int32_t tl = 0, il = 0, cl = 0, shell_kids = 0, body_kids = 0;
+    VKX_list_create(VK_LIST_INT, &tl);
+    VKX_list_create(VK_LIST_INT, &il);
+    VKX_list_create(VK_LIST_TAG, &cl);
+    VKX_list_create(VK_LIST_INT, &body_kids);
+    VKX_list_create(VK_LIST_INT, &shell_kids);
+    VKX_list_put_ints(tl, 0, 3, types);
+    VKX_list_put_ints(il, 0, 3, ids);
+    VKX_list_put_ints(body_kids, 0, 1, &ids[1]);
+    VKX_list_put_ints(shell_kids, 0, 1, &ids[2]);
+    const int32_t kids[3] = {body_kids, shell_kids, 0};
+    VKX_list_put_ints(cl, 0, 3, kids);
+    int32_t body = 0, created = 0, face = 0;
+    int state = 0, offending = 0;
+    EXPECT_EQ(VKX_body_create_from_lists(VKX_BODY_SOLID, tl, il, cl, &body, &created, &state,
+                                         &offending),
+              0);
+    EXPECT_EQ(state, VKX_TOPOL_OK);
+    EXPECT_EQ(VKX_list_get_ints(created, 3, 1, &face), 0);
+    VK_AXIS2_sf_t basis = {{centre[0], centre[1], centre[2]}, {0, 0, 1}, {1, 0, 0}};
+    int32_t sphere = 0;
+    EXPECT_EQ(VK_SPHERE_create(&basis, r, &sphere), 0);
+    EXPECT_EQ(VKX_attach_geometry(face, sphere, 1), 0);
+    return body;
+}
+
+} // namespace
+
+// A face without loops reads back as the face, its vertex loop and the vertex at the surface's
+// (0, 0) point, one after the other, labelled above every label of the lists; the body counts
+// and the volume are the full ball's.
+TEST_F(BrepExport, LooplessFaceReadsBackFieldByField)
+{
+    const double centre[3] = {0.001, 0.002, 0.003}, r = 0.005;
+    set_option("EXPORT_VALPROPS", "On");
+    WFI_ENTITY *rec = body_record(read_body(body_object(loopless_sphere(centre, r))));
+    ASSERT_NE(nullptr, rec);
+    WFI_SOLID_INFO *info = element<128>(rec);
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ(info->shells, 1);
+    EXPECT_EQ(info->faces, 1);
+    EXPECT_EQ(info->loops, 0);
+    EXPECT_EQ(info->edges, 0);
+    EXPECT_EQ(info->vertices, 0);
+
+    Topology t = topology(rec);
+    expect_consistent(t);
+    ASSERT_EQ(t.types, (std::vector<int>{5006, 5005, 5004, 5003, 5001}));
+    // The face's child is the loop, the loop's the vertex, and those labels are no kernel tag
+    // of the body's topology.
+    ASSERT_EQ(t.kids[2], (std::vector<int>{t.labels[3]}));
+    ASSERT_EQ(t.kids[3], (std::vector<int>{t.labels[4]}));
+    EXPECT_TRUE(t.kids[4].empty());
+    for (int synthetic : {t.labels[3], t.labels[4]})
+        for (int i = 0; i < 3; ++i) EXPECT_NE(synthetic, t.labels[i]);
+
+    WFI_ENTITY *g = t.record(2);
+    ASSERT_EQ(type_of(g), 2780);
+    WFI_SPHERE *s = element<2780>(g);
+    EXPECT_NEAR(5.0, s->radius, 1e-9);
+    EXPECT_NEAR(3.0, s->centre.z, 1e-9);
+    WFI_ENTITY *v = t.record(4);
+    ASSERT_EQ(type_of(v), 2620);
+    const WFI_XYZ p = element<2620>(v)->position;
+    EXPECT_NEAR(5.0, sqrt(pow(p.x - 1, 2) + pow(p.y - 2, 2) + pow(p.z - 3, 2)), 1e-9)
+        << "the vertex lies on the sphere";
+
+    WFI_SOLID_VALIDATION *val = element<161>(rec);
+    ASSERT_NE(nullptr, val);
+    const double ball = 4.0 / 3.0 * M_PI * 125.0;
+    EXPECT_NEAR(ball, val->volume, ball * 1e-9);
+    EXPECT_NEAR(4 * M_PI * 25.0, val->area, 1e-6);
+    EXPECT_EQ(get_numpresolids_good(), 1);
+}

@@ -68,7 +68,8 @@ int validate(int body_type, std::vector<Item>& it, int& bad) {
       x.kidx.push_back(f->second);
       if (x.type == VK_CLASS_LOOP && c < 0 && std::abs(c) == 0) { bad = x.id; return VKX_TOPOL_WRONG_CHILD; }
     }
-    if (x.type == VK_CLASS_VERTEX) continue;
+    // A face without loops covers its whole surface (a full sphere or torus).
+    if (x.type == VK_CLASS_VERTEX || x.type == VK_CLASS_FACE) continue;
     if (x.kidx.empty()) { bad = x.id; return VKX_TOPOL_FEW_CHILDREN; }
     if (x.type == VK_CLASS_EDGE && x.kidx.size() > 2) { bad = x.id; return VKX_TOPOL_MANY_CHILDREN; }
   }

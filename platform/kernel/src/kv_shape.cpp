@@ -8,6 +8,7 @@
 // reversed for sense -1, so a fin's orientation inside the built face is fin * edge * face.
 #include "kv_model.hpp"
 
+#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepLib.hxx>
 #include <BRepTools.hxx>
 #include <BRepTools_WireExplorer.hxx>
@@ -279,6 +280,19 @@ struct ShapeBuilder {
         return true;
     }
 
+    // A face without loops: the whole surface, bounded by its own parameter range (seams and
+    // poles as the modelling libraries make them; the body has none of these edges).
+    bool whole_face(Entity *fe, const Handle(Geom_Surface) & s, TopoDS_Face &F)
+    {
+        BRepBuilderAPI_MakeFace whole(s, DEFAULT_TOL);
+        if (whole.IsDone())
+            F = whole.Face();
+        else
+            B.MakeFace(F, s, DEFAULT_TOL); // a surface without bounds stays unbounded
+        F.Orientation(fe->sense >= 0 ? TopAbs_FORWARD : TopAbs_REVERSED);
+        return true;
+    }
+
     // The face of a face entity on its surface (copied when another face already uses that
     // surface object), with its wires and every edge's parameter-space curves on it.
     bool face(Entity *fe, std::set<const Geom_Surface *> &surfaces_used, TopoDS_Face &F)
@@ -292,6 +306,7 @@ struct ShapeBuilder {
         // of a cylinder, or faces whose geometry was shared) each get a copy, so that an edge
         // between them keeps one curve for each face.
         if (!surfaces_used.insert(s.get()).second) s = Handle(Geom_Surface)::DownCast(s->Copy());
+        if (fe->kids.empty()) return whole_face(fe, s, F);
         B.MakeFace(F, s, DEFAULT_TOL);
         std::map<int32_t, int> uses;
         for (int32_t l : fe->kids)
@@ -493,6 +508,12 @@ int32_t import_shape(const TopoDS_Shape &shape,
         for (TopExp_Explorer wx(F, TopAbs_WIRE); wx.More(); wx.Next())
             if (!wx.Current().IsSame(outer)) wires.push_back(TopoDS::Wire(wx.Current()));
         for (const TopoDS_Wire &W : wires) {
+            // A wire of edges that are all left out (the bounds of a face without loops) is no
+            // loop of the body.
+            bool kept = false;
+            for (TopExp_Explorer ex(W, TopAbs_EDGE); ex.More() && !kept; ex.Next())
+                kept = etag[emap.FindIndex(ex.Current())] != 0;
+            if (!kept) continue;
             int32_t l = new_entity(VK_CLASS_LOOP, 0);
             get(l)->parent = f;
             get(f)->kids.push_back(l);
