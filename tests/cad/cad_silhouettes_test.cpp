@@ -110,3 +110,42 @@ TEST_F(Silhouettes, ALayoutsViewNamesComeInTurn)
     EXPECT_EQ(uc6472("NONE", &n), QF_ERR_NOT_FOUND);
     EXPECT_EQ(uc6473("NONE", name), QF_ERR_NOT_FOUND);
 }
+
+// Silhouette curves are saved with their part: lines and arcs come back as what they were, in
+// the view they outline.
+TEST_F(Silhouettes, ASavedPartKeepsItsSilhouetteCurves)
+{
+    tag_t part = 0;
+    ASSERT_EQ(QF_PART_new(path("kept").c_str(), QF_PART_METRIC, &part), 0);
+    ASSERT_EQ(QF_VIEW_make_standard_views(), 0);
+    int32_t kernel = 0;
+    tag_t block = make_block_body(0.01, 0.02, 0.03, &kernel);
+    const double base[3] = {0.05, 0, 0}, axis[3] = {0, 0, 1};
+    int32_t round = 0;
+    ASSERT_EQ(VKX_make_cylinder(base, axis, 0.004, 0.01, &round), 0);
+    tag_t cylinder = 0;
+    ASSERT_EQ(QF_KV_create_obj_from_kv_tag(round, &cylinder), 0);
+    int n = 0;
+    ASSERT_EQ(QF_CURVE_create_silhouette(block, view_of("TOP"), &n, nullptr), 0);
+    ASSERT_EQ(n, 4);
+    // From above only the top rim is outline: the side is seen edge-on.
+    ASSERT_EQ(QF_CURVE_create_silhouette(cylinder, view_of("TOP"), &n, nullptr), 0);
+    ASSERT_EQ(n, 1);
+    ASSERT_EQ(QF_PART_save(), 0);
+    ASSERT_EQ(QF_PART_close_all(), 0);
+
+    ASSERT_EQ(QF_PART_open(path("kept").c_str(), &part, nullptr), 0);
+    int lines = 0, arcs = 0;
+    for (tag_t t = 0; QF_OBJ_cycle_objs_in_part(part, QF_silhouette_type, &t) == 0 && t;) {
+        int type = 0, subtype = -1, dependent = 0;
+        ASSERT_EQ(QF_OBJ_ask_type_and_subtype(t, &type, &subtype), 0);
+        lines += subtype == 0;
+        arcs += subtype == 1;
+        char name[QF_VIEW_NAME_SIZE] = "";
+        ASSERT_EQ(uc6409(t, &dependent, name), 0);
+        EXPECT_EQ(dependent, 1);
+        EXPECT_STREQ(name, "TOP");
+    }
+    EXPECT_EQ(lines, 4);
+    EXPECT_EQ(arcs, 1);
+}

@@ -21,6 +21,7 @@
 
 #include "cadapi/draft.h"
 #include "cadapi/drafting.h"
+#include "cadapi/silhouettes.h"
 #include "kernel_bridge.h"
 #include "model.h"
 #include "partfile_draft.h"
@@ -86,6 +87,18 @@ CREATE TABLE label(object INTEGER PRIMARY KEY, no_leader INTEGER NOT NULL, leade
 CREATE TABLE label_text(object INTEGER NOT NULL, seq INTEGER NOT NULL, text TEXT NOT NULL,
                         PRIMARY KEY(object, seq));
 )SQL";
+
+// The curve table that holds a curve's payload: a silhouette curve's is its curve's (subtype 0
+// a line, 1 an arc, 2 a conic or a spline); any other object's is its own type's.
+int stored_type(const Object *o)
+{
+    if (o->type != QF_silhouette_type) return o->type;
+    switch (o->subtype) {
+        case 0: return QF_line_type;
+        case 1: return QF_circle_type;
+        default: return o->conic.kind ? QF_conic_type : QF_spline_type;
+    }
+}
 
 // ---- writing ---------------------------------------------------------------------------
 
@@ -227,8 +240,9 @@ struct ObjectWriter {
     {
         // A file that could not be read back is not written: links the loader requires must be
         // to objects of this part.
-        bool needs_matrix = o->type == QF_circle_type || o->type == QF_conic_type ||
-                            o->type == QF_coordinate_system_type;
+        const int kind = stored_type(o);
+        bool needs_matrix = kind == QF_circle_type || kind == QF_conic_type ||
+                            kind == QF_coordinate_system_type;
         if ((needs_matrix && !ref(o->matrix)) ||
             (o->type == QF_component_type && (!o->comp || !ref(o->comp->instance))))
             throw FileError{W};
@@ -269,7 +283,7 @@ struct ObjectWriter {
     // The row of the object's payload table, by its type.
     void payload(Object *o, int64_t oid)
     {
-        switch (o->type) {
+        switch (stored_type(o)) {
             case QF_point_type: spt.bind(1, oid).bind_doubles(2, o->p, 3).run(); break;
             case QF_line_type:
                 sln.bind(1, oid).bind_doubles(2, o->p, 3).bind_doubles(5, o->q, 3).run();
@@ -477,6 +491,20 @@ struct Loader {
 
     // Rows of a payload table: each must belong to an object of its type, and at most one to
     // each object (counted in rows, for the check that every such object had its row).
+    // The rows of a curve table, for curves of the type and silhouette curves stored there.
+    template <class Fill>
+    void curve_payload(std::map<Object *, int> &rows, const char *sql, int type, Fill &&fill)
+    {
+        Stmt s(db, sql, D);
+        while (s.step()) {
+            Object *o = obj(s.i64(0), -1);
+            if (o->type != type && o->type != QF_silhouette_type) throw FileError{D};
+            if (rows[o]++) throw FileError{D};
+            fill(s, o);
+            if (stored_type(o) != type) throw FileError{D};
+        }
+    }
+
     template <class Fill>
     void payload(std::map<Object *, int> &rows, const char *sql, int type, Fill &&fill)
     {
@@ -584,17 +612,17 @@ struct Loader {
     {
         payload(rows, "SELECT * FROM point", QF_point_type,
                 [](Stmt &s, Object *o) { s.reals(1, o->p, 3); });
-        payload(rows, "SELECT * FROM line", QF_line_type, [](Stmt &s, Object *o) {
+        curve_payload(rows, "SELECT * FROM line", QF_line_type, [](Stmt &s, Object *o) {
             s.reals(1, o->p, 3);
             s.reals(4, o->q, 3);
         });
-        payload(rows, "SELECT * FROM arc", QF_circle_type, [](Stmt &s, Object *o) {
+        curve_payload(rows, "SELECT * FROM arc", QF_circle_type, [](Stmt &s, Object *o) {
             o->arc.start = s.real(1);
             o->arc.end = s.real(2);
             s.reals(3, o->arc.center, 3);
             o->arc.radius = s.real(6);
         });
-        payload(rows, "SELECT * FROM conic", QF_conic_type, [](Stmt &s, Object *o) {
+        curve_payload(rows, "SELECT * FROM conic", QF_conic_type, [](Stmt &s, Object *o) {
             o->conic.kind = s.i32(1);
             o->conic.rotation = s.real(2);
             o->conic.start = s.real(3);
@@ -603,7 +631,7 @@ struct Loader {
             o->conic.k1 = s.real(8);
             o->conic.k2 = s.real(9);
         });
-        payload(rows, "SELECT * FROM spline", QF_spline_type, [](Stmt &s, Object *o) {
+        curve_payload(rows, "SELECT * FROM spline", QF_spline_type, [](Stmt &s, Object *o) {
             int n = s.i32(1), k = s.i32(2);
             if (n < 1 || k < 1 || n > (1 << 24) || k > 64) throw FileError{QF_ERR_PART_DAMAGED};
             o->spline.order = k;
@@ -793,6 +821,7 @@ struct Loader {
     {
         for (auto &[oid, o] : byid) {
             bool needs = false;
+            const int kind = stored_type(o); // a silhouette is checked as the curve it holds
             switch (o->type) {
                 case QF_point_type:
                 case QF_line_type:
@@ -811,6 +840,7 @@ struct Loader {
                     needs = version >= 5 || (version >= 3 && o->subtype == QF_label_subtype);
                     break;
                 case QF_dimension_type: needs = version >= 5; break;
+                case QF_silhouette_type: needs = version >= 6; break;
                 case QF_plane_type:
                 case QF_datum_axis_type:
                 case QF_datum_plane_type: needs = version >= 4; break;
@@ -818,8 +848,8 @@ struct Loader {
                 default: break;
             }
             if (needs && !rows.count(o)) throw FileError{D};
-            if ((o->type == QF_circle_type || o->type == QF_conic_type ||
-                 o->type == QF_coordinate_system_type) &&
+            if ((kind == QF_circle_type || kind == QF_conic_type ||
+                 kind == QF_coordinate_system_type) &&
                 !o->matrix)
                 throw FileError{D};
             // Curves read back pass the checks they passed when they were made.
@@ -835,21 +865,21 @@ struct Loader {
             if (o->comp &&
                 (!finite_all(o->comp->origin, 3) || !is_orthonormal(o->comp->matrix, 1e-6)))
                 throw FileError{D};
-            if (o->type == QF_circle_type) {
+            if (kind == QF_circle_type) {
                 QF_CURVE_arc_t a{o->matrix,
                                  o->arc.start,
                                  o->arc.end,
                                  {o->arc.center[0], o->arc.center[1], o->arc.center[2]},
                                  o->arc.radius};
                 if (check_arc(&a)) throw FileError{D};
-            } else if (o->type == QF_conic_type) {
+            } else if (kind == QF_conic_type) {
                 QF_CURVE_conic_t c{
                     o->matrix,         o->conic.kind,
                     o->conic.rotation, o->conic.start,
                     o->conic.end,      {o->conic.center[0], o->conic.center[1], o->conic.center[2]},
                     o->conic.k1,       o->conic.k2};
                 if (check_conic(&c)) throw FileError{D};
-            } else if (o->type == QF_spline_type) {
+            } else if (kind == QF_spline_type) {
                 QF_CURVE_spline_t sp{static_cast<int>(o->spline.poles.size() / 4),
                                      o->spline.order,
                                      o->spline.rational,

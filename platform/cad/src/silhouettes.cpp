@@ -46,16 +46,20 @@ bool faces_viewer(int32_t face, const double p[3], const double towards[3])
     return (same ? s : -s) > kEdgeOn;
 }
 
-// Whether the edge lies on the body's outline seen along towards.
+// Whether the edge lies on the body's outline seen along towards: it bounds one face on one
+// side only, or two faces of which one turns towards the viewer and the other does not. A seam
+// (one face on both sides) is no outline.
 bool on_outline(int32_t edge, const double towards[3])
 {
-    int n = 0;
-    VK_tag_t *faces = nullptr;
-    if (VK_EDGE_ask_faces(edge, &n, &faces)) {
+    int n = 0, n_fins = 0;
+    VK_tag_t *faces = nullptr, *fins = nullptr;
+    if (VK_EDGE_ask_faces(edge, &n, &faces) || VK_EDGE_ask_fins(edge, &n_fins, &fins)) {
         VK_ERROR_clear_last();
+        VK_MEMORY_free(faces);
         return false;
     }
-    bool outline = n == 1;
+    VK_MEMORY_free(fins);
+    bool outline = n_fins == 1;
     double p[3];
     if (n == 2 && edge_middle(edge, p))
         outline = faces_viewer(faces[0], p, towards) != faces_viewer(faces[1], p, towards);

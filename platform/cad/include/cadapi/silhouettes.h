@@ -15,7 +15,7 @@ extern "C" {
 
 /* The outline of a solid body (70/0) as seen in the view: a silhouette curve along every edge
  * where one of its faces turns towards the viewer and the other does not, and along every
- * edge of one face. The curves take the object defaults and depend on the view. Outlines that
+ * edge that bounds a face on one side only. The curves take the object defaults and depend on the view. Outlines that
  * run across a curved face, away from its edges, are not made. *n_curves and *curves (QF_free;
  * NULL when none) may be NULL. */
 int QF_CURVE_create_silhouette(tag_t body, tag_t view, int *n_curves, tag_t **curves);
