@@ -1,4 +1,6 @@
 // Silhouette curves of bodies in views, and the view names of a layout.
+#include <setjmp.h>
+
 #include <string>
 #include <vector>
 
@@ -6,6 +8,9 @@
 #include "cadapi/silhouettes.h"
 #include "cadapi/view_enquiries.h"
 #include "cadapi/views.h"
+#include "kvkernel/vk.h"
+#include "kvkernel/vkx_model.h"
+#include "platsys/error.h"
 
 using Silhouettes = CadTest;
 
@@ -148,4 +153,41 @@ TEST_F(Silhouettes, ASavedPartKeepsItsSilhouetteCurves)
     }
     EXPECT_EQ(lines, 4);
     EXPECT_EQ(arcs, 1);
+}
+
+// A kernel enquiry that fails while a failure frame is armed costs that edge its outline, and
+// never jumps out of the routine into the caller's frame.
+TEST_F(Silhouettes, AKernelFailureIsAnAnswerNotAJump)
+{
+    tag_t part = 0;
+    ASSERT_EQ(QF_PART_new(path("failing").c_str(), QF_PART_METRIC, &part), 0);
+    ASSERT_EQ(QF_VIEW_make_standard_views(), 0);
+    int32_t kernel = 0;
+    tag_t body = make_block_body(0.01, 0.02, 0.03, &kernel);
+    tag_t top = view_of("TOP");
+    static jmp_buf frame;
+    static volatile int jumped;
+    static volatile int rc, n;
+    jumped = 0;
+    rc = -1;
+    n = -1;
+    int handle = 0;
+    if (setjmp(frame) == 0) {
+        handle = ERROR_set_handler(ERROR__default_handler, frame);
+        ASSERT_EQ(VKX_fault_set("VK_EDGE_ask_faces", 1, VK_ERR_GENERAL, 1), 0);
+        int count = 0;
+        rc = QF_CURVE_create_silhouette(body, top, &count, nullptr);
+        n = count;
+    } else {
+        jumped = 1;
+        ERROR_acknowledge_handled();
+    }
+    ERROR_cancel_handler(handle);
+    VKX_fault_clear();
+    EXPECT_EQ(jumped, 0);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(n, 0) << "no edge's faces were known";
+    int count = 0;
+    ASSERT_EQ(QF_CURVE_create_silhouette(body, top, &count, nullptr), 0);
+    EXPECT_EQ(count, 4);
 }

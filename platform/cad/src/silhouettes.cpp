@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cadapi/silhouettes.h"
+#include "classic_frame.h"
 #include "kvkernel/vk.h"
 #include "kvkernel/vkx_model.h"
 #include "model.h"
@@ -16,18 +17,22 @@ namespace {
 // Below this a face is seen edge-on, not turned towards the viewer.
 constexpr double kEdgeOn = 1e-9;
 
-// A point inside the edge, in kernel units.
+// A point inside the edge, in kernel units. Kernel enquiries run in frames of their own
+// (quietly): a failure is an answer here, never a jump past this layer's objects.
 bool edge_middle(int32_t edge, double p[3])
 {
     VK_tag_t curve = 0;
-    if (VK_EDGE_ask_curve(edge, &curve) || !curve) return false;
     double range[2];
-    int32_t on = 0;
-    if (VKX_edge_ask_range(edge, &on, range) != 0 || on != curve) {
-        VK_ERROR_clear_last();
-        if (VK_CURVE_ask_interval(curve, range)) return false;
-    }
-    return VK_CURVE_eval(curve, 0.5 * (range[0] + range[1]), 0, p) == 0;
+    return quietly([&] {
+               int rc = VK_EDGE_ask_curve(edge, &curve);
+               if (rc || !curve) return rc ? rc : VK_ERR_BAD_TAG;
+               int32_t on = 0;
+               if (VKX_edge_ask_range(edge, &on, range) != 0 || on != curve) {
+                   VK_ERROR_clear_last();
+                   if ((rc = VK_CURVE_ask_interval(curve, range)) != 0) return rc;
+               }
+               return VK_CURVE_eval(curve, 0.5 * (range[0] + range[1]), 0, p);
+           }) == 0;
 }
 
 // Whether the face turns towards the viewer at the point: its outward normal along the
@@ -37,11 +42,12 @@ bool faces_viewer(int32_t face, const double p[3], const double towards[3])
     VK_tag_t surf = 0;
     int same = 1;
     double uv[2], q[3], n[3];
-    if (VK_FACE_ask_oriented_surf(face, &surf, &same) || VK_SURF_parameterise_vector(surf, p, uv) ||
-        VK_SURF_eval_with_normal(surf, uv[0], uv[1], q, n)) {
-        VK_ERROR_clear_last();
+    if (quietly([&] {
+            int rc = VK_FACE_ask_oriented_surf(face, &surf, &same);
+            if (rc == 0) rc = VK_SURF_parameterise_vector(surf, p, uv);
+            return rc ? rc : VK_SURF_eval_with_normal(surf, uv[0], uv[1], q, n);
+        }) != 0)
         return false;
-    }
     double s = n[0] * towards[0] + n[1] * towards[1] + n[2] * towards[2];
     return (same ? s : -s) > kEdgeOn;
 }
@@ -53,8 +59,10 @@ bool on_outline(int32_t edge, const double towards[3])
 {
     int n = 0, n_fins = 0;
     VK_tag_t *faces = nullptr, *fins = nullptr;
-    if (VK_EDGE_ask_faces(edge, &n, &faces) || VK_EDGE_ask_fins(edge, &n_fins, &fins)) {
-        VK_ERROR_clear_last();
+    if (quietly([&] {
+            int rc = VK_EDGE_ask_faces(edge, &n, &faces);
+            return rc ? rc : VK_EDGE_ask_fins(edge, &n_fins, &fins);
+        }) != 0) {
         VK_MEMORY_free(faces);
         return false;
     }
