@@ -25,6 +25,15 @@ void write_file(const std::string &path, const std::string &text)
 
 bool exists(const std::string &path) { return fs::exists(path); }
 
+std::string make_home(const std::string &tag, const std::string &definitions)
+{
+    const std::string home = make_temp_dir(tag) + "/";
+    for (const char *f : {"step203zq.bin", "nullqv20_mm.prt", "nullqv20_in.prt"})
+        fs::copy_file(build_home() + f, home + f);
+    write_file(home + "step203zq.def", definitions);
+    return home;
+}
+
 Outcome run_program(const std::string &dir, const std::vector<std::string> &args,
                     const std::map<std::string, std::string> &env, int timeout_s)
 {

@@ -42,4 +42,8 @@ Outcome run_program(const std::string &dir, const std::vector<std::string> &args
 // of to after it; "" when from is not found.
 std::string between(const std::string &text, const std::string &from, const std::string &to);
 
+// A fresh translator home: the build's menu file and seed parts, and a definition file of the
+// text given. Its path ends in '/'; the caller removes it.
+std::string make_home(const std::string &tag, const std::string &definitions);
+
 } // namespace e2e

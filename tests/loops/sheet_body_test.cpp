@@ -6,6 +6,7 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,9 @@ WFI_ENTITY *loop_record()
 }
 
 // A body of `faces` separate squares of side 10 mm in z = 0, the k-th at x = 20 k; labels from
-// 100 k. The plane records carry source ids 7000 + k.
-Body squares(int faces, int side = 10)
+// 100 k. The plane records carry source ids 7000 + k. With a gap, the curve of each square's
+// second edge ends that far (in x) beside its end vertex.
+Body squares(int faces, int side = 10, double gap = 0)
 {
     Body body;
     std::vector<int> face_labels;
@@ -64,8 +66,9 @@ Body squares(int faces, int side = 10)
         body.add(5003, b + 21, {b + 11, b + 12, b + 13, b + 14}, loop_record());
         for (int e = 0; e < 4; e++) {
             const double *a = p[e], *c = p[(e + 1) % 4];
+            const double beside = e == 1 ? gap : 0;
             body.add(5002, b + 11 + e, {b + 41 + e, b + 41 + (e + 1) % 4},
-                     solidtest::line_record({a[0], a[1], 0}, {c[0], c[1], 0}));
+                     solidtest::line_record({a[0], a[1], 0}, {c[0] + beside, c[1], 0}));
         }
         for (int v = 0; v < 4; v++)
             body.add(5001, b + 41 + v, {}, solidtest::point_record(p[v][0], p[v][1], 0));
@@ -144,6 +147,56 @@ TEST_F(SheetBodies, FaceThatCannotBeTrimmedStaysUntrimmedInItsGroup)
     EXPECT_EQ(m.size(), 5u);
 }
 
+// The first face of a body (item 2, its loop item 3) on the plane z = 0, its loops built as the
+// sheet builder builds them, ready to be trimmed.
+struct FaceToTrim {
+    Body body;
+    wf_topo_lists lists{};
+    int32_t surface = 0;
+    double map[12] = {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    bool built = false, loops_made = false;
+
+    explicit FaceToTrim(Body b) : body(std::move(b))
+    {
+        WFI_TOPO_LISTS *tl = nullptr;
+        if (wfi_element<127>(body.record(1), 1, &tl) != 0) return;
+        built = build_wf_topo_lists(tl->types, tl->labels, tl->children, tl->entities, &lists) == 0;
+        if (!built) return;
+        const double p[3] = {0, 0, 0}, n[3] = {0, 0, 1};
+        int ifail = 0;
+        crplsu_(p, n, &surface, &ifail);
+        double gap = 0;
+        loops_made = ifail == 0 && create_face_loops(&lists, lists.entities[2], &surface,
+                                                     pxsfac_()[0], map, 2, 0, 1, &gap) == 0;
+    }
+    ~FaceToTrim()
+    {
+        if (built) free_wf_topo_lists(&lists);
+    }
+    // The face trimmed with the loops' largest gap given.
+    int trim(int *sheet, double largest_gap)
+    {
+        int32_t first = 0, second = 0;
+        return trim_sheet_face(&lists, 2, lists.entities[2], surface, sheet, pxsfac_()[0], map, 1,
+                               &first, &second, WFI_TYPE_KV_PLANE, largest_gap);
+    }
+    // The SP-curves the loop is trimmed with.
+    std::vector<int32_t> loop_curves() const
+    {
+        return tags_of(loop_list(lists.entities[3], LOOP_LIST_SPCURVES));
+    }
+};
+
+// The tolerances of the last trimming's attempts, in order.
+std::vector<double> tolerances_tried()
+{
+    const double *t = nullptr;
+    const int m = trim_sheet_tolerances(&t);
+    return std::vector<double>(t, t + m);
+}
+
+const double kFloor = 1.01e-08, kLower = 0.3158332488374115, kRaise = 3.16622776;
+
 TEST_F(SheetBodies, ScheduleOfTolerancesUnderInjectedStates)
 {
     struct Case {
@@ -157,43 +210,24 @@ TEST_F(SheetBodies, ScheduleOfTolerancesUnderInjectedStates)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.state);
         VKX_fault_clear();
-        Body body = squares(1);
-        WFI_ENTITY *rec = body.record(1);
-        WFI_TOPO_LISTS *tl = nullptr;
-        ASSERT_EQ(wfi_element<127>(rec, 1, &tl), 0);
-        wf_topo_lists lists;
-        ASSERT_EQ(build_wf_topo_lists(tl->types, tl->labels, tl->children, tl->entities, &lists),
-                  0);
-        int32_t surface = 0;
-        double map[12] = {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
-        const double p[3] = {0, 0, 0}, n[3] = {0, 0, 1};
-        int ifail = 0;
-        crplsu_(p, n, &surface, &ifail);
-        double gap = 0;
-        ASSERT_EQ(create_face_loops(&lists, lists.entities[2], &surface, pxsfac_()[0], map, 2, 0, 1,
-                                    &gap),
-                  0);
+        FaceToTrim face(squares(1));
+        ASSERT_TRUE(face.loops_made);
         ASSERT_EQ(VKX_fault_set("VKX_sheet_from_loops", c.call, c.state, c.repeat), 0);
         int sheet = 0;
-        int32_t first = 0, second = 0;
         // A largest gap of 1e-4: above the fall-back tolerance of 2e-5.
-        const int status =
-            trim_sheet_face(&lists, 2, lists.entities[2], surface, &sheet, pxsfac_()[0], map, 1,
-                            &first, &second, WFI_TYPE_KV_PLANE, 1e-4);
-        EXPECT_EQ(c.status, status);
-        const double *t = nullptr;
-        const int m = trim_sheet_tolerances(&t);
+        EXPECT_EQ(c.status, face.trim(&sheet, 1e-4));
+        const std::vector<double> t = tolerances_tried();
+        const int m = (int)t.size();
         ASSERT_GE(m, c.state == 16403 ? 1 : 2);
         EXPECT_DOUBLE_EQ(1e-4, t[0]);
         if (c.state == 16402) {
             EXPECT_DOUBLE_EQ(2e-5, t[1]); // the fall-back first
             int k = 2;
-            for (; k < m && t[k] < t[k - 1]; k++)
-                EXPECT_NEAR(t[k - 1] * 0.3158332488374115, t[k], 1e-20);
+            for (; k < m && t[k] < t[k - 1]; k++) EXPECT_NEAR(t[k - 1] * kLower, t[k], 1e-20);
             ASSERT_LT(k, m);
-            EXPECT_LT(t[k - 1], 1.01e-08 / 0.3158332488374115);
+            EXPECT_LT(t[k - 1], kFloor / kLower);
             // Restarted from the largest tolerance tried and raised past the ceiling.
-            EXPECT_NEAR(1e-4 * 3.16622776, t[k], 1e-15);
+            EXPECT_NEAR(1e-4 * kRaise, t[k], 1e-15);
             EXPECT_EQ(m, k + 1);
             EXPECT_LE(m, 31);
             EXPECT_EQ(sheet, 0);
@@ -203,7 +237,86 @@ TEST_F(SheetBodies, ScheduleOfTolerancesUnderInjectedStates)
             }
             EXPECT_NE(0, sheet);
         }
-        free_wf_topo_lists(&lists);
+    }
+}
+
+// Loops that keep crossing (or nesting wrongly) are retrimmed, then closed, then the border loop
+// is dropped and one attempt waits with a raised tolerance, then the loops are reversed once;
+// the next failure finds every repair done and the tolerance past its ceiling.
+TEST_F(SheetBodies, RepeatedLoopFailuresRetrimCloseDropWaitAndReverse)
+{
+    for (int state : {16405, 16406}) {
+        SCOPED_TRACE(state);
+        VKX_fault_clear();
+        FaceToTrim face(squares(1));
+        ASSERT_TRUE(face.loops_made);
+        std::vector<std::array<double, 4>> before;
+        for (int32_t c : face.loop_curves()) before.push_back(uv_ends(c));
+        ASSERT_EQ(before.size(), 4u);
+        ASSERT_EQ(VKX_fault_set("VKX_sheet_from_loops", 1, state, 1), 0);
+        int sheet = -1;
+        EXPECT_EQ(999, face.trim(&sheet, 1e-4));
+        EXPECT_EQ(sheet, 0);
+        // Retrim (the square's loop has no gap: the floor), close (no change), drop and wait
+        // (lowered below the floor: restarted from the largest tried and raised), reverse (no
+        // change), wait again past the ceiling.
+        const std::vector<double> want = {1e-4, kFloor, kFloor, 1e-4 * kRaise, 1e-4 * kRaise};
+        const std::vector<double> t = tolerances_tried();
+        ASSERT_EQ(want.size(), t.size());
+        for (size_t k = 0; k < t.size(); k++) EXPECT_NEAR(want[k], t[k], 1e-18) << k;
+        // Reversed once: the curves run backwards in the opposite order.
+        const std::vector<int32_t> after = face.loop_curves();
+        ASSERT_EQ(after.size(), 4u);
+        for (size_t k = 0; k < 4; k++) {
+            const std::array<double, 4> a = uv_ends(after[k]), b = before[3 - k];
+            for (int j = 0; j < 2; j++) {
+                EXPECT_NEAR(b[2 + j], a[j], 1e-9) << k;
+                EXPECT_NEAR(b[j], a[2 + j], 1e-9) << k;
+            }
+        }
+    }
+}
+
+// A gap at a vertex that can be measured sets the tolerance from it; one that cannot (no gap
+// fault) has the loops retrimmed, closed and the border loop dropped, after which the tolerance
+// restarts from the largest tried.
+TEST_F(SheetBodies, GapAtAVertexIsMeasuredOrRepairedAway)
+{
+    {
+        SCOPED_TRACE("measured");
+        // The second edge ends 0.01 mm beside its vertex: a gap of 1e-5 kernel units.
+        FaceToTrim face(squares(1, 10, 0.01));
+        ASSERT_TRUE(face.loops_made);
+        int sheet = 0;
+        EXPECT_EQ(0, face.trim(&sheet, 1e-6));
+        EXPECT_NE(0, sheet);
+        const std::vector<double> t = tolerances_tried();
+        ASSERT_GE(t.size(), 4u);
+        EXPECT_DOUBLE_EQ(1e-6, t[0]);
+        EXPECT_NEAR(0.45e-5, t[1], 1e-11); // 0.45 of the measured gap
+        // The same gap again is not smaller: retried, lowering from there.
+        EXPECT_NEAR(t[1] * kLower, t[2], 1e-20);
+        // Below the floor the tolerance restarts from the largest tried, raised: above the gap.
+        EXPECT_NEAR(t[1] * kRaise, t.back(), 1e-18);
+        EXPECT_LT(t[t.size() - 2], kFloor / kLower);
+        EXPECT_NEAR(100.0, area_mm2(sheet), 0.1); // the square, give or take the gap's strip
+    }
+    {
+        SCOPED_TRACE("not measured");
+        VKX_fault_clear();
+        FaceToTrim face(squares(1));
+        ASSERT_TRUE(face.loops_made);
+        for (int call = 1; call <= 4; call++)
+            ASSERT_EQ(VKX_fault_set("VKX_sheet_from_loops", call, 16404, 0), 0);
+        int sheet = 0;
+        EXPECT_EQ(0, face.trim(&sheet, 1e-4));
+        EXPECT_NE(0, sheet);
+        // Retrim (to the floor), close, drop (no change each), then with the border loop dropped
+        // and the tolerance at the floor: 0 and retried, which restarts from the largest tried.
+        const std::vector<double> want = {1e-4, kFloor, kFloor, kFloor, 1e-4 * kRaise};
+        const std::vector<double> t = tolerances_tried();
+        ASSERT_EQ(want.size(), t.size());
+        for (size_t k = 0; k < t.size(); k++) EXPECT_NEAR(want[k], t[k], 1e-18) << k;
     }
 }
 
@@ -253,6 +366,52 @@ TEST_F(SheetBodies, GapClosingIsSwitchedOffByItsOption)
         VKX_fault_clear();
         repair_sheet(sheet, 0, 1e-5);
         EXPECT_EQ(strcmp(text, "Off") == 0 ? 0 : 1, VKX_fault_calls("VK_FACE_close_gaps"));
+    }
+}
+
+// The kernel type of the surface of a sheet's first face.
+int32_t first_face_surface_type(int32_t sheet)
+{
+    int n = 0;
+    VK_tag_t *faces = nullptr;
+    int32_t surface = 0, type = 0;
+    if (VK_BODY_ask_faces(sheet, &n, &faces) == 0 && n > 0 &&
+        VK_FACE_ask_surf(faces[0], &surface) == 0)
+        VK_ENTITY_ask_class(surface, &type);
+    VK_MEMORY_free(faces);
+    return type;
+}
+
+TEST_F(SheetBodies, SimplificationIsKeptOnlyWhenItsCheckFindsToleratedFaults)
+{
+    // The flat B-surface simplifies to a plane; the check after it is given one fault.
+    struct Case {
+        int simplify, fault;
+        int32_t surface;
+    } cases[] = {
+        {0, 0, VK_TYPE_BSURF},     // not asked for
+        {1, 0, VK_TYPE_PLANE},     // checks clean
+        {1, 13805, VK_TYPE_PLANE}, // faults the simplification may leave
+        {1, 13827, VK_TYPE_PLANE}, // likewise
+        {1, 13806, VK_TYPE_BSURF}, // any other: rolled back
+        {1, 13801, VK_TYPE_BSURF},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.simplify << " " << c.fault);
+        int32_t sheet = 0, s = bsurface();
+        int none = 0, ifail = 0;
+        crbyge_(&s, &none, nullptr, nullptr, &sheet, &ifail);
+        ASSERT_EQ(ifail, 0);
+        ASSERT_EQ(VK_TYPE_BSURF, first_face_surface_type(sheet));
+        VKX_fault_clear();
+        if (c.fault) {
+            ASSERT_EQ(VKX_fault_set("VKX_check", 1, c.fault, 0), 0);
+        }
+        repair_sheet(sheet, c.simplify, 1e-5);
+        EXPECT_EQ(c.surface, first_face_surface_type(sheet));
+        double v = 0, a = 0, centre[3];
+        ASSERT_EQ(VKX_body_mass_props(sheet, &v, &a, centre), 0);
+        EXPECT_NEAR(50.0, a, 1e-9); // 10 x 5 kernel units either way
     }
 }
 

@@ -562,6 +562,12 @@ int VKX_check(int32_t entity, int limit, int n_selectors, const int* selectors, 
     check_geometry(ck, entity, entity, true, true);
   } else if (e->cls == VK_CLASS_BODY) {
     check_body(ck, entity, nullptr);
+    if (int forced = take_forced_state()) {
+      // A fault forced by a test stands on the body's first face, before those found.
+      std::vector<int32_t> faces;
+      body_entities(entity, VK_CLASS_FACE, faces);
+      ck.out.insert(ck.out.begin(), Fault{forced, faces.empty() ? entity : faces[0], {}, {}});
+    }
   } else if (e->cls == VK_CLASS_FACE || e->cls == VK_CLASS_EDGE || e->cls == VK_CLASS_VERTEX) {
     std::set<int32_t> only{entity};
     int32_t body = body_of(entity);

@@ -26,6 +26,7 @@
 #include <unordered_set>
 
 namespace kv {
+bool range_2d(const Handle(Geom2d_Curve)& c1, const Handle(Geom2d_Curve)& c2, gp_Pnt2d& p1, gp_Pnt2d& p2);
 gp_Pnt P3(const double* v);
 void put3(double* out, const gp_XYZ& v);
 
@@ -345,6 +346,13 @@ int VK_GEOM_range(VK_tag_t g1, VK_tag_t g2, double* distance, double p1[3], doub
     q1 = pt->pnt;
     q2 = P3(c);
     if (a->cls != VK_CLASS_POINT) std::swap(q1, q2);
+  } else if (a->cls == VK_CLASS_CURVE && b->cls == VK_CLASS_CURVE && a->curve.IsNull() &&
+             b->curve.IsNull() && !a->curve2d.IsNull() && !b->curve2d.IsNull()) {
+    // Curves of the parameter plane: their points come back with z = 0.
+    gp_Pnt2d r1, r2;
+    if (!range_2d(a->curve2d, b->curve2d, r1, r2)) return VK_ERR_GENERAL;
+    q1 = gp_Pnt(r1.X(), r1.Y(), 0);
+    q2 = gp_Pnt(r2.X(), r2.Y(), 0);
   } else if (a->cls == VK_CLASS_CURVE && b->cls == VK_CLASS_CURVE) {
     GeomAPI_ExtremaCurveCurve ex(a->curve, b->curve);
     if (ex.NbExtrema() == 0) return VK_ERR_GENERAL;

@@ -174,7 +174,7 @@ bool takes_state(const char* routine, int code) {
   std::string r(routine);
   return (r == "VKX_body_create_from_lists" && code >= 15102 && code <= 15116) ||
          (r == "VKX_sheet_from_loops" && code >= 16402 && code <= 16406) ||
-         (r == "VK_BODY_check" && code >= 13801 && code <= 13840);
+         ((r == "VK_BODY_check" || r == "VKX_check") && code >= 13801 && code <= 13840);
 }
 
 void force_state(int code) { forced_state_ = code; }

@@ -48,7 +48,8 @@ int VKX_revolve_curves(int n, const int32_t *curves, const double point[3], cons
  * report an outcome state take a state code as that state instead of a failure:
  * VKX_body_create_from_lists 15102-15116 (no body made) and VKX_sheet_from_loops 16402-16406 (no
  * sheet made, except that a forced 16403 comes with the sheet the loops give) and VK_BODY_check
- * 13801-13840 (one fault of that code on the body's first face, before those it finds). */
+ * and VKX_check of a body 13801-13840 (one fault of that code on the body's first face, before
+ * those it finds). */
 int VKX_fault_set(const char *routine, int call, int code, int repeat);
 int VKX_fault_clear(void);
 /* Calls of the routine since the table was last cleared. */
