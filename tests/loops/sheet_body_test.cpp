@@ -277,6 +277,49 @@ TEST_F(SheetBodies, RepeatedLoopFailuresRetrimCloseDropWaitAndReverse)
     }
 }
 
+// The parameter-plane curve of a trimmed SP-curve.
+int32_t curve_2d(int32_t trimmed)
+{
+    int32_t basis = 0, surface = 0, c = 0;
+    double iv[2];
+    if (VK_TRCURVE_ask(trimmed, &basis, iv) != 0) basis = trimmed;
+    VK_SPCURVE_ask(basis, &surface, &c);
+    return c;
+}
+
+TEST_F(SheetBodies, CurvesOfTheParameterPlaneAreRangedByTheirNearestPoints)
+{
+    // Segments (u0, v0) - (u1, v1) on the plane; the distance between them and where.
+    struct Case {
+        const char *what;
+        double a[4], b[4];
+        double distance;
+        double at_a[2], at_b[2];
+    } cases[] = {
+        {"crossing", {0, 0, 2, 2}, {0, 2, 2, 0}, 0, {1, 1}, {1, 1}},
+        {"end beside an end", {1, 1, 1, 1e-3}, {1, 0, 2, 0}, 1e-3, {1, 1e-3}, {1, 0}},
+        {"end beside a side", {1, 0.5, 1, 3}, {0, 0, 2, 0}, 0.5, {1, 0.5}, {1, 0}},
+        {"collinear with a gap", {0, 0, 1, 0}, {1.25, 0, 2, 0}, 0.25, {1, 0}, {1.25, 0}},
+        {"parallel", {0, 0, 1, 0}, {0.5, 0.1, 3, 0.1}, 0.1, {-1, -1}, {-1, -1}},
+    };
+    const int32_t s = plane();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t a = curve_2d(sp_line(s, c.a[0], c.a[1], c.a[2], c.a[3]));
+        const int32_t b = curve_2d(sp_line(s, c.b[0], c.b[1], c.b[2], c.b[3]));
+        ASSERT_NE(0, a);
+        ASSERT_NE(0, b);
+        double d = -1, p[3], q[3];
+        ASSERT_EQ(0, VK_GEOM_range(a, b, &d, p, q));
+        EXPECT_NEAR(c.distance, d, 1e-9);
+        if (c.at_a[0] < 0) continue; // parallel: any pair at that distance
+        for (int k = 0; k < 2; k++) {
+            EXPECT_NEAR(c.at_a[k], p[k], 1e-9);
+            EXPECT_NEAR(c.at_b[k], q[k], 1e-9);
+        }
+    }
+}
+
 // A gap at a vertex that can be measured sets the tolerance from it; one that cannot (no gap
 // fault) has the loops retrimmed, closed and the border loop dropped, after which the tolerance
 // restarts from the largest tried.

@@ -1,5 +1,6 @@
 // The nearest points of two curves of the parameter plane: 0 apart where they cross, otherwise
 // the closest of their interior extrema and of each end projected onto the other curve.
+#include <Extrema_ExtCC2d.hxx>
 #include <Geom2dAPI_ExtremaCurveCurve.hxx>
 #include <Geom2dAPI_InterCurveCurve.hxx>
 #include <Geom2dAPI_ProjectPointOnCurve.hxx>
@@ -57,7 +58,8 @@ bool range_2d(const Handle(Geom2d_Curve) & c1, const Handle(Geom2d_Curve) & c2, 
                                            c2->FirstParameter(), c2->LastParameter())
              : Geom2dAPI_ExtremaCurveCurve(c1, c2, -Precision::Infinite(), Precision::Infinite(),
                                            -Precision::Infinite(), Precision::Infinite());
-    for (int i = 1; i <= ex.NbExtrema(); i++) {
+    // Parallel curves have no nearest pair in between: their ends give it.
+    for (int i = 1; !ex.Extrema().IsParallel() && i <= ex.NbExtrema(); i++) {
         gp_Pnt2d a, b;
         ex.Points(i, a, b);
         take(a, b);
