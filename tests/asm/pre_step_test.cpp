@@ -86,6 +86,7 @@ protected:
     {
         clear_pre_step_file_mode();
         set_pair_file_name(0, nullptr);
+        set_pair_file_name(1, nullptr);
         AsmTest::TearDown();
     }
     std::vector<Instance *> all(const char *type, bool subtypes = true)
@@ -158,6 +159,27 @@ TEST_F(PreStep, ImportKeepsOnlyTheProductStructureWithDocumentedDefinitions)
     EXPECT_STREQ("note", property->string("name"));
     EXPECT_TRUE(all("measure_representation_item").empty());
     EXPECT_EQ(usage->ref("related_product_definition"), property->ref("definition"));
+    expect_valid();
+}
+
+// The top part is saved under the pair's output name, not its product's: its document names
+// that file, or the export would find no part for the top product.
+TEST_F(PreStep, TheTopPartIsDocumentedByTheFileItIsSavedAs)
+{
+    set_pair_file_name(1, (std::string(ZQ_BINARY_DIR) + "/pre_step/top.prt").c_str());
+    import_stripped();
+    std::map<std::string, std::string> document_of; // product id -> document id
+    for (Instance *pd : all("product_definition_with_associated_documents")) {
+        const char *name = nullptr;
+        ASSERT_EQ(find_cad_filename_document(pd, &name), 1);
+        document_of[pd->ref("formation")->ref("of_product")->string("id")] = name;
+    }
+    EXPECT_EQ(document_of["ASM"], "top.prt");
+    for (ListItem *p = product_link_list->head; p; p = p->next) {
+        PartFile *f = static_cast<ProductLink *>(p)->part_file;
+        const char *id = f->product ? f->product->string("id") : "";
+        if (strcmp(id, "ASM") != 0) EXPECT_EQ(document_of[id], std::string(f->name) + ".prt") << id;
+    }
     expect_valid();
 }
 
