@@ -1,0 +1,340 @@
+// Generator curves and boundary loops of faces written as surfaces: per loop a record 720 whose
+// fins carry their curves in space (chained with the fins' senses, a point record where an edge
+// degenerates or is too short) and in the parameter plane, generator curves per surface kind,
+// a closed spline generator over its end made of joined pieces, and no curve object left behind.
+#include <math.h>
+#include <stdlib.h>
+
+#include <map>
+#include <vector>
+
+#include "bodies_support.h"
+#include "cadapi/brep_fins.h"
+#include "cadapi/qf.h"
+#include "cadapi/qf_legacy.h"
+#include "kvkernel/vk.h"
+#include "kvkernel/vkx.h"
+#include "zqi_face_bounds.h"
+#include "zqi_road.h"
+
+using namespace bodiestest;
+
+namespace {
+
+class FaceBounds : public BodiesTest {};
+
+// A face's topology item (a piece of loops of fins) built from the kernel face, each fin with
+// its edge object and its sense; freed with free_piece.
+QF_BREP_topology_t piece_of(tag_t face)
+{
+    QF_BREP_topology_t piece = {};
+    piece.type = QF_BREP_FACE_TOPO;
+    piece.tag = face;
+    piece.kernel = es7010_(&face);
+    tag_t body = 0;
+    QF_list_p_t edges = nullptr;
+    int n_edges = 0;
+    std::map<int32_t, tag_t> edge_objects;
+    EXPECT_EQ(QF_MODL_ask_face_body(face, &body), 0);
+    EXPECT_EQ(QF_MODL_ask_body_edges(body, &edges), 0);
+    QF_MODL_ask_list_count(edges, &n_edges);
+    for (int i = 0; i < n_edges; i++) {
+        tag_t e = 0;
+        QF_MODL_ask_list_item(edges, i, &e);
+        edge_objects[es7010_(&e)] = e;
+    }
+    QF_MODL_delete_list(&edges);
+    int n_loops = 0;
+    int32_t *loops = nullptr;
+    EXPECT_EQ(VK_FACE_ask_loops(piece.kernel, &n_loops, &loops), 0);
+    piece.num_children = n_loops;
+    piece.children = static_cast<QF_BREP_topology_t *>(calloc(n_loops, sizeof(QF_BREP_topology_t)));
+    for (int i = 0; i < n_loops; i++) {
+        QF_BREP_topology_t &loop = piece.children[i];
+        loop.type = QF_BREP_LOOP_TOPO;
+        loop.kernel = loops[i];
+        int n_fins = 0;
+        int32_t *fins = nullptr;
+        EXPECT_EQ(VK_LOOP_ask_fins(loops[i], &n_fins, &fins), 0);
+        loop.num_children = n_fins;
+        loop.children =
+            static_cast<QF_BREP_topology_t *>(calloc(n_fins, sizeof(QF_BREP_topology_t)));
+        for (int j = 0; j < n_fins; j++) {
+            QF_BREP_topology_t &fin = loop.children[j];
+            int32_t edge = 0, curve = 0;
+            int same = 1;
+            fin.type = QF_BREP_FIN_TOPO;
+            fin.kernel = fins[j];
+            VK_FIN_ask_edge(fins[j], &edge);
+            fin.tag = edge_objects[edge];
+            fin.sense = VK_FIN_ask_oriented_curve(fins[j], &curve, &same) == 0 && !same ? -1 : 1;
+        }
+        VK_MEMORY_free(fins);
+    }
+    VK_MEMORY_free(loops);
+    return piece;
+}
+
+void free_piece(QF_BREP_topology_t *piece)
+{
+    for (int i = 0; i < piece->num_children; i++) free(piece->children[i].children);
+    free(piece->children);
+}
+
+// The faces of a body object of the given face type.
+std::vector<tag_t> faces_of_type(tag_t body, int type)
+{
+    QF_list_p_t faces = nullptr;
+    int n = 0;
+    EXPECT_EQ(QF_MODL_ask_body_faces(body, &faces), 0);
+    QF_MODL_ask_list_count(faces, &n);
+    std::vector<tag_t> out;
+    for (int i = 0; i < n; i++) {
+        tag_t f = 0;
+        int t = 0;
+        QF_MODL_ask_list_item(faces, i, &f);
+        if (QF_MODL_ask_face_type(f, &t) == 0 && t == type) out.push_back(f);
+    }
+    QF_MODL_delete_list(&faces);
+    return out;
+}
+
+// The number of objects of a type in the work part.
+int objects_of_type(int type)
+{
+    int n = 0;
+    tag_t o = 0;
+    while (QF_OBJ_cycle_objs_in_part(QF_ASSEM_ask_work_part(), type, &o) == 0 && o) n++;
+    return n;
+}
+
+// Lines, arcs, conics, splines and matrices of the work part.
+std::vector<int> curve_counts()
+{
+    return {objects_of_type(QF_line_type), objects_of_type(QF_circle_type),
+            objects_of_type(QF_conic_type), objects_of_type(QF_spline_type),
+            objects_of_type(QF_matrix_type)};
+}
+
+WFI_ENTITY *new_record(int type)
+{
+    WFI_ENTITY *rec = nullptr;
+    EXPECT_EQ(wfi200(type, &rec), 0);
+    return rec;
+}
+
+int status_of(WFI_ENTITY *e)
+{
+    int status = -1;
+    wfi240(e, &status);
+    return status;
+}
+
+double distance(const WFI_XYZ &a, const WFI_XYZ &b)
+{
+    return sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+// The record 720s of a face record (its elements 124).
+std::vector<WFI_ENTITY *> loops_of(WFI_ENTITY *face_record)
+{
+    std::vector<WFI_ENTITY *> out;
+    for (int i = 1; i <= count_of(face_record, 124); i++)
+        out.push_back(element<124>(face_record, i)->entity);
+    return out;
+}
+
+} // namespace
+
+// A block's planar face: one outer loop of four fins whose lines chain head to tail in the fins'
+// senses, each fin with its parameter-plane spline measured from the face box's minimum; no
+// curve object of the part is left behind and the loop counts as one object of type 72.
+TEST_F(FaceBounds, PlanarFaceLoopChainsItsFinsAndLeavesNoCurves)
+{
+    int32_t block = 0;
+    ASSERT_EQ(VKX_make_block(0.01, 0.02, 0.03, &block), 0);
+    tag_t body = body_object(block);
+    std::vector<tag_t> planes = faces_of_type(body, QF_MODL_PLANAR_FACE);
+    ASSERT_EQ(planes.size(), 6u);
+    const std::vector<int> before = curve_counts();
+    const int loops_read = zqi_ask_read_count(72);
+    for (tag_t face : planes) {
+        QF_BREP_topology_t piece = piece_of(face);
+        QF_BREP_geometry_t geometry = {};
+        geometry.kind = QF_BREP_PLANE;
+        WFI_ENTITY *face_record = new_record(710);
+        ASSERT_EQ(zq_loops_to_wf(face, &piece, &geometry, WFI_PART_EXPORT, face_record), 0);
+        std::vector<WFI_ENTITY *> loops = loops_of(face_record);
+        ASSERT_EQ(loops.size(), 1u);
+        WFI_ENTITY *loop = loops[0];
+        EXPECT_EQ(type_of(loop), 720);
+        EXPECT_EQ(status_of(loop), 2);
+        EXPECT_EQ(*element<8>(loop), 0) << "the outer loop";
+        int object = 0;
+        wfi250(loop, &object);
+        EXPECT_EQ(object, piece.children[0].children[0].tag) << "the first edge";
+        double box[4];
+        ASSERT_EQ(QF_MODL_ask_face_uv_minmax(face, box), 0);
+        const int n = piece.children[0].num_children;
+        ASSERT_EQ(n, 4);
+        ASSERT_EQ(count_of(loop, 46), n);
+        ASSERT_EQ(count_of(loop, 122), n);
+        ASSERT_EQ(count_of(loop, 54), n);
+        for (int i = 1; i <= n; i++) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(*element<54>(loop, i), piece.children[0].children[i - 1].sense);
+            WFI_ENTITY *line = element<46>(loop, i)->curve,
+                       *next = element<46>(loop, i % n + 1)->curve;
+            ASSERT_EQ(type_of(line), 30);
+            EXPECT_EQ(status_of(line), 2);
+            EXPECT_LT(distance(*element<1>(line, 2), *element<1>(next, 1)), 1e-9)
+                << "each fin's line ends where the next one starts";
+            WFI_ENTITY *uv = element<122>(loop, i)->entity;
+            ASSERT_EQ(type_of(uv), 90);
+            EXPECT_EQ(status_of(uv), 2);
+            ASSERT_EQ(count_of(uv, 2), 1);
+            for (int k = 1; k <= count_of(uv, 19); k++) {
+                const WFI_POLE *p = element<19>(uv, k);
+                EXPECT_GE(p->x / p->w, -1e-9);
+                EXPECT_LE(p->x / p->w, box[1] - box[0] + 1e-9);
+                EXPECT_GE(p->y / p->w, -1e-9);
+                EXPECT_LE(p->y / p->w, box[3] - box[2] + 1e-9);
+            }
+        }
+        free_piece(&piece);
+    }
+    EXPECT_EQ(curve_counts(), before) << "every curve made to be read is deleted";
+    EXPECT_EQ(zqi_ask_read_count(72), loops_read + 6);
+}
+
+// An edge shorter than a thousandth of a millimetre is written as a point record in space, at
+// the face's point where the fin starts; the longer edges stay lines.
+TEST_F(FaceBounds, ShortEdgeBecomesAPointRecord)
+{
+    int32_t block = 0;
+    ASSERT_EQ(VKX_make_block(0.01, 0.02, 0.0000008, &block), 0); // 0.0008 mm high
+    tag_t body = body_object(block);
+    int points = 0, lines = 0;
+    for (tag_t face : faces_of_type(body, QF_MODL_PLANAR_FACE)) {
+        QF_BREP_topology_t piece = piece_of(face);
+        QF_BREP_geometry_t geometry = {};
+        geometry.kind = QF_BREP_PLANE;
+        WFI_ENTITY *face_record = new_record(710);
+        ASSERT_EQ(zq_loops_to_wf(face, &piece, &geometry, WFI_PART_EXPORT, face_record), 0);
+        WFI_ENTITY *loop = loops_of(face_record).at(0);
+        for (int i = 1; i <= count_of(loop, 46); i++) {
+            WFI_ENTITY *space = element<46>(loop, i)->curve;
+            if (type_of(space) == 20) {
+                points++;
+                const WFI_XYZ *p = element<1>(space);
+                EXPECT_TRUE(fabs(p->x) < 1e-9 || fabs(p->x - 10) < 1e-9) << p->x;
+                EXPECT_TRUE(fabs(p->y) < 1e-9 || fabs(p->y - 20) < 1e-9) << p->y;
+                EXPECT_EQ(status_of(space), 2);
+            } else {
+                EXPECT_EQ(type_of(space), 30);
+                lines++;
+            }
+            EXPECT_NE(element<122>(loop, i)->entity, nullptr) << "the parameter-plane curve stays";
+        }
+        free_piece(&piece);
+    }
+    EXPECT_EQ(points, 8) << "the four short edges, once from each side face";
+    EXPECT_EQ(lines, 16);
+}
+
+// A cylinder gets two generator records (its circle over the face's u range and its ruling),
+// a cone and a sphere one, a plane one (the line from P(u min, v min) to P(u max, v min)) and a
+// B-surface none; each is a record used only by others and no curve object stays.
+TEST_F(FaceBounds, GeneratorsPerSurfaceKind)
+{
+    const double base[3] = {0, 0, 0}, axis[3] = {0, 0, 1};
+    int32_t cylinder = 0, cone = 0, sphere = 0, block = 0;
+    ASSERT_EQ(VKX_make_cylinder(base, axis, 0.01, 0.02, &cylinder), 0);
+    ASSERT_EQ(VKX_make_cone(base, axis, 0.01, 0.005, 0.02, &cone), 0);
+    ASSERT_EQ(VKX_make_sphere(base, 0.01, &sphere), 0);
+    ASSERT_EQ(VKX_make_block(0.01, 0.02, 0.03, &block), 0);
+    struct Case {
+        const char *name;
+        int32_t kernel;
+        int face_type, kind;
+        std::vector<int> types;
+    } cases[] = {{"cylinder", cylinder, QF_MODL_CYLINDRICAL_FACE, QF_BREP_CYLINDER, {50, 30}},
+                 {"cone", cone, QF_MODL_CONICAL_FACE, QF_BREP_CONE, {30}},
+                 {"sphere", sphere, QF_MODL_SPHERICAL_FACE, QF_BREP_SPHERE, {50}},
+                 {"plane", block, QF_MODL_PLANAR_FACE, QF_BREP_PLANE, {30}},
+                 {"B-surface", block, QF_MODL_PLANAR_FACE, QF_BREP_BSURFACE, {}}};
+    const std::vector<int> before = curve_counts();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        tag_t face = faces_of_type(body_object(c.kernel), c.face_type).at(0);
+        double box[4];
+        ASSERT_EQ(QF_MODL_ask_face_uv_minmax(face, box), 0);
+        QF_BREP_geometry_t geometry = {};
+        geometry.kind = c.kind;
+        WFI_ENTITY *surface = new_record(160);
+        ASSERT_EQ(zq_gen_crvs_to_wf(face, &geometry, box, WFI_PART_EXPORT, surface), 0);
+        ASSERT_EQ(count_of(surface, 112), (int)c.types.size());
+        for (size_t i = 0; i < c.types.size(); i++) {
+            WFI_ENTITY *g = element<112>(surface, (int)i + 1)->entity;
+            EXPECT_EQ(type_of(g), c.types[i]);
+            EXPECT_EQ(status_of(g), 2);
+        }
+        if (c.kind == QF_BREP_CYLINDER) {
+            EXPECT_NEAR(*element<4>(element<112>(surface, 1)->entity, 1), box[0], 1e-12);
+            EXPECT_NEAR(*element<4>(element<112>(surface, 1)->entity, 2), box[1], 1e-12);
+            EXPECT_NEAR(*element<3>(element<112>(surface, 1)->entity), 10, 1e-9) << "radius in mm";
+        }
+        if (c.kind == QF_BREP_PLANE) {
+            WFI_ENTITY *line = element<112>(surface)->entity;
+            const double a[2] = {box[0], box[2]}, b[2] = {box[1], box[2]};
+            QF_MODL_face_eval_t pa, pb;
+            ASSERT_EQ(QF_MODL_evaluate_face(face, 0, a, &pa), 0);
+            ASSERT_EQ(QF_MODL_evaluate_face(face, 0, b, &pb), 0);
+            const WFI_XYZ wa = {pa.point[0], pa.point[1], pa.point[2]},
+                          wb = {pb.point[0], pb.point[1], pb.point[2]};
+            EXPECT_LT(distance(*element<1>(line, 1), wa), 1e-9);
+            EXPECT_LT(distance(*element<1>(line, 2), wb), 1e-9);
+        }
+    }
+    EXPECT_EQ(curve_counts(), before);
+}
+
+// A closed spline generator (a full circle of radius 1 as a rational quadratic B-spline on
+// [0, 1]) of an extrusion, over face boxes within, over its end, under its start and round more
+// than the whole: the curve runs from the generator's point at the box's start to the one at its
+// end, over the box's share of the circle (two joined pieces where the box runs over an end).
+TEST_F(FaceBounds, ClosedSplineGeneratorOverItsEndIsJoinedFromPieces)
+{
+    const double w = sqrt(0.5);
+    double poles[9][4] = {{1, 0, 0, 1},  {w, w, 0, w},  {0, 1, 0, 1},
+                          {-w, w, 0, w}, {-1, 0, 0, 1}, {-w, -w, 0, w},
+                          {0, -1, 0, 1}, {w, -w, 0, w}, {1, 0, 0, 1}};
+    double knots[12] = {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1};
+    QF_BREP_geometry_t geometry = {};
+    geometry.kind = QF_BREP_EXTRUSION;
+    geometry.generator.kind = QF_BREP_SPLINE;
+    geometry.generator.spline = {3, 9, 0, knots, &poles[0][0]};
+    struct Case {
+        double u0, u1, share;
+        double start_angle, end_angle;
+    } cases[] = {{0.25, 0.75, 0.5, M_PI / 2, 3 * M_PI / 2},
+                 {0.5, 1.25, 0.75, M_PI, M_PI / 2},
+                 {-0.25, 0.5, 0.75, 3 * M_PI / 2, M_PI},
+                 {-0.1, 1.1, 1.0, 0, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.u0);
+        const double box[4] = {c.u0, c.u1, 0, 1};
+        tag_t curve = 0;
+        ASSERT_NE(compute_gen_crv_tag(&geometry, 0, box, &curve), 0);
+        double p[3], d[3], length = 0;
+        ASSERT_EQ(QF_MODL_evaluate_curve(curve, 0, 0, p, d), 0);
+        EXPECT_NEAR(p[0], cos(c.start_angle), 1e-6);
+        EXPECT_NEAR(p[1], sin(c.start_angle), 1e-6);
+        ASSERT_EQ(QF_MODL_evaluate_curve(curve, 1, 0, p, d), 0);
+        EXPECT_NEAR(p[0], cos(c.end_angle), 1e-6);
+        EXPECT_NEAR(p[1], sin(c.end_angle), 1e-6);
+        ASSERT_EQ(QF_CURVE_ask_arc_length(curve, 0, 1, &length), 0);
+        EXPECT_NEAR(length, 2 * M_PI * c.share, 1e-4);
+        QF_OBJ_delete_object(curve);
+    }
+}
