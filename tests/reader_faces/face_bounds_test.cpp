@@ -15,6 +15,7 @@
 #include "kvkernel/vk.h"
 #include "kvkernel/vkx.h"
 #include "zqi_face_bounds.h"
+#include "xlf_eval.h"
 #include "zqi_road.h"
 
 using namespace bodiestest;
@@ -142,6 +143,28 @@ std::vector<WFI_ENTITY *> loops_of(WFI_ENTITY *face_record)
     for (int i = 1; i <= count_of(face_record, 124); i++)
         out.push_back(element<124>(face_record, i)->entity);
     return out;
+}
+
+// The start and end of a curve or point record (record parameters 0 and 1).
+bool ends_of(WFI_ENTITY *record, double start[3], double end[3])
+{
+    if (type_of(record) == 20) {
+        const WFI_XYZ *p = element<1>(record);
+        start[0] = end[0] = p->x, start[1] = end[1] = p->y, start[2] = end[2] = p->z;
+        return true;
+    }
+    xlfCurve *c = xlfCurveCreate(record);
+    if (!c) return false;
+    bool ok = xlfCurveEvaluate(c, 0, xlfCurveGetT0(c), start) == 0 &&
+              xlfCurveEvaluate(c, 0, xlfCurveGetT0(c) + xlfCurveGetTScale(c), end) == 0;
+    xlfCurveDestroy(c);
+    return ok;
+}
+
+double gap(const double a[3], const double b[3])
+{
+    return sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                (a[2] - b[2]) * (a[2] - b[2]));
 }
 
 } // namespace
@@ -336,5 +359,74 @@ TEST_F(FaceBounds, ClosedSplineGeneratorOverItsEndIsJoinedFromPieces)
         ASSERT_EQ(QF_CURVE_ask_arc_length(curve, 0, 1, &length), 0);
         EXPECT_NEAR(length, 2 * M_PI * c.share, 1e-4);
         QF_OBJ_delete_object(curve);
+    }
+}
+
+// On cylinders, cones, spheres and blocks every loop chains head to tail in space (a sphere's
+// collapsed edges as point records at its poles) and in the parameter plane, and the face's
+// point at the start of each fin's parameter-plane curve is where its curve in space starts.
+TEST_F(FaceBounds, EveryLoopChainsInSpaceAndInTheParameterPlane)
+{
+    const double base[3] = {0, 0, 0}, axis[3] = {0, 0, 1};
+    int32_t cylinder = 0, cone = 0, sphere = 0, block = 0;
+    ASSERT_EQ(VKX_make_cylinder(base, axis, 0.01, 0.02, &cylinder), 0);
+    ASSERT_EQ(VKX_make_cone(base, axis, 0.01, 0.005, 0.02, &cone), 0);
+    ASSERT_EQ(VKX_make_sphere(base, 0.01, &sphere), 0);
+    ASSERT_EQ(VKX_make_block(0.01, 0.02, 0.03, &block), 0);
+    struct Case {
+        const char *name;
+        int32_t kernel;
+        int points; // point records in space
+    } cases[] = {
+        {"cylinder", cylinder, 0}, {"cone", cone, 0}, {"sphere", sphere, 2}, {"block", block, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        tag_t body = body_object(c.kernel);
+        QF_list_p_t faces = nullptr;
+        int n_faces = 0, points = 0;
+        ASSERT_EQ(QF_MODL_ask_body_faces(body, &faces), 0);
+        QF_MODL_ask_list_count(faces, &n_faces);
+        for (int f = 0; f < n_faces; f++) {
+            tag_t face = 0;
+            int type = 0;
+            QF_MODL_ask_list_item(faces, f, &face);
+            QF_MODL_ask_face_type(face, &type);
+            QF_BREP_geometry_t geometry = {};
+            geometry.kind = type == QF_MODL_PLANAR_FACE ? QF_BREP_PLANE : QF_BREP_CYLINDER;
+            double box[4];
+            ASSERT_EQ(QF_MODL_ask_face_uv_minmax(face, box), 0);
+            const double shift[2] = {type == QF_MODL_PLANAR_FACE ? box[0] : 0,
+                                     type == QF_MODL_PLANAR_FACE ? box[2] : 0};
+            QF_BREP_topology_t piece = piece_of(face);
+            WFI_ENTITY *face_record = new_record(710);
+            ASSERT_EQ(zq_loops_to_wf(face, &piece, &geometry, WFI_PART_EXPORT, face_record), 0);
+            std::vector<WFI_ENTITY *> loops = loops_of(face_record);
+            ASSERT_EQ((int)loops.size(), piece.num_children);
+            for (size_t l = 0; l < loops.size(); l++) {
+                WFI_ENTITY *loop = loops[l];
+                EXPECT_EQ(*element<8>(loop), l == 0 ? 0 : 1);
+                const int n = count_of(loop, 46);
+                ASSERT_EQ(n, piece.children[l].num_children);
+                ASSERT_EQ(count_of(loop, 122), n);
+                std::vector<std::vector<double>> xyz(n, std::vector<double>(6)), uv = xyz;
+                for (int i = 0; i < n; i++) {
+                    WFI_ENTITY *space = element<46>(loop, i + 1)->curve;
+                    if (type_of(space) == 20) points++;
+                    ASSERT_TRUE(ends_of(space, &xyz[i][0], &xyz[i][3]));
+                    ASSERT_TRUE(ends_of(element<122>(loop, i + 1)->entity, &uv[i][0], &uv[i][3]));
+                    const double at[2] = {uv[i][0] + shift[0], uv[i][1] + shift[1]};
+                    double p[3];
+                    ASSERT_EQ(QF_MODL_ask_face_props(face, at, p, nullptr, nullptr, nullptr), 0);
+                    EXPECT_LT(gap(p, &xyz[i][0]), 1e-6) << "fin " << i;
+                }
+                for (int i = 0; i < n; i++) {
+                    EXPECT_LT(gap(&xyz[i][3], &xyz[(i + 1) % n][0]), 1e-6) << "fin " << i;
+                    EXPECT_LT(gap(&uv[i][3], &uv[(i + 1) % n][0]), 1e-6) << "fin " << i;
+                }
+            }
+            free_piece(&piece);
+        }
+        QF_MODL_delete_list(&faces);
+        EXPECT_EQ(points, c.points);
     }
 }

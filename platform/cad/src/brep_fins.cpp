@@ -59,6 +59,17 @@ int spline_of(int32_t bcurve, double f, QF_BREP_spline_t *s)
     return rc;
 }
 
+// The spline's knots moved linearly so that the range becomes [0, 1] (the curve is the same):
+// records of splines keep their range's start only as a whole number.
+void normalise(QF_BREP_spline_t *s, double range[2])
+{
+    const double span = range[1] - range[0];
+    if (!(span > 0)) return;
+    for (int i = 0; i < s->num_poles + s->order; i++) s->knots[i] = (s->knots[i] - range[0]) / span;
+    range[0] = 0;
+    range[1] = 1;
+}
+
 // A circle or ellipse: {centre, X axis, Y axis, radii, start, end}.
 int conic_of(int32_t curve, int cls, const double range[2], double f, QF_BREP_curve_t *c)
 {
@@ -89,7 +100,7 @@ int conic_of(int32_t curve, int cls, const double range[2], double f, QF_BREP_cu
     return QF_OK;
 }
 
-// A B-curve equal to the curve over the range, as a spline over its own parameters.
+// A B-curve equal to the curve over the range, as a spline over [0, 1].
 int converted_spline(int32_t curve, double range[2], double f, QF_BREP_curve_t *c)
 {
     int32_t b = 0;
@@ -99,7 +110,10 @@ int converted_spline(int32_t curve, double range[2], double f, QF_BREP_curve_t *
         return QF_ERR_KERNEL;
     int rc = VK_CURVE_ask_interval(b, range) == 0 ? spline_of(b, f, &c->spline) : QF_ERR_KERNEL;
     VK_ENTITY_delete(1, &b);
-    if (rc == QF_OK) c->kind = QF_BREP_SPLINE;
+    if (rc == QF_OK) {
+        c->kind = QF_BREP_SPLINE;
+        normalise(&c->spline, range);
+    }
     return rc;
 }
 
@@ -127,17 +141,8 @@ int fin_curve(int32_t fin, int convert, QF_BREP_curve_t *c, double range[2])
         return QF_OK;
     }
     if (cls == VK_TYPE_CIRCLE || cls == VK_TYPE_ELLIPSE) return conic_of(curve, cls, range, f, c);
-    VK_BCURVE_sf_t d{};
-    if (cls == VK_TYPE_BCURVE && VK_BCURVE_ask(curve, &d) == 0) {
-        const bool periodic = d.is_periodic;
-        VK_MEMORY_free(d.vertex);
-        VK_MEMORY_free(d.knot);
-        VK_MEMORY_free(d.knot_mult);
-        if (!periodic) {
-            c->kind = QF_BREP_SPLINE;
-            return spline_of(curve, f, &c->spline);
-        }
-    } else if (convert != QF_BREP_SPLINE) {
+    // B-curves and (when asked) other curves as a B-curve of exactly the edge.
+    if (cls != VK_TYPE_BCURVE && convert != QF_BREP_SPLINE) {
         c->kind = QF_BREP_SPCURVE;
         return QF_OK;
     }
@@ -174,7 +179,10 @@ int QF_BREP_ask_fin_uv_curve(const QF_BREP_topology_t *fin, QF_BREP_curve_t *cur
         if (VKX_fin_uv_curve(fin->kernel, &b, range) != 0) return st;
         st = spline_of(b, 1.0, &curve->spline);
         VK_ENTITY_delete(1, &b);
-        if (st == QF_OK) curve->kind = QF_BREP_SPLINE;
+        if (st == QF_OK) {
+            curve->kind = QF_BREP_SPLINE;
+            normalise(&curve->spline, range);
+        }
         return st;
     });
     VK_ERROR_clear_last();

@@ -149,9 +149,10 @@ int QF_MODL_ask_face_props(tag_t face, const double uv[2], double point[3], doub
         int same = 1;
         double p[12], q[3], n[3];
         if (VK_FACE_ask_oriented_surf(o->bpart.kernel, &surf, &same) ||
-            VK_SURF_eval(surf, uv[0], uv[1], 1, 1, p) ||
-            VK_SURF_eval_with_normal(surf, uv[0], uv[1], q, n))
+            VK_SURF_eval(surf, uv[0], uv[1], 1, 1, p))
             return QF_ERR_KERNEL;
+        // The normal only when asked: a pole has a point and derivatives but no normal.
+        if (normal && VK_SURF_eval_with_normal(surf, uv[0], uv[1], q, n)) return QF_ERR_KERNEL;
         pxsesf_();
         const double f = 1.0 / session().scale[0];
         // p holds P, dP/dv, then dP/du, d2P/dudv (v derivatives fastest).

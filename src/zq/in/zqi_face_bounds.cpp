@@ -111,8 +111,10 @@ int degenerate_point(tag_t face, const QF_BREP_geometry_t *g, tag_t uv_curve, co
     double start[3] = {point[0], point[1], 0}, d[3], uv[2];
     if (uv_curve) QF_MODL_evaluate_curve(uv_curve, 0, 0, start, d);
     face_parameters(face, g, start, uv);
+    // At a pole the face has a point but no normal: the point alone then.
     QF_MODL_face_eval_t eval;
     int rc = QF_MODL_evaluate_face(face, 0, uv, &eval);
+    if (rc) rc = QF_MODL_ask_face_props(face, uv, eval.point, nullptr, nullptr, nullptr);
     WFI_ENTITY *record = nullptr;
     if (rc == 0) rc = zqfb_point_record(eval.point, part, &record);
     if (rc) return rc;

@@ -12,14 +12,14 @@ extern "C" {
 
 /* The curve of the fin's edge over the edge's range, running with the edge: a line
  * {start, end} (range {0, 1}); an arc or ellipse in values as the geometry enquiry gives them
- * (range the angles); a spline (never periodic) with range its parameters. A curve of another
+ * (range the angles); a spline (never periodic) over [0, 1]. A curve of another
  * kind (an SP-curve) comes as QF_BREP_SPCURVE with no data unless convert is QF_BREP_SPLINE,
  * then as a spline. kind 0 for an edge collapsed to its vertex. The spline's arrays are the
  * caller's (free). */
 int QF_BREP_ask_fin_curve(const QF_BREP_topology_t *fin, int convert, QF_BREP_curve_t *curve,
                           double range[2]);
-/* The fin's curve in its face's parameter plane as a spline of poles {u w, v w, 0, w} over range,
- * running with the edge; point the parameter point of the fin's start. kind 0 (point alone)
+/* The fin's curve in its face's parameter plane as a spline of poles {u w, v w, 0, w} over range
+ * [0, 1], running with the edge; point the parameter point of the fin's start. kind 0 (point alone)
  * when the fin has no such curve. The spline's arrays are the caller's (free). */
 int QF_BREP_ask_fin_uv_curve(const QF_BREP_topology_t *fin, QF_BREP_curve_t *curve, double range[2],
                              double point[2]);
