@@ -80,7 +80,22 @@ void free_piece(QF_BREP_topology_t *piece)
 {
     for (int i = 0; i < piece->num_children; i++) free(piece->children[i].children);
     free(piece->children);
+    piece->children = nullptr;
+    piece->num_children = 0;
 }
+
+// A face's topology item freed however the test ends.
+struct Piece {
+    QF_BREP_topology_t item;
+    explicit Piece(tag_t face) : item(piece_of(face)) {}
+    ~Piece() { free_piece(&item); }
+};
+
+// A list of the CAD interface deleted however the test ends.
+struct List {
+    QF_list_p_t list = nullptr;
+    ~List() { QF_MODL_delete_list(&list); }
+};
 
 // The faces of a body object of the given face type.
 std::vector<tag_t> faces_of_type(tag_t body, int type)
@@ -182,7 +197,8 @@ TEST_F(FaceBounds, PlanarFaceLoopChainsItsFinsAndLeavesNoCurves)
     const std::vector<int> before = curve_counts();
     const int loops_read = zqi_ask_read_count(72);
     for (tag_t face : planes) {
-        QF_BREP_topology_t piece = piece_of(face);
+        Piece held(face);
+        QF_BREP_topology_t &piece = held.item;
         QF_BREP_geometry_t geometry = {};
         geometry.kind = QF_BREP_PLANE;
         WFI_ENTITY *face_record = new_record(710);
@@ -224,7 +240,6 @@ TEST_F(FaceBounds, PlanarFaceLoopChainsItsFinsAndLeavesNoCurves)
                 EXPECT_LE(p->y / p->w, box[3] - box[2] + 1e-9);
             }
         }
-        free_piece(&piece);
     }
     EXPECT_EQ(curve_counts(), before) << "every curve made to be read is deleted";
     EXPECT_EQ(zqi_ask_read_count(72), loops_read + 6);
@@ -239,7 +254,8 @@ TEST_F(FaceBounds, ShortEdgeBecomesAPointRecord)
     tag_t body = body_object(block);
     int points = 0, lines = 0;
     for (tag_t face : faces_of_type(body, QF_MODL_PLANAR_FACE)) {
-        QF_BREP_topology_t piece = piece_of(face);
+        Piece held(face);
+        QF_BREP_topology_t &piece = held.item;
         QF_BREP_geometry_t geometry = {};
         geometry.kind = QF_BREP_PLANE;
         WFI_ENTITY *face_record = new_record(710);
@@ -259,7 +275,6 @@ TEST_F(FaceBounds, ShortEdgeBecomesAPointRecord)
             }
             EXPECT_NE(element<122>(loop, i)->entity, nullptr) << "the parameter-plane curve stays";
         }
-        free_piece(&piece);
     }
     EXPECT_EQ(points, 8) << "the four short edges, once from each side face";
     EXPECT_EQ(lines, 16);
@@ -382,14 +397,14 @@ TEST_F(FaceBounds, EveryLoopChainsInSpaceAndInTheParameterPlane)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         tag_t body = body_object(c.kernel);
-        QF_list_p_t faces = nullptr;
+        List faces;
         int n_faces = 0, points = 0;
-        ASSERT_EQ(QF_MODL_ask_body_faces(body, &faces), 0);
-        QF_MODL_ask_list_count(faces, &n_faces);
+        ASSERT_EQ(QF_MODL_ask_body_faces(body, &faces.list), 0);
+        QF_MODL_ask_list_count(faces.list, &n_faces);
         for (int f = 0; f < n_faces; f++) {
             tag_t face = 0;
             int type = 0;
-            QF_MODL_ask_list_item(faces, f, &face);
+            QF_MODL_ask_list_item(faces.list, f, &face);
             QF_MODL_ask_face_type(face, &type);
             QF_BREP_geometry_t geometry = {};
             geometry.kind = type == QF_MODL_PLANAR_FACE ? QF_BREP_PLANE : QF_BREP_CYLINDER;
@@ -397,7 +412,8 @@ TEST_F(FaceBounds, EveryLoopChainsInSpaceAndInTheParameterPlane)
             ASSERT_EQ(QF_MODL_ask_face_uv_minmax(face, box), 0);
             const double shift[2] = {type == QF_MODL_PLANAR_FACE ? box[0] : 0,
                                      type == QF_MODL_PLANAR_FACE ? box[2] : 0};
-            QF_BREP_topology_t piece = piece_of(face);
+            Piece held(face);
+            QF_BREP_topology_t &piece = held.item;
             WFI_ENTITY *face_record = new_record(710);
             ASSERT_EQ(zq_loops_to_wf(face, &piece, &geometry, WFI_PART_EXPORT, face_record), 0);
             std::vector<WFI_ENTITY *> loops = loops_of(face_record);
@@ -424,9 +440,7 @@ TEST_F(FaceBounds, EveryLoopChainsInSpaceAndInTheParameterPlane)
                     EXPECT_LT(gap(&uv[i][3], &uv[(i + 1) % n][0]), 1e-6) << "fin " << i;
                 }
             }
-            free_piece(&piece);
         }
-        QF_MODL_delete_list(&faces);
         EXPECT_EQ(points, c.points);
     }
 }
