@@ -12,6 +12,7 @@
 #include "cadapi/brep_fins.h"
 #include "cadapi/qf.h"
 #include "cadapi/qf_legacy.h"
+#include "wfi_types.h"
 #include "kvkernel/vk.h"
 #include "kvkernel/vkx.h"
 #include "zqi_face_bounds.h"
@@ -146,6 +147,13 @@ int status_of(WFI_ENTITY *e)
     return status;
 }
 
+int colour_of(WFI_ENTITY *e)
+{
+    int selector = 0, value = 0, display = 0;
+    wfi245(e, &selector, &value, &display);
+    return wfi_unpack_display(display).colour;
+}
+
 double distance(const WFI_XYZ &a, const WFI_XYZ &b)
 {
     return sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
@@ -197,6 +205,7 @@ TEST_F(FaceBounds, PlanarFaceLoopChainsItsFinsAndLeavesNoCurves)
     const std::vector<int> before = curve_counts();
     const int loops_read = zqi_ask_read_count(72);
     for (tag_t face : planes) {
+        ASSERT_EQ(QF_OBJ_set_color(face, 123), 0);
         Piece held(face);
         QF_BREP_topology_t &piece = held.item;
         QF_BREP_geometry_t geometry = {};
@@ -226,6 +235,7 @@ TEST_F(FaceBounds, PlanarFaceLoopChainsItsFinsAndLeavesNoCurves)
                        *next = element<46>(loop, i % n + 1)->curve;
             ASSERT_EQ(type_of(line), 30);
             EXPECT_EQ(status_of(line), 2);
+            EXPECT_EQ(colour_of(line), 123) << "the face's display properties";
             EXPECT_LT(distance(*element<1>(line, 2), *element<1>(next, 1)), 1e-9)
                 << "each fin's line ends where the next one starts";
             WFI_ENTITY *uv = element<122>(loop, i)->entity;
