@@ -454,3 +454,37 @@ TEST_F(FaceBounds, EveryLoopChainsInSpaceAndInTheParameterPlane)
         EXPECT_EQ(points, c.points);
     }
 }
+
+// A revolution's arc generator runs over the face box's v range (its generatrix direction) in
+// the frame of the generator's axes, a start within 1e-10 of 0 taken as 0.
+TEST_F(FaceBounds, ArcGeneratorOfARevolutionSpansTheBox)
+{
+    QF_BREP_geometry_t geometry = {};
+    geometry.kind = QF_BREP_REVOLUTION;
+    geometry.generator.kind = QF_BREP_ARC;
+    // Centre (1, 2, 3), X along y, Y along z, radius 5.
+    const double values[13] = {1, 2, 3, 0, 1, 0, 0, 0, 1, 5, 5, 0, 0};
+    for (int k = 0; k < 13; k++) geometry.generator.values[k] = values[k];
+    struct Case {
+        double v0, v1, start;
+    } cases[] = {{0.5, 2.0, 0.5}, {1e-12, 1.5, 0}, {-0.25, 1.0, -0.25}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.v0);
+        const double box[4] = {0, 6, c.v0, c.v1};
+        tag_t curve = 0;
+        ASSERT_NE(compute_gen_crv_tag(&geometry, 0, box, &curve), 0);
+        QF_CURVE_arc_t arc;
+        ASSERT_EQ(QF_CURVE_ask_arc_data(curve, &arc), 0);
+        EXPECT_EQ(arc.start_angle, c.start);
+        EXPECT_EQ(arc.end_angle, c.v1);
+        EXPECT_DOUBLE_EQ(arc.radius, 5);
+        double p[3], d[3];
+        ASSERT_EQ(QF_MODL_evaluate_curve(curve, 0, 0, p, d), 0);
+        EXPECT_NEAR(p[0], 1, 1e-9);
+        EXPECT_NEAR(p[1], 2 + 5 * cos(c.start), 1e-9);
+        EXPECT_NEAR(p[2], 3 + 5 * sin(c.start), 1e-9);
+        tag_t matrix = arc.matrix_tag;
+        QF_OBJ_delete_object(curve);
+        QF_OBJ_delete_object(matrix);
+    }
+}
