@@ -271,8 +271,10 @@ struct Known {
 };
 const Known KNOWN[] = {
     {"bug33398.step", 1, 0, 0,
-     "a cone's loop runs against its face (negative area) and sliver B-surface faces appear; the "
-     "solid is counted with faults"},
+     "solid #13351 has the reference's faces and volume, but the B-spline simplification turns "
+     "short curved B-curve edges into lines within its 9.5e-6 m tolerance (one such chord "
+     "strays 0.9e-6 m from the file's curve), which moves the areas of the faces they bound by "
+     "1e-5 relative and more"},
 };
 
 struct Case {

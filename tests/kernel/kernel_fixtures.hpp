@@ -407,4 +407,24 @@ inline int32_t z_cylinder(double r)
     return t;
 }
 
+// A B-curve from (0, 0, 1) to (1, 0, 1) in the plane y = 0 that rises by about 0.6 * h above
+// z = 1 near a tenth of its way (one pole of ten raised), and how far above it rises. A few
+// evenly spaced samples see little more than half the rise.
+struct Bump {
+    int32_t curve = 0;
+    double rise = 0;
+    explicit Bump(double h)
+    {
+        std::vector<double> poles;
+        for (int i = 0; i < 10; i++) poles.insert(poles.end(), {i / 9.0, 0, i == 1 ? 1 + h : 1});
+        curve = clamped_bcurve(poles, 3);
+        double range[2] = {0, 0}, p[3];
+        VK_CURVE_ask_interval(curve, range);
+        for (int i = 0; i <= 4000; i++) {
+            VK_CURVE_eval(curve, range[0] + (range[1] - range[0]) * i / 4000, 0, p);
+            rise = std::max(rise, p[2] - 1);
+        }
+    }
+};
+
 } // namespace kvt

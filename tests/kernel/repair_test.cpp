@@ -122,6 +122,34 @@ TEST(Repair, EdgeRepairCoversSmallGapsAndRefusesWideOnes)
     }
 }
 
+TEST(Repair, EdgeRepairCoversTheCurvesPeakBetweenSamples)
+{
+    // The block's top front edge bows up off the top face, most between the places a sparse
+    // sample looks: the tolerance the repair sets must cover the whole rise, or the edge stays
+    // off its face where the shape checker looks.
+    Block blk(1, 1, 1);
+    Built b = build(blk.topo, VKX_BODY_SOLID);
+    ASSERT_EQ(b.state, VKX_TOPOL_OK);
+    blk.attach(b);
+    Bump bump(2e-6);
+    int32_t e = b.tag.at(blk.edge_of.at({5, 6}));
+    ASSERT_EQ(VKX_attach_geometry(e, bump.curve, 1), 0);
+    EXPECT_TRUE(has(check(b.body, {16604}), VKX_FAULT_EDGE_OFF_SURF));
+    VK_EDGE_repair_o_t o{2, 1, 0.001, 1};
+    int n = 0;
+    int32_t *done = nullptr;
+    ASSERT_EQ(VK_EDGE_repair(1, &e, &o, &n, &done), 0);
+    EXPECT_EQ(n, 1);
+    VK_MEMORY_free(done);
+    double tol = 0;
+    VKX_tolerance_ask(e, &tol);
+    EXPECT_GE(tol, bump.rise);
+    EXPECT_LT(tol, 1.1 * bump.rise);
+    Faults after = check(b.body);
+    EXPECT_EQ(after.n, 0) << (after.n ? after.codes[0] : 0);
+    VK_ENTITY_delete(1, &b.body);
+}
+
 TEST(Repair, FaceRepairTurnsAFaceAgainstItsLoops)
 {
     Block blk(1, 1, 1);

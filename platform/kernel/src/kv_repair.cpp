@@ -88,7 +88,33 @@ double edge_length(int32_t edge) {
   return GCPnts_AbscissaPoint::Length(ac, a, b, 1e-9);
 }
 
-// Largest deviation of an edge's curve from the surfaces of its faces (sampled).
+// Largest distance of the piece [a, b] of a curve from a surface. A curve fitted through points
+// of a surface leaves it most between the points it was fitted through, so a few samples can
+// miss the peak by several times over: the curve is sampled finely, ends included (the shape
+// checker holds the curve's ends to the edge's tolerance too), and the largest inner sample is
+// refined at the top of the parabola through it and its neighbours.
+double curve_surface_gap(const Handle(Geom_Curve)& c, const Handle(Geom_Surface)& s, double a, double b) {
+  constexpr int N = 32;
+  double d[N + 1], u, v;
+  int top = 0;
+  for (int i = 0; i <= N; i++) {
+    surface_uv(s, c->Value(a + (b - a) * i / N), u, v, d[i]);
+    if (d[i] > d[top]) top = i;
+  }
+  double gap = d[top];
+  if (top > 0 && top < N) {
+    const double l = d[top - 1], m = d[top], r = d[top + 1], bend = l - 2 * m + r;
+    if (bend < 0) {
+      const double shift = 0.5 * (l - r) / bend;  // within half a step of the top sample
+      double peak;
+      surface_uv(s, c->Value(a + (b - a) * (top + shift) / N), u, v, peak);
+      gap = std::max(gap, peak);
+    }
+  }
+  return gap;
+}
+
+// Largest deviation of an edge's curve from the surfaces of its faces.
 double edge_surface_gap(int32_t edge, const Adjacency& adj) {
   Entity* e = get(edge, VK_CLASS_EDGE);
   double a, b, gap = 0;
@@ -99,12 +125,7 @@ double edge_surface_gap(int32_t edge, const Adjacency& adj) {
   if (it == adj.edge_faces.end()) return 0;
   for (int32_t f : it->second) {
     Handle(Geom_Surface) s = surface_of(get(f)->geom);
-    if (s.IsNull()) continue;
-    for (int i = 1; i <= 7; i++) {
-      double u, v, d;
-      surface_uv(s, c->Value(a + (b - a) * i / 8), u, v, d);
-      gap = std::max(gap, d);
-    }
+    if (!s.IsNull()) gap = std::max(gap, curve_surface_gap(c, s, a, b));
   }
   return gap;
 }
