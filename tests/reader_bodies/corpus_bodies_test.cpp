@@ -253,10 +253,18 @@ TEST_F(BodiesCorpus, PrtreadShowsBodyRecordsInFull)
     for (size_t i = 0; i < topo["items"].size(); i++) {
         const jsonr::Value &item = topo["items"][i];
         const int type = (int)item["type"].number;
-        if (type == 5004) EXPECT_EQ(item["geometry"].number, 2960) << i;
-        if (type == 5002) EXPECT_EQ(item["geometry"].number, 2630) << i;
-        if (type == 5001) EXPECT_EQ(item["geometry"].number, 2620) << i;
-        if (type == 5003) EXPECT_EQ(item["children"].size(), 4u) << i;
+        if (type == 5004) {
+            EXPECT_EQ(item["geometry"].number, 2960) << i;
+        }
+        if (type == 5002) {
+            EXPECT_EQ(item["geometry"].number, 2630) << i;
+        }
+        if (type == 5001) {
+            EXPECT_EQ(item["geometry"].number, 2620) << i;
+        }
+        if (type == 5003) {
+            EXPECT_EQ(item["children"].size(), 4u) << i;
+        }
         geometry[type]++;
     }
     EXPECT_EQ(geometry[5010], 24);

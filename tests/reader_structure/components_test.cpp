@@ -314,7 +314,7 @@ TEST_F(ImportedAssembly, PrtreadListsTheComponentsWithTheirMembers)
     for (const jsonr::Value &part : json["parts"].items) {
         if (part["index"].number != 1) continue;
         for (const jsonr::Value &r : part["records"].items) {
-            if (r["type"].number != WFI_TYPE_COMPONENT) continue;
+            if ((int)r["type"].number != WFI_TYPE_COMPONENT) continue;
             ++components;
             ASSERT_FALSE(r["members"].items.empty());
             for (const jsonr::Value &m : r["members"].items)

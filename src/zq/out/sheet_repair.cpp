@@ -1,8 +1,6 @@
 // Repair of a freshly made sheet body: redundant topology merged, geometry simplified when it
 // still checks clean, the edges and faces of each face repaired, and small gaps closed; each
 // step under a kernel mark, rolled back when it fails.
-#include <string.h>
-
 #include <initializer_list>
 
 #include "cadapi/classic.h"
@@ -112,9 +110,7 @@ extern "C" void repair_sheet(int sheet, int simplify_flag, double tolerance)
     kv_framed([&] { return VK_BODY_ask_faces(body, &n_faces, &faces); });
     for (int k = 0; k < n_faces; k++) repair_face(faces[k], tolerance);
     // Only the exact text "Off" switches gap closing off.
-    char *text = nullptr;
-    const bool gaps = !(xlfui_getChooseField_str("CALL_VK_FACE_CLOSE_GAPS", &text) == 0 && text &&
-                        strcmp(text, "Off") == 0);
+    const bool gaps = !xlfui_isChooseField_str("CALL_VK_FACE_CLOSE_GAPS", "Off", nullptr);
     for (int k = 0; gaps && k < n_faces; k++) close_gaps(faces[k]);
     if (faces) VK_MEMORY_free(faces);
     VK_SESSION_set_check_continuity(0);
