@@ -290,6 +290,38 @@ TEST_F(FaceBounds, ShortEdgeBecomesAPointRecord)
     EXPECT_EQ(lines, 16);
 }
 
+// In an inch part the shortest curve kept is the same thousandth of a millimetre: a side of
+// 0.002 mm stays a line, one of 0.0008 mm becomes a point record.
+class FaceBoundsInch : public FaceBounds {
+protected:
+    int units() const override { return QF_PART_ENGLISH; }
+};
+
+TEST_F(FaceBoundsInch, ShortestCurveKeptIsAThousandthOfAMillimetre)
+{
+    struct Case {
+        double height; // kernel units
+        int points;
+    } cases[] = {{0.000002, 0}, {0.0000008, 8}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.height);
+        int32_t block = 0;
+        ASSERT_EQ(VKX_make_block(0.01, 0.02, c.height, &block), 0);
+        int points = 0;
+        for (tag_t face : faces_of_type(body_object(block), QF_MODL_PLANAR_FACE)) {
+            Piece held(face);
+            QF_BREP_geometry_t geometry = {};
+            geometry.kind = QF_BREP_PLANE;
+            WFI_ENTITY *face_record = new_record(710);
+            ASSERT_EQ(zq_loops_to_wf(face, &held.item, &geometry, WFI_PART_EXPORT, face_record), 0);
+            WFI_ENTITY *loop = loops_of(face_record).at(0);
+            for (int i = 1; i <= count_of(loop, 46); i++)
+                points += type_of(element<46>(loop, i)->curve) == 20 ? 1 : 0;
+        }
+        EXPECT_EQ(points, c.points);
+    }
+}
+
 // A cylinder gets two generator records (its circle over the face's u range and its ruling),
 // a cone and a sphere one, a plane one (the line from P(u min, v min) to P(u max, v min)) and a
 // B-surface none; each is a record used only by others and no curve object stays.
