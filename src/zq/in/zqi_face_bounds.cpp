@@ -73,22 +73,25 @@ tag_t space_curve(const QF_BREP_topology_t *fin, double flip_range[2])
     return curve;
 }
 
-// Element 46 of a kept curve: turned to run with the fin and read.
+// Element 46 of a kept curve: turned to run with the fin and read; *placed 1 once the element
+// is there (a curve that cannot be turned or read leaves the fin to a point record).
 int kept_curve(tag_t face, const QF_BREP_topology_t *fin, tag_t curve, const double range[2],
-               int part, WFI_ENTITY *loop)
+               int part, WFI_ENTITY *loop, int *placed)
 {
     tag_t turned = 0;
     int rc = flipcrv(curve, range, fin->sense, &turned);
     if (turned != curve) zqfb_delete_curve(curve);
     if (rc || !turned) {
-        if (turned != curve) zqfb_delete_curve(turned);
+        zqfb_delete_curve(turned);
         return rc;
     }
     WFI_ENTITY *record = nullptr;
     rc = zqfb_read_curve(face, turned, part, &record);
     if (rc || !record) return rc;
     WFI_LOOP_SEGMENT segment = {record, range[0], range[1]};
-    return zqfb_add(loop, 46, &segment, sizeof segment);
+    rc = zqfb_add(loop, 46, &segment, sizeof segment);
+    *placed = rc == 0;
+    return rc;
 }
 
 // The parameter point in the face's own parameters (the plane's shift taken back).
@@ -154,10 +157,10 @@ int fin_to_wf(tag_t face, const QF_BREP_geometry_t *g, const QF_BREP_topology_t 
     double range[2], point[3] = {0, 0, 0};
     tag_t uv_curve = 0;
     zq_trim_spline_to_wf(face, fin, fin->sense, &uv_curve, point);
+    int placed = 0;
     if (tag_t curve = space_curve(fin, range))
-        rc |= kept_curve(face, fin, curve, range, part, loop);
-    else
-        rc |= degenerate_point(face, g, uv_curve, point, part, loop);
+        rc |= kept_curve(face, fin, curve, range, part, loop, &placed);
+    if (!placed) rc |= degenerate_point(face, g, uv_curve, point, part, loop);
     return rc | plane_curve(face, uv_curve, point, part, loop);
 }
 
