@@ -188,6 +188,14 @@ bool build_shape(int32_t body, TopoDS_Shape &out, ShapeMap *map = nullptr,
 void add_projected_pcurve(const TopoDS_Edge &E, const TopoDS_Face &F,
                           const Handle(Geom_Surface) & surface, bool seam);
 void projected_pcurves_for(int32_t body);
+// The parameter-space curve of a curve over [a, b] lying on an elementary surface in one of its
+// own families (or on a plane), written down from the geometry; null when there is none.
+Handle(Geom2d_Curve) closed_form_pcurve(const Handle(Geom_Curve) & curve, double a, double b,
+                                        const Handle(Geom_Surface) & surface);
+// The curve on the far side of the surface's period for a seam's closed-form curve; null when
+// pc does not run along the seam.
+Handle(Geom2d_Curve) other_side_of_seam(const Handle(Geom_Surface) & surface,
+                                        const Handle(Geom2d_Curve) & pc, double a, double b);
 // The shape of a sheet body's shells: the shell itself, or a compound of them.
 TopoDS_Shape sheet_shape(const std::vector<TopoDS_Shell> &shells);
 // True when the two faces are certainly farther apart than gap (a safe bound of each, refined

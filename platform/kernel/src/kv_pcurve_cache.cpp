@@ -1,4 +1,5 @@
-// Parameter-space curves made by projecting an edge's curve onto a face's surface, kept by what
+// Parameter-space curves made by projecting an edge's curve onto a face's surface (or written down
+// in closed form where the curve lies on the surface in one of its own families), kept by what
 // they were made from. A body's shape is built again for every check of the staged repair,
 // and most of its edges and faces come out of a repair pass as they went in: their curves are
 // projected once. The model never changes a curve or surface object in place, and every entry
@@ -43,6 +44,24 @@ Projections &projections()
 {
     static Projections p;
     return p;
+}
+
+// Gives the edge its closed-form curve on the face (both sides, for a seam) where it has one.
+bool closed_form(const TopoDS_Edge &fwd, const TopoDS_Face &F, const Handle(Geom_Curve) & c,
+                 double a, double b, const Handle(Geom_Surface) & surface, bool seam)
+{
+    Handle(Geom2d_Curve) pc = closed_form_pcurve(c, a, b, surface);
+    if (pc.IsNull()) return false;
+    BRep_Builder B;
+    if (seam) {
+        Handle(Geom2d_Curve) other = other_side_of_seam(surface, pc, a, b);
+        if (other.IsNull()) return false;
+        B.UpdateEdge(fwd, pc, other, F, 0.0);
+    } else {
+        B.UpdateEdge(fwd, pc, F, 0.0);
+    }
+    B.Range(fwd, F, a, b);
+    return true;
 }
 
 } // namespace
@@ -92,7 +111,7 @@ void add_projected_pcurve(const TopoDS_Edge &E, const TopoDS_Face &F,
         return;
     }
     // What the projection leaves on the edge is kept, whatever it reports.
-    sfe.FixAddPCurve(E, F, seam, 1e-7);
+    if (!closed_form(fwd, F, c, a, b, surface, seam)) sfe.FixAddPCurve(E, F, seam, 1e-7);
     Projection pr{c,
                   surface,
                   {},
