@@ -30,55 +30,7 @@ bool range_2d(const Handle(Geom2d_Curve)& c1, const Handle(Geom2d_Curve)& c2, gp
 gp_Pnt P3(const double* v);
 void put3(double* out, const gp_XYZ& v);
 
-// Surface parameters of a point near the surface (closed form on analytic surfaces).
-// The analysis of a surface keeps the search grid it builds on its first projection. Analyses
-// are kept for the surfaces asked about, since a body check and every stage of a repair project
-// many points onto the surfaces of its faces in turn. The model never changes a surface object
-// in place (an edit makes a new one), so an analysis stays good for as long as its surface
-// lives; each entry holds its surface, so a surface's address is never reused while it is
-// cached. When the cache grows, the analyses of surfaces that no live entity holds any more go.
-static Handle(ShapeAnalysis_Surface) surface_analysis(const Handle(Geom_Surface)& s) {
-  struct Cached {
-    Handle(Geom_Surface) surface;
-    Handle(ShapeAnalysis_Surface) analysis;
-  };
-  static std::unordered_map<const Geom_Surface*, Cached> cache;
-  static size_t sweep_at = 256;
-  if (cache.size() >= sweep_at) {
-    std::unordered_set<const Geom_Surface*> live;
-    for (const Entity& e : S().ents)
-      if (e.alive && !e.surf.IsNull()) live.insert(e.surf.get());
-    std::erase_if(cache, [&](const auto& kv) { return !live.count(kv.first); });
-    if (cache.size() >= 4096) cache.clear();
-    sweep_at = std::max<size_t>(256, 2 * cache.size());
-  }
-  Cached& c = cache[s.get()];
-  if (c.analysis.IsNull()) c = {s, new ShapeAnalysis_Surface(s)};
-  return c.analysis;
-}
-
-bool surface_uv(const Handle(Geom_Surface)& s, const gp_Pnt& p, double& u, double& v, double& dist) {
-  Handle(ShapeAnalysis_Surface) sas = surface_analysis(s);
-  gp_Pnt2d uv = sas->ValueOfUV(p, 1e-9);
-  u = uv.X();
-  v = uv.Y();
-  dist = sas->Gap();
-  return true;
-}
-
-// Surface parameters of a point found by a local search from the parameters of a point near
-// it (a neighbour along the same edge or face), without the whole surface's search grid. A
-// point the local search leaves farther than within from the surface is searched for over the
-// whole surface, so whether a point lies within that distance is told as surface_uv tells it.
-bool surface_uv_near(const Handle(Geom_Surface)& s, const gp_Pnt& p, double su, double sv, double within, double& u,
-                     double& v, double& dist) {
-  Handle(ShapeAnalysis_Surface) sas = surface_analysis(s);
-  gp_Pnt2d uv = sas->NextValueOfUV(gp_Pnt2d(su, sv), p, within / 2, within);
-  u = uv.X();
-  v = uv.Y();
-  dist = s->Value(u, v).Distance(p);
-  return true;
-}
+bool surface_uv(const Handle(Geom_Surface)& s, const gp_Pnt& p, double& u, double& v, double& dist);
 
 // Parameter of the point of a curve nearest to p.
 bool curve_param(const Handle(Geom_Curve)& c, const gp_Pnt& p, double& t, double& dist) {

@@ -188,6 +188,9 @@ bool build_shape(int32_t body, TopoDS_Shape &out, ShapeMap *map = nullptr,
 void add_projected_pcurve(const TopoDS_Edge &E, const TopoDS_Face &F,
                           const Handle(Geom_Surface) & surface, bool seam);
 void projected_pcurves_for(int32_t body);
+// Drops what the surface searches keep (search grids, points found) when another body than the
+// one they were kept for is built.
+void surface_searches_for(int32_t body);
 // The parameter-space curve of a curve over [a, b] lying on an elementary surface in one of its
 // own families (or on a plane), written down from the geometry; null when there is none.
 Handle(Geom2d_Curve) closed_form_pcurve(const Handle(Geom_Curve) & curve, double a, double b,

@@ -375,6 +375,7 @@ bool build_shape(int32_t body, TopoDS_Shape &out, ShapeMap *map, std::string *wh
         return false;
     }
     projected_pcurves_for(body);
+    surface_searches_for(body);
     ShapeBuilder sb{{}, {}, {}, map, why};
     BRep_Builder &B = sb.B;
     std::vector<TopoDS_Shell> shells;
