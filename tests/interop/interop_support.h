@@ -4,6 +4,8 @@
 
 #include <TopoDS_Shape.hxx>
 
+#include <array>
+#include <functional>
 #include <string>
 
 #include "cadapi/qf.h"
@@ -16,5 +18,34 @@ std::string make_home(const std::string &tag);
 // The kernel body of a CAD body object as a shape, lengths in metres; a null shape when the
 // body cannot be saved.
 TopoDS_Shape body_shape(tag_t body);
+
+using Point = std::array<double, 3>;
+
+// A placement: q = R p + t, R by rows.
+struct Placement {
+    double r[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    double t[3] = {0, 0, 0};
+    Point apply(const Point &p) const;
+    // This placement after inner: p -> this (inner (p)).
+    Placement after(const Placement &inner) const;
+};
+
+// One object met by walk_parts: the part that holds it, the part file's name, the object with
+// its CAD type and subtype, the part's placement in the top part and its depth below it.
+struct Visit {
+    tag_t part;
+    std::string leaf;
+    tag_t object;
+    int type, subtype;
+    const Placement &at;
+    int depth;
+};
+
+// Every object of part and, through its components, of every part below it (at most 16 deep)
+// given to visit with its part's placement. A component's translation is multiplied by its
+// parent part's length in millimetres when translations_in_mm, else taken as it stands.
+// Components without their data or part, and too deep a nesting, are told in *problems.
+void walk_parts(tag_t part, const Placement &at, int depth, bool translations_in_mm,
+                std::string *problems, const std::function<void(const Visit &)> &visit);
 
 } // namespace interop

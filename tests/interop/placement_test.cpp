@@ -39,30 +39,8 @@ using namespace e2e;
 
 namespace {
 
-using Point = std::array<double, 3>;
-// A placement: q = R p + t, R by rows.
-struct Placement {
-    double r[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    double t[3] = {0, 0, 0};
-    Point apply(const Point &p) const
-    {
-        Point q;
-        for (int i = 0; i < 3; i++) q[i] = r[i][0] * p[0] + r[i][1] * p[1] + r[i][2] * p[2] + t[i];
-        return q;
-    }
-    // This placement after inner: p -> this (inner (p)).
-    Placement after(const Placement &inner) const
-    {
-        Placement c;
-        for (int i = 0; i < 3; i++) {
-            for (int j = 0; j < 3; j++)
-                c.r[i][j] =
-                    r[i][0] * inner.r[0][j] + r[i][1] * inner.r[1][j] + r[i][2] * inner.r[2][j];
-            c.t[i] = r[i][0] * inner.t[0] + r[i][1] * inner.t[1] + r[i][2] * inner.t[2] + t[i];
-        }
-        return c;
-    }
-};
+using interop::Placement;
+using interop::Point;
 
 constexpr double EPS = 1e-9; // adaptive integration tolerance
 
@@ -109,59 +87,34 @@ std::vector<Where> reference_solids(const std::string &path)
 struct Walk {
     std::vector<Where> solids;            // placed, in the top part's units
     std::map<std::string, int> instances; // part file name -> instances it holds
-    std::set<tag_t> counted;              // parts whose instances are counted
+    std::set<tag_t> counted;              // instances already counted
     int top_groups = 0;                   // groups of the top part
     std::string problems;
 };
 
-std::string leaf(const std::string &path) { return fs::path(path).filename().string(); }
-
 // The solids of part and of its components, placed by at.
-void walk(tag_t part, const Placement &at, double to_part, int depth, Walk *w)
+void walk(tag_t part, const Placement &at, double to_part, Walk *w)
 {
-    if (depth > 16) {
-        w->problems += "components nested too deep\n";
-        return;
-    }
-    char name[QF_MAX_FSPEC_LEN + 1] = "";
-    QF_PART_ask_part_name(part, name);
-    bool first_visit = w->counted.insert(part).second;
-    for (tag_t t = QF_OBJ_cycle_all(part, 0); t; t = QF_OBJ_cycle_all(part, t)) {
-        int type = 0, sub = 0;
-        QF_OBJ_ask_type_and_subtype(t, &type, &sub);
-        if (type == QF_solid_type && sub == QF_solid_body_subtype) {
+    interop::walk_parts(part, at, 0, false, &w->problems, [&](const interop::Visit &v) {
+        if (v.type == QF_solid_type && v.subtype == QF_solid_body_subtype) {
             int btype = 0;
-            QF_MODL_ask_body_type(t, &btype);
-            if (btype != QF_MODL_SOLID_BODY) continue;
-            TopoDS_Shape shape = interop::body_shape(t);
+            QF_MODL_ask_body_type(v.object, &btype);
+            if (btype != QF_MODL_SOLID_BODY) return;
+            TopoDS_Shape shape = interop::body_shape(v.object);
             if (shape.IsNull()) {
-                w->problems += leaf(name) + ": a solid whose body cannot be read\n";
-                continue;
+                w->problems += v.leaf + ": a solid whose body cannot be read\n";
+                return;
             }
             Where local = where_of(shape, to_part);
-            w->solids.push_back({at.apply(local.centroid), at.apply(local.vertices), local.volume});
-        } else if (type == QF_group_type) {
-            w->top_groups += depth == 0;
-        } else if (type == QF_component_type) {
-            if (first_visit) ++w->instances[leaf(name)];
-            double origin[3], m[9], tr[4][4];
-            if (QF_ASSEM_ask_component_data(t, nullptr, nullptr, nullptr, origin, m, tr) != 0) {
-                w->problems += leaf(name) + ": an instance without its data\n";
-                continue;
-            }
-            tag_t child = QF_ASSEM_ask_prototype_of_occ(t);
-            if (!child) {
-                w->problems += leaf(name) + ": an instance whose part is not loaded\n";
-                continue;
-            }
-            Placement local;
-            for (int i = 0; i < 3; i++) {
-                for (int j = 0; j < 3; j++) local.r[i][j] = tr[i][j];
-                local.t[i] = tr[i][3];
-            }
-            walk(child, at.after(local), to_part, depth + 1, w);
+            w->solids.push_back(
+                {v.at.apply(local.centroid), v.at.apply(local.vertices), local.volume});
+        } else if (v.type == QF_group_type) {
+            w->top_groups += v.depth == 0;
+        } else if (v.type == QF_component_type) {
+            // Each instance is counted once, however often its part is placed.
+            if (w->counted.insert(v.object).second) ++w->instances[v.leaf];
         }
-    }
+    });
 }
 
 double distance(const Point &a, const Point &b)
@@ -272,7 +225,7 @@ protected:
         QF_PART_free_load_status(&st);
         int units = 0;
         QF_PART_ask_units(top, &units);
-        walk(top, Placement{}, units == QF_PART_ENGLISH ? 1.0 / 0.0254 : 1000.0, 0, &w);
+        walk(top, Placement{}, units == QF_PART_ENGLISH ? 1.0 / 0.0254 : 1000.0, &w);
         QF_PART_close_all();
         return w;
     }

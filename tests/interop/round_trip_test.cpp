@@ -55,34 +55,11 @@ using namespace e2e;
 
 namespace {
 
-using Point = std::array<double, 3>;
+using interop::Placement;
+using interop::Point;
 
 constexpr double EPS = 1e-9; // adaptive integration tolerance
 constexpr double REL = 1e-6; // relative agreement of volumes
-
-// A placement: q = R p + t, R by rows.
-struct Placement {
-    double r[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    double t[3] = {0, 0, 0};
-    Point apply(const Point &p) const
-    {
-        Point q;
-        for (int i = 0; i < 3; i++) q[i] = r[i][0] * p[0] + r[i][1] * p[1] + r[i][2] * p[2] + t[i];
-        return q;
-    }
-    // This placement after inner: p -> this (inner (p)).
-    Placement after(const Placement &inner) const
-    {
-        Placement c;
-        for (int i = 0; i < 3; i++) {
-            for (int j = 0; j < 3; j++)
-                c.r[i][j] =
-                    r[i][0] * inner.r[0][j] + r[i][1] * inner.r[1][j] + r[i][2] * inner.r[2][j];
-            c.t[i] = r[i][0] * inner.t[0] + r[i][1] * inner.t[1] + r[i][2] * inner.t[2] + t[i];
-        }
-        return c;
-    }
-};
 
 // One placed solid: its size and place, its colour and its faces' own colours (as keys of the
 // CAD palette, "" for none) and the layers it is on.
@@ -355,56 +332,27 @@ void sheet_faces(tag_t body, const TopoDS_Shape &shape, const Placement &at, con
 
 // The solids of part and of its components, placed by at, in millimetres (the kernel's lengths
 // are metres, an instance's translation is in its parent part's units).
-void part_walk(tag_t part, const Placement &at, int depth, Walk *w)
+void part_walk(tag_t part, const Placement &at, Walk *w)
 {
-    if (depth > 16) {
-        w->problems += "components nested too deep\n";
-        return;
-    }
-    char name[QF_MAX_FSPEC_LEN + 1] = "";
-    QF_PART_ask_part_name(part, name);
-    int units = 0;
-    QF_PART_ask_units(part, &units);
-    const double unit = units == QF_PART_ENGLISH ? 25.4 : 1.0;
-    for (tag_t t = QF_OBJ_cycle_all(part, 0); t; t = QF_OBJ_cycle_all(part, t)) {
-        int type = 0, sub = 0;
-        QF_OBJ_ask_type_and_subtype(t, &type, &sub);
-        if (type == QF_solid_type && sub == QF_solid_body_subtype) {
-            int btype = 0;
-            QF_MODL_ask_body_type(t, &btype);
-            TopoDS_Shape shape = interop::body_shape(t);
-            if (shape.IsNull()) {
-                w->problems += leaf(name) + ": a body that cannot be read\n";
-                continue;
-            }
-            Placed p;
-            cad_look(t, &p);
-            if (btype == QF_MODL_SOLID_BODY && !w->faces_of_solids) {
-                measure(shape, 1000.0, at, &p);
-                p.where = leaf(name) + " solid " + std::to_string(w->solids.size() + 1);
-                w->solids.push_back(p);
-                continue;
-            }
-            sheet_faces(t, shape, at, p, leaf(name), w);
-        } else if (type == QF_component_type) {
-            double origin[3], m[9], tr[4][4];
-            if (QF_ASSEM_ask_component_data(t, nullptr, nullptr, nullptr, origin, m, tr) != 0) {
-                w->problems += leaf(name) + ": an instance without its data\n";
-                continue;
-            }
-            tag_t child = QF_ASSEM_ask_prototype_of_occ(t);
-            if (!child) {
-                w->problems += leaf(name) + ": an instance whose part is not loaded\n";
-                continue;
-            }
-            Placement local;
-            for (int i = 0; i < 3; i++) {
-                for (int j = 0; j < 3; j++) local.r[i][j] = tr[i][j];
-                local.t[i] = tr[i][3] * unit;
-            }
-            part_walk(child, at.after(local), depth + 1, w);
+    interop::walk_parts(part, at, 0, true, &w->problems, [&](const interop::Visit &v) {
+        if (v.type != QF_solid_type || v.subtype != QF_solid_body_subtype) return;
+        int btype = 0;
+        QF_MODL_ask_body_type(v.object, &btype);
+        TopoDS_Shape shape = interop::body_shape(v.object);
+        if (shape.IsNull()) {
+            w->problems += v.leaf + ": a body that cannot be read\n";
+            return;
         }
-    }
+        Placed p;
+        cad_look(v.object, &p);
+        if (btype == QF_MODL_SOLID_BODY && !w->faces_of_solids) {
+            measure(shape, 1000.0, v.at, &p);
+            p.where = v.leaf + " solid " + std::to_string(w->solids.size() + 1);
+            w->solids.push_back(p);
+            return;
+        }
+        sheet_faces(v.object, shape, v.at, p, v.leaf, w);
+    });
 }
 
 // The placed solids reached from the top part file.
@@ -420,7 +368,7 @@ Walk part_solids(const std::string &top, bool faces_of_solids = false)
     }
     if (st.failed) w.problems += "components of the top part did not load\n";
     QF_PART_free_load_status(&st);
-    part_walk(part, Placement{}, 0, &w);
+    part_walk(part, Placement{}, &w);
     QF_PART_close_all();
     return w;
 }
