@@ -751,7 +751,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"trj12_is1-oc-214.stp", 300, 0, 0,
              "the AP214 category 'part' is not one of AP203: the export writes its replacement",
              "PRPC2_NAME"},
-        Case{"NIST_MBE_PMI_11.stp", 300, 0, 0, ""}),
+        Case{"NIST_MBE_PMI_11.stp", 300, 0, 0, ""}, Case{"NIST_MBE_PMI_6.stp", 900, 0, 0, ""}),
     [](const testing::TestParamInfo<Case> &i) {
         std::string n = i.param.file;
         n = n.substr(0, n.find('.'));
