@@ -70,6 +70,22 @@ tag_t face_of_type(tag_t body, int type)
     return 0;
 }
 
+// The one face of the sheet offset 2 mm from the face.
+tag_t offset_face(tag_t face)
+{
+    QF_list_p_t list = nullptr;
+    tag_t sheet = 0;
+    EXPECT_EQ(QF_MODL_create_list(&list), 0);
+    EXPECT_EQ(QF_MODL_put_list_item(list, face), 0);
+    EXPECT_EQ(QF_MODL_create_face_offset("2", list, &sheet), 0);
+    QF_MODL_delete_list(&list);
+    std::vector<tag_t> faces = faces_of(sheet);
+    int kind = 0;
+    if (faces.size() != 1 || QF_MODL_ask_face_type(faces[0], &kind) != 0) return 0;
+    EXPECT_EQ(kind, QF_MODL_OFFSET_FACE);
+    return faces[0];
+}
+
 // The one face of a sheet of the surface over the box.
 tag_t sheet_face(int32_t surface, double u0, double u1, double v0, double v1)
 {
@@ -165,6 +181,9 @@ TEST_F(FaceSurfaces, EachFaceKindGetsItsSurfaceRecord)
         {"sphere", face_of_type(body_object(sphere), QF_MODL_SPHERICAL_FACE), 180, 10},
         {"torus", sheet_face(torus, 0, 1, 0, 1), 420, 30},
         {"plane", face_of_type(body_object(cylinder), QF_MODL_PLANAR_FACE), 200, 0},
+        // An offset face has no record of its own kind: it is approximated as a B-surface.
+        {"offset", offset_face(face_of_type(body_object(cylinder), QF_MODL_CYLINDRICAL_FACE)),
+         430, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
