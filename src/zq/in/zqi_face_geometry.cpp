@@ -8,16 +8,9 @@
 #include "cadapi/qf_legacy.h"
 #include "kvkernel/vk.h"
 #include "zqi_faces.h"
+#include "zqi_face_bounds.h"
 #include "zqi_face_surf.h"
 #include "zqi_geometry.h"
-
-extern "C" {
-// Generator curves and boundary loops of the face, where the build has them.
-int zq_gen_crvs_to_wf(tag_t face, const QF_BREP_geometry_t *geometry, const double box[4], int part,
-                      WFI_ENTITY *surface) __attribute__((weak));
-int zq_loops_to_wf(tag_t face, const QF_BREP_topology_t *piece, const QF_BREP_geometry_t *geometry,
-                   int part, WFI_ENTITY *face_record) __attribute__((weak));
-}
 
 namespace {
 
@@ -131,8 +124,8 @@ int face_parts(tag_t face, const QF_BREP_topology_t *piece, const QF_BREP_geomet
     if (st == 0) st = wfi264(face, SOURCE_FACE, face_type, surface);
     WFI_ENTITY_REF ref = {surface};
     if (st == 0) st = zqi_put_elements(record, 123, 1, &ref);
-    if (st == 0 && zq_gen_crvs_to_wf) st = zq_gen_crvs_to_wf(face, g, box, part, surface);
-    if (st == 0 && zq_loops_to_wf) st = zq_loops_to_wf(face, piece, g, part, record);
+    if (st == 0) st = zq_gen_crvs_to_wf(face, g, box, part, surface);
+    if (st == 0) st = zq_loops_to_wf(face, piece, g, part, record);
     const int32_t loops[3] = {piece->num_children, 1, piece->num_children - 1};
     if (st == 0) st = zqi_put_elements(record, 40, 3, loops);
     if (st == 0) st = zqif540X(face, record);
