@@ -197,6 +197,35 @@ TEST(ClosedFormPcurve, CurvesOfNoFamilyOfTheSurfaceAreLeftToProjection)
     }
 }
 
+// A meridian circle framed from the sphere's pole has points whose closed-form parameters can
+// run past the poles (the same points again): such a curve must be refused or brought inside the
+// sphere's parameter bounds, agreeing with general projection.
+TEST(ClosedFormPcurve, SphereCurvesStayWithinThePoles)
+{
+    Handle(Geom_Surface) s = sphere();
+    gp_Ax3 f = tilted();
+    for (double sense : {1.0, -1.0}) {
+        gp_Ax2 meridian(f.Location(), gp_Dir(gp_Vec(f.YDirection()) * sense), f.Direction());
+        Handle(Geom_Curve) c = new Geom_Circle(meridian, 5.0);
+        for (auto [a, b] : {std::pair{0.2, 1.4}, {1.8, 3.0}, {3.3, 4.6}, {4.9, 6.1}}) {
+            SCOPED_TRACE(testing::Message() << "sense " << sense << " over " << a << ", " << b);
+            Handle(Geom2d_Curve) pc = kv::closed_form_pcurve(c, a, b, s);
+            if (pc.IsNull()) continue;
+            Handle(ShapeConstruct_ProjectCurveOnSurface) general =
+                new ShapeConstruct_ProjectCurveOnSurface;
+            general->Init(s, 1e-7);
+            Handle(Geom2d_Curve) g;
+            ASSERT_TRUE(general->Perform(c, a, b, g));
+            for (int i = 0; i <= 10; i++) {
+                double t = a + (b - a) * i / 10;
+                gp_Pnt2d uv = pc->Value(t);
+                EXPECT_LE(std::abs(uv.Y()), M_PI / 2 + 1e-9) << "at " << t;
+                EXPECT_LT(distance_up_to_periods(s, uv, g->Value(t)), 1e-6) << "at " << t;
+            }
+        }
+    }
+}
+
 // A seam's two curves lie a period apart and both on the surface; a ruling that is not the
 // seam has no other side.
 TEST(ClosedFormPcurve, SeamSidesLieOnePeriodApart)

@@ -97,13 +97,20 @@ Handle(Geom2d_Curve) parameter_line(const GeomAdaptor_Surface &as, const GeomAda
     }
 }
 
-// Whether the surface over the parameter curve runs along the edge's curve over [a, b].
+// Whether the surface over the parameter curve runs along the edge's curve over [a, b], inside
+// the surface's bounds where it is not periodic (a sphere's points beyond its poles are its
+// points again, but not where the surface's parameters lie).
 bool lies_on(const Handle(Geom_Curve) & c, double a, double b, const Handle(Geom_Surface) & s,
              const Handle(Geom2d_Curve) & pc)
 {
+    double u1, u2, v1, v2;
+    s->Bounds(u1, u2, v1, v2);
+    auto inside = [](double x, double lo, double hi) { return x >= lo - 1e-9 && x <= hi + 1e-9; };
     for (int i = 0; i <= 8; i++) {
         double t = a + (b - a) * i / 8;
         gp_Pnt2d uv = pc->Value(t);
+        if (!s->IsUPeriodic() && !inside(uv.X(), u1, u2)) return false;
+        if (!s->IsVPeriodic() && !inside(uv.Y(), v1, v2)) return false;
         if (s->Value(uv.X(), uv.Y()).Distance(c->Value(t)) > EXACT) return false;
     }
     return true;
