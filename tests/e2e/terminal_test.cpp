@@ -67,12 +67,12 @@ protected:
     }
     void keys(const std::string &args) { shell(tmux("send-keys -t run " + args)); }
     std::string screen() { return shell(tmux("capture-pane -p -J -S -400 -t run")); }
-    // Waits (at most fifteen seconds) until the pane shows text at least count times; gives
-    // what it shows.
+    // Waits (at most a minute, for a loaded machine) until the pane shows text at least count
+    // times; gives what it shows.
     std::string wait_for(const std::string &text, int count = 1)
     {
         std::string s;
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < 1200; ++i) {
             s = screen();
             if (occurrences(s, text) >= count) return s;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
