@@ -414,20 +414,20 @@ TEST_F(Assembly, ImmediateComponentsAreThePartsOwnOccurrences)
     ASSERT_EQ(QF_PART_new(path("mid").c_str(), QF_PART_METRIC, &mid), 0);
     const double o[3] = {0, 0, 0}, xy[6] = {1, 0, 0, 0, 1, 0};
     tag_t in_mid = 0;
-    ASSERT_EQ(QF_ASSEM_add_part_to_assembly(mid, path("leaf").c_str(), "", "L", o, xy, -1,
-                                            &in_mid, nullptr),
+    ASSERT_EQ(QF_ASSEM_add_part_to_assembly(mid, path("leaf").c_str(), "", "L", o, xy, -1, &in_mid,
+                                            nullptr),
               0);
     ASSERT_EQ(QF_PART_save(), 0);
     tag_t top = 0;
     ASSERT_EQ(QF_PART_new(path("top").c_str(), QF_PART_METRIC, &top), 0);
     tag_t i1 = 0, i2 = 0;
-    ASSERT_EQ(QF_ASSEM_add_part_to_assembly(top, path("mid").c_str(), "", "M", o, xy, -1, &i1,
-                                            nullptr),
-              0);
+    ASSERT_EQ(
+        QF_ASSEM_add_part_to_assembly(top, path("mid").c_str(), "", "M", o, xy, -1, &i1, nullptr),
+        0);
     make_point(2, 0, 0);
-    ASSERT_EQ(QF_ASSEM_add_part_to_assembly(top, path("leaf").c_str(), "", "L2", o, xy, -1, &i2,
-                                            nullptr),
-              0);
+    ASSERT_EQ(
+        QF_ASSEM_add_part_to_assembly(top, path("leaf").c_str(), "", "L2", o, xy, -1, &i2, nullptr),
+        0);
     tag_t occ1 = 0, occ2 = 0;
     ASSERT_EQ(QF_ASSEM_ask_part_occ_of_inst(0, i1, &occ1), 0);
     ASSERT_EQ(QF_ASSEM_ask_part_occ_of_inst(0, i2, &occ2), 0);

@@ -887,8 +887,7 @@ TEST_F(PartFiles, PatternsComeBackWithTheirData)
     ASSERT_EQ(QF_PART_new(path("patterned").c_str(), QF_PART_METRIC, &part), 0);
     const double matrix[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1}, origin[3] = {10, -20, 5.5};
     tag_t pattern = 0;
-    ASSERT_EQ(QF_TEST_create_pattern("ARRAY", "bolt.prt", matrix, origin, 2.5, 3, 7, &pattern),
-              0);
+    ASSERT_EQ(QF_TEST_create_pattern("ARRAY", "bolt.prt", matrix, origin, 2.5, 3, 7, &pattern), 0);
     make_point(1, 2, 3);
     ASSERT_EQ(QF_PART_save(), 0);
     ASSERT_EQ(QF_PART_close_all(), 0);

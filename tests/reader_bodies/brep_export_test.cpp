@@ -503,9 +503,9 @@ int32_t loopless_sphere(const double centre[3], double r)
     VKX_list_put_ints(cl, 0, 3, kids);
     int32_t body = 0, created = 0, face = 0;
     int state = 0, offending = 0;
-    EXPECT_EQ(VKX_body_create_from_lists(VKX_BODY_SOLID, tl, il, cl, &body, &created, &state,
-                                         &offending),
-              0);
+    EXPECT_EQ(
+        VKX_body_create_from_lists(VKX_BODY_SOLID, tl, il, cl, &body, &created, &state, &offending),
+        0);
     EXPECT_EQ(state, VKX_TOPOL_OK);
     EXPECT_EQ(VKX_list_get_ints(created, 3, 1, &face), 0);
     VK_AXIS2_sf_t basis = {{centre[0], centre[1], centre[2]}, {0, 0, 1}, {1, 0, 0}};

@@ -182,8 +182,8 @@ TEST_F(FaceSurfaces, EachFaceKindGetsItsSurfaceRecord)
         {"torus", sheet_face(torus, 0, 1, 0, 1), 420, 30},
         {"plane", face_of_type(body_object(cylinder), QF_MODL_PLANAR_FACE), 200, 0},
         // An offset face has no record of its own kind: it is approximated as a B-surface.
-        {"offset", offset_face(face_of_type(body_object(cylinder), QF_MODL_CYLINDRICAL_FACE)),
-         430, 0},
+        {"offset", offset_face(face_of_type(body_object(cylinder), QF_MODL_CYLINDRICAL_FACE)), 430,
+         0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -241,8 +241,8 @@ struct ObjectWriter {
         // A file that could not be read back is not written: links the loader requires must be
         // to objects of this part.
         const int kind = stored_type(o);
-        bool needs_matrix = kind == QF_circle_type || kind == QF_conic_type ||
-                            kind == QF_coordinate_system_type;
+        bool needs_matrix =
+            kind == QF_circle_type || kind == QF_conic_type || kind == QF_coordinate_system_type;
         if ((needs_matrix && !ref(o->matrix)) ||
             (o->type == QF_component_type && (!o->comp || !ref(o->comp->instance))))
             throw FileError{W};

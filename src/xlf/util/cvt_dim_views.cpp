@@ -190,7 +190,8 @@ int move_all(int type, bool *moved)
         if (wfi_element<106>(e, 1, &owner) != 0 || !owner || !owner->entity) continue;
         if (count_of(owner->entity, 109) == 0) continue;
         int16_t *flag = nullptr;
-        if (type == WFI_TYPE_NOTE && wfi_element<38>(owner->entity, 1, &flag) == 0 && flag && *flag == 1)
+        if (type == WFI_TYPE_NOTE && wfi_element<38>(owner->entity, 1, &flag) == 0 && flag &&
+            *flag == 1)
             continue;
         rc |= Move_Dim_to_View(e);
         *moved = true;

@@ -180,7 +180,8 @@ int cre_wfi_lst(int32_t body, WFI_ENTITY **body_record, int32_t types, int32_t l
             if (other == item_of.end() || !records[other->second]) continue;
             int other_type = 0;
             WFI_ENTITY_REF *ref = nullptr;
-            if (wfi230(records[other->second], &other_type) == 0 && other_type == WFI_TYPE_KV_CURVE_ON_SURFACE &&
+            if (wfi230(records[other->second], &other_type) == 0 &&
+                other_type == WFI_TYPE_KV_CURVE_ON_SURFACE &&
                 wfi_element<111>(records[other->second], 1, &ref) == 0 && ref)
                 ref->entity = records[i];
         }

@@ -102,8 +102,8 @@ int get_surf_knots(int32_t bsurf, double u_knots[2], double v_knots[2])
 {
     int32_t poles = 0, uk = 0, vk = 0, props = 0;
     int dim = 0, u_order = 0, v_order = 0, nu = 0, nv = 0, n_props = 0, sense = 0, ifail = 0;
-    oubsps_(&bsurf, &poles, &dim, &u_order, &v_order, &nu, &nv, &uk, &vk, &props, &n_props,
-            &sense, &ifail);
+    oubsps_(&bsurf, &poles, &dim, &u_order, &v_order, &nu, &nv, &uk, &vk, &props, &n_props, &sense,
+            &ifail);
     if (ifail == 0) {
         int u_count = list_holds(props, n_props, PERIODIC_U) ? nu + 1 : nu + u_order;
         int v_count = list_holds(props, n_props, PERIODIC_V) ? nv + 1 : nv + v_order;
