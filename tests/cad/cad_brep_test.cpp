@@ -8,6 +8,7 @@
 #include "cadapi/brep.h"
 #include "kvkernel/vk.h"
 #include "kvkernel/vkx_model.h"
+#include "zq_test_faces.h"
 
 namespace {
 
@@ -30,19 +31,7 @@ protected:
     {
         tag_t body = 0;
         EXPECT_EQ(QF_KV_create_obj_from_kv_tag(kernel, &body), 0);
-        QF_list_p_t faces = nullptr;
-        int n = 0;
-        EXPECT_EQ(QF_MODL_ask_body_faces(body, &faces), 0);
-        QF_MODL_ask_list_count(faces, &n);
-        tag_t found = 0;
-        for (int i = 0; i < n && !found; i++) {
-            tag_t f = 0;
-            int k = 0;
-            QF_MODL_ask_list_item(faces, i, &f);
-            if (QF_MODL_ask_face_type(f, &k) == 0 && k == kind) found = f;
-        }
-        QF_MODL_delete_list(&faces);
-        return found;
+        return zqtest::first_face_of_type(body, kind);
     }
 };
 

@@ -18,6 +18,7 @@
 #include "zqi_face_bounds.h"
 #include "xlf_eval.h"
 #include "zqi_road.h"
+#include "zq_test_faces.h"
 
 using namespace bodiestest;
 
@@ -91,30 +92,6 @@ struct Piece {
     explicit Piece(tag_t face) : item(piece_of(face)) {}
     ~Piece() { free_piece(&item); }
 };
-
-// A list of the CAD interface deleted however the test ends.
-struct List {
-    QF_list_p_t list = nullptr;
-    ~List() { QF_MODL_delete_list(&list); }
-};
-
-// The faces of a body object of the given face type.
-std::vector<tag_t> faces_of_type(tag_t body, int type)
-{
-    QF_list_p_t faces = nullptr;
-    int n = 0;
-    EXPECT_EQ(QF_MODL_ask_body_faces(body, &faces), 0);
-    QF_MODL_ask_list_count(faces, &n);
-    std::vector<tag_t> out;
-    for (int i = 0; i < n; i++) {
-        tag_t f = 0;
-        int t = 0;
-        QF_MODL_ask_list_item(faces, i, &f);
-        if (QF_MODL_ask_face_type(f, &t) == 0 && t == type) out.push_back(f);
-    }
-    QF_MODL_delete_list(&faces);
-    return out;
-}
 
 // The number of objects of a type in the work part.
 int objects_of_type(int type)
@@ -200,7 +177,7 @@ TEST_F(FaceBounds, PlanarFaceLoopChainsItsFinsAndLeavesNoCurves)
     int32_t block = 0;
     ASSERT_EQ(VKX_make_block(0.01, 0.02, 0.03, &block), 0);
     tag_t body = body_object(block);
-    std::vector<tag_t> planes = faces_of_type(body, QF_MODL_PLANAR_FACE);
+    std::vector<tag_t> planes = zqtest::body_faces(body, QF_MODL_PLANAR_FACE);
     ASSERT_EQ(planes.size(), 6u);
     const std::vector<int> before = curve_counts();
     const int loops_read = zqi_ask_read_count(72);
@@ -263,7 +240,7 @@ TEST_F(FaceBounds, ShortEdgeBecomesAPointRecord)
     ASSERT_EQ(VKX_make_block(0.01, 0.02, 0.0000008, &block), 0); // 0.0008 mm high
     tag_t body = body_object(block);
     int points = 0, lines = 0;
-    for (tag_t face : faces_of_type(body, QF_MODL_PLANAR_FACE)) {
+    for (tag_t face : zqtest::body_faces(body, QF_MODL_PLANAR_FACE)) {
         Piece held(face);
         QF_BREP_topology_t &piece = held.item;
         QF_BREP_geometry_t geometry = {};
@@ -308,7 +285,7 @@ TEST_F(FaceBoundsInch, ShortestCurveKeptIsAThousandthOfAMillimetre)
         int32_t block = 0;
         ASSERT_EQ(VKX_make_block(0.01, 0.02, c.height, &block), 0);
         int points = 0;
-        for (tag_t face : faces_of_type(body_object(block), QF_MODL_PLANAR_FACE)) {
+        for (tag_t face : zqtest::body_faces(body_object(block), QF_MODL_PLANAR_FACE)) {
             Piece held(face);
             QF_BREP_geometry_t geometry = {};
             geometry.kind = QF_BREP_PLANE;
@@ -346,7 +323,7 @@ TEST_F(FaceBounds, GeneratorsPerSurfaceKind)
     const std::vector<int> before = curve_counts();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        tag_t face = faces_of_type(body_object(c.kernel), c.face_type).at(0);
+        tag_t face = zqtest::body_faces(body_object(c.kernel), c.face_type).at(0);
         double box[4];
         ASSERT_EQ(QF_MODL_ask_face_uv_minmax(face, box), 0);
         QF_BREP_geometry_t geometry = {};
@@ -439,14 +416,9 @@ TEST_F(FaceBounds, EveryLoopChainsInSpaceAndInTheParameterPlane)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         tag_t body = body_object(c.kernel);
-        List faces;
-        int n_faces = 0, points = 0;
-        ASSERT_EQ(QF_MODL_ask_body_faces(body, &faces.list), 0);
-        QF_MODL_ask_list_count(faces.list, &n_faces);
-        for (int f = 0; f < n_faces; f++) {
-            tag_t face = 0;
+        int points = 0;
+        for (tag_t face : zqtest::body_faces(body)) {
             int type = 0;
-            QF_MODL_ask_list_item(faces.list, f, &face);
             QF_MODL_ask_face_type(face, &type);
             QF_BREP_geometry_t geometry = {};
             geometry.kind = type == QF_MODL_PLANAR_FACE ? QF_BREP_PLANE : QF_BREP_CYLINDER;

@@ -4,30 +4,13 @@
 #include "cadapi/qf.h"
 #include "kvkernel/vkx.h"
 #include "zqi_faces.h"
+#include "zq_test_faces.h"
 
 using namespace bodiestest;
 
 namespace {
 
 class FaceRanges : public BodiesTest {};
-
-// The first face of the body whose face type is the one asked for.
-tag_t face_of_type(tag_t body, int type)
-{
-    QF_list_p_t faces = nullptr;
-    int n = 0;
-    EXPECT_EQ(QF_MODL_ask_body_faces(body, &faces), 0);
-    QF_MODL_ask_list_count(faces, &n);
-    tag_t found = 0;
-    for (int i = 0; i < n && !found; i++) {
-        tag_t f = 0;
-        int t = 0;
-        QF_MODL_ask_list_item(faces, i, &f);
-        if (QF_MODL_ask_face_type(f, &t) == 0 && t == type) found = f;
-    }
-    QF_MODL_delete_list(&faces);
-    return found;
-}
 
 WFI_ENTITY *new_record()
 {
@@ -57,7 +40,7 @@ TEST_F(FaceRanges, BoxGridCountsAndOrientationGoOnTheRecord)
         SCOPED_TRACE(c.name);
         tag_t body = body_object(c.kernel);
         ASSERT_EQ(QF_MODL_edit_face_grid_count(body, 3, 7), 0);
-        tag_t face = face_of_type(body, c.type);
+        tag_t face = zqtest::first_face_of_type(body, c.type);
         ASSERT_NE(face, 0);
         double uv[4];
         ASSERT_EQ(QF_MODL_ask_face_uv_minmax(face, uv), 0);
@@ -87,7 +70,7 @@ TEST_F(FaceRanges, ExistingBoxStaysAndNoFaceGivesThree)
     int32_t block = 0;
     ASSERT_EQ(VKX_make_block(0.01, 0.02, 0.03, &block), 0);
     tag_t body = body_object(block);
-    tag_t face = face_of_type(body, QF_MODL_PLANAR_FACE);
+    tag_t face = zqtest::first_face_of_type(body, QF_MODL_PLANAR_FACE);
     WFI_ENTITY *rec = new_record();
     void *q = nullptr;
     ASSERT_EQ(wfi_create_record_of_type(rec, WFI_DESC(2), &q), 0);

@@ -19,6 +19,7 @@
 #include "zqi_face_surf.h"
 #include "zqi_reader_services.h"
 #include "zqi_switches.h"
+#include "zq_test_faces.h"
 
 using namespace bodiestest;
 
@@ -45,30 +46,9 @@ protected:
     }
 };
 
-std::vector<tag_t> faces_of(tag_t body)
-{
-    QF_list_p_t list = nullptr;
-    int n = 0;
-    std::vector<tag_t> out;
-    EXPECT_EQ(QF_MODL_ask_body_faces(body, &list), 0);
-    QF_MODL_ask_list_count(list, &n);
-    for (int i = 0; i < n; i++) {
-        tag_t f = 0;
-        QF_MODL_ask_list_item(list, i, &f);
-        out.push_back(f);
-    }
-    QF_MODL_delete_list(&list);
-    return out;
-}
+using zqtest::first_face_of_type;
 
-tag_t face_of_type(tag_t body, int type)
-{
-    for (tag_t f : faces_of(body)) {
-        int t = 0;
-        if (QF_MODL_ask_face_type(f, &t) == 0 && t == type) return f;
-    }
-    return 0;
-}
+std::vector<tag_t> faces_of(tag_t body) { return zqtest::body_faces(body); }
 
 // The one face of the sheet offset 2 mm from the face.
 tag_t offset_face(tag_t face)
@@ -176,14 +156,14 @@ TEST_F(FaceSurfaces, EachFaceKindGetsItsSurfaceRecord)
         int surface_type;
         double radius; // descriptor 3 element 1, 0 when it has none
     } cases[] = {
-        {"cylinder", face_of_type(body_object(cylinder), QF_MODL_CYLINDRICAL_FACE), 160, 10},
-        {"cone", face_of_type(body_object(cone), QF_MODL_CONICAL_FACE), 170, 10},
-        {"sphere", face_of_type(body_object(sphere), QF_MODL_SPHERICAL_FACE), 180, 10},
+        {"cylinder", first_face_of_type(body_object(cylinder), QF_MODL_CYLINDRICAL_FACE), 160, 10},
+        {"cone", first_face_of_type(body_object(cone), QF_MODL_CONICAL_FACE), 170, 10},
+        {"sphere", first_face_of_type(body_object(sphere), QF_MODL_SPHERICAL_FACE), 180, 10},
         {"torus", sheet_face(torus, 0, 1, 0, 1), 420, 30},
-        {"plane", face_of_type(body_object(cylinder), QF_MODL_PLANAR_FACE), 200, 0},
+        {"plane", first_face_of_type(body_object(cylinder), QF_MODL_PLANAR_FACE), 200, 0},
         // An offset face has no record of its own kind: it is approximated as a B-surface.
-        {"offset", offset_face(face_of_type(body_object(cylinder), QF_MODL_CYLINDRICAL_FACE)), 430,
-         0},
+        {"offset", offset_face(first_face_of_type(body_object(cylinder), QF_MODL_CYLINDRICAL_FACE)),
+         430, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,7 +203,7 @@ TEST_F(FaceSurfaces, CylinderRecordAndPeriodicity)
     const double base[3] = {0, 0, 0.005}, axis[3] = {0, 0, 1};
     int32_t cylinder = 0;
     ASSERT_EQ(VKX_make_cylinder(base, axis, 0.01, 0.02, &cylinder), 0);
-    tag_t face = face_of_type(body_object(cylinder), QF_MODL_CYLINDRICAL_FACE);
+    tag_t face = first_face_of_type(body_object(cylinder), QF_MODL_CYLINDRICAL_FACE);
     WFI_ENTITY *rec = nullptr;
     ASSERT_EQ(zq_face_to_wf(face, WFI_PART_EXPORT, &rec), 0);
     WFI_ENTITY *surface = surface_of(rec);
@@ -358,7 +338,7 @@ TEST_F(FaceSurfaces, PiecesGoIntoTheFaceSplitList)
     int32_t cylinder = 0;
     ASSERT_EQ(VKX_make_cylinder(base, axis, 0.01, 0.02, &cylinder), 0);
     // A cap of the cylinder: a disc, which does not fill its parameter box.
-    tag_t face = face_of_type(body_object(cylinder), QF_MODL_PLANAR_FACE);
+    tag_t face = first_face_of_type(body_object(cylinder), QF_MODL_PLANAR_FACE);
     QF_TEST_set_trimmed_pieces(3);
     const int before = records_of(710);
     WFI_ENTITY *rec = nullptr;
@@ -390,7 +370,7 @@ TEST_F(FaceSurfaces, BSurfaceApproximationAndItsRetries)
     int32_t cylinder = 0;
     // Edges longer than every tolerance tried (up to 254 mm), so that only the fit fails.
     ASSERT_EQ(VKX_make_cylinder(base, axis, 0.05, 0.3, &cylinder), 0);
-    tag_t face = face_of_type(body_object(cylinder), QF_MODL_CYLINDRICAL_FACE);
+    tag_t face = first_face_of_type(body_object(cylinder), QF_MODL_CYLINDRICAL_FACE);
     enable_bsurface_approximation();
     log();
     WFI_ENTITY *rec = nullptr;
@@ -441,7 +421,7 @@ TEST_F(FaceSurfaces, ATooLooseToleranceIsTightened)
 {
     int32_t block = 0;
     ASSERT_EQ(VKX_make_block(0.01, 0.00001, 0.00001, &block), 0); // edges of 0.01 mm
-    tag_t face = face_of_type(body_object(block), QF_MODL_PLANAR_FACE);
+    tag_t face = first_face_of_type(body_object(block), QF_MODL_PLANAR_FACE);
     log();
     WFI_ENTITY *rec = nullptr;
     ASSERT_EQ(zq_face_to_wf(face, WFI_PART_EXPORT, &rec), 0);
@@ -456,7 +436,7 @@ TEST_F(FaceSurfaces, UnreadableTopologyIsReported)
 {
     int32_t block = 0;
     ASSERT_EQ(VKX_make_block(0.01, 0.01, 0.01, &block), 0);
-    tag_t face = face_of_type(body_object(block), QF_MODL_PLANAR_FACE);
+    tag_t face = first_face_of_type(body_object(block), QF_MODL_PLANAR_FACE);
     ASSERT_EQ(VKX_fault_set("VK_FACE_ask_loops", 1, VK_ERR_GENERAL, 1), 0);
     const int before = records_of(710);
     log();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "brep_curve_data.h"
 #include "cadapi/brep_fins.h"
 #include "cadapi/qf_legacy.h"
 #include "kvkernel/vk.h"
@@ -20,11 +21,6 @@ double inverse_scale()
 {
     pxsesf_();
     return 1.0 / session().scale[0];
-}
-
-void put3(double *to, const double *from, double f)
-{
-    for (int k = 0; k < 3; k++) to[k] = from[k] * f;
 }
 
 // The kernel's B-curve as spline data: knots one by one, poles {x w, y w, z w, w} with lengths
@@ -70,36 +66,6 @@ void normalise(QF_BREP_spline_t *s, double range[2])
     range[1] = 1;
 }
 
-// A circle or ellipse: {centre, X axis, Y axis, radii, start, end}.
-int conic_of(int32_t curve, int cls, const double range[2], double f, QF_BREP_curve_t *c)
-{
-    VK_AXIS2_sf_t a{};
-    double r1 = 0, r2 = 0;
-    if (cls == VK_TYPE_CIRCLE) {
-        VK_CIRCLE_sf_t d{};
-        if (VK_CIRCLE_ask(curve, &d) != 0) return QF_ERR_KERNEL;
-        a = d.basis_set;
-        r1 = r2 = d.radius;
-    } else {
-        VK_ELLIPSE_sf_t d{};
-        if (VK_ELLIPSE_ask(curve, &d) != 0) return QF_ERR_KERNEL;
-        a = d.basis_set;
-        r1 = d.R1;
-        r2 = d.R2;
-    }
-    double y[3];
-    QF_VEC3_cross(a.axis, a.ref_direction, y);
-    c->kind = cls == VK_TYPE_CIRCLE ? QF_BREP_ARC : QF_BREP_ELLIPSE;
-    put3(c->values, a.location, f);
-    put3(c->values + 3, a.ref_direction, 1.0);
-    put3(c->values + 6, y, 1.0);
-    c->values[9] = r1 * f;
-    c->values[10] = r2 * f;
-    c->values[11] = range[0];
-    c->values[12] = range[1];
-    return QF_OK;
-}
-
 // A B-curve equal to the curve over the range, as a spline over [0, 1].
 int converted_spline(int32_t curve, double range[2], double f, QF_BREP_curve_t *c)
 {
@@ -130,17 +96,13 @@ int fin_curve(int32_t fin, int convert, QF_BREP_curve_t *c, double range[2])
         VK_ENTITY_ask_class(curve, &cls);
     const double f = inverse_scale();
     if (cls == VK_TYPE_LINE) {
-        double p0[3], p1[3];
-        if (VK_CURVE_eval(curve, range[0], 0, p0) != 0 || VK_CURVE_eval(curve, range[1], 0, p1))
-            return QF_ERR_KERNEL;
-        c->kind = QF_BREP_LINE;
-        put3(c->values, p0, f);
-        put3(c->values + 3, p1, f);
+        if (int rc = brep_line_values(curve, range[0], range[1], f, c)) return rc;
         range[0] = 0;
         range[1] = 1;
         return QF_OK;
     }
-    if (cls == VK_TYPE_CIRCLE || cls == VK_TYPE_ELLIPSE) return conic_of(curve, cls, range, f, c);
+    if (cls == VK_TYPE_CIRCLE || cls == VK_TYPE_ELLIPSE)
+        return brep_conic_values(curve, cls, range[0], range[1], f, c);
     // B-curves and (when asked) other curves as a B-curve of exactly the edge.
     if (cls != VK_TYPE_BCURVE && convert != QF_BREP_SPLINE) {
         c->kind = QF_BREP_SPCURVE;

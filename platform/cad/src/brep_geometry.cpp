@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "brep_curve_data.h"
 #include "cadapi/brep.h"
 #include "cadapi/qf_legacy.h"
 #include "kvkernel/vk.h"
@@ -14,11 +15,6 @@
 using namespace cad;
 
 namespace {
-
-void put3(double *to, const double from[3], double scale)
-{
-    for (int k = 0; k < 3; k++) to[k] = from[k] * scale;
-}
 
 // Knots with multiplicities spelt out one by one (a new array; *count their number). A
 // periodic knot vector of n poles (its last knot closing the period) is spelt in its open
@@ -101,9 +97,9 @@ int bsurface_of(int32_t surf, double inv, QF_BREP_bsurface_t *b)
 void frame_values(const VK_AXIS2_sf_t &a, double radius, double *values, double inv)
 {
     values[0] = radius * inv;
-    put3(values + 1, a.location, inv);
-    put3(values + 4, a.axis, 1.0);
-    put3(values + 7, a.ref_direction, 1.0);
+    brep_put3(values + 1, a.location, inv);
+    brep_put3(values + 4, a.axis, 1.0);
+    brep_put3(values + 7, a.ref_direction, 1.0);
 }
 
 // A generator curve over its range [t0, t1] on the surface.
@@ -114,43 +110,9 @@ int curve_of(int32_t curve, double t0, double t1, double inv, QF_BREP_curve_t *c
     if (VK_ENTITY_ask_class(curve, &cls) != 0) return QF_ERR_KERNEL;
     if (cls == VK_TYPE_TRCURVE && VK_TRCURVE_ask(curve, &curve, interval) == 0)
         return curve_of(curve, t0, t1, inv, c);
-    if (cls == VK_TYPE_LINE) {
-        double p0[3], p1[3];
-        if (VK_CURVE_eval(curve, t0, 0, p0) != 0 || VK_CURVE_eval(curve, t1, 0, p1) != 0)
-            return QF_ERR_KERNEL;
-        c->kind = QF_BREP_LINE;
-        put3(c->values, p0, inv);
-        put3(c->values + 3, p1, inv);
-        return QF_OK;
-    }
-    if (cls == VK_TYPE_CIRCLE || cls == VK_TYPE_ELLIPSE) {
-        VK_AXIS2_sf_t a{};
-        double r1 = 0, r2 = 0;
-        if (cls == VK_TYPE_CIRCLE) {
-            VK_CIRCLE_sf_t d{};
-            if (VK_CIRCLE_ask(curve, &d) != 0) return QF_ERR_KERNEL;
-            a = d.basis_set;
-            r1 = r2 = d.radius;
-        } else {
-            VK_ELLIPSE_sf_t d{};
-            if (VK_ELLIPSE_ask(curve, &d) != 0) return QF_ERR_KERNEL;
-            a = d.basis_set;
-            r1 = d.R1;
-            r2 = d.R2;
-        }
-        double y[3] = {a.axis[1] * a.ref_direction[2] - a.axis[2] * a.ref_direction[1],
-                       a.axis[2] * a.ref_direction[0] - a.axis[0] * a.ref_direction[2],
-                       a.axis[0] * a.ref_direction[1] - a.axis[1] * a.ref_direction[0]};
-        c->kind = cls == VK_TYPE_CIRCLE ? QF_BREP_ARC : QF_BREP_ELLIPSE;
-        put3(c->values, a.location, inv);
-        put3(c->values + 3, a.ref_direction, 1.0);
-        put3(c->values + 6, y, 1.0);
-        c->values[9] = r1 * inv;
-        c->values[10] = r2 * inv;
-        c->values[11] = t0;
-        c->values[12] = t1;
-        return QF_OK;
-    }
+    if (cls == VK_TYPE_LINE) return brep_line_values(curve, t0, t1, inv, c);
+    if (cls == VK_TYPE_CIRCLE || cls == VK_TYPE_ELLIPSE)
+        return brep_conic_values(curve, cls, t0, t1, inv, c);
     if (cls != VK_TYPE_BCURVE) return QF_ERR_BAD_CURVE;
     VK_BCURVE_sf_t d{};
     if (VK_BCURVE_ask(curve, &d) != 0) return QF_ERR_KERNEL;
@@ -238,7 +200,7 @@ int surface_geometry(int32_t surf, const double box[4], double inv, QF_BREP_geom
         double point[3];
         g->kind = QF_BREP_REVOLUTION;
         if (VK_SPUN_ask(surf, &curve, point, g->values + 4) != 0) return QF_ERR_KERNEL;
-        put3(g->values + 1, point, inv);
+        brep_put3(g->values + 1, point, inv);
         // The kernel runs a spun surface's angle along u and its generatrix along v.
         return curve_of(curve, box[2], box[3], inv, &g->generator);
     }
