@@ -129,3 +129,37 @@ TEST(ShapeChecker, ASphereCapThroughItsPoleClosesThere)
     VK_ENTITY_delete(1, &loaded);
     VK_ENTITY_delete(1, &b.body);
 }
+
+TEST(ShapeChecker, VerdictsFollowTheTolerancesOfAMovedFace)
+{
+    // The top face lifted half a thousandth off its edges, then its edges and vertices given a
+    // thousandth of tolerance, then their tolerances taken back: every check of the body and of
+    // the face alone reads the body as it stands after each change.
+    Block blk(1, 1, 1);
+    Built b = build(blk.topo, VKX_BODY_SOLID);
+    ASSERT_EQ(b.state, VKX_TOPOL_OK);
+    blk.attach(b);
+    const int32_t top = b.tag.at(42);
+    std::vector<int32_t> rim;
+    for (int v : {5, 6, 7, 8}) rim.push_back(b.tag.at(v));
+    for (auto key : {std::pair{5, 6}, std::pair{6, 8}, std::pair{7, 8}, std::pair{5, 7}})
+        rim.push_back(b.tag.at(blk.edge_of.at(key)));
+    EXPECT_EQ(check(b.body).n, 0);
+    VKX_attach_geometry(top, plane({0, 0, 1.0005}, {0, 0, 1}), 1);
+    auto off = [&](int32_t entity) {
+        Faults f = check(entity, {16604});
+        return faces_with(f, VKX_FAULT_VERTEX_OFF_SURF).count(top) +
+               faces_with(f, VKX_FAULT_EDGE_OFF_SURF).count(top);
+    };
+    EXPECT_EQ(off(b.body), 2u);
+    EXPECT_EQ(off(top), 2u);
+
+    for (int32_t t : rim) ASSERT_EQ(VKX_tolerance_set(t, 1e-3, nullptr), 0);
+    EXPECT_EQ(off(top), 0u);
+    EXPECT_EQ(check(b.body).n, 0);
+
+    for (int32_t t : rim) ASSERT_EQ(VKX_tolerance_reset(t), 0);
+    EXPECT_EQ(off(b.body), 2u);
+    EXPECT_EQ(off(top), 2u);
+    VK_ENTITY_delete(1, &b.body);
+}

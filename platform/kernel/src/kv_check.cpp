@@ -10,6 +10,7 @@
 #include <Bnd_Box.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
+#include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
@@ -262,37 +263,49 @@ struct SurfaceGaps {
   }
 };
 
-// Vertices and edges on their faces' surfaces (16604).
-void check_on_surfaces(Checker& ck, const Parts& p) {
-  for (int32_t f : p.faces) {
-    Entity* fe = get(f);
-    SurfaceGaps gaps{surface_of(fe->geom)};
-    if (!p.want(f) || gaps.s.IsNull()) continue;
-    std::vector<int32_t> voff, eoff;
-    std::set<int32_t> vseen, eseen;
-    for (int32_t l : fe->kids)
-      for (int32_t fin : get(l)->kids) {
-        int32_t e = get(fin)->edge;
-        Entity* ee = get(e);
-        if (!eseen.insert(e).second) continue;
-        for (int32_t v : ee->kids) {
-          bool ok;
-          gp_Pnt pt = vertex_point(v, ok);
-          if (!ok || !vseen.insert(v).second) continue;
-          if (gaps.off(pt, effective_tol(get(v)))) voff.push_back(v);
-        }
-        double a, bb;
-        int32_t va, vb;
-        Handle(Geom_Curve) c = curve_of(ee->geom);
-        if (ee->degenerate || c.IsNull() || !edge_range(e, a, bb, va, vb)) continue;
-        for (int i = 1; i <= 7; i++)
-          if (gaps.off(c->Value(a + (bb - a) * i / 8), effective_tol(ee))) {
-            eoff.push_back(e);
-            break;
-          }
+// The vertices and edges of a face that lie off its surface.
+void off_surface(int32_t f, const Handle(Geom_Surface)& s, std::vector<int32_t>& voff, std::vector<int32_t>& eoff) {
+  voff.clear();
+  eoff.clear();
+  SurfaceGaps gaps{s};
+  std::set<int32_t> vseen, eseen;
+  for (int32_t l : get(f)->kids)
+    for (int32_t fin : get(l)->kids) {
+      int32_t e = get(fin)->edge;
+      Entity* ee = get(e);
+      if (!eseen.insert(e).second) continue;
+      for (int32_t v : ee->kids) {
+        bool ok;
+        gp_Pnt pt = vertex_point(v, ok);
+        if (!ok || !vseen.insert(v).second) continue;
+        if (gaps.off(pt, effective_tol(get(v)))) voff.push_back(v);
       }
-    if (!voff.empty()) ck.add({VKX_FAULT_VERTEX_OFF_SURF, f, {}, voff});
-    if (!eoff.empty()) ck.add({VKX_FAULT_EDGE_OFF_SURF, f, {}, eoff});
+      double a, bb;
+      int32_t va, vb;
+      Handle(Geom_Curve) c = curve_of(ee->geom);
+      if (ee->degenerate || c.IsNull() || !edge_range(e, a, bb, va, vb)) continue;
+      for (int i = 1; i <= 7; i++)
+        if (gaps.off(c->Value(a + (bb - a) * i / 8), effective_tol(ee))) {
+          eoff.push_back(e);
+          break;
+        }
+    }
+}
+
+// Vertices and edges on their faces' surfaces (16604). What a face gives is kept while the
+// face and what it is made of are unchanged.
+void check_on_surfaces(Checker& ck, const Parts& p) {
+  std::shared_ptr<const Adjacency> adj = adjacency_of(p.body);
+  for (int32_t f : p.faces) {
+    Handle(Geom_Surface) s = surface_of(get(f)->geom);
+    if (!p.want(f) || s.IsNull()) continue;
+    FaceKept& kept = kept_face(p.body, f, FACE_MODEL, *adj);
+    if (!kept.on_surface_done) {
+      off_surface(f, s, kept.vertices_off, kept.edges_off);
+      kept.on_surface_done = true;
+    }
+    if (!kept.vertices_off.empty()) ck.add({VKX_FAULT_VERTEX_OFF_SURF, f, {}, kept.vertices_off});
+    if (!kept.edges_off.empty()) ck.add({VKX_FAULT_EDGE_OFF_SURF, f, {}, kept.edges_off});
   }
 }
 
@@ -355,48 +368,54 @@ void check_size_box(Checker& ck, const Parts& p) {
   }
 }
 
-// Loops that run the wrong way round their face, or enclose no area (16606).
-void check_loops(Checker& ck, const Parts& p, ShapeMap& map) {
+// Whether the loops of a face run the wrong way round it, or enclose no area.
+bool loops_bad(const TopoDS_Face& F) {
+  TopoDS_Face base = F;
+  base.Orientation(TopAbs_FORWARD);
+  std::vector<TopoDS_Wire> wires;
+  for (TopExp_Explorer wx(base, TopAbs_WIRE); wx.More(); wx.Next()) wires.push_back(TopoDS::Wire(wx.Current()));
+  bool seam = false;
+  for (TopExp_Explorer ex(base, TopAbs_EDGE); ex.More(); ex.Next())
+    seam |= BRep_Tool::IsClosed(TopoDS::Edge(ex.Current()), base);
+  if (seam || wires.size() < 2) {
+    GProp_GProps g;
+    BRepGProp::SurfaceProperties(base, g);
+    // A face that encloses no area is as broken as one whose loop runs backwards.
+    return g.Mass() <= ZERO_AREA;
+  }
+  // The outer loop alone encloses a positive area, each hole a negative one. Which loop
+  // is outer is not told by the loops' order (a face read from a file that marks no
+  // outer bound lists its holes first as readily as last): it is the loop enclosing
+  // the largest area.
+  BRep_Builder B;
+  std::vector<double> area;
+  for (const TopoDS_Wire& w : wires) {
+    TopoDS_Face one;
+    B.MakeFace(one, BRep_Tool::Surface(base), BRep_Tool::Tolerance(base));
+    B.Add(one, w);
+    GProp_GProps g;
+    BRepGProp::SurfaceProperties(one, g);
+    area.push_back(g.Mass());
+  }
+  size_t outer = 0;
+  for (size_t i = 1; i < area.size(); i++)
+    if (std::abs(area[i]) > std::abs(area[outer])) outer = i;
+  double total = 0;
+  for (double a : area) total += a;
+  for (size_t i = 0; i < area.size(); i++)
+    if (i == outer ? area[i] < 0 : area[i] > 0) return true;
+  return total <= ZERO_AREA;
+}
+
+// Loops that run the wrong way round their face, or enclose no area (16606). A face's verdict
+// is kept while the face and what its shape is made of are unchanged.
+void check_loops(Checker& ck, const Parts& p, ShapeMap& map, bool whole) {
+  std::shared_ptr<const Adjacency> adj = adjacency_of(p.body);
   for (int32_t f : p.faces) {
     if (!p.want(f)) continue;
-    const TopoDS_Face& F = TopoDS::Face(map.shapes[f]);
-    TopoDS_Face base = F;
-    base.Orientation(TopAbs_FORWARD);
-    std::vector<TopoDS_Wire> wires;
-    for (TopExp_Explorer wx(base, TopAbs_WIRE); wx.More(); wx.Next()) wires.push_back(TopoDS::Wire(wx.Current()));
-    bool seam = false;
-    for (TopExp_Explorer ex(base, TopAbs_EDGE); ex.More(); ex.Next())
-      seam |= BRep_Tool::IsClosed(TopoDS::Edge(ex.Current()), base);
-    bool bad = false;
-    if (seam || wires.size() < 2) {
-      GProp_GProps g;
-      BRepGProp::SurfaceProperties(base, g);
-      // A face that encloses no area is as broken as one whose loop runs backwards.
-      bad = g.Mass() <= ZERO_AREA;
-    } else {
-      // The outer loop alone encloses a positive area, each hole a negative one. Which loop
-      // is outer is not told by the loops' order (a face read from a file that marks no
-      // outer bound lists its holes first as readily as last): it is the loop enclosing
-      // the largest area.
-      BRep_Builder B;
-      std::vector<double> area;
-      for (const TopoDS_Wire& w : wires) {
-        TopoDS_Face one;
-        B.MakeFace(one, BRep_Tool::Surface(base), BRep_Tool::Tolerance(base));
-        B.Add(one, w);
-        GProp_GProps g;
-        BRepGProp::SurfaceProperties(one, g);
-        area.push_back(g.Mass());
-      }
-      size_t outer = 0;
-      for (size_t i = 1; i < area.size(); i++)
-        if (std::abs(area[i]) > std::abs(area[outer])) outer = i;
-      double total = 0;
-      for (double a : area) total += a;
-      for (size_t i = 0; i < area.size() && !bad; i++) bad = i == outer ? area[i] < 0 : area[i] > 0;
-      bad |= total <= ZERO_AREA;
-    }
-    if (bad) ck.add({VKX_FAULT_LOOPS, f, {}, {}});
+    FaceKept& kept = kept_face(p.body, f, whole ? FACE_IN_BODY : FACE_ALONE, *adj);
+    if (kept.loops_bad < 0) kept.loops_bad = loops_bad(TopoDS::Face(map.shapes[f]));
+    if (kept.loops_bad) ck.add({VKX_FAULT_LOOPS, f, {}, {}});
   }
 }
 
@@ -404,7 +423,7 @@ void check_loops(Checker& ck, const Parts& p, ShapeMap& map) {
 // common boundary by construction and are not compared; any other two faces whose boxes
 // overlap must keep apart by more than their tolerances. The pairs come from a sweep over the
 // boxes sorted along x, so a body with many faces costs little more than its overlapping pairs.
-void check_face_face(Checker& ck, const Parts& p, ShapeMap& map) {
+void face_face_faults(Checker& ck, const Parts& p, ShapeMap& map) {
   try {
     struct Boxed {
       int32_t tag;
@@ -477,6 +496,14 @@ void check_face_face(Checker& ck, const Parts& p, ShapeMap& map) {
   }
 }
 
+// The face pairs that cut through one another, on the body's kept shape: the triangulations
+// the test makes are removed again, so that the next check finds the shape as it was built.
+void check_face_face(Checker& ck, const Parts& p, ShapeMap& map) {
+  face_face_faults(ck, p, map);
+  for (int32_t f : p.faces)
+    if (auto it = map.shapes.find(f); it != map.shapes.end()) BRepTools::Clean(it->second);
+}
+
 // A fault for entity with detail tags, merged into an earlier fault of the same code and entity
 // (one that gives a position already says where).
 void add_merged(Checker& ck, int32_t code, int32_t entity, int32_t tag) {
@@ -534,9 +561,10 @@ void check_body(Checker& ck, int32_t body, const std::set<int32_t>* only) {
   TopoDS_Shape shape;
   // A check of one entity needs the shapes of that entity's faces alone, unless faces are
   // compared with the rest of the body: the whole body is not rebuilt for each face checked.
-  if (!build_shape(body, shape, &map, nullptr, only && !ck.on(VKX_CHECK_FACE_FACE) ? only : nullptr)) return;
-  if (ck.on(VKX_CHECK_LOOPS)) check_loops(ck, p, map);
-  check_shape_validity(ck, p, map, !only || ck.on(VKX_CHECK_FACE_FACE));
+  const bool whole = !only || ck.on(VKX_CHECK_FACE_FACE);
+  if (!kept_shape(body, whole ? nullptr : only, shape, map)) return;
+  if (ck.on(VKX_CHECK_LOOPS)) check_loops(ck, p, map, whole);
+  check_shape_validity(ck, p, map, whole);
   if (ck.on(VKX_CHECK_FACE_FACE)) check_face_face(ck, p, map);
   if (ck.on(VKX_CHECK_BODY_SENSE) && p.b->body_type == VK_BODY_TYPE_SOLID && !only) check_body_sense(ck, p, shape);
 }

@@ -3,6 +3,7 @@
 // anything it is made of changes: the staged repair checks a body many times over, and only the
 // faces a repair touched are looked at again. The shells of a solid are checked as a whole for
 // closure and for faces turned against their neighbours.
+#include "kv_digest.hpp"
 #include "kv_model.hpp"
 #include "kv_shape_check.hpp"
 #include "kvkernel/vkx_model.h"
@@ -15,107 +16,17 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
 
-#include <cstring>
 #include <unordered_map>
 
 namespace kv {
 
 namespace {
 
-// A digest of what a face's shape is made of. The geometry objects digested by address are
-// held, so that no other object can take their address while the digest is kept.
-struct Signature {
-    uint64_t h = 0;
-    std::vector<Handle(Standard_Transient)> held;
-
-    void mix(uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); }
-    void mix_double(double d)
-    {
-        uint64_t v;
-        memcpy(&v, &d, sizeof v);
-        mix(v);
-    }
-    void mix_object(const Handle(Standard_Transient) & o)
-    {
-        mix(uint64_t(uintptr_t(o.get())));
-        if (!o.IsNull()) held.push_back(o);
-    }
-
-    // An edge with its curve, range, tolerance and vertices.
-    void edge(int32_t e)
-    {
-        Entity *ee = get(e);
-        mix(uint64_t(e));
-        if (!ee) return;
-        mix(uint64_t(ee->geom));
-        mix_object(curve_of(ee->geom));
-        mix(uint64_t(ee->sense + 2) | uint64_t(ee->degenerate) << 8 | uint64_t(ee->has_range) << 9);
-        mix_double(ee->tol);
-        mix_double(ee->t0);
-        mix_double(ee->t1);
-        for (int32_t v : ee->kids) {
-            Entity *ve = get(v);
-            Entity *pe = ve ? get(ve->geom) : nullptr;
-            mix(uint64_t(v));
-            if (!ve || !pe) continue;
-            mix_double(ve->tol);
-            for (int k = 1; k <= 3; k++) mix_double(pe->pnt.Coord(k));
-        }
-    }
-
-    // A face's surface and sense and its loops as the fins run.
-    void face(int32_t f)
-    {
-        Entity *fe = get(f);
-        mix(uint64_t(f));
-        if (!fe) return;
-        mix_object(surface_of(fe->geom));
-        mix(uint64_t(fe->sense + 2));
-        for (int32_t l : fe->kids) {
-            Entity *le = get(l);
-            mix(uint64_t(l));
-            if (!le) continue;
-            for (int32_t fin : le->kids)
-                if (Entity *fi = get(fin)) {
-                    mix(uint64_t(fin) << 32 | uint32_t(fi->edge));
-                    mix(uint64_t(fi->sense + 2));
-                    mix_object(fi->pcurve);
-                }
-        }
-    }
-};
-
-// Everything the shape of a face depends on: the face itself, its edges and vertices, and the
-// faces across its edges (their surfaces give the edges' other parameter curves).
-Signature face_signature(int32_t f, const Adjacency &adj)
-{
-    Signature s;
-    s.face(f);
-    for (int32_t l : get(f)->kids)
-        if (Entity *le = get(l))
-            for (int32_t fin : le->kids) {
-                Entity *fi = get(fin);
-                if (!fi) continue;
-                s.edge(fi->edge);
-                auto it = adj.edge_faces.find(fi->edge);
-                if (it == adj.edge_faces.end()) continue;
-                for (int32_t g : it->second)
-                    if (g != f) s.face(g);
-            }
-    return s;
-}
-
-// Findings of one face, with the digest of what they were found on.
-struct FaceFindings {
-    Signature signature;
-    bool done = false;
-    std::vector<ShapeFinding> found;
-};
-
-// The faces of the last body checked (one body at a time: a new body drops the old one's).
+// The faces of the last body checked (one body at a time: a new body drops the old one's), by
+// face and kind of record, each with the digest of what it was found on.
 struct Kept {
     int32_t body = 0;
-    std::unordered_map<int32_t, FaceFindings> faces;
+    std::unordered_map<uint64_t, std::pair<Digest, FaceKept>> faces;
 };
 
 Kept &kept()
@@ -282,14 +193,25 @@ void shell_findings(int32_t body, const ShapeMap &map, const Adjacency &adj,
 
 } // namespace
 
-void shape_checker_findings(int32_t body, const std::vector<int32_t> &faces, const ShapeMap &map,
-                            bool whole, std::vector<ShapeFinding> &out)
+FaceKept &kept_face(int32_t body, int32_t face, FaceKind kind, const Adjacency &adj)
 {
     Kept &k = kept();
     if (k.body != body) {
         k.faces.clear();
         k.body = body;
     }
+    Digest d = face_digest(face, adj);
+    auto &[digest, record] = k.faces[uint64_t(uint32_t(face)) << 2 | uint64_t(kind)];
+    if (!(digest == d)) {
+        digest = std::move(d);
+        record = FaceKept{};
+    }
+    return record;
+}
+
+void shape_checker_findings(int32_t body, const std::vector<int32_t> &faces, const ShapeMap &map,
+                            bool whole, std::vector<ShapeFinding> &out)
+{
     std::shared_ptr<const Adjacency> adj = adjacency_of(body);
     std::unordered_map<const TopoDS_TShape *, int32_t> tag_of;
     for (auto &[t, s] : map.shapes) {
@@ -300,13 +222,10 @@ void shape_checker_findings(int32_t body, const std::vector<int32_t> &faces, con
     for (int32_t f : faces) {
         auto it = map.shapes.find(f);
         if (it == map.shapes.end()) continue;
-        Signature sig = face_signature(f, *adj);
-        sig.mix(whole ? 1 : 2); // a face built without its neighbours has other edge curves
-        FaceFindings &ff = k.faces[f];
-        if (!ff.done || ff.signature.h != sig.h) {
-            ff.found.clear();
-            ff.signature = std::move(sig);
-            ff.done = true;
+        // A face built without its neighbours has other edge curves.
+        FaceKept &ff = kept_face(body, f, whole ? FACE_IN_BODY : FACE_ALONE, *adj);
+        if (!ff.shape_done) {
+            ff.shape_done = true;
             try {
                 FaceCheck{f, it->second, *adj, tag_of, ff.found}.run();
             } catch (const Standard_Failure &) {

@@ -3,6 +3,7 @@
 
 #include "kv_model.hpp"
 
+#include <set>
 #include <vector>
 
 namespace kv {
@@ -15,6 +16,31 @@ struct ShapeFinding {
     int32_t entity;
     int32_t detail;
 };
+
+// What the body check found in one face, kept while neither the face nor anything its shape is
+// made of changes: the staged repair checks a body many times over.
+struct FaceKept {
+    bool shape_done = false; // the shape checker's findings
+    std::vector<ShapeFinding> found;
+    int loops_bad = -1;        // whether the loops run wrong or enclose nothing; -1 not judged
+    bool on_surface_done = false; // vertices and edges off the face's surface
+    std::vector<int32_t> vertices_off, edges_off;
+};
+
+// What a record is of: the face's shape built alone or with the rest of the body, or the
+// model's entities only.
+enum FaceKind { FACE_ALONE, FACE_IN_BODY, FACE_MODEL };
+
+// The record of one kind of body's face; emptied first when the face or what it is made of
+// changed since it was written.
+FaceKept &kept_face(int32_t body, int32_t face, FaceKind kind, const Adjacency &adj);
+
+// The shape of a body, or of the faces of faces_only alone, as build_shape makes it; the last
+// few made for the body last asked about are kept and given again while what they are built
+// from is unchanged. The caller may read the shapes but must leave them as they are (what it
+// adds, such as triangulations, it removes again).
+bool kept_shape(int32_t body, const std::set<int32_t> *faces_only, TopoDS_Shape &out,
+                ShapeMap &map);
 
 // What the shape checker finds in the faces of map (of body's faces), and with whole in the
 // shells of a solid body too. A face's findings are kept while it is unchanged.

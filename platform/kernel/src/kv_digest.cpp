@@ -1,0 +1,106 @@
+// Digests of faces and bodies: the values their shapes are built from, in order.
+#include "kv_digest.hpp"
+
+#include <cstring>
+
+namespace kv {
+
+void Digest::real(double d)
+{
+    uint64_t v;
+    memcpy(&v, &d, sizeof v);
+    word(v);
+}
+
+void Digest::object(const Handle(Standard_Transient) & o)
+{
+    word(uint64_t(uintptr_t(o.get())));
+    if (!o.IsNull()) held.push_back(o);
+}
+
+void Digest::edge(int32_t e)
+{
+    Entity *ee = get(e);
+    word(uint64_t(uint32_t(e)));
+    if (!ee) return;
+    word(uint64_t(uint32_t(ee->geom)));
+    object(curve_of(ee->geom));
+    word(uint64_t(ee->sense + 2) | uint64_t(ee->degenerate) << 8 | uint64_t(ee->has_range) << 9);
+    real(ee->tol);
+    real(ee->t0);
+    real(ee->t1);
+    word(ee->kids.size());
+    for (int32_t v : ee->kids) {
+        Entity *ve = get(v);
+        Entity *pe = ve ? get(ve->geom) : nullptr;
+        word(uint64_t(uint32_t(v)) | uint64_t(pe != nullptr) << 32);
+        if (!ve || !pe) continue;
+        real(ve->tol);
+        for (int k = 1; k <= 3; k++) real(pe->pnt.Coord(k));
+    }
+}
+
+void Digest::face(int32_t f)
+{
+    Entity *fe = get(f);
+    word(uint64_t(uint32_t(f)));
+    if (!fe) return;
+    object(surface_of(fe->geom));
+    word(uint64_t(fe->sense + 2));
+    for (int32_t l : fe->kids) {
+        Entity *le = get(l);
+        word(uint64_t(uint32_t(l)) | uint64_t(le ? le->kids.size() : 0) << 32);
+        if (!le) continue;
+        for (int32_t fin : le->kids)
+            if (Entity *fi = get(fin)) {
+                word(uint64_t(uint32_t(fin)) << 32 | uint32_t(fi->edge));
+                word(uint64_t(fi->sense + 2));
+                object(fi->pcurve);
+            }
+    }
+}
+
+Digest face_digest(int32_t f, const Adjacency &adj)
+{
+    Digest d;
+    d.face(f);
+    for (int32_t l : get(f)->kids)
+        if (Entity *le = get(l))
+            for (int32_t fin : le->kids) {
+                Entity *fi = get(fin);
+                if (!fi) continue;
+                d.edge(fi->edge);
+                auto it = adj.edge_faces.find(fi->edge);
+                if (it == adj.edge_faces.end()) continue;
+                for (int32_t g : it->second)
+                    if (g != f) d.face(g);
+            }
+    return d;
+}
+
+Digest body_digest(int32_t body, const std::set<int32_t> *faces_only)
+{
+    Digest d;
+    Entity *b = get(body);
+    d.word(uint64_t(uint32_t(body)));
+    if (!b) return d;
+    d.word(uint64_t(uint32_t(b->body_type)));
+    for (int32_t sh : b->kids) {
+        Entity *se = get(sh);
+        d.word(uint64_t(uint32_t(sh)) | uint64_t(se && se->cls == VK_CLASS_SHELL) << 32);
+        if (!se || se->cls != VK_CLASS_SHELL) continue;
+        for (int32_t f : se->kids) {
+            if (faces_only && !faces_only->count(f)) continue;
+            d.face(f);
+            Entity *fe = get(f);
+            if (!fe) continue;
+            for (int32_t l : fe->kids)
+                if (Entity *le = get(l))
+                    for (int32_t fin : le->kids)
+                        if (Entity *fi = get(fin)) d.edge(fi->edge);
+        }
+    }
+    return d;
+}
+
+} // namespace kv
