@@ -29,10 +29,11 @@
 #include <vector>
 
 namespace kv {
-bool faces_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap);
+bool faces_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap, int splits = 4000);
 void near_face_pairs(const std::vector<TopoDS_Face> &faces, double gap,
                      const std::unordered_set<uint64_t> &skip, std::vector<bool> &meshed,
-                     std::unordered_set<uint64_t> &near);
+                     std::unordered_set<uint64_t> &near,
+                     const std::unordered_set<uint64_t> *among = nullptr);
 } // namespace kv
 
 namespace {
@@ -199,6 +200,37 @@ TEST(FaceProximity, TriangulationNeverLeavesOutAPairWithinTheGap)
             }
         }
     }
+}
+
+TEST(FaceProximity, PairsAskedForAloneAreLookedAtAndTheirFacesAloneMeshed)
+{
+    // The crowded scene with every third pair asked for: the near pairs are among those asked,
+    // none of them within the gap is left out, and faces of no pair asked are not meshed.
+    std::vector<TopoDS_Face> faces = scene(shapes(), 0.5);
+    std::unordered_set<uint64_t> asked, none, near;
+    std::vector<bool> in_pair(faces.size(), false);
+    for (size_t i = 0; i < faces.size(); i++)
+        for (size_t j = i + 1; j < faces.size(); j++)
+            if ((i + 2 * j) % 3 == 0 && i % 4 != 1 && j % 4 != 1) {
+                asked.insert(pair_key(i, j));
+                in_pair[i] = in_pair[j] = true;
+            }
+    ASSERT_FALSE(asked.empty());
+    const double gap = 0.05;
+    std::vector<bool> meshed;
+    kv::near_face_pairs(faces, gap, none, meshed, near, &asked);
+    for (uint64_t key : near) EXPECT_TRUE(asked.count(key));
+    int within = 0;
+    for (size_t i = 0; i < faces.size(); i++) {
+        EXPECT_EQ(meshed[i], in_pair[i]) << "face " << i;
+        for (size_t j = i + 1; j < faces.size(); j++)
+            if (asked.count(pair_key(i, j)) && distance(faces[i], faces[j]) <= gap) {
+                within++;
+                EXPECT_TRUE(near.count(pair_key(i, j))) << "faces " << i << " and " << j;
+            }
+    }
+    EXPECT_GT(within, 0) << "the scene has pairs asked for within the gap";
+    EXPECT_LT(near.size(), asked.size());
 }
 
 TEST(FaceProximity, CloseWallsAreToldFromFacesThatMeet)

@@ -419,77 +419,111 @@ void check_loops(Checker& ck, const Parts& p, ShapeMap& map, bool whole) {
   }
 }
 
+// A face of the body with its box and tolerance, for the face-face test.
+struct Boxed {
+  int32_t tag;
+  Bnd_Box box;
+  double xmin, xmax, tol;
+};
+
+// The boxes of the body's faces, and the pairs of them (indices, the lower in the high word)
+// that share a vertex.
+void boxed_faces(const Parts& p, ShapeMap& map, std::vector<Boxed>& boxed, std::unordered_set<uint64_t>& adjacent) {
+  std::unordered_map<const TopoDS_TShape*, std::vector<size_t>> faces_at_vertex;
+  for (int32_t f : p.faces) {
+    const TopoDS_Face& F = TopoDS::Face(map.shapes[f]);
+    Boxed bx{f, Bnd_Box(), 0, 0, BRep_Tool::Tolerance(F)};
+    BRepBndLib::Add(F, bx.box);
+    if (bx.box.IsVoid()) continue;
+    double y0, z0, y1, z1;
+    bx.box.Get(bx.xmin, y0, z0, bx.xmax, y1, z1);
+    for (TopExp_Explorer vx(F, TopAbs_VERTEX); vx.More(); vx.Next())
+      faces_at_vertex[vx.Current().TShape().get()].push_back(boxed.size());
+    boxed.push_back(std::move(bx));
+  }
+  for (auto& [vertex, at] : faces_at_vertex) {
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    for (size_t i = 0; i < at.size(); i++)
+      for (size_t j = i + 1; j < at.size(); j++) adjacent.insert((uint64_t)at[i] << 32 | at[j]);
+  }
+}
+
+// A pair of faces to be measured: their indices among the boxed faces (first the one whose
+// box starts lower along x) and the gap they must keep.
+struct FacePair {
+  size_t a, b;
+  double gap;
+  uint64_t key() const { return (uint64_t)std::min(a, b) << 32 | std::max(a, b); }
+};
+
+// The pairs of faces that share no vertex and whose boxes come within their gap, from a sweep
+// over the boxes sorted along x (in the sweep's order); with only, those with a face of it.
+std::vector<FacePair> boxed_pairs(const Parts& p, const std::vector<Boxed>& boxed,
+                                  const std::unordered_set<uint64_t>& adjacent) {
+  std::vector<size_t> order(boxed.size());
+  for (size_t i = 0; i < order.size(); i++) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return boxed[a].xmin < boxed[b].xmin; });
+  std::vector<FacePair> out;
+  for (size_t oi = 0; oi < order.size(); oi++) {
+    const Boxed& A = boxed[order[oi]];
+    for (size_t oj = oi + 1; oj < order.size(); oj++) {
+      const Boxed& B = boxed[order[oj]];
+      FacePair fp{order[oi], order[oj], A.tol + B.tol + RESOLUTION};
+      if (B.xmin > A.xmax + fp.gap) break;
+      if (adjacent.count(fp.key())) continue;
+      Bnd_Box grown = A.box;
+      grown.Enlarge(fp.gap);
+      if (grown.IsOut(B.box)) continue;
+      if (p.only && !p.only->count(A.tag) && !p.only->count(B.tag)) continue;
+      out.push_back(fp);
+    }
+  }
+  return out;
+}
+
+// How far safe bounds of two faces are refined before a pair is left to the triangulations:
+// most pairs that are apart show it within a few splits.
+constexpr int QUICK_SPLITS = 64;
+
 // Faces that cut through one another (16608). Faces that share a vertex meet along their
 // common boundary by construction and are not compared; any other two faces whose boxes
-// overlap must keep apart by more than their tolerances. The pairs come from a sweep over the
-// boxes sorted along x, so a body with many faces costs little more than its overlapping pairs.
+// overlap must keep apart by more than their tolerances. Pairs that safe bounds of the faces
+// soon show apart are done with; the faces of the others are triangulated, and only the pairs
+// whose triangles come near are bounded further and measured.
 void face_face_faults(Checker& ck, const Parts& p, ShapeMap& map) {
   try {
-    struct Boxed {
-      int32_t tag;
-      Bnd_Box box;
-      double xmin, xmax, tol;
-    };
     std::vector<Boxed> boxed;
-    std::unordered_map<const TopoDS_TShape*, std::vector<size_t>> faces_at_vertex;
-    for (int32_t f : p.faces) {
-      const TopoDS_Face& F = TopoDS::Face(map.shapes[f]);
-      Boxed bx{f, Bnd_Box(), 0, 0, BRep_Tool::Tolerance(F)};
-      BRepBndLib::Add(F, bx.box);
-      if (bx.box.IsVoid()) continue;
-      double y0, z0, y1, z1;
-      bx.box.Get(bx.xmin, y0, z0, bx.xmax, y1, z1);
-      for (TopExp_Explorer vx(F, TopAbs_VERTEX); vx.More(); vx.Next())
-        faces_at_vertex[vx.Current().TShape().get()].push_back(boxed.size());
-      boxed.push_back(std::move(bx));
-    }
     std::unordered_set<uint64_t> adjacent;
-    for (auto& [vertex, at] : faces_at_vertex) {
-      std::sort(at.begin(), at.end());
-      at.erase(std::unique(at.begin(), at.end()), at.end());
-      for (size_t i = 0; i < at.size(); i++)
-        for (size_t j = i + 1; j < at.size(); j++) adjacent.insert((uint64_t)at[i] << 32 | at[j]);
-    }
-    // Faces whose triangulations keep clear of each other by more than the widest gap are
-    // apart: only the pairs that come near are bounded and measured.
+    boxed_faces(p, map, boxed, adjacent);
     std::vector<TopoDS_Face> shapes;
     double widest = 0;
     for (const Boxed& b : boxed) {
       shapes.push_back(TopoDS::Face(map.shapes[b.tag]));
       widest = std::max(widest, b.tol);
     }
+    std::vector<FacePair> pairs;
+    std::unordered_set<uint64_t> keys;
+    for (const FacePair& fp : boxed_pairs(p, boxed, adjacent))
+      if (!faces_apart(shapes[fp.a], shapes[fp.b], fp.gap, QUICK_SPLITS)) pairs.push_back(fp), keys.insert(fp.key());
+    if (pairs.empty()) return;
     std::vector<bool> meshed;
     std::unordered_set<uint64_t> near;
-    near_face_pairs(shapes, 2 * widest + RESOLUTION, adjacent, meshed, near);
-    std::vector<size_t> order(boxed.size());
-    for (size_t i = 0; i < order.size(); i++) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return boxed[a].xmin < boxed[b].xmin; });
-    for (size_t oi = 0; oi < order.size(); oi++) {
-      const Boxed& A = boxed[order[oi]];
-      for (size_t oj = oi + 1; oj < order.size(); oj++) {
-        const Boxed& B = boxed[order[oj]];
-        double gap = A.tol + B.tol + RESOLUTION;
-        if (B.xmin > A.xmax + gap) break;
-        size_t i = std::min(order[oi], order[oj]), j = std::max(order[oi], order[oj]);
-        if (adjacent.count((uint64_t)i << 32 | j)) continue;
-        Bnd_Box grown = A.box;
-        grown.Enlarge(gap);
-        if (grown.IsOut(B.box)) continue;
-        if (p.only && !p.only->count(A.tag) && !p.only->count(B.tag)) continue;
-        if (meshed[i] && meshed[j] && !near.count((uint64_t)i << 32 | j)) continue;
-        if (faces_apart(TopoDS::Face(map.shapes[A.tag]), TopoDS::Face(map.shapes[B.tag]), gap)) continue;
-        // Only the smallest distance is wanted.
-        BRepExtrema_DistShapeShape dist;
-        dist.SetFlag(Extrema_ExtFlag_MIN);
-        dist.LoadS1(map.shapes[A.tag]);
-        dist.LoadS2(map.shapes[B.tag]);
-        dist.Perform();
-        if (!dist.IsDone() || dist.NbSolution() == 0 || dist.Value() > gap) continue;
-        gp_Pnt pt = dist.PointOnShape1(1);
-        Fault f{VKX_FAULT_FACE_FACE, A.tag, {pt.X(), pt.Y(), pt.Z()}, {}};
-        f.entity2 = B.tag;
-        ck.add(f);
-      }
+    near_face_pairs(shapes, 2 * widest + RESOLUTION, adjacent, meshed, near, &keys);
+    for (const FacePair& fp : pairs) {
+      if (meshed[fp.a] && meshed[fp.b] && !near.count(fp.key())) continue;
+      if (faces_apart(shapes[fp.a], shapes[fp.b], fp.gap)) continue;
+      // Only the smallest distance is wanted.
+      BRepExtrema_DistShapeShape dist;
+      dist.SetFlag(Extrema_ExtFlag_MIN);
+      dist.LoadS1(shapes[fp.a]);
+      dist.LoadS2(shapes[fp.b]);
+      dist.Perform();
+      if (!dist.IsDone() || dist.NbSolution() == 0 || dist.Value() > fp.gap) continue;
+      gp_Pnt pt = dist.PointOnShape1(1);
+      Fault f{VKX_FAULT_FACE_FACE, boxed[fp.a].tag, {pt.X(), pt.Y(), pt.Z()}, {}};
+      f.entity2 = boxed[fp.b].tag;
+      ck.add(f);
     }
   } catch (const Standard_Failure&) {
     ck.add({VKX_FAULT_FACE_FACE_CHECK, p.body, {}, {}});

@@ -202,14 +202,16 @@ Handle(Geom2d_Curve) other_side_of_seam(const Handle(Geom_Surface) & surface,
 // The shape of a sheet body's shells: the shell itself, or a compound of them.
 TopoDS_Shape sheet_shape(const std::vector<TopoDS_Shell> &shells);
 // True when the two faces are certainly farther apart than gap (a safe bound of each, refined
-// as needed); false when that cannot be shown and the distance must be measured.
-bool faces_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap);
+// at most splits times); false when that cannot be shown and the distance must be measured.
+bool faces_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap, int splits = 4000);
 // Pairs of faces (indices, the lower in the high word) that may come within gap of one another,
 // from triangulations of the faces, leaving out the pairs of skip; meshed tells the faces that
-// took part (an unmeshed face's pairs are not told).
+// took part (an unmeshed face's pairs are not told). With among, only those pairs are looked
+// at, and only their faces triangulated.
 void near_face_pairs(const std::vector<TopoDS_Face> &faces, double gap,
                      const std::unordered_set<uint64_t> &skip, std::vector<bool> &meshed,
-                     std::unordered_set<uint64_t> &near);
+                     std::unordered_set<uint64_t> &near,
+                     const std::unordered_set<uint64_t> *among = nullptr);
 // Makes a new body in the current partition from a shape; face_tags receives, per face of the
 // shape in TopExp order, the tag made for it. The edges of left_out (their numbers, from 1, in
 // the shape's TopExp map of edges) are not made, nor their uses in loops.

@@ -369,7 +369,7 @@ bool split(const Piece &p, Piece &a, Piece &b)
 
 } // namespace
 
-bool faces_apart(const TopoDS_Face &A, const TopoDS_Face &B, double gap)
+bool faces_apart(const TopoDS_Face &A, const TopoDS_Face &B, double gap, int splits)
 {
     // Every box reaches a hair beyond its geometry's bound and tolerance, against rounding.
     std::vector<Piece> pa, pb;
@@ -380,7 +380,7 @@ bool faces_apart(const TopoDS_Face &A, const TopoDS_Face &B, double gap)
     std::vector<Pair> todo;
     for (const Piece &a : pa)
         for (const Piece &b : pb) todo.push_back({a, b});
-    int budget = 4000;
+    int budget = splits;
     while (!todo.empty()) {
         Pair pr = std::move(todo.back());
         todo.pop_back();
@@ -550,6 +550,14 @@ void near_triangles(std::vector<Tri> &tris, int axis, double reach,
     }
 }
 
+// The faces of the pairs, in order.
+std::vector<uint32_t> faces_of_pairs(const std::unordered_set<uint64_t> &pairs)
+{
+    std::set<uint32_t> faces;
+    for (uint64_t key : pairs) faces.insert(uint32_t(key >> 32)), faces.insert(uint32_t(key));
+    return std::vector<uint32_t>(faces.begin(), faces.end());
+}
+
 } // namespace
 
 // Triangulations of the faces at a deflection of a thousandth of their extent, then the pairs
@@ -560,7 +568,7 @@ void near_triangles(std::vector<Tri> &tris, int axis, double reach,
 // A face whose triangulation fails is marked unmeshed and pairs with nothing.
 void near_face_pairs(const std::vector<TopoDS_Face> &faces, double gap,
                      const std::unordered_set<uint64_t> &skip, std::vector<bool> &meshed,
-                     std::unordered_set<uint64_t> &near)
+                     std::unordered_set<uint64_t> &near, const std::unordered_set<uint64_t> *pairs)
 {
     meshed.assign(faces.size(), false);
     near.clear();
@@ -573,9 +581,14 @@ void near_face_pairs(const std::vector<TopoDS_Face> &faces, double gap,
     const double extent[3] = {xmax - xmin, ymax - ymin, zmax - zmin};
     const int axis = int(std::max_element(extent, extent + 3) - extent);
     double deflection = std::max(1e-3 * std::sqrt(all.SquareExtent()), gap);
-    std::vector<uint32_t> todo(faces.size());
-    for (size_t i = 0; i < faces.size(); i++) todo[i] = uint32_t(i);
+    std::vector<uint32_t> todo;
     std::unordered_set<uint64_t> among;
+    if (pairs) {
+        among = *pairs;
+        todo = faces_of_pairs(among);
+    } else {
+        for (size_t i = 0; i < faces.size(); i++) todo.push_back(uint32_t(i));
+    }
     for (int round = 0; round < 4; round++) {
         std::vector<Tri> tris;
         BRep_Builder B;
@@ -600,14 +613,12 @@ void near_face_pairs(const std::vector<TopoDS_Face> &faces, double gap,
         }
         if (round > 0 && !all_meshed) break;
         std::unordered_set<uint64_t> found;
-        near_triangles(tris, axis, gap + 4 * deflection, round == 0 ? nullptr : &among, skip,
-                       found);
+        near_triangles(tris, axis, gap + 4 * deflection, round == 0 && !pairs ? nullptr : &among,
+                       skip, found);
         near.swap(found);
         if (near.empty() || deflection <= gap) break;
         among = near;
-        std::set<uint32_t> again;
-        for (uint64_t key : near) again.insert(uint32_t(key >> 32)), again.insert(uint32_t(key));
-        todo.assign(again.begin(), again.end());
+        todo = faces_of_pairs(near);
         deflection = std::max(deflection / 4, gap);
     }
 }
