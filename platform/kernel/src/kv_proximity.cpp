@@ -52,6 +52,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -526,6 +527,14 @@ bool face_triangles(const TopoDS_Face &F, uint32_t i, std::vector<Tri> &out)
     return true;
 }
 
+// Whether two triangles' boxes come within reach of each other.
+bool boxes_near(const Tri &a, const Tri &b, double reach)
+{
+    for (int k = 0; k < 3; k++)
+        if (b.lo[k] > a.hi[k] + reach || a.lo[k] > b.hi[k] + reach) return false;
+    return true;
+}
+
 // The face pairs (of among, when given; never of skip) with triangles within reach of one
 // another, by a sweep along one axis over the triangles' boxes.
 void near_triangles(std::vector<Tri> &tris, int axis, double reach,
@@ -539,14 +548,49 @@ void near_triangles(std::vector<Tri> &tris, int axis, double reach,
         for (size_t j = i + 1; j < tris.size() && tris[j].lo[axis] <= a.hi[axis] + reach; j++) {
             const Tri &b = tris[j];
             if (a.face == b.face) continue;
-            bool clear = false;
-            for (int k = 0; k < 3 && !clear; k++)
-                clear = b.lo[k] > a.hi[k] + reach || a.lo[k] > b.hi[k] + reach;
-            if (clear) continue;
+            if (!boxes_near(a, b, reach)) continue;
             uint64_t key = uint64_t(std::min(a.face, b.face)) << 32 | std::max(a.face, b.face);
             if (near.count(key) || (among && !among->count(key)) || skip.count(key)) continue;
             if (triangle_distance(a.p, b.p) <= reach) near.insert(key);
         }
+    }
+}
+
+// Whether some triangle of a comes within reach of some triangle of b; each list is sorted
+// along the axis by its boxes' lower ends, and wide is the widest box of b along it.
+bool triangles_near(const std::vector<const Tri *> &a, const std::vector<const Tri *> &b,
+                    int axis, double wide, double reach)
+{
+    for (const Tri *x : a) {
+        // Twice the reach and width back, against rounding.
+        auto from = std::lower_bound(b.begin(), b.end(), x->lo[axis] - 2 * (reach + wide),
+                                     [axis](const Tri *t, double v) { return t->lo[axis] < v; });
+        for (auto y = from; y != b.end() && (*y)->lo[axis] <= x->hi[axis] + reach; ++y)
+            if (boxes_near(*x, **y, reach) && triangle_distance(x->p, (*y)->p) <= reach) return true;
+    }
+    return false;
+}
+
+// The pairs of among (never of skip) with triangles within reach of one another, each pair's
+// two faces swept against each other alone.
+void near_pairs_among(const std::vector<Tri> &tris, int axis, double reach,
+                      const std::unordered_set<uint64_t> &among,
+                      const std::unordered_set<uint64_t> &skip, std::unordered_set<uint64_t> &near)
+{
+    std::unordered_map<uint32_t, std::vector<const Tri *>> of;
+    std::unordered_map<uint32_t, double> wide;
+    for (const Tri &t : tris) {
+        of[t.face].push_back(&t);
+        double &w = wide[t.face];
+        w = std::max(w, t.hi[axis] - t.lo[axis]);
+    }
+    for (auto &[face, list] : of)
+        std::sort(list.begin(), list.end(),
+                  [axis](const Tri *a, const Tri *b) { return a->lo[axis] < b->lo[axis]; });
+    for (uint64_t key : among) {
+        uint32_t i = uint32_t(key >> 32), j = uint32_t(key);
+        if (skip.count(key) || !of.count(i) || !of.count(j)) continue;
+        if (triangles_near(of[i], of[j], axis, wide[j], reach)) near.insert(key);
     }
 }
 
@@ -613,8 +657,10 @@ void near_face_pairs(const std::vector<TopoDS_Face> &faces, double gap,
         }
         if (round > 0 && !all_meshed) break;
         std::unordered_set<uint64_t> found;
-        near_triangles(tris, axis, gap + 4 * deflection, round == 0 && !pairs ? nullptr : &among,
-                       skip, found);
+        if (round == 0 && !pairs)
+            near_triangles(tris, axis, gap + 4 * deflection, nullptr, skip, found);
+        else
+            near_pairs_among(tris, axis, gap + 4 * deflection, among, skip, found);
         near.swap(found);
         if (near.empty() || deflection <= gap) break;
         among = near;
