@@ -310,6 +310,35 @@ TEST(BodyCheck, FacesCuttingThroughEachOther)
     EXPECT_EQ(check(p.body, {16608}).n, 0);
 }
 
+TEST(BodyCheck, WholeBodyVerdictsFollowTheBody)
+{
+    // The sagging top cuts the bottom; made flat, the body is clean; sagging again, the pair is
+    // back. Turned inside out and back, the body's sense fault comes and goes.
+    const double a = 2, bb = 3, c = 1;
+    int32_t dome = dome_bsurf(a, bb, c, -5);
+    Block blk(a, bb, c);
+    Built b = build(blk.topo, VKX_BODY_SOLID);
+    blk.attach(b, false, dome);
+    const int32_t top = b.tag.at(42);
+    auto pairs = [&] {
+        Faults f = check(b.body, {16608});
+        return f.n == 1 && f.codes[0] == VKX_FAULT_FACE_FACE ? 1 : f.n == 0 ? 0 : -1;
+    };
+    EXPECT_EQ(pairs(), 1);
+    VKX_attach_geometry(top, plane({0, 0, c}, {0, 0, 1}), 1);
+    EXPECT_EQ(pairs(), 0);
+    VKX_attach_geometry(top, dome, 1);
+    EXPECT_EQ(pairs(), 1);
+
+    VKX_attach_geometry(top, plane({0, 0, c}, {0, 0, 1}), 1);
+    EXPECT_EQ(check(b.body).n, 0);
+    ASSERT_EQ(VKX_negate(b.body), 0);
+    EXPECT_TRUE(has(check(b.body, {16607}), VKX_FAULT_INSIDE_OUT));
+    ASSERT_EQ(VKX_negate(b.body), 0);
+    EXPECT_FALSE(has(check(b.body, {16607}), VKX_FAULT_INSIDE_OUT));
+    VK_ENTITY_delete(1, &b.body);
+}
+
 TEST(BodyCheck, ALoopThatCrossesItself)
 {
     // A one-face sheet whose four edges run (0,0) (1,1) (1,0) (0,1): a bow tie crossing at the middle.

@@ -532,10 +532,22 @@ void face_face_faults(Checker& ck, const Parts& p, ShapeMap& map) {
 
 // The face pairs that cut through one another, on the body's kept shape: the triangulations
 // the test makes are removed again, so that the next check finds the shape as it was built.
-void check_face_face(Checker& ck, const Parts& p, ShapeMap& map) {
-  face_face_faults(ck, p, map);
-  for (int32_t f : p.faces)
-    if (auto it = map.shapes.find(f); it != map.shapes.end()) BRepTools::Clean(it->second);
+// What a test of the whole body finds is kept with the shape (every fault, whatever the limit).
+void check_face_face(Checker& ck, const Parts& p, ShapeMap& map, ShapeVerdicts& kept) {
+  if (p.only || !kept.face_pairs_done) {
+    Checker all;
+    face_face_faults(p.only ? ck : all, p, map);
+    for (int32_t f : p.faces)
+      if (auto it = map.shapes.find(f); it != map.shapes.end()) BRepTools::Clean(it->second);
+    if (p.only) return;
+    for (const Fault& f : all.out) kept.face_pairs.push_back({f.code, f.entity, f.entity2, f.position});
+    kept.face_pairs_done = true;
+  }
+  for (const FacePairFault& f : kept.face_pairs) {
+    Fault one{f.code, f.a, f.at, {}};
+    one.entity2 = f.b;
+    ck.add(one);
+  }
 }
 
 // A fault for entity with detail tags, merged into an earlier fault of the same code and entity
@@ -565,10 +577,13 @@ void check_shape_validity(Checker& ck, const Parts& p, ShapeMap& map, bool whole
 }
 
 // A solid whose volume comes out negative is inside out (16607).
-void check_body_sense(Checker& ck, const Parts& p, const TopoDS_Shape& shape) {
-  GProp_GProps g;
-  BRepGProp::VolumeProperties(shape, g);
-  if (g.Mass() < 0) ck.add({VKX_FAULT_INSIDE_OUT, p.body, {}, {}});
+void check_body_sense(Checker& ck, const Parts& p, const TopoDS_Shape& shape, ShapeVerdicts& kept) {
+  if (kept.inside_out < 0) {
+    GProp_GProps g;
+    BRepGProp::VolumeProperties(shape, g);
+    kept.inside_out = g.Mass() < 0;
+  }
+  if (kept.inside_out) ck.add({VKX_FAULT_INSIDE_OUT, p.body, {}, {}});
 }
 
 void check_body(Checker& ck, int32_t body, const std::set<int32_t>* only) {
@@ -596,11 +611,12 @@ void check_body(Checker& ck, int32_t body, const std::set<int32_t>* only) {
   // A check of one entity needs the shapes of that entity's faces alone, unless faces are
   // compared with the rest of the body: the whole body is not rebuilt for each face checked.
   const bool whole = !only || ck.on(VKX_CHECK_FACE_FACE);
-  if (!kept_shape(body, whole ? nullptr : only, shape, map)) return;
+  ShapeVerdicts* kept = nullptr;
+  if (!kept_shape(body, whole ? nullptr : only, shape, map, &kept)) return;
   if (ck.on(VKX_CHECK_LOOPS)) check_loops(ck, p, map, whole);
   check_shape_validity(ck, p, map, whole);
-  if (ck.on(VKX_CHECK_FACE_FACE)) check_face_face(ck, p, map);
-  if (ck.on(VKX_CHECK_BODY_SENSE) && p.b->body_type == VK_BODY_TYPE_SOLID && !only) check_body_sense(ck, p, shape);
+  if (ck.on(VKX_CHECK_FACE_FACE)) check_face_face(ck, p, map, *kept);
+  if (ck.on(VKX_CHECK_BODY_SENSE) && p.b->body_type == VK_BODY_TYPE_SOLID && !only) check_body_sense(ck, p, shape, *kept);
 }
 
 int32_t make_list(int kind) { return new_entity(VK_CLASS_LIST, kind); }

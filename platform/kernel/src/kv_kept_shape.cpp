@@ -18,6 +18,7 @@ struct Built {
     Digest digest;
     TopoDS_Shape shape;
     ShapeMap map;
+    ShapeVerdicts verdicts;
 };
 
 // The shapes of one body, the most recently used first.
@@ -42,7 +43,8 @@ bool same_faces(const Built &b, const std::set<int32_t> *faces_only)
 
 } // namespace
 
-bool kept_shape(int32_t body, const std::set<int32_t> *faces_only, TopoDS_Shape &out, ShapeMap &map)
+bool kept_shape(int32_t body, const std::set<int32_t> *faces_only, TopoDS_Shape &out, ShapeMap &map,
+                ShapeVerdicts **verdicts)
 {
     Store &s = store();
     if (s.body != body) {
@@ -63,6 +65,7 @@ bool kept_shape(int32_t body, const std::set<int32_t> *faces_only, TopoDS_Shape 
         s.built.splice(s.built.begin(), s.built, it);
         out = it->shape;
         map = it->map;
+        if (verdicts) *verdicts = &it->verdicts;
         return true;
     }
     Built b;
@@ -74,6 +77,7 @@ bool kept_shape(int32_t body, const std::set<int32_t> *faces_only, TopoDS_Shape 
     map = b.map;
     s.built.push_front(std::move(b));
     if (s.built.size() > KEPT) s.built.pop_back();
+    if (verdicts) *verdicts = &s.built.front().verdicts;
     return true;
 }
 

@@ -39,8 +39,18 @@ FaceKept &kept_face(int32_t body, int32_t face, FaceKind kind, const Adjacency &
 // few made for the body last asked about are kept and given again while what they are built
 // from is unchanged. The caller may read the shapes but must leave them as they are (what it
 // adds, such as triangulations, it removes again).
+// verdicts, when given, gets what the checks found in the kept shape as a whole, kept with it.
+struct FacePairFault {
+    int32_t code, a, b;     // the faces of the pair (a the body and b 0 when the test failed)
+    std::vector<double> at; // where they meet
+};
+struct ShapeVerdicts {
+    int inside_out = -1; // the solid's volume comes out negative; -1 not judged
+    bool face_pairs_done = false;
+    std::vector<FacePairFault> face_pairs;
+};
 bool kept_shape(int32_t body, const std::set<int32_t> *faces_only, TopoDS_Shape &out,
-                ShapeMap &map);
+                ShapeMap &map, ShapeVerdicts **verdicts = nullptr);
 
 // What the shape checker finds in the faces of map (of body's faces), and with whole in the
 // shells of a solid body too. A face's findings are kept while it is unchanged.
