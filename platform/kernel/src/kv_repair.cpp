@@ -11,8 +11,6 @@
 #include <GCPnts_AbscissaPoint.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <Geom_Circle.hxx>
-#include <Geom_Line.hxx>
-#include <Geom_Plane.hxx>
 #include <Geom_Surface.hxx>
 
 #include <cmath>
@@ -645,55 +643,6 @@ int VK_FACE_close_gaps(VK_tag_t face, int option, int* n_closed, VK_tag_t** clos
   if (!done.empty()) changed();
   *n_closed = int(done.size());
   *closed = dup_array(done);
-  return 0;
-})
-
-int VKX_share_geometry(int32_t body, int* n_shared) VK_ENTRY("VKX_share_geometry", {
-  if (!get(body, VK_CLASS_BODY)) return VK_ERR_BAD_TAG;
-  int n = 0;
-  // Topology that refers to the same Open CASCADE object, or to equal planes, lines or points,
-  // comes to refer to one entity.
-  auto same = [](const Entity* a, const Entity* b) {
-    if (a->cls != b->cls) return false;
-    if (a->cls == VK_CLASS_POINT) return a->pnt.Distance(b->pnt) < 1e-12;
-    if (a->cls == VK_CLASS_CURVE) {
-      if (a->curve.IsNull() || b->curve.IsNull()) return false;
-      if (a->curve == b->curve) return true;
-      Handle(Geom_Line) la = Handle(Geom_Line)::DownCast(a->curve), lb = Handle(Geom_Line)::DownCast(b->curve);
-      return !la.IsNull() && !lb.IsNull() && la->Position().Location().Distance(lb->Position().Location()) < 1e-12 &&
-             la->Position().Direction().IsEqual(lb->Position().Direction(), 1e-12);
-    }
-    if (a->cls == VK_CLASS_SURFACE) {
-      if (a->surf.IsNull() || b->surf.IsNull()) return false;
-      if (a->surf == b->surf) return true;
-      Handle(Geom_Plane) pa = Handle(Geom_Plane)::DownCast(a->surf), pb = Handle(Geom_Plane)::DownCast(b->surf);
-      return !pa.IsNull() && !pb.IsNull() && pa->Position().Location().Distance(pb->Position().Location()) < 1e-12 &&
-             pa->Position().Direction().IsEqual(pb->Position().Direction(), 1e-12) &&
-             pa->Position().XDirection().IsEqual(pb->Position().XDirection(), 1e-12);
-    }
-    return false;
-  };
-  for (int32_t cls : {VK_CLASS_FACE, VK_CLASS_EDGE}) {
-    std::vector<int32_t> topo;
-    body_entities(body, cls, topo);
-    std::vector<int32_t> kept;
-    for (int32_t t : topo) {
-      Entity* g = get(get(t)->geom);
-      if (!g) continue;
-      int32_t match = 0;
-      for (int32_t k : kept)
-        if (k != get(t)->geom && same(get(k), g)) { match = k; break; }
-      if (match) {
-        get(t)->geom = match;
-        refer(match, t);
-        n++;
-      } else if (std::find(kept.begin(), kept.end(), get(t)->geom) == kept.end()) {
-        kept.push_back(get(t)->geom);
-      }
-    }
-  }
-  if (n) changed();
-  if (n_shared) *n_shared = n;
   return 0;
 })
 
