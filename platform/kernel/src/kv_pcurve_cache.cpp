@@ -4,6 +4,9 @@
 // and most of its edges and faces come out of a repair pass as they went in: their curves are
 // projected once. The model never changes a curve or surface object in place, and every entry
 // holds the objects it was made from, so an address in a key always means the same geometry.
+// A projection reads the edge's curve and range and its vertices' tolerances, never the edge's
+// own tolerance, which a repair pass often raises: it is kept whatever that tolerance is, unless
+// it also gave the edge a new curve, which it may do differently at another tolerance.
 #include "kv_model.hpp"
 
 #include <BRep_Builder.hxx>
@@ -22,7 +25,7 @@ namespace kv {
 namespace {
 
 // The curve and surface, the seam flag, and the numbers of the edge the projection reads: its
-// range and tolerance, and its vertices' points and tolerances.
+// range, and its vertices' points and tolerances.
 using Key = std::tuple<const Geom_Curve *, const Geom_Surface *, bool, std::vector<double>>;
 
 struct Projection {
@@ -30,14 +33,17 @@ struct Projection {
     Handle(Geom_Surface) surface;
     Handle(Geom2d_Curve) forward, reversed; // reversed only for a seam
     double first = 0, last = 0;
-    double tolerance = 0;                            // the edge's tolerance after the projection
+    double raised_to = 0;                            // the edge's tolerance, where it raised it
     bool same_parameter = false, same_range = false; // the edge's flags after it
+    bool new_curve = false;                          // it gave the edge another curve or range
 };
 
-// The projections of the body last built: building another body drops them.
+// The projections of the body last built: building another body drops them. Those that gave
+// their edge a new curve are kept by the edge's tolerance as well.
 struct Projections {
     int32_t body = 0;
     std::map<Key, Projection> kept;
+    std::map<std::pair<Key, double>, Projection> kept_by_tolerance;
 };
 
 Projections &projections()
@@ -71,21 +77,64 @@ void projected_pcurves_for(int32_t body)
     Projections &p = projections();
     if (p.body == body) return;
     p.kept.clear();
+    p.kept_by_tolerance.clear();
     p.body = body;
 }
+
+namespace {
+
+// Gives the edge the curves and flags a projection left on it before.
+void replay(const TopoDS_Edge &fwd, const TopoDS_Face &F, const Projection &pr)
+{
+    if (pr.forward.IsNull()) return; // nothing came of the projection
+    BRep_Builder B;
+    if (!pr.reversed.IsNull())
+        B.UpdateEdge(fwd, pr.forward, pr.reversed, F, 0.0);
+    else
+        B.UpdateEdge(fwd, pr.forward, F, 0.0);
+    B.Range(fwd, F, pr.first, pr.last);
+    if (pr.raised_to > BRep_Tool::Tolerance(fwd)) B.UpdateEdge(fwd, pr.raised_to);
+    B.SameParameter(fwd, pr.same_parameter);
+    B.SameRange(fwd, pr.same_range);
+}
+
+// Projects the edge's curve onto the face, and says what that left on the edge (whatever the
+// projection reports).
+Projection project(const TopoDS_Edge &E, const TopoDS_Edge &fwd, const TopoDS_Face &F,
+                   const Handle(Geom_Curve) & c, double a, double b,
+                   const Handle(Geom_Surface) & surface, bool seam)
+{
+    const double tolerance = BRep_Tool::Tolerance(E);
+    ShapeFix_Edge sfe;
+    if (!closed_form(fwd, F, c, a, b, surface, seam)) sfe.FixAddPCurve(E, F, seam, 1e-7);
+    Projection pr{
+        c, surface, {}, {}, 0, 0, 0, BRep_Tool::SameParameter(E), BRep_Tool::SameRange(E)};
+    if (BRep_Tool::Tolerance(E) > tolerance) pr.raised_to = BRep_Tool::Tolerance(E);
+    double a1, b1;
+    Handle(Geom_Curve) after = BRep_Tool::Curve(E, a1, b1);
+    pr.new_curve = after != c || a1 != a || b1 != b;
+    pr.forward = BRep_Tool::CurveOnSurface(fwd, F, pr.first, pr.last);
+    if (!pr.forward.IsNull() && BRep_Tool::IsClosed(fwd, F)) {
+        double f, l;
+        pr.reversed = BRep_Tool::CurveOnSurface(TopoDS::Edge(fwd.Reversed()), F, f, l);
+    }
+    return pr;
+}
+
+} // namespace
 
 void add_projected_pcurve(const TopoDS_Edge &E, const TopoDS_Face &F,
                           const Handle(Geom_Surface) & surface, bool seam)
 {
     double a, b;
     Handle(Geom_Curve) c = BRep_Tool::Curve(E, a, b);
-    ShapeFix_Edge sfe;
     if (c.IsNull() || BRep_Tool::Degenerated(E) || !F.Location().IsIdentity()) {
+        ShapeFix_Edge sfe;
         sfe.FixAddPCurve(E, F, seam, 1e-7);
         return;
     }
     TopoDS_Edge fwd = TopoDS::Edge(E.Oriented(TopAbs_FORWARD));
-    std::vector<double> numbers{a, b, BRep_Tool::Tolerance(E)};
+    std::vector<double> numbers{a, b};
     TopoDS_Vertex v1, v2;
     TopExp::Vertices(fwd, v1, v2);
     for (const TopoDS_Vertex &v : {v1, v2}) {
@@ -94,39 +143,17 @@ void add_projected_pcurve(const TopoDS_Edge &E, const TopoDS_Face &F,
         numbers.insert(numbers.end(), {BRep_Tool::Tolerance(v), p.X(), p.Y(), p.Z()});
     }
     Key key{c.get(), surface.get(), seam, std::move(numbers)};
-    auto &kept = projections().kept;
-    auto it = kept.find(key);
-    BRep_Builder B;
-    if (it != kept.end()) {
-        const Projection &pr = it->second;
-        if (pr.forward.IsNull()) return; // nothing came of the projection
-        if (!pr.reversed.IsNull())
-            B.UpdateEdge(fwd, pr.forward, pr.reversed, F, 0.0);
-        else
-            B.UpdateEdge(fwd, pr.forward, F, 0.0);
-        B.Range(fwd, F, pr.first, pr.last);
-        if (pr.tolerance > BRep_Tool::Tolerance(E)) B.UpdateEdge(fwd, pr.tolerance);
-        B.SameParameter(fwd, pr.same_parameter);
-        B.SameRange(fwd, pr.same_range);
-        return;
+    Projections &kept = projections();
+    auto it = kept.kept.find(key);
+    if (it != kept.kept.end() && !it->second.new_curve) return replay(fwd, F, it->second);
+    std::pair<Key, double> by_tolerance{key, BRep_Tool::Tolerance(E)};
+    if (it != kept.kept.end()) {
+        auto jt = kept.kept_by_tolerance.find(by_tolerance);
+        if (jt != kept.kept_by_tolerance.end()) return replay(fwd, F, jt->second);
     }
-    // What the projection leaves on the edge is kept, whatever it reports.
-    if (!closed_form(fwd, F, c, a, b, surface, seam)) sfe.FixAddPCurve(E, F, seam, 1e-7);
-    Projection pr{c,
-                  surface,
-                  {},
-                  {},
-                  0,
-                  0,
-                  BRep_Tool::Tolerance(E),
-                  BRep_Tool::SameParameter(E),
-                  BRep_Tool::SameRange(E)};
-    pr.forward = BRep_Tool::CurveOnSurface(fwd, F, pr.first, pr.last);
-    if (!pr.forward.IsNull() && BRep_Tool::IsClosed(fwd, F)) {
-        double f, l;
-        pr.reversed = BRep_Tool::CurveOnSurface(TopoDS::Edge(fwd.Reversed()), F, f, l);
-    }
-    kept.emplace(std::move(key), std::move(pr));
+    Projection pr = project(E, fwd, F, c, a, b, surface, seam);
+    if (pr.new_curve) kept.kept_by_tolerance.emplace(std::move(by_tolerance), pr);
+    if (it == kept.kept.end()) kept.kept.emplace(std::move(key), std::move(pr));
 }
 
 } // namespace kv

@@ -1,0 +1,85 @@
+// Parameter-space curves projected for one build of a body are given again to later builds:
+// whatever tolerances its edges were given in between, each check and each mass evaluation of
+// the body must come out as for a body built fresh in the same state.
+#include <gtest/gtest.h>
+
+#include "kernel_fixtures.hpp"
+
+#include <string>
+#include <vector>
+
+using namespace kvt;
+
+namespace {
+
+// A block whose top face is a B-surface lifted off the top edges by lift, so that those edges
+// (projected onto it, having no parameter-space curves of their own) are as far off it.
+struct LiftedTop {
+    Block blk{2, 3, 1};
+    Built b;
+    explicit LiftedTop(double lift)
+    {
+        b = build(blk.topo, VKX_BODY_SOLID);
+        blk.attach(b, false, dome_bsurf(2, 3, 1 + lift, 1.2 + lift));
+    }
+    // The four edges of the top face.
+    std::vector<int32_t> top_edges() const
+    {
+        std::vector<int32_t> out;
+        for (auto &[key, e] : blk.edge_of)
+            if (blk.xyz[key.first][2] > 0.5 && blk.xyz[key.second][2] > 0.5)
+                out.push_back(b.tag.at(e));
+        return out;
+    }
+};
+
+// What a check of the whole body and its mass evaluation say, as one text to compare.
+std::string verdict(int32_t body)
+{
+    Faults f = check(body);
+    std::string s = "faults";
+    for (int32_t c : f.codes) s += " " + std::to_string(c);
+    double v = 0, a = 0, c[3] = {};
+    int rc = VKX_body_mass_props(body, &v, &a, c);
+    char buf[160];
+    snprintf(buf, sizeof buf, "; mass rc %d volume %.12g area %.12g", rc, v, a);
+    return s + buf;
+}
+
+// Gives the edges the tolerance (0: back to the default).
+void set_tolerances(const std::vector<int32_t> &edges, double tol)
+{
+    double needed = 0;
+    for (int32_t e : edges)
+        ASSERT_EQ(tol > 0 ? VKX_tolerance_set(e, tol, &needed) : VKX_tolerance_reset(e), 0);
+}
+
+} // namespace
+
+TEST(KeptProjections, LaterBuildsAnswerAsFreshBodiesWhateverTheTolerances)
+{
+    const double lift = 1e-6;
+    // The tolerances the top edges go through: first raised past the gap (the curves are
+    // projected then), back to the default, raised again and back.
+    const std::vector<double> steps = {1e-4, 0, 2e-5, 0};
+    std::vector<std::string> again;
+    {
+        LiftedTop kept(lift);
+        ASSERT_EQ(kept.b.state, VKX_TOPOL_OK);
+        std::vector<int32_t> edges = kept.top_edges();
+        ASSERT_EQ(edges.size(), 4u);
+        for (double tol : steps) {
+            set_tolerances(edges, tol);
+            again.push_back(verdict(kept.b.body));
+        }
+    }
+    for (size_t i = 0; i < steps.size(); i++) {
+        LiftedTop fresh(lift);
+        set_tolerances(fresh.top_edges(), steps[i]);
+        EXPECT_EQ(again[i], verdict(fresh.b.body)) << "tolerance " << steps[i];
+    }
+    // The gap shows at the default tolerance and not at the raised ones.
+    EXPECT_NE(again[0], again[1]);
+    EXPECT_EQ(again[0], again[2]);
+    EXPECT_EQ(again[1], again[3]);
+}
