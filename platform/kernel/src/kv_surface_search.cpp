@@ -11,6 +11,7 @@
 // only those of the surfaces searched last are held.
 #include "kv_model.hpp"
 
+#include <GeomAdaptor_Surface.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 
 #include <algorithm>
@@ -45,20 +46,25 @@ struct Found {
 struct Searched {
     Handle(Geom_Surface) surface;
     Handle(ShapeAnalysis_Surface) analysis;
+    bool closed = false; // its points are found in closed form, without a grid
     std::unordered_map<Asked, Found, AskedHash> found;
 };
 
 // Answers kept per surface at most: a surface asked about more often starts its list again.
 constexpr size_t FOUND_CAP = 1 << 16;
 
-// Surfaces whose analysis is held at once: each grid takes about a megabyte, and the answers
-// kept make the grid of a surface seldom needed again once its points have been searched for.
-constexpr size_t ANALYSES_CAP = 12;
+// Surfaces whose analysis is held at once, of those searched over a grid and of those searched
+// in closed form. A grid takes one to a few megabytes, and the answers kept make the grid of a
+// surface seldom needed again once its points have been searched for; a closed-form analysis
+// is small, and grids held no longer push it out.
+constexpr size_t GRID_CAP = 4, CLOSED_CAP = 12;
 
 struct Searches {
     int32_t body = 0;
     std::unordered_map<const Geom_Surface *, Searched> kept;
-    std::vector<Searched *> holding; // those of kept with an analysis, the least recent first
+    // Those of kept with an analysis, the least recent first: searched over a grid, and in
+    // closed form.
+    std::vector<Searched *> holding[2];
 };
 
 Searches &searches()
@@ -66,6 +72,19 @@ Searches &searches()
     // Destroyed at exit, so that nothing the searches hold is left to the leak checker.
     static Searches s;
     return s;
+}
+
+// Whether the surface's points are found in closed form, with no search grid.
+bool closed_form(const Handle(Geom_Surface) & s)
+{
+    switch (GeomAdaptor_Surface(s).GetType()) {
+        case GeomAbs_Plane:
+        case GeomAbs_Cylinder:
+        case GeomAbs_Cone:
+        case GeomAbs_Sphere:
+        case GeomAbs_Torus: return true;
+        default: return false;
+    }
 }
 
 // Surfaces kept at most between two bodies (searches made outside any body's build add up).
@@ -76,23 +95,26 @@ Searched &searched(const Handle(Geom_Surface) & s)
     auto &kept = searches().kept;
     if (kept.size() >= SURFACE_CAP && !kept.count(s.get())) {
         kept.clear();
-        searches().holding.clear();
+        for (auto &h : searches().holding) h.clear();
     }
     Searched &c = kept[s.get()];
-    if (c.surface.IsNull()) c.surface = s;
+    if (c.surface.IsNull()) {
+        c.surface = s;
+        c.closed = closed_form(s);
+    }
     return c;
 }
 
 // The analysis of a searched surface, made again if it was let go.
 ShapeAnalysis_Surface &analysis_of(Searched &c)
 {
-    std::vector<Searched *> &h = searches().holding;
+    std::vector<Searched *> &h = searches().holding[c.closed];
     if (!c.analysis.IsNull()) {
         auto it = std::find(h.begin(), h.end(), &c);
         if (it != h.end()) std::rotate(it, it + 1, h.end());
         return *c.analysis;
     }
-    if (h.size() >= ANALYSES_CAP) {
+    if (h.size() >= (c.closed ? CLOSED_CAP : GRID_CAP)) {
         h.front()->analysis.Nullify();
         h.erase(h.begin());
     }
@@ -148,7 +170,7 @@ void surface_searches_for(int32_t body)
     Searches &s = searches();
     if (s.body == body) return;
     s.kept.clear();
-    s.holding.clear();
+    for (auto &h : s.holding) h.clear();
     s.body = body;
 }
 
