@@ -37,19 +37,9 @@ void BM_EdgeFacesAcrossBlocks(benchmark::State &state)
 }
 BENCHMARK(BM_EdgeFacesAcrossBlocks)->RangeMultiplier(4)->Range(16, 1024)->Complexity();
 
-// A mark, a change and a roll-back per edge of one body (the repair's per-edge marks) in its
-// own partition, with n other bodies in the session: the cost must not grow with n.
-void BM_MarkPerEdgeBesideOtherBodies(benchmark::State &state)
+// A mark, a tolerance change and a roll-back for each edge of the body, per iteration.
+void mark_per_edge(benchmark::State &state, int32_t body)
 {
-    VKX_session_reset();
-    for (int i = 0; i < state.range(0); i++) {
-        int32_t b = 0;
-        VKX_make_block(1, 1, 1, &b);
-    }
-    int32_t part = 0, body = 0;
-    VK_PARTITION_create(&part);
-    VK_PARTITION_set_current(part);
-    VKX_make_block(1, 2, 3, &body);
     int n = 0;
     int32_t *edges = nullptr;
     VK_BODY_ask_edges(body, &n, &edges);
@@ -67,7 +57,44 @@ void BM_MarkPerEdgeBesideOtherBodies(benchmark::State &state)
     VK_PARTITION_set_current(0);
     state.SetComplexityN(state.range(0));
 }
+
+// A mark, a change and a roll-back per edge of one body (the repair's per-edge marks) in its
+// own partition, with n other bodies in the session: the cost must not grow with n.
+void BM_MarkPerEdgeBesideOtherBodies(benchmark::State &state)
+{
+    VKX_session_reset();
+    for (int i = 0; i < state.range(0); i++) {
+        int32_t b = 0;
+        VKX_make_block(1, 1, 1, &b);
+    }
+    int32_t part = 0, body = 0;
+    VK_PARTITION_create(&part);
+    VK_PARTITION_set_current(part);
+    VKX_make_block(1, 2, 3, &body);
+    mark_per_edge(state, body);
+}
 BENCHMARK(BM_MarkPerEdgeBesideOtherBodies)->RangeMultiplier(4)->Range(16, 1024)->Complexity();
+
+// The same per-edge marks with the n other bodies in the body's own partition, as an import's
+// part holds every body built so far: a mark costs what is changed after it, so this too must
+// not grow with n.
+void BM_MarkPerEdgeAmongBodiesOfItsPartition(benchmark::State &state)
+{
+    VKX_session_reset();
+    int32_t part = 0, body = 0;
+    VK_PARTITION_create(&part);
+    VK_PARTITION_set_current(part);
+    for (int i = 0; i < state.range(0); i++) {
+        int32_t b = 0;
+        VKX_make_block(1, 1, 1, &b);
+    }
+    VKX_make_block(1, 2, 3, &body);
+    mark_per_edge(state, body);
+}
+BENCHMARK(BM_MarkPerEdgeAmongBodiesOfItsPartition)
+    ->RangeMultiplier(4)
+    ->Range(16, 1024)
+    ->Complexity();
 
 // A k x k grid of unit squares, each a sheet of its own, sewn into one sheet.
 void BM_SewGrid(benchmark::State &state)

@@ -1,6 +1,6 @@
 // The kernel's own model: one table of entities addressed by int32 tags that are never reused,
 // each owned by a partition. Geometry payloads are Open CASCADE handles that are never changed
-// in place (an edit makes a new object), so a mark can snapshot an entity by copying it.
+// in place (an edit makes a new object), so a mark can keep an entity's state by copying it.
 #pragma once
 
 #include "kvkernel/vk.h"
@@ -48,6 +48,7 @@ struct Entity {
     bool referenced = false; // geometry: something has used it (topology, an SP-curve, a
                              // swept surface ...); never cleared, so false means unused
     bool pinned = false;     // used from another partition: no orphan sweep deletes it
+    int32_t kept_by = 0;     // the newest mark that keeps the entity's state from before it
 
     // Topology. kids: body -> shells, shell -> faces, face -> loops, loop -> fins,
     // edge -> vertices (0, 1 or 2). geom/sense: face surface, edge curve, vertex point.

@@ -1,7 +1,8 @@
-// Tags, the last-error record, fault injection, partitions, marks and session flags.
+// Tags, the last-error record, fault injection, partitions and session flags.
 // Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
 // clang-format off
 #include "kv_entry.hpp"
+#include "kv_marks.hpp"
 #include "kv_model.hpp"
 #include "kvkernel/vkx.h"
 #include "kvkernel/vkx_model.h"
@@ -18,13 +19,6 @@ namespace kv {
 
 namespace {
 
-struct Mark {
-  int32_t partition = 0;
-  size_t tag_limit = 0;                         // tags at or above it were made after the mark
-  std::vector<std::pair<int32_t, Entity>> snap; // the partition's entities when the mark was made
-  bool valid = true;
-};
-
 struct Fault {
   std::string routine;
   int call = 0, code = 0;
@@ -34,7 +28,6 @@ struct Fault {
 
 struct State {
   Session session;
-  std::map<int32_t, Mark> marks;
   VK_ERROR_sf_t last{};
   bool has_last = false;
   std::vector<Fault> faults;
@@ -49,12 +42,6 @@ struct State {
 State& st() {
   static State* s = new State;  // never destroyed: handles are released at exit by the OS
   return *s;
-}
-
-// Whether two states of an entity link the same topology (what a body's walks read).
-bool same_links(const Entity& a, const Entity& b) {
-  return a.alive == b.alive && a.cls == b.cls && a.parent == b.parent && a.edge == b.edge && a.kids == b.kids &&
-         a.ints == b.ints;
 }
 
 void copy_text(char* to, size_t cap, const char* from) {
@@ -91,7 +78,9 @@ int32_t new_entity(int32_t cls, int32_t type) {
 Entity* get(int32_t tag) {
   Session& s = S();
   if (tag <= 0 || size_t(tag) >= s.ents.size() || !s.ents[tag].alive) return nullptr;
-  return &s.ents[tag];
+  Entity& e = s.ents[tag];
+  if (marks_stand) keep_for_mark(tag, e);
+  return &e;
 }
 
 Entity* get(int32_t tag, int32_t cls) {
@@ -243,7 +232,7 @@ int VKX_session_reset(void) {
   t.session = Session{};
   t.session.ents.resize(ever);
   t.topology++;
-  t.marks.clear();
+  marks_reset();
   t.faults.clear();
   t.calls.clear();
   t.has_last = false;
@@ -271,72 +260,6 @@ int VK_PARTITION_ask_current(VK_tag_t* partition) {
   if (partition) *partition = S().current_partition;
   return 0;
 }
-
-int VK_MARK_create(VK_tag_t* mark) VK_ENTRY("VK_MARK_create", {
-  if (!mark) return VK_ERR_BAD_ARG;
-  Session& s = S();
-  int32_t tag = new_entity(VK_CLASS_MARK, 0);
-  Mark m;
-  m.partition = s.current_partition;
-  m.tag_limit = s.ents.size();
-  // Dead entities stay dead (tags are never reused and nothing brings them back), so a
-  // roll-back has nothing to restore in them: only the living are kept.
-  // The partition's list of what it made drops its dead when they are the greater part (in
-  // order: roll-backs and orphan sweeps only ever look at the living), so that a long repair
-  // that makes and drops many lists does not make each mark slower.
-  std::vector<int32_t>& made = s.members[m.partition];
-  size_t dead = 0;
-  for (int32_t i : made) {
-    const Entity& e = s.ents[i];
-    if (!e.alive) {
-      dead++;
-      continue;
-    }
-    if (e.partition == m.partition && e.cls != VK_CLASS_MARK && e.cls != VK_CLASS_PARTITION) m.snap.emplace_back(i, e);
-  }
-  if (dead > made.size() / 2) std::erase_if(made, [&](int32_t i) { return !s.ents[i].alive; });
-  st().marks[tag] = std::move(m);
-  *mark = tag;
-  return 0;
-})
-
-int VK_MARK_goto(VK_tag_t mark) VK_ENTRY("VK_MARK_goto", {
-  auto it = st().marks.find(mark);
-  if (it == st().marks.end() || !it->second.valid) return VK_ERR_BAD_TAG;
-  Mark& m = it->second;
-  Session& s = S();
-  // The topology stamp moves only when the roll-back changes topology: a repair's trials that
-  // change tolerances alone keep the tables derived from the body's topology.
-  bool topology = false;
-  for (auto& [tag, e] : m.snap) {
-    Entity& now = s.ents[tag];
-    if (!topology && is_topology(e.cls) && !same_links(now, e)) topology = true;
-    now = e;
-  }
-  // What the partition made after the mark dies (its tags are the newest of the partition).
-  const std::vector<int32_t>& made = s.members[m.partition];
-  for (auto i = made.rbegin(); i != made.rend() && size_t(*i) >= m.tag_limit; ++i) {
-    Entity& e = s.ents[*i];
-    if (e.alive && e.cls != VK_CLASS_MARK && e.cls != VK_CLASS_PARTITION) {
-      topology = topology || is_topology(e.cls);
-      e = tombstone(e);
-    }
-  }
-  // Marks made after this one in the same partition describe states that no longer exist.
-  for (auto& [tag, other] : st().marks)
-    if (tag > mark && other.partition == m.partition) other.valid = false;
-  changed();
-  if (topology) topology_changed();
-  return 0;
-})
-
-int VK_MARK_delete(VK_tag_t mark) VK_ENTRY("VK_MARK_delete", {
-  auto it = st().marks.find(mark);
-  if (it == st().marks.end()) return VK_ERR_BAD_TAG;
-  st().marks.erase(it);
-  kill(mark);
-  return 0;
-})
 
 int VK_SESSION_set_check_continuity(int on) { S().check_continuity = on != 0; return 0; }
 int VK_SESSION_ask_check_continuity(int* on) { if (on) *on = S().check_continuity; return 0; }
