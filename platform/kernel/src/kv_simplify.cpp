@@ -1,5 +1,6 @@
 // Simplification of geometry: straight B-curves become lines, flat B-surfaces and extrusions of
-// straight curves become planes, so long as every replacement stays within the tolerance.
+// straight curves become planes, so long as every replacement stays within the tolerance and is
+// the same shape as what it replaces (see `leans_within` and `net_flat`).
 // Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
 // clang-format off
 #include "kv_entry.hpp"
@@ -32,10 +33,54 @@ namespace {
 struct Options {
   bool curves = true, surfaces = true, swept = true, check_faces = true;
   double tol = 1e-6;
+  double angle = 1e-6;  // radians: how far a replacement may turn from what it replaces
 };
 
-// A line equal to a B-curve within tol, or null.
-Handle(Geom_Line) straight(const Handle(Geom_Curve)& c, double tol) {
+// Whether a B-curve's control polygon runs along the line's direction within the angle. The
+// distance tolerance alone lets a short edge that really bows (an arc of a few millimetres'
+// radius whose sagitta is a micrometre) become its chord, which moves the faces it bounds. The
+// tangent of a B-curve is a positive blend of its polygon's legs, so legs within the angle keep
+// every tangent within it, and a curve whose tangent stays within the angle of its chord bows
+// from the chord by at most the angle times half its length. A line written as a B-curve passes
+// (its legs are off by round-off, 1e-15); a real arc, however short, fails by orders of magnitude.
+bool leans_within(const Handle(Geom_BSplineCurve)& b, const Handle(Geom_BezierCurve)& z, const gp_Dir& dir,
+                  double angle) {
+  int n = b.IsNull() ? z->NbPoles() : b->NbPoles();
+  auto pole = [&](int i) { return b.IsNull() ? z->Pole(i) : b->Pole(i); };
+  for (int i = 1; i < n; i++) {
+    gp_Vec leg(pole(i), pole(i + 1));
+    double len = leg.Magnitude();
+    // A repeated pole has no direction; a leg running backwards fails.
+    if (len >= 1e-15 && leg.Dot(gp_Vec(dir)) < std::cos(angle) * len) return false;
+  }
+  return true;
+}
+
+// Whether a B-surface's control net lies in the plane of normal n within the angle: every leg of
+// the net in either parameter direction tilts out of the plane by at most the angle. A plane
+// written as a B-surface passes at round-off; a surface that bulges by less than the distance
+// tolerance over a small face fails.
+bool net_flat(const Handle(Geom_Surface)& s, const gp_Dir& n, double angle) {
+  Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(s);
+  Handle(Geom_BezierSurface) z = Handle(Geom_BezierSurface)::DownCast(s);
+  if (b.IsNull() && z.IsNull()) return true;
+  int nu = b.IsNull() ? z->NbUPoles() : b->NbUPoles(), nv = b.IsNull() ? z->NbVPoles() : b->NbVPoles();
+  auto pole = [&](int i, int j) { return b.IsNull() ? z->Pole(i, j) : b->Pole(i, j); };
+  // A leg tilts out of the plane by the angle whose sine is its normal component over its length.
+  auto tilted = [&](const gp_Vec& leg) {
+    double len = leg.Magnitude();
+    return len >= 1e-15 && std::fabs(leg.Dot(gp_Vec(n))) > std::sin(angle) * len;
+  };
+  for (int i = 1; i <= nu; i++)
+    for (int j = 1; j <= nv; j++) {
+      if (i < nu && tilted(gp_Vec(pole(i, j), pole(i + 1, j)))) return false;
+      if (j < nv && tilted(gp_Vec(pole(i, j), pole(i, j + 1)))) return false;
+    }
+  return true;
+}
+
+// A line equal to a B-curve within tol and running along it within the angle, or null.
+Handle(Geom_Line) straight(const Handle(Geom_Curve)& c, double tol, double angle) {
   Handle(Geom_BSplineCurve) b = Handle(Geom_BSplineCurve)::DownCast(c);
   Handle(Geom_BezierCurve) z = Handle(Geom_BezierCurve)::DownCast(c);
   if (b.IsNull() && z.IsNull()) return nullptr;
@@ -45,6 +90,7 @@ Handle(Geom_Line) straight(const Handle(Geom_Curve)& c, double tol) {
   int n = b.IsNull() ? z->NbPoles() : b->NbPoles();
   for (int i = 1; i <= n; i++)
     if (lin.Distance(b.IsNull() ? z->Pole(i) : b->Pole(i)) > tol) return nullptr;
+  if (!leans_within(b, z, lin.Direction(), angle)) return nullptr;
   // The curve must also run one way along the line (no doubling back).
   double f = c->FirstParameter(), l = c->LastParameter(), last = -1;
   for (int i = 0; i <= 32; i++) {
@@ -61,12 +107,12 @@ Handle(Geom_Plane) flat(const Handle(Geom_Surface)& s, const Options& o) {
   Handle(Geom_SurfaceOfLinearExtrusion) ex = Handle(Geom_SurfaceOfLinearExtrusion)::DownCast(s);
   if (bspline && o.surfaces) {
     GeomLib_IsPlanarSurface pl(s, o.tol);
-    if (pl.IsPlanar()) return new Geom_Plane(pl.Plan());
+    if (pl.IsPlanar() && net_flat(s, pl.Plan().Axis().Direction(), o.angle)) return new Geom_Plane(pl.Plan());
   } else if (!ex.IsNull() && o.swept) {
     Handle(Geom_Curve) c = ex->BasisCurve();
     while (c->IsKind(STANDARD_TYPE(Geom_TrimmedCurve))) c = Handle(Geom_TrimmedCurve)::DownCast(c)->BasisCurve();
     Handle(Geom_Line) l = Handle(Geom_Line)::DownCast(c);
-    if (l.IsNull()) l = straight(c, o.tol);
+    if (l.IsNull()) l = straight(c, o.tol, o.angle);
     if (l.IsNull()) return nullptr;
     gp_Vec n = gp_Vec(l->Position().Direction()).Crossed(gp_Vec(ex->Direction()));
     if (n.Magnitude() < 1e-9) return nullptr;
@@ -101,7 +147,7 @@ void simplify(int32_t entity, const Options& o, std::vector<KVB_simplify_result_
       Entity* ee = get(ed);
       Handle(Geom_Curve) c = curve_of(ee->geom);
       if (c.IsNull() || ee->degenerate) continue;
-      Handle(Geom_Line) l = straight(c, o.tol);
+      Handle(Geom_Line) l = straight(c, o.tol, o.angle);
       if (l.IsNull()) continue;
       int32_t old = ee->geom, nl = new_curve(l);
       ee = get(ed);
@@ -173,6 +219,7 @@ int KVB_BODY_simplify_geom(VK_tag_t body, const KVB_BODY_simplify_geom_o_t* opti
     o.swept = options->swept;
     o.check_faces = options->check.check_faces;
     if (options->tolerance > 0) o.tol = options->tolerance;
+    if (options->angular_tolerance > 0) o.angle = options->angular_tolerance;
   }
   std::vector<KVB_simplify_result_t> out;
   simplify(body, o, out);

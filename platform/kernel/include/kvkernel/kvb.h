@@ -23,7 +23,7 @@ typedef struct KVB_BODY_simplify_geom_o_s {
     KVB_check_o_t check;
     double tolerance;             /* largest distance of the replacement from the original */
     int keep_bsplines_on_failure; /* reserved */
-    double angular_tolerance;
+    double angular_tolerance;     /* radians the replacement may turn from the original */
 } KVB_BODY_simplify_geom_o_t;
 typedef struct KVB_simplify_result_s {
     VK_tag_t topol; /* face or edge whose geometry was replaced */

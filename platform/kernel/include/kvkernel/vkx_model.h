@@ -137,7 +137,7 @@ int VKX_fix_ids(int32_t body, int *n_fixed);
  * were split (0: nothing changed). */
 int VKX_split_at_g1(int32_t body, int *n_split);
 /* Replaces B-curves that are straight by lines and B-surfaces that are flat by planes, within
- * the tolerance; the tag list *changed (may be null) receives the topology whose geometry was
+ * the tolerance and turning by at most 1e-6 radians from them; the tag list *changed (may be null) receives the topology whose geometry was
  * replaced, and *n_changed counts them. */
 int VKX_simplify_geometry(int32_t entity, double tolerance, int *n_changed, int32_t *changed);
 
