@@ -271,10 +271,10 @@ struct Known {
 };
 const Known KNOWN[] = {
     {"bug33398.step", 1, 0, 0,
-     "solid #13351 has the reference's faces and volume, but the B-spline simplification turns "
-     "short curved B-curve edges into lines within its 9.5e-6 m tolerance (one such chord "
-     "strays 0.9e-6 m from the file's curve), which moves the areas of the faces they bound by "
-     "1e-5 relative and more"},
+     "solid #13351 has the reference's faces and volume, but about 40 of its B-surface faces, "
+     "bounded by B-curves that lie up to 3e-7 m off their surfaces, differ by 1e-6 to 7e-5 "
+     "relative in area: each reader places such a boundary on its surface by projecting the "
+     "curve at its own precision (the reference at the file's uncertainty, 1e-5 mm)"},
 };
 
 struct Case {
