@@ -427,4 +427,22 @@ struct Bump {
     }
 };
 
+// A cube of side a whose edge 5-6 (y = 0, z = a) is a quadratic B-curve with its middle pole
+// moved by (dy, dz) off the straight edge, and whose top face is a dome B-surface with its middle
+// pole raised by bump (flat when 0). With dz = 0 the edge stays in the top face's plane and cuts
+// a sliver of area a dy / 3 off it (dy > 0 bows into the face).
+struct Bowed {
+    Block blk;
+    Built b;
+    int32_t edge = 0, top = 0;
+    Bowed(double a, double dy, double dz, double bump) : blk(a, a, a)
+    {
+        b = build(blk.topo, VKX_BODY_SOLID);
+        blk.attach(b, false, dome_bsurf(a, a, a, a + bump));
+        edge = b.tag.at(blk.edge_of.at({5, 6}));
+        top = b.tag.at(42);
+        VKX_attach_geometry(edge, clamped_bcurve({0, 0, a, a / 2, dy, a + dz, a, 0, a}, 2), 1);
+    }
+};
+
 } // namespace kvt

@@ -12,23 +12,6 @@ using namespace kvt;
 
 namespace {
 
-// A cube of side a whose edge 5-6 (y = 0, z = a) is a quadratic B-curve with its middle pole moved
-// by (dy, dz) off the straight edge, and whose top face is a dome B-surface with its middle pole
-// raised by bump.
-struct Bowed {
-    Block blk;
-    Built b;
-    int32_t edge = 0, top = 0;
-    Bowed(double a, double dy, double dz, double bump) : blk(a, a, a)
-    {
-        b = build(blk.topo, VKX_BODY_SOLID);
-        blk.attach(b, false, dome_bsurf(a, a, a, a + bump));
-        edge = b.tag.at(blk.edge_of.at({5, 6}));
-        top = b.tag.at(42);
-        VKX_attach_geometry(edge, clamped_bcurve({0, 0, a, a / 2, dy, a + dz, a, 0, a}, 2), 1);
-    }
-};
-
 // The class of the geometry each simplified entity got, by entity.
 std::vector<std::pair<int32_t, int32_t>> simplified(int32_t body)
 {

@@ -189,6 +189,11 @@ bool build_shape(int32_t body, TopoDS_Shape &out, ShapeMap *map = nullptr,
 void add_projected_pcurve(const TopoDS_Edge &E, const TopoDS_Face &F,
                           const Handle(Geom_Surface) & surface, bool seam);
 void projected_pcurves_for(int32_t body);
+// Gives a B-curve edge (not a seam) its parameter-space curve on a B-surface face by projection
+// at the precision, run on copies scaled to millimetres; false when the geometry is of another
+// kind or nothing came of the projection.
+bool project_in_millimetres(const TopoDS_Edge &fwd, const TopoDS_Face &F,
+                            const Handle(Geom_Surface) & surface, double precision);
 // Drops what the surface searches keep (search grids, points found) when another body than the
 // one they were kept for is built.
 void surface_searches_for(int32_t body);

@@ -106,7 +106,9 @@ Projection project(const TopoDS_Edge &E, const TopoDS_Edge &fwd, const TopoDS_Fa
 {
     const double tolerance = BRep_Tool::Tolerance(E);
     ShapeFix_Edge sfe;
-    if (!closed_form(fwd, F, c, a, b, surface, seam)) sfe.FixAddPCurve(E, F, seam, 1e-7);
+    if (!closed_form(fwd, F, c, a, b, surface, seam) &&
+        (seam || !project_in_millimetres(fwd, F, surface, 1e-10)))
+        sfe.FixAddPCurve(E, F, seam, 1e-7);
     Projection pr{
         c, surface, {}, {}, 0, 0, 0, BRep_Tool::SameParameter(E), BRep_Tool::SameRange(E)};
     if (BRep_Tool::Tolerance(E) > tolerance) pr.raised_to = BRep_Tool::Tolerance(E);
