@@ -2,6 +2,7 @@
 
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
+#include <Interface_Static.hxx>
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -22,6 +23,13 @@ std::string make_home(const std::string &tag)
         std::filesystem::copy_file(e2e::build_home() + f, home + f);
     }
     return home;
+}
+
+void reference_reads_finely()
+{
+    Interface_Static::SetCVal("xstep.cascade.unit", "MM");
+    Interface_Static::SetIVal("read.precision.mode", 1);
+    Interface_Static::SetRVal("read.precision.val", 1e-7);
 }
 
 TopoDS_Shape body_shape(tag_t body)

@@ -19,6 +19,14 @@ std::string make_home(const std::string &tag);
 // body cannot be saved.
 TopoDS_Shape body_shape(tag_t body);
 
+// Sets the reference reader to millimetres and to a fine precision of its own. At the
+// precision a file declares (its uncertainty: 1e-5 mm in one corpus file, the largest edge
+// tolerance in an export) the reader traces a face's boundary on its surface only that closely,
+// which moves the areas of small faces bounded by curves lying off their surfaces by up to 1e-5
+// relative, past what the comparisons allow; at 1e-7 mm, the libraries' own default, a finer
+// tracing no longer moves them measurably.
+void reference_reads_finely();
+
 using Point = std::array<double, 3>;
 
 // A placement: q = R p + t, R by rows.

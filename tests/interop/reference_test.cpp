@@ -14,7 +14,6 @@
 #include <BRep_Builder.hxx>
 #include <GProp_GProps.hxx>
 #include <IFSelect_ReturnStatus.hxx>
-#include <Interface_Static.hxx>
 #include <STEPControl_Reader.hxx>
 #include <StepData_StepModel.hxx>
 #include <StepShape_ClosedShell.hxx>
@@ -103,7 +102,7 @@ std::vector<Solid> reference_solids(const std::string &path, std::string *why)
 {
     std::vector<Solid> out;
     STEPControl_Reader reader;
-    Interface_Static::SetCVal("xstep.cascade.unit", "MM");
+    interop::reference_reads_finely();
     if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) {
         *why = "the reference reader cannot read the file";
         return out;
@@ -269,13 +268,8 @@ struct Known {
     int differing, uncounted, invalid_counted_good;
     const char *reason;
 };
-const Known KNOWN[] = {
-    {"bug33398.step", 1, 0, 0,
-     "solid #13351 has the reference's faces and volume, but about 40 of its B-surface faces, "
-     "bounded by B-curves that lie up to 3e-7 m off their surfaces, differ by 1e-6 to 7e-5 "
-     "relative in area: each reader places such a boundary on its surface by projecting the "
-     "curve at its own precision (the reference at the file's uncertainty, 1e-5 mm)"},
-};
+// None at present: every corpus file matches.
+const std::vector<Known> KNOWN = {};
 
 struct Case {
     const char *file;

@@ -11,7 +11,6 @@
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <IFSelect_ReturnStatus.hxx>
-#include <Interface_Static.hxx>
 #include <Quantity_Color.hxx>
 #include <STEPCAFControl_Reader.hxx>
 #include <STEPControl_Reader.hxx>
@@ -241,7 +240,7 @@ Reading read_reference(const std::string &path, std::string *why, bool faces_of_
     // allocated for the whole process).
     Handle(TDocStd_Document) doc = new TDocStd_Document("XmlXCAF");
     XCAFDoc_DocumentTool::Set(doc->Main(), false);
-    Interface_Static::SetCVal("xstep.cascade.unit", "MM");
+    interop::reference_reads_finely();
     STEPCAFControl_Reader reader;
     reader.SetColorMode(true);
     reader.SetLayerMode(true);
