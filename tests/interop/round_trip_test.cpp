@@ -33,6 +33,7 @@
 #include <XCAFDoc_ShapeTool.hxx>
 
 #include <math.h>
+#include <string.h>
 
 #include <algorithm>
 #include <array>
@@ -625,7 +626,19 @@ struct Case {
     int differ_from_original, differ_from_parts;
     const char *reason;
     const char *key_changed = ""; // a part attribute the export writes otherwise
+    // The import names part files after product ids and cleans the ids for that where they
+    // stand: leading blanks go and each byte that cannot be in a file name becomes '_'.
+    bool ids_cleaned = false;
 };
+
+// A product id as the import leaves it for part-file names.
+std::string cleaned_id(const std::string &id)
+{
+    std::string out = id.substr(std::min(id.find_first_not_of(' '), id.size()));
+    for (char &ch : out)
+        if (!isalnum((unsigned char)ch) && !strchr(" $%+,-.[]_~", ch)) ch = '_';
+    return out;
+}
 
 void PrintTo(const Case &c, std::ostream *os) { *os << c.file; }
 
@@ -697,7 +710,12 @@ TEST_P(RoundTrip, TheExportHoldsTheOriginalsSolidsPlacementsColoursAndLayers)
     EXPECT_EQ(back.usages, original.usages) << "assembly usages of the export";
     EXPECT_EQ(back.components, original.components) << "products placed in assemblies";
     // The top product keeps the original's id (from the part attributes), not its file's name.
-    EXPECT_EQ(back.products, original.products);
+    auto ids = original.products;
+    if (c.ids_cleaned) {
+        ids.clear();
+        for (const std::string &id : original.products) ids.insert(cleaned_id(id));
+    }
+    EXPECT_EQ(back.products, ids);
     Walk imported = part_solids(top);
     EXPECT_EQ(imported.problems, "");
 
@@ -750,7 +768,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"trj12_is1-oc-214.stp", 300, 0, 0,
              "the AP214 category 'part' is not one of AP203: the export writes its replacement",
              "PRPC2_NAME"},
-        Case{"NIST_MBE_PMI_11.stp", 300, 0, 0, ""}, Case{"NIST_MBE_PMI_6.stp", 900, 0, 0, ""}),
+        Case{"NIST_MBE_PMI_11.stp", 300, 0, 0, ""}, Case{"NIST_MBE_PMI_6.stp", 900, 0, 0, ""},
+        Case{"bug33398.step", 1800, 0, 0, "", "", true}),
     [](const testing::TestParamInfo<Case> &i) {
         std::string n = i.param.file;
         n = n.substr(0, n.find('.'));
