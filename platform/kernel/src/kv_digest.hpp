@@ -9,22 +9,23 @@
 
 namespace kv {
 
-// Everything a face's shape is built from, written out in the order it is read. Two digests
-// are equal only when every value is, so an equal digest means an unchanged face. The geometry
-// objects written by address are held, so that no other object can take their address while
-// the digest is kept (the model replaces geometry, it never changes it in place).
+// Everything a face's shape is built from, taken in the order it is read into two independent
+// 64-bit hashes and a count: equal digests mean an unchanged face (two different sequences
+// agree in all three only by a chance of about one in 2^128). The geometry objects taken by
+// address are held, so that no other object can take their address while the digest is kept
+// (the model replaces geometry, it never changes it in place).
 struct Digest {
-    std::vector<uint64_t> words;
+    uint64_t h1 = 0xcbf29ce484222325ull, h2 = 0, n = 0;
     std::vector<Handle(Standard_Transient)> held;
 
-    void word(uint64_t v) { words.push_back(v); }
+    void word(uint64_t v);
     void real(double d);
     void object(const Handle(Standard_Transient) & o);
     // An edge with its curve, range, tolerance and vertices.
     void edge(int32_t e);
     // A face's surface and sense and its loops as the fins run.
     void face(int32_t f);
-    bool operator==(const Digest &o) const { return words == o.words; }
+    bool operator==(const Digest &o) const { return h1 == o.h1 && h2 == o.h2 && n == o.n; }
 };
 
 // A face, its edges and vertices, and the faces across its edges (their surfaces give the
