@@ -479,6 +479,22 @@ bool segment_crosses_triangle(const gp_XYZ &p, const gp_XYZ &q, const gp_XYZ &a,
 
 // Distance between two triangles: 0 when one crosses the other, else the least of the
 // distances between their edges and from the corners of each to the other.
+// Whether y lies wholly on one side of x's plane, farther than reach from it (a hair beyond,
+// against rounding): then no point of y comes within reach of x.
+bool beyond_plane(const gp_XYZ *x, const gp_XYZ *y, double reach)
+{
+    gp_XYZ n = (x[1] - x[0]).Crossed(x[2] - x[0]);
+    double len = n.Modulus();
+    if (len < 1e-300) return false;
+    double limit = reach * (1 + 1e-9) + 1e-12, above = 0, below = 0;
+    for (int j = 0; j < 3; j++) {
+        double s = n.Dot(y[j] - x[0]) / len;
+        if (s > limit) above++;
+        else if (s < -limit) below++;
+    }
+    return above == 3 || below == 3;
+}
+
 double triangle_distance(const gp_XYZ *x, const gp_XYZ *y)
 {
     for (int i = 0; i < 3; i++) {
@@ -493,6 +509,13 @@ double triangle_distance(const gp_XYZ *x, const gp_XYZ *y)
         d = std::min(d, point_triangle_distance(y[i], x[0], x[1], x[2]));
     }
     return d;
+}
+
+// Whether the triangles come within reach of each other.
+bool triangles_within(const gp_XYZ *x, const gp_XYZ *y, double reach)
+{
+    if (beyond_plane(x, y, reach) || beyond_plane(y, x, reach)) return false;
+    return triangle_distance(x, y) <= reach;
 }
 
 // A triangle of a face's triangulation with its box.
@@ -551,7 +574,7 @@ void near_triangles(std::vector<Tri> &tris, int axis, double reach,
             if (!boxes_near(a, b, reach)) continue;
             uint64_t key = uint64_t(std::min(a.face, b.face)) << 32 | std::max(a.face, b.face);
             if (near.count(key) || (among && !among->count(key)) || skip.count(key)) continue;
-            if (triangle_distance(a.p, b.p) <= reach) near.insert(key);
+            if (triangles_within(a.p, b.p, reach)) near.insert(key);
         }
     }
 }
@@ -566,7 +589,7 @@ bool triangles_near(const std::vector<const Tri *> &a, const std::vector<const T
         auto from = std::lower_bound(b.begin(), b.end(), x->lo[axis] - 2 * (reach + wide),
                                      [axis](const Tri *t, double v) { return t->lo[axis] < v; });
         for (auto y = from; y != b.end() && (*y)->lo[axis] <= x->hi[axis] + reach; ++y)
-            if (boxes_near(*x, **y, reach) && triangle_distance(x->p, (*y)->p) <= reach) return true;
+            if (boxes_near(*x, **y, reach) && triangles_within(x->p, (*y)->p, reach)) return true;
     }
     return false;
 }
