@@ -23,8 +23,9 @@ TopoDS_Shape body_shape(tag_t body);
 // precision a file declares (its uncertainty: 1e-5 mm in one corpus file, the largest edge
 // tolerance in an export) the reader traces a face's boundary on its surface only that closely,
 // which moves the areas of small faces bounded by curves lying off their surfaces by up to 1e-5
-// relative, past what the comparisons allow; at 1e-7 mm, the libraries' own default, a finer
-// tracing no longer moves them measurably.
+// relative, past what the comparisons allow; at 1e-7 mm, the libraries' own default, a tracing
+// a hundred times finer moves them by less than the comparisons allow (a few 1e-7 at most on
+// the faces measured).
 void reference_reads_finely();
 
 using Point = std::array<double, 3>;
