@@ -183,11 +183,11 @@ bool check_geometry_present(Checker& ck, const Parts& p) {
     else if (p.want(t)) ck.add({VKX_FAULT_NO_GEOMETRY, t, {}, {}}), missing = true;
   };
   for (int32_t f : p.faces)
-    if (!surface_of(get(f)->geom)) found(f);
+    if (!surface_of(look(f)->geom)) found(f);
   for (int32_t e : p.edges)
-    if (!get(e)->degenerate && curve_of(get(e)->geom).IsNull()) found(e);
+    if (!look(e)->degenerate && curve_of(look(e)->geom).IsNull()) found(e);
   for (int32_t v : p.vertices)
-    if (!get(get(v)->geom, VK_CLASS_POINT)) found(v);
+    if (!look(look(v)->geom, VK_CLASS_POINT)) found(v);
   return missing;
 }
 

@@ -111,6 +111,10 @@ Session &S();
 int32_t new_entity(int32_t cls, int32_t type);
 Entity *get(int32_t tag);              // alive entity or nullptr
 Entity *get(int32_t tag, int32_t cls); // alive entity of the class or nullptr
+// The same for reading only: nothing is changed through it, so no mark needs to keep the
+// entity first (walks that visit a whole body use it).
+const Entity *look(int32_t tag);
+const Entity *look(int32_t tag, int32_t cls);
 void changed();                        // the model changed: cached shapes are stale
 // The topology stamp changes whenever the entities that make up a body or the way they connect
 // may have changed (topology made or killed, relinked or reordered, a mark rolled back); it

@@ -30,14 +30,14 @@ Adjacency::Adjacency(int32_t body) {
   std::vector<int32_t> faces;
   body_entities(body, VK_CLASS_FACE, faces);
   for (int32_t f : faces)
-    for (int32_t l : get(f)->kids)
-      if (Entity* le = get(l))
+    for (int32_t l : look(f)->kids)
+      if (const Entity* le = look(l))
         for (int32_t fin : le->kids)
-          if (Entity* fi = get(fin)) {
+          if (const Entity* fi = look(fin)) {
             std::vector<int32_t>& ef = edge_faces[fi->edge];
             if (std::find(ef.begin(), ef.end(), f) == ef.end()) ef.push_back(f);
             edge_fins[fi->edge].push_back(fin);
-            if (Entity* ee = get(fi->edge))
+            if (const Entity* ee = look(fi->edge))
               for (int32_t v : ee->kids) {
                 std::vector<int32_t>& ve = vertex_edges[v];
                 if (std::find(ve.begin(), ve.end(), fi->edge) == ve.end()) ve.push_back(fi->edge);
@@ -48,7 +48,7 @@ Adjacency::Adjacency(int32_t body) {
   std::vector<int32_t> edges;
   body_entities(body, VK_CLASS_EDGE, edges);
   for (int32_t e : edges)
-    if (Entity* ee = get(e))
+    if (const Entity* ee = look(e))
       for (int32_t v : ee->kids) {
         std::vector<int32_t>& ve = vertex_edges[v];
         if (std::find(ve.begin(), ve.end(), e) == ve.end()) ve.push_back(e);

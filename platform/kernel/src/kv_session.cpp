@@ -88,6 +88,17 @@ Entity* get(int32_t tag, int32_t cls) {
   return e && e->cls == cls ? e : nullptr;
 }
 
+const Entity* look(int32_t tag) {
+  Session& s = S();
+  if (tag <= 0 || size_t(tag) >= s.ents.size() || !s.ents[tag].alive) return nullptr;
+  return &s.ents[tag];
+}
+
+const Entity* look(int32_t tag, int32_t cls) {
+  const Entity* e = look(tag);
+  return e && e->cls == cls ? e : nullptr;
+}
+
 void changed() { S().generation++; }
 
 Entity tombstone(const Entity& e) {

@@ -116,21 +116,21 @@ int32_t new_point(const gp_Pnt &p)
 
 Handle(Geom_Curve) curve_of(int32_t tag)
 {
-    Entity *e = get(tag, VK_CLASS_CURVE);
+    const Entity *e = look(tag, VK_CLASS_CURVE);
     if (!e) return nullptr;
     return e->curve;
 }
 
 Handle(Geom_Surface) surface_of(int32_t tag)
 {
-    Entity *e = get(tag, VK_CLASS_SURFACE);
+    const Entity *e = look(tag, VK_CLASS_SURFACE);
     return e ? e->surf : nullptr;
 }
 
 int32_t body_of(int32_t topol)
 {
     for (int guard = 0; guard < 8; guard++) {
-        Entity *e = get(topol);
+        const Entity *e = look(topol);
         if (!e) return 0;
         if (e->cls == VK_CLASS_BODY) return topol;
         if (e->cls == VK_CLASS_EDGE || e->cls == VK_CLASS_VERTEX) {
@@ -143,14 +143,14 @@ int32_t body_of(int32_t topol)
                             : o.cls == VK_CLASS_EDGE &&
                                   std::find(o.kids.begin(), o.kids.end(), topol) != o.kids.end());
             };
-            if (Entity *h = get(e->up); h && uses(*h)) {
+            if (const Entity *h = look(e->up); h && uses(*h)) {
                 if (int32_t b = body_of(e->up)) return b;
             }
             Session &s = S();
             for (size_t i = 1; i < s.ents.size(); i++)
                 if (uses(s.ents[i]))
                     if (int32_t b = body_of(int32_t(i))) {
-                        e->up = int32_t(i);
+                        get(topol)->up = int32_t(i); // written through get: marks keep it
                         return b;
                     }
             return 0;
@@ -191,7 +191,7 @@ struct Met {
 void body_entities(int32_t body, int32_t cls, std::vector<int32_t> &out)
 {
     out.clear();
-    Entity *b = get(body, VK_CLASS_BODY);
+    const Entity *b = look(body, VK_CLASS_BODY);
     if (!b) return;
     thread_local Met seen; // the walk calls nothing that walks again
     seen.begin();
@@ -203,34 +203,34 @@ void body_entities(int32_t body, int32_t cls, std::vector<int32_t> &out)
             add(sh);
             continue;
         }
-        Entity *s = get(sh);
+        const Entity *s = look(sh);
         if (!s) continue;
         for (int32_t f : s->kids) {
             if (cls == VK_CLASS_FACE) {
                 add(f);
                 continue;
             }
-            Entity *fe = get(f);
+            const Entity *fe = look(f);
             if (!fe) continue;
             for (int32_t l : fe->kids) {
                 if (cls == VK_CLASS_LOOP) {
                     add(l);
                     continue;
                 }
-                Entity *le = get(l);
+                const Entity *le = look(l);
                 if (!le) continue;
                 for (int32_t fin : le->kids) {
                     if (cls == VK_CLASS_FIN) {
                         add(fin);
                         continue;
                     }
-                    Entity *fi = get(fin);
+                    const Entity *fi = look(fin);
                     if (!fi) continue;
                     if (cls == VK_CLASS_EDGE) {
                         add(fi->edge);
                         continue;
                     }
-                    if (Entity *ed = get(fi->edge))
+                    if (const Entity *ed = look(fi->edge))
                         for (int32_t v : ed->kids) add(v);
                 }
             }
@@ -239,7 +239,7 @@ void body_entities(int32_t body, int32_t cls, std::vector<int32_t> &out)
     // Edges and vertices that no loop reaches (wire or acorn parts of a body) come last.
     if (cls == VK_CLASS_EDGE || cls == VK_CLASS_VERTEX)
         for (int32_t t : b->ints)
-            if (Entity *e = get(t)) {
+            if (const Entity *e = look(t)) {
                 if (e->cls == cls)
                     add(t);
                 else if (cls == VK_CLASS_VERTEX && e->cls == VK_CLASS_EDGE)
