@@ -27,6 +27,9 @@ TEST(Schema, CompiledSchemasAreThere)
     ASSERT_NE(Schema::find("header_section_schema"), nullptr);
     EXPECT_EQ(Schema::find("my_schema"), nullptr);
     EXPECT_GT(Schema::find("automotive_design")->entities().size(), 800u);
+    // A schema is read once: every finding of it gives the same dictionary.
+    EXPECT_EQ(Schema::find("automotive_design"), Schema::find("Automotive_Design"));
+    EXPECT_EQ(ccd(), Schema::find("CONFIG_CONTROL_DESIGN"));
 }
 
 TEST(Schema, KnowsTheTypesTheTranslatorNamesIncludingExtensionEntities)

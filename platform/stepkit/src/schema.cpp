@@ -494,31 +494,33 @@ const TypeInfo *Schema::generic_type(const char *name,
     return &t;
 }
 
+// Schemas are read from the tables the first time each is asked for: a file is read with the
+// header schema and its own, not with every schema the tables hold.
 const Schema *Schema::find(const char *name)
 {
-    static std::vector<std::unique_ptr<Schema>> *all = [] {
-        auto *v = new std::vector<std::unique_ptr<Schema>>();
-        std::string_view text(detail::kSchemaTables, detail::kSchemaTablesSize);
-        size_t i = 0;
-        while (i < text.size()) {
-            size_t j = text.find("\nend\n", i);
-            if (j == std::string_view::npos) break;
-            std::string_view block = text.substr(i, j + 1 - i);
-            size_t nl = block.find('\n');
-            std::string_view head = block.substr(0, nl); // "schema NAME"
+    static auto *loaded = new std::vector<std::unique_ptr<Schema>>();
+    std::string n(name ? name : "");
+    for (auto &c : n) c = lc(c);
+    for (auto &s : *loaded)
+        if (n == s->name()) return s.get();
+    std::string_view text(detail::kSchemaTables, detail::kSchemaTablesSize);
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t j = text.find("\nend\n", i);
+        if (j == std::string_view::npos) break;
+        std::string_view block = text.substr(i, j + 1 - i);
+        size_t nl = block.find('\n');
+        std::string_view head = block.substr(0, nl); // "schema NAME"
+        if (head.substr(7) == n) {
             auto s = std::make_unique<Schema>();
             s->name_ = intern(head.data() + 7, head.size() - 7);
             SchemaLoader ld{s.get(), s->impl_, {}, {}};
             ld.load(block.substr(nl + 1));
-            v->push_back(std::move(s));
-            i = j + 5;
+            loaded->push_back(std::move(s));
+            return loaded->back().get();
         }
-        return v;
-    }();
-    std::string n(name ? name : "");
-    for (auto &c : n) c = lc(c);
-    for (auto &s : *all)
-        if (n == s->name()) return s.get();
+        i = j + 5;
+    }
     return nullptr;
 }
 
