@@ -24,8 +24,8 @@
 #include <cmath>
 
 namespace kv {
-Handle(Geom2d_Curve) project_2d(const Handle(Geom_Curve)& c, double t0, double t1, const Handle(Geom_Surface)& s,
-                                double& reached);
+Handle(Geom2d_Curve) sheet_piece_2d(const Handle(Geom_Curve)& c, double t0, double t1, const Handle(Geom_Surface)& s,
+                                    double& reached);
 }
 
 using namespace kv;
@@ -110,7 +110,7 @@ int collect_pieces(int32_t surface, const Handle(Geom_Surface)& s, const std::ve
         double a = ce->curve->FirstParameter(), b = ce->curve->LastParameter();
         if (Precision::IsInfinite(a) || Precision::IsInfinite(b)) return VK_ERR_BAD_ARG;
         double reached = 0;
-        p.c2 = project_2d(ce->curve, a, b, s, reached);
+        p.c2 = sheet_piece_2d(ce->curve, a, b, s, reached);
         if (p.c2.IsNull() || reached > tol) {
           *found = {VKX_TRIM_OFF_SURFACE, VKX_FAULT_EDGE_OFF_SURF, ct, 0};
           return 0;

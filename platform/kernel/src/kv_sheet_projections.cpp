@@ -1,0 +1,135 @@
+// Parameter-plane curves of a sheet's loop curves, kept while one surface is trimmed.
+//
+// Trimming a face tries its loops again and again at rising tolerances, each time on fresh
+// copies of the same curves, and each try projected every curve onto the surface anew. A
+// projection depends only on the curve's geometry, its range and the surface, never on the
+// tolerance tried, so it is kept under a key of the curve's exact values and given again to a
+// copy of the same curve. Curves of a kind the key does not spell out are projected each time.
+// Only the projections onto the surface trimmed last are kept: another surface drops them, so
+// one surface at most is held.
+#include "kv_model.hpp"
+
+#include <Geom2d_Curve.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_TrimmedCurve.hxx>
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+namespace kv {
+
+Handle(Geom2d_Curve) project_2d(const Handle(Geom_Curve) & c, double t0, double t1,
+                                const Handle(Geom_Surface) & s, double &reached);
+
+namespace {
+
+void put(std::string &key, double x) { key.append(reinterpret_cast<const char *>(&x), sizeof x); }
+
+void put(std::string &key, const gp_XYZ &p)
+{
+    put(key, p.X());
+    put(key, p.Y());
+    put(key, p.Z());
+}
+
+// The values that fix a B-curve, bit for bit.
+void put_bcurve(std::string &key, const Geom_BSplineCurve &b)
+{
+    key += 'B';
+    put(key, double(b.Degree()));
+    put(key, double(b.IsPeriodic()));
+    put(key, double(b.IsRational()));
+    put(key, double(b.NbPoles()));
+    for (int i = 1; i <= b.NbPoles(); i++) {
+        put(key, b.Pole(i).XYZ());
+        put(key, b.IsRational() ? b.Weight(i) : 1.0);
+    }
+    put(key, double(b.NbKnots()));
+    for (int i = 1; i <= b.NbKnots(); i++) {
+        put(key, b.Knot(i));
+        put(key, double(b.Multiplicity(i)));
+    }
+}
+
+// Writes the exact values that fix the curve into key; false for a curve of another kind.
+bool curve_key(const Handle(Geom_Curve) & c, std::string &key)
+{
+    if (auto t = Handle(Geom_TrimmedCurve)::DownCast(c); !t.IsNull()) {
+        key += 'T';
+        put(key, t->FirstParameter());
+        put(key, t->LastParameter());
+        return curve_key(t->BasisCurve(), key);
+    }
+    if (auto b = Handle(Geom_BSplineCurve)::DownCast(c); !b.IsNull()) {
+        put_bcurve(key, *b);
+        return true;
+    }
+    if (auto l = Handle(Geom_Line)::DownCast(c); !l.IsNull()) {
+        key += 'L';
+        put(key, l->Position().Location().XYZ());
+        put(key, l->Position().Direction().XYZ());
+        return true;
+    }
+    if (auto r = Handle(Geom_Circle)::DownCast(c); !r.IsNull()) {
+        key += 'C';
+        put(key, r->Position().Location().XYZ());
+        put(key, r->Position().Direction().XYZ());
+        put(key, r->Position().XDirection().XYZ());
+        put(key, r->Radius());
+        return true;
+    }
+    return false;
+}
+
+struct Projected {
+    Handle(Geom2d_Curve) c2;
+    double reached = 0;
+};
+
+struct Kept {
+    Handle(Geom_Surface) surface; // held, so its address is not reused while its answers are
+    std::unordered_map<std::string, Projected> found;
+};
+
+// Projections kept at most: a face asks for a few per try.
+constexpr size_t KEPT_CAP = 256;
+
+Kept &kept()
+{
+    // Destroyed at exit, so that nothing kept is left to the leak checker.
+    static Kept k;
+    return k;
+}
+
+} // namespace
+
+// The parameter-plane curve of [t0, t1] of a loop curve on the surface being trimmed, as
+// project_2d gives it. What is handed out is a copy of its own: the caller may build it into a
+// shape, and the kept curve must not change with it.
+Handle(Geom2d_Curve) sheet_piece_2d(const Handle(Geom_Curve) & c, double t0, double t1,
+                                    const Handle(Geom_Surface) & s, double &reached)
+{
+    std::string key;
+    put(key, t0);
+    put(key, t1);
+    if (!curve_key(c, key)) return project_2d(c, t0, t1, s, reached);
+    Kept &k = kept();
+    if (k.surface != s || k.found.size() >= KEPT_CAP) {
+        k.found.clear();
+        k.surface = s;
+    }
+    auto it = k.found.find(key);
+    if (it == k.found.end()) {
+        Projected p;
+        p.c2 = project_2d(c, t0, t1, s, p.reached);
+        it = k.found.emplace(std::move(key), p).first;
+    }
+    reached = it->second.reached;
+    if (it->second.c2.IsNull()) return nullptr;
+    return Handle(Geom2d_Curve)::DownCast(it->second.c2->Copy());
+}
+
+} // namespace kv

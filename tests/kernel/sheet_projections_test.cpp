@@ -1,0 +1,172 @@
+// Parameter-plane curves of a trimmed sheet's loop curves kept between tries: a copy of a curve
+// must get exactly what projecting it gives, a curve that differs in any value or range, or the
+// same curve on another surface, must get its own projection, and what is handed out must be
+// the caller's to change.
+#include <Geom2d_Curve.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_BezierCurve.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <gp_Ax2.hxx>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kv {
+Handle(Geom2d_Curve) project_2d(const Handle(Geom_Curve) & c, double t0, double t1,
+                                const Handle(Geom_Surface) & s, double &reached);
+Handle(Geom2d_Curve) sheet_piece_2d(const Handle(Geom_Curve) & c, double t0, double t1,
+                                    const Handle(Geom_Surface) & s, double &reached);
+} // namespace kv
+
+namespace {
+
+// A biquadratic B-surface over [0, 4] x [0, 4], its middle pole raised by bump.
+Handle(Geom_BSplineSurface) dome(double bump)
+{
+    TColgp_Array2OfPnt poles(1, 3, 1, 3);
+    for (int i = 1; i <= 3; i++)
+        for (int j = 1; j <= 3; j++)
+            poles(i, j) = gp_Pnt(2.0 * (i - 1), 2.0 * (j - 1), i == 2 && j == 2 ? bump : 0);
+    TColStd_Array1OfReal knots(1, 2);
+    knots(1) = 0;
+    knots(2) = 1;
+    TColStd_Array1OfInteger mults(1, 2);
+    mults(1) = mults(2) = 3;
+    return new Geom_BSplineSurface(poles, knots, knots, mults, mults, 2, 2);
+}
+
+// A cubic B-curve through the dome's parameter plane at height z above it.
+Handle(Geom_Curve) bcurve(double lift, double z = 0)
+{
+    TColgp_Array1OfPnt poles(1, 4);
+    poles(1) = gp_Pnt(0.5, 0.5, z);
+    poles(2) = gp_Pnt(1.5, 2.5 + lift, z);
+    poles(3) = gp_Pnt(2.5, 1.0, z);
+    poles(4) = gp_Pnt(3.5, 3.0, z);
+    TColStd_Array1OfReal knots(1, 2);
+    knots(1) = 0;
+    knots(2) = 1;
+    TColStd_Array1OfInteger mults(1, 2);
+    mults(1) = mults(2) = 4;
+    return new Geom_BSplineCurve(poles, knots, mults, 3);
+}
+
+// Whether two parameter-plane curves agree bit for bit at 9 points of [a, b].
+bool same_values(const Handle(Geom2d_Curve) & x, const Handle(Geom2d_Curve) & y)
+{
+    if (x.IsNull() || y.IsNull()) return x.IsNull() && y.IsNull();
+    if (x->FirstParameter() != y->FirstParameter() || x->LastParameter() != y->LastParameter())
+        return false;
+    const double a = x->FirstParameter(), b = x->LastParameter();
+    for (int i = 0; i <= 8; i++) {
+        gp_Pnt2d p = x->Value(a + (b - a) * i / 8), q = y->Value(a + (b - a) * i / 8);
+        if (p.X() != q.X() || p.Y() != q.Y()) return false;
+    }
+    return true;
+}
+
+struct Case {
+    std::string name;
+    std::function<Handle(Geom_Curve)()> curve; // each call makes a new, equal curve
+    double a, b;
+};
+
+// Curves on the flat dome (bump 0) of each kind the kept projections spell out, and one of a
+// kind they do not (projected every time).
+std::vector<Case> cases()
+{
+    return {
+        {"trimmed line",
+         [] {
+             return new Geom_TrimmedCurve(new Geom_Line(gp_Pnt(0.5, 1, 0), gp_Dir(1, 1, 0)), 0, 3);
+         },
+         0, 3},
+        {"circle", [] { return new Geom_Circle(gp_Ax2(gp_Pnt(2, 2, 0), gp_Dir(0, 0, 1)), 1.5); },
+         0.5, 5.5},
+        {"B-curve", [] { return bcurve(0); }, 0.1, 0.9},
+        {"Bezier curve",
+         [] {
+             TColgp_Array1OfPnt poles(1, 3);
+             poles(1) = gp_Pnt(0.5, 3, 0);
+             poles(2) = gp_Pnt(2, 0.5, 0);
+             poles(3) = gp_Pnt(3.5, 3, 0);
+             return new Geom_BezierCurve(poles);
+         },
+         0, 1},
+    };
+}
+
+TEST(SheetPieces, CopiesOfACurveGetExactlyItsProjection)
+{
+    const Handle(Geom_Surface) s = dome(0);
+    for (const Case &c : cases()) {
+        SCOPED_TRACE(c.name);
+        double fresh_reached = -1, first_reached = -1, again_reached = -1;
+        Handle(Geom2d_Curve) fresh = kv::project_2d(c.curve(), c.a, c.b, s, fresh_reached);
+        ASSERT_FALSE(fresh.IsNull());
+        Handle(Geom2d_Curve) first = kv::sheet_piece_2d(c.curve(), c.a, c.b, s, first_reached);
+        Handle(Geom2d_Curve) again = kv::sheet_piece_2d(c.curve(), c.a, c.b, s, again_reached);
+        EXPECT_TRUE(same_values(fresh, first));
+        EXPECT_TRUE(same_values(fresh, again));
+        EXPECT_EQ(first_reached, fresh_reached);
+        EXPECT_EQ(again_reached, fresh_reached);
+        EXPECT_NE(first.get(), again.get()); // each caller gets a curve of its own
+    }
+}
+
+TEST(SheetPieces, ChangingAnAnswerLeavesTheNextOneAlone)
+{
+    const Handle(Geom_Surface) s = dome(0);
+    double reached = 0;
+    Handle(Geom2d_Curve) fresh = kv::project_2d(bcurve(0), 0, 1, s, reached);
+    Handle(Geom2d_Curve) first = kv::sheet_piece_2d(bcurve(0), 0, 1, s, reached);
+    first->Translate(gp_Vec2d(0.25, -0.5));
+    ASSERT_FALSE(same_values(fresh, first));
+    EXPECT_TRUE(same_values(fresh, kv::sheet_piece_2d(bcurve(0), 0, 1, s, reached)));
+}
+
+// Each question asked in turn, some twice, must get the answer of its own projection.
+TEST(SheetPieces, OtherCurvesRangesAndSurfacesGetTheirOwn)
+{
+    const Handle(Geom_Surface) flat = dome(0), raised = dome(1);
+    struct Ask {
+        const char *name;
+        Handle(Geom_Curve) curve;
+        double a, b;
+        Handle(Geom_Surface) surface;
+    };
+    const std::vector<Ask> asks = {
+        {"curve", bcurve(0), 0, 1, flat},
+        {"one pole moved by 1e-9", bcurve(1e-9), 0, 1, flat},
+        {"another range", bcurve(0), 0, 0.75, flat},
+        {"another surface", bcurve(0, 0.5), 0, 1, raised},
+        {"the first surface again", bcurve(0), 0, 1, flat},
+        {"the moved curve again", bcurve(1e-9), 0, 1, flat},
+    };
+    std::vector<Handle(Geom2d_Curve)> fresh;
+    for (const Ask &q : asks) {
+        double reached = 0;
+        fresh.push_back(kv::project_2d(q.curve, q.a, q.b, q.surface, reached));
+    }
+    // The questions must differ in their answers, or the test could not tell them apart.
+    ASSERT_FALSE(same_values(fresh[0], fresh[1]));
+    ASSERT_FALSE(same_values(fresh[0], fresh[2]));
+    ASSERT_FALSE(same_values(fresh[0], fresh[3]));
+    for (size_t i = 0; i < asks.size(); i++) {
+        SCOPED_TRACE(asks[i].name);
+        double reached = 0;
+        EXPECT_TRUE(same_values(fresh[i], kv::sheet_piece_2d(asks[i].curve, asks[i].a, asks[i].b,
+                                                             asks[i].surface, reached)));
+    }
+}
+
+} // namespace
