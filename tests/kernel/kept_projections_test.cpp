@@ -5,6 +5,7 @@
 
 #include "kernel_fixtures.hpp"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,17 @@ std::string verdict(int32_t body)
     return s + buf;
 }
 
+// The body's saved text.
+std::string saved(int32_t body)
+{
+    char *bytes = nullptr;
+    size_t n = 0;
+    if (VKX_body_save(body, &bytes, &n) != 0) return "save failed";
+    std::string s(bytes, n);
+    std::free(bytes);
+    return s;
+}
+
 // Gives the edges the tolerance (0: back to the default).
 void set_tolerances(const std::vector<int32_t> &edges, double tol)
 {
@@ -82,4 +94,34 @@ TEST(KeptProjections, LaterBuildsAnswerAsFreshBodiesWhateverTheTolerances)
     EXPECT_NE(again[0], again[1]);
     EXPECT_EQ(again[0], again[2]);
     EXPECT_EQ(again[1], again[3]);
+}
+
+TEST(KeptProjections, BuildsOfOtherBodiesInBetweenChangeNothing)
+{
+    // A file's bodies are checked one after another and saved at the end: each step of one body
+    // is followed by a step of the other, whose own projections are made and kept meanwhile.
+    const std::vector<double> steps = {1e-4, 0, 2e-5};
+    const double lifts[2] = {1e-6, 5e-6};
+    std::vector<std::string> verdicts[2], texts[2];
+    {
+        LiftedTop kept[2] = {LiftedTop(lifts[0]), LiftedTop(lifts[1])};
+        for (double tol : steps)
+            for (int k = 0; k < 2; k++) {
+                set_tolerances(kept[k].top_edges(), tol);
+                verdicts[k].push_back(verdict(kept[k].b.body));
+                texts[k].push_back(saved(kept[k].b.body));
+            }
+        // The saves at the end, the first body's after the other was built last.
+        for (int k = 0; k < 2; k++) EXPECT_EQ(saved(kept[k].b.body), texts[k].back());
+    }
+    for (int k = 0; k < 2; k++)
+        for (size_t i = 0; i < steps.size(); i++) {
+            LiftedTop fresh(lifts[k]);
+            set_tolerances(fresh.top_edges(), steps[i]);
+            EXPECT_EQ(verdicts[k][i], verdict(fresh.b.body))
+                << "lift " << lifts[k] << " tolerance " << steps[i];
+            EXPECT_EQ(texts[k][i], saved(fresh.b.body))
+                << "lift " << lifts[k] << " tolerance " << steps[i];
+        }
+    EXPECT_NE(verdicts[0][0], verdicts[0][1]);
 }

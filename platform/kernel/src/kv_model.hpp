@@ -188,8 +188,9 @@ struct ShapeMap {
 bool build_shape(int32_t body, TopoDS_Shape &out, ShapeMap *map = nullptr,
                  std::string *why = nullptr, const std::set<int32_t> *faces_only = nullptr);
 // Gives the edge its parameter-space curve on the face (both, for a seam) by projection onto
-// surface, the face entity's own surface object; projections of the body last named by
-// projected_pcurves_for are kept and given again for the same curve, surface and edge.
+// surface, the face entity's own surface object; projections made while a body was named by
+// projected_pcurves_for are kept while it lives and given again for the same curve, surface
+// and edge.
 void add_projected_pcurve(const TopoDS_Edge &E, const TopoDS_Face &F,
                           const Handle(Geom_Surface) & surface, bool seam);
 void projected_pcurves_for(int32_t body);

@@ -38,18 +38,34 @@ struct Projection {
     bool new_curve = false;                          // it gave the edge another curve or range
 };
 
-// The projections of the body last built: building another body drops them. Those that gave
-// their edge a new curve are kept by the edge's tolerance as well.
+// The projections of one body. Those that gave their edge a new curve are kept by the edge's
+// tolerance as well.
 struct Projections {
-    int32_t body = 0;
     std::map<Key, Projection> kept;
     std::map<std::pair<Key, double>, Projection> kept_by_tolerance;
 };
 
+// The projections of every body still alive: a file's bodies are checked one after another and
+// saved together at the end, and the save builds each body's shape again. A body's store goes
+// when the body does; past the cap, building another body drops the stores of the others.
+struct Stores {
+    int32_t body = 0;
+    std::map<int32_t, Projections> of_body;
+};
+
+// How many projections the bodies other than the one being built may keep between them.
+constexpr size_t KEPT_ELSEWHERE = 20000;
+
+Stores &stores()
+{
+    static Stores s;
+    return s;
+}
+
 Projections &projections()
 {
-    static Projections p;
-    return p;
+    Stores &s = stores();
+    return s.of_body[s.body];
 }
 
 // Gives the edge its closed-form curve on the face (both sides, for a seam) where it has one.
@@ -74,11 +90,22 @@ bool closed_form(const TopoDS_Edge &fwd, const TopoDS_Face &F, const Handle(Geom
 
 void projected_pcurves_for(int32_t body)
 {
-    Projections &p = projections();
-    if (p.body == body) return;
-    p.kept.clear();
-    p.kept_by_tolerance.clear();
-    p.body = body;
+    Stores &s = stores();
+    if (s.body == body) return;
+    s.body = body;
+    size_t elsewhere = 0;
+    for (auto it = s.of_body.begin(); it != s.of_body.end();) {
+        if (it->first != body && !get(it->first, VK_CLASS_BODY)) {
+            it = s.of_body.erase(it);
+            continue;
+        }
+        if (it->first != body)
+            elsewhere += it->second.kept.size() + it->second.kept_by_tolerance.size();
+        ++it;
+    }
+    if (elsewhere <= KEPT_ELSEWHERE) return;
+    for (auto it = s.of_body.begin(); it != s.of_body.end();)
+        it = it->first == body ? std::next(it) : s.of_body.erase(it);
 }
 
 namespace {
