@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <sqlite3.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -387,12 +388,11 @@ struct ObjectWriter {
                     char *bytes = nullptr;
                     size_t n = 0;
                     if (kernel_body_save(o->body->kernel, &bytes, &n) != 0) throw FileError{W};
-                    std::string b(bytes, n);
-                    std::free(bytes);
+                    std::unique_ptr<char, decltype(&std::free)> kept(bytes, &std::free);
                     sbd.bind(1, oid)
                         .bind(2, o->body->grid_u)
                         .bind(3, o->body->grid_v)
-                        .bind_blob(4, b.data(), b.size())
+                        .bind_blob(4, bytes, n)
                         .run();
                 } else if (o->bpart.body && ref(o->bpart.body)) {
                     sbe.bind(1, oid).bind(2, ref(o->bpart.body)).bind(3, o->bpart.ordinal).run();

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 namespace kv {
 
@@ -28,6 +29,22 @@ static uint64_t checksum(const char* p, size_t n) {
   uint64_t h = 1469598103934665603ull;
   for (size_t i = 0; i < n; i++) h = (h ^ uint8_t(p[i])) * 1099511628211ull;
   return h;
+}
+
+// The pieces one after another in memory of malloc's, ending in a zero byte; null when none is left.
+static char* joined(std::initializer_list<std::string_view> pieces, size_t& n) {
+  n = 0;
+  for (std::string_view p : pieces) n += p.size();
+  char* out = static_cast<char*>(std::malloc(n + 1));
+  if (!out) {
+    n = 0;
+    return nullptr;
+  }
+  char* at = out;
+  for (std::string_view p : pieces)
+    if (!p.empty()) at = static_cast<char*>(std::memcpy(at, p.data(), p.size())) + p.size();
+  *at = '\0';
+  return out;
 }
 
 // Volume, area and centroid of a body; the centroid is the volume's for a solid.
@@ -68,25 +85,22 @@ int VKX_body_save(int32_t body, char** bytes, size_t* n) VK_ENTRY("VKX_body_save
   if (!build_shape(body, shape, &map)) return VK_ERR_NO_GEOMETRY;
   std::ostringstream brep;
   BRepTools::Write(shape, brep);
-  std::string text = brep.str();
-  std::ostringstream os;
-  os << MAGIC << (get(body)->body_type == VK_BODY_TYPE_SOLID ? "solid" : "sheet") << ' ' << text.size() << ' '
-     << checksum(text.data(), text.size()) << '\n'
-     << text << '\n';
-  write_face_attribs(body, os);
+  std::string_view text = brep.view();
+  std::ostringstream head, tail;
+  head << MAGIC << (get(body)->body_type == VK_BODY_TYPE_SOLID ? "solid" : "sheet") << ' ' << text.size() << ' '
+       << checksum(text.data(), text.size()) << '\n';
+  tail << '\n';
+  write_face_attribs(body, tail);
   // The shape's own pole edges, which the body does not have: a load leaves them out again.
   std::vector<int> poles = edges_beyond_the_body(shape, map);
   if (!poles.empty()) {
-    os << "POLES " << poles.size();
-    for (int i : poles) os << ' ' << i;
-    os << '\n';
+    tail << "POLES " << poles.size();
+    for (int i : poles) tail << ' ' << i;
+    tail << '\n';
   }
-  std::string s = os.str();
-  *bytes = static_cast<char*>(std::malloc(s.size() + 1));
-  if (!*bytes) return VK_ERR_GENERAL;
-  std::memcpy(*bytes, s.data(), s.size() + 1);
-  *n = s.size();
-  return 0;
+  // The shape text, the largest part by far, is copied once, into the bytes handed back.
+  *bytes = joined({head.view(), text, tail.view()}, *n);
+  return *bytes ? 0 : VK_ERR_GENERAL;
 })
 
 int VKX_body_load(const char* bytes, size_t n, int32_t* body) VK_ENTRY("VKX_body_load", {
