@@ -69,8 +69,8 @@ struct Checker {
 };
 
 gp_Pnt vertex_point(int32_t v, bool& ok) {
-  Entity* ve = get(v, VK_CLASS_VERTEX);
-  Entity* p = ve ? get(ve->geom, VK_CLASS_POINT) : nullptr;
+  const Entity* ve = look(v, VK_CLASS_VERTEX);
+  const Entity* p = ve ? look(ve->geom, VK_CLASS_POINT) : nullptr;
   ok = p != nullptr;
   return p ? p->pnt : gp_Pnt();
 }
@@ -115,7 +115,7 @@ bool polyline_self_crosses(const std::vector<gp_Pnt>& p, double tol, gp_Pnt* whe
 
 // Faults of a single curve or surface (16602, 16604 continuity, 16611).
 void check_geometry(Checker& ck, int32_t geom, int32_t report_as, bool validity, bool continuity) {
-  Entity* g = get(geom);
+  const Entity* g = look(geom);
   if (!g) return;
   if (g->cls == VK_CLASS_CURVE && !g->curve.IsNull()) {
     Handle(Geom_BSplineCurve) b = Handle(Geom_BSplineCurve)::DownCast(g->curve);
@@ -167,7 +167,7 @@ void check_geometry(Checker& ck, int32_t geom, int32_t report_as, bool validity,
 // is limited to.
 struct Parts {
   int32_t body;
-  Entity* b;
+  const Entity* b;
   std::vector<int32_t> faces, edges, vertices;
   const std::set<int32_t>* only;
   bool want(int32_t t) const { return !only || only->count(t); }
@@ -195,17 +195,17 @@ bool check_geometry_present(Checker& ck, const Parts& p) {
 void check_attached_geometry(Checker& ck, const Parts& p) {
   std::set<int32_t> done;
   for (int32_t e : p.edges)
-    if (p.want(e) && get(e)->geom && done.insert(get(e)->geom).second)
-      check_geometry(ck, get(e)->geom, e, ck.on(VKX_CHECK_GEOMETRY_VALID), ck.on(VKX_CHECK_ON_SURFACES));
+    if (p.want(e) && look(e)->geom && done.insert(look(e)->geom).second)
+      check_geometry(ck, look(e)->geom, e, ck.on(VKX_CHECK_GEOMETRY_VALID), ck.on(VKX_CHECK_ON_SURFACES));
   for (int32_t f : p.faces)
-    if (p.want(f) && get(f)->geom && done.insert(get(f)->geom).second)
-      check_geometry(ck, get(f)->geom, f, ck.on(VKX_CHECK_GEOMETRY_VALID), ck.on(VKX_CHECK_ON_SURFACES));
+    if (p.want(f) && look(f)->geom && done.insert(look(f)->geom).second)
+      check_geometry(ck, look(f)->geom, f, ck.on(VKX_CHECK_GEOMETRY_VALID), ck.on(VKX_CHECK_ON_SURFACES));
 }
 
 // Edges whose curve between their vertices has no length (16602).
 void check_degenerate_edges(Checker& ck, const Parts& p) {
   for (int32_t e : p.edges) {
-    Entity* ee = get(e);
+    const Entity* ee = look(e);
     double a, bb;
     int32_t va, vb;
     if (!p.want(e) || ee->degenerate || curve_of(ee->geom).IsNull() || !edge_range(e, a, bb, va, vb)) continue;
@@ -224,7 +224,7 @@ void check_degenerate_edges(Checker& ck, const Parts& p) {
 // Vertices on their edges' curves, and edge directions (16603).
 void check_on_curves(Checker& ck, const Parts& p) {
   for (int32_t e : p.edges) {
-    Entity* ee = get(e);
+    const Entity* ee = look(e);
     if (!p.want(e) || ee->degenerate) continue;
     Handle(Geom_Curve) c = curve_of(ee->geom);
     if (c.IsNull()) continue;
@@ -236,7 +236,7 @@ void check_on_curves(Checker& ck, const Parts& p) {
       double t, d;
       if (!ok || !curve_param(c, pt, t, d)) continue;
       tv[k] = t;
-      if (d > std::max(effective_tol(ee), effective_tol(get(ee->kids[k])))) off.push_back(ee->kids[k]);
+      if (d > std::max(effective_tol(ee), effective_tol(look(ee->kids[k])))) off.push_back(ee->kids[k]);
     }
     if (!off.empty()) ck.add({VKX_FAULT_VERTEX_OFF_CURVE, e, {}, off});
     else if (ee->kids.size() == 2 && !c->IsPeriodic()) {
@@ -269,16 +269,16 @@ void off_surface(int32_t f, const Handle(Geom_Surface)& s, std::vector<int32_t>&
   eoff.clear();
   SurfaceGaps gaps{s};
   std::set<int32_t> vseen, eseen;
-  for (int32_t l : get(f)->kids)
-    for (int32_t fin : get(l)->kids) {
-      int32_t e = get(fin)->edge;
-      Entity* ee = get(e);
+  for (int32_t l : look(f)->kids)
+    for (int32_t fin : look(l)->kids) {
+      int32_t e = look(fin)->edge;
+      const Entity* ee = look(e);
       if (!eseen.insert(e).second) continue;
       for (int32_t v : ee->kids) {
         bool ok;
         gp_Pnt pt = vertex_point(v, ok);
         if (!ok || !vseen.insert(v).second) continue;
-        if (gaps.off(pt, effective_tol(get(v)))) voff.push_back(v);
+        if (gaps.off(pt, effective_tol(look(v)))) voff.push_back(v);
       }
       double a, bb;
       int32_t va, vb;
@@ -297,7 +297,7 @@ void off_surface(int32_t f, const Handle(Geom_Surface)& s, std::vector<int32_t>&
 void check_on_surfaces(Checker& ck, const Parts& p) {
   std::shared_ptr<const Adjacency> adj = adjacency_of(p.body);
   for (int32_t f : p.faces) {
-    Handle(Geom_Surface) s = surface_of(get(f)->geom);
+    Handle(Geom_Surface) s = surface_of(look(f)->geom);
     if (!p.want(f) || s.IsNull()) continue;
     FaceKept& kept = kept_face(p.body, f, FACE_MODEL, *adj);
     if (!kept.on_surface_done) {
@@ -313,16 +313,16 @@ void check_on_surfaces(Checker& ck, const Parts& p) {
 void check_self_intersection(Checker& ck, const Parts& p) {
   for (int32_t f : p.faces) {
     if (!p.want(f)) continue;
-    for (int32_t l : get(f)->kids) {
+    for (int32_t l : look(f)->kids) {
       // The loop as a closed polygon through samples of its edges, in loop order.
       std::vector<gp_Pnt> poly;
       bool usable = true;
       std::set<int32_t> loop_edges;
-      for (int32_t fin : get(l)->kids) usable &= loop_edges.insert(get(fin)->edge).second;  // a seam retraces itself
-      for (int32_t fin : get(l)->kids) {
+      for (int32_t fin : look(l)->kids) usable &= loop_edges.insert(look(fin)->edge).second;  // a seam retraces itself
+      for (int32_t fin : look(l)->kids) {
         if (!usable) break;
-        Entity* fi = get(fin);
-        Entity* ee = get(fi->edge);
+        const Entity* fi = look(fin);
+        const Entity* ee = look(fi->edge);
         double a, bb;
         int32_t va, vb;
         Handle(Geom_Curve) c = ee ? curve_of(ee->geom) : nullptr;
@@ -350,7 +350,7 @@ void check_ids(Checker& ck, const Parts& p) {
     std::vector<int32_t> v;
     body_entities(p.body, cls, v);
     for (int32_t t : v)
-      if (int32_t id = get(t)->user_id; id && !ids.insert(id).second) dups.push_back(t);
+      if (int32_t id = look(t)->user_id; id && !ids.insert(id).second) dups.push_back(t);
   }
   if (int32_t id = p.b->user_id; id && ids.count(id)) dups.push_back(p.body);
   if (!dups.empty()) ck.add({VKX_FAULT_DUPLICATE_IDS, p.body, {}, dups});
@@ -587,7 +587,7 @@ void check_body_sense(Checker& ck, const Parts& p, const TopoDS_Shape& shape, Sh
 }
 
 void check_body(Checker& ck, int32_t body, const std::set<int32_t>* only) {
-  Parts p{body, get(body, VK_CLASS_BODY), {}, {}, {}, only};
+  Parts p{body, look(body, VK_CLASS_BODY), {}, {}, {}, only};
   body_entities(body, VK_CLASS_FACE, p.faces);
   body_entities(body, VK_CLASS_EDGE, p.edges);
   body_entities(body, VK_CLASS_VERTEX, p.vertices);
@@ -630,7 +630,7 @@ extern "C" {
 
 int VKX_check(int32_t entity, int limit, int n_selectors, const int* selectors, int* n_faults, int32_t* codes,
               int32_t* entities, int32_t* details) VK_ENTRY("VKX_check", {
-  Entity* e = get(entity);
+  const Entity* e = look(entity);
   if (!e || !n_faults) return VK_ERR_BAD_TAG;
   if (n_selectors < 0 || (n_selectors > 0 && !selectors)) return VK_ERR_BAD_ARG;
   Checker ck;
@@ -682,7 +682,7 @@ int VKX_check(int32_t entity, int limit, int n_selectors, const int* selectors, 
 
 int VK_BODY_check(VK_tag_t body, const VK_BODY_check_o_t* o, int* n_faults, VK_check_fault_t** faults)
     VK_ENTRY("VK_BODY_check", {
-  if (!get(body, VK_CLASS_BODY)) return VK_ERR_BAD_TAG;
+  if (!look(body, VK_CLASS_BODY)) return VK_ERR_BAD_TAG;
   if (!n_faults || !faults) return VK_ERR_BAD_ARG;
   *n_faults = 0;
   *faults = nullptr;

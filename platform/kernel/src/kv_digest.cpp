@@ -31,7 +31,7 @@ void Digest::object(const Handle(Standard_Transient) & o)
 
 void Digest::edge(int32_t e)
 {
-    Entity *ee = get(e);
+    const Entity *ee = look(e);
     word(uint64_t(uint32_t(e)));
     if (!ee) return;
     word(uint64_t(uint32_t(ee->geom)));
@@ -42,8 +42,8 @@ void Digest::edge(int32_t e)
     real(ee->t1);
     word(ee->kids.size());
     for (int32_t v : ee->kids) {
-        Entity *ve = get(v);
-        Entity *pe = ve ? get(ve->geom) : nullptr;
+        const Entity *ve = look(v);
+        const Entity *pe = ve ? look(ve->geom) : nullptr;
         word(uint64_t(uint32_t(v)) | uint64_t(pe != nullptr) << 32);
         if (!ve || !pe) continue;
         real(ve->tol);
@@ -53,17 +53,17 @@ void Digest::edge(int32_t e)
 
 void Digest::face(int32_t f)
 {
-    Entity *fe = get(f);
+    const Entity *fe = look(f);
     word(uint64_t(uint32_t(f)));
     if (!fe) return;
     object(surface_of(fe->geom));
     word(uint64_t(fe->sense + 2));
     for (int32_t l : fe->kids) {
-        Entity *le = get(l);
+        const Entity *le = look(l);
         word(uint64_t(uint32_t(l)) | uint64_t(le ? le->kids.size() : 0) << 32);
         if (!le) continue;
         for (int32_t fin : le->kids)
-            if (Entity *fi = get(fin)) {
+            if (const Entity *fi = look(fin)) {
                 word(uint64_t(uint32_t(fin)) << 32 | uint32_t(fi->edge));
                 word(uint64_t(fi->sense + 2));
                 object(fi->pcurve);
@@ -75,10 +75,10 @@ Digest face_digest(int32_t f, const Adjacency &adj)
 {
     Digest d;
     d.face(f);
-    for (int32_t l : get(f)->kids)
-        if (Entity *le = get(l))
+    for (int32_t l : look(f)->kids)
+        if (const Entity *le = look(l))
             for (int32_t fin : le->kids) {
-                Entity *fi = get(fin);
+                const Entity *fi = look(fin);
                 if (!fi) continue;
                 d.edge(fi->edge);
                 auto it = adj.edge_faces.find(fi->edge);
@@ -92,23 +92,23 @@ Digest face_digest(int32_t f, const Adjacency &adj)
 Digest body_digest(int32_t body, const std::set<int32_t> *faces_only)
 {
     Digest d;
-    Entity *b = get(body);
+    const Entity *b = look(body);
     d.word(uint64_t(uint32_t(body)));
     if (!b) return d;
     d.word(uint64_t(uint32_t(b->body_type)));
     for (int32_t sh : b->kids) {
-        Entity *se = get(sh);
+        const Entity *se = look(sh);
         d.word(uint64_t(uint32_t(sh)) | uint64_t(se && se->cls == VK_CLASS_SHELL) << 32);
         if (!se || se->cls != VK_CLASS_SHELL) continue;
         for (int32_t f : se->kids) {
             if (faces_only && !faces_only->count(f)) continue;
             d.face(f);
-            Entity *fe = get(f);
+            const Entity *fe = look(f);
             if (!fe) continue;
             for (int32_t l : fe->kids)
-                if (Entity *le = get(l))
+                if (const Entity *le = look(l))
                     for (int32_t fin : le->kids)
-                        if (Entity *fi = get(fin)) d.edge(fi->edge);
+                        if (const Entity *fi = look(fin)) d.edge(fi->edge);
         }
     }
     return d;

@@ -69,9 +69,9 @@ void param_of(bool periodic, bool closed, double a, double b, double period, VK_
 }
 
 bool attached(int32_t geom) {
-  if (Entity* g = get(geom); !g || !g->referenced) return false;  // never used: no search
+  if (const Entity* g = look(geom); !g || !g->referenced) return false;  // never used: no search
   for (int32_t u : candidate_users(geom)) {
-    const Entity* e = get(u);
+    const Entity* e = look(u);
     if (e && (e->cls == VK_CLASS_EDGE || e->cls == VK_CLASS_FACE || e->cls == VK_CLASS_VERTEX) && e->geom == geom)
       return true;
   }
@@ -89,7 +89,7 @@ int32_t new_transf(const gp_Trsf& t) {
 }  // namespace
 
 bool trsf_of(int32_t tag, gp_Trsf& t) {
-  Entity* e = get(tag, VK_CLASS_TRANSF);
+  const Entity* e = look(tag, VK_CLASS_TRANSF);
   if (!e || e->reals.size() != 12) return false;
   const std::vector<double>& m = e->reals;
   t.SetValues(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11]);
@@ -112,7 +112,7 @@ using namespace kv;
 extern "C" {
 
 int VK_CURVE_eval(VK_tag_t curve, double t, int n_derivs, double* p) VK_ENTRY("VK_CURVE_eval", {
-  Entity* e = get(curve, VK_CLASS_CURVE);
+  const Entity* e = look(curve, VK_CLASS_CURVE);
   if (!e || !p) return VK_ERR_BAD_TAG;
   if (n_derivs < 0 || n_derivs > 3 || !std::isfinite(t)) return VK_ERR_BAD_ARG;
   if (e->type == VK_TYPE_BCURVE2D) {
@@ -146,7 +146,7 @@ int VK_CURVE_eval(VK_tag_t curve, double t, int n_derivs, double* p) VK_ENTRY("V
 })
 
 int VK_CURVE_ask_interval(VK_tag_t curve, double interval[2]) VK_ENTRY("VK_CURVE_ask_interval", {
-  Entity* e = get(curve, VK_CLASS_CURVE);
+  const Entity* e = look(curve, VK_CLASS_CURVE);
   if (!e || !interval) return VK_ERR_BAD_TAG;
   if (e->type == VK_TYPE_BCURVE2D || e->type == VK_TYPE_SPCURVE) {
     interval[0] = e->curve2d->FirstParameter();
@@ -159,7 +159,7 @@ int VK_CURVE_ask_interval(VK_tag_t curve, double interval[2]) VK_ENTRY("VK_CURVE
 })
 
 int VK_CURVE_ask_param(VK_tag_t curve, VK_PARAM_sf_t* p) VK_ENTRY("VK_CURVE_ask_param", {
-  Entity* e = get(curve, VK_CLASS_CURVE);
+  const Entity* e = look(curve, VK_CLASS_CURVE);
   if (!e || !p) return VK_ERR_BAD_TAG;
   if (e->type == VK_TYPE_BCURVE2D || e->type == VK_TYPE_SPCURVE) {
     const Handle(Geom2d_Curve)& c = e->curve2d;
@@ -172,7 +172,7 @@ int VK_CURVE_ask_param(VK_tag_t curve, VK_PARAM_sf_t* p) VK_ENTRY("VK_CURVE_ask_
 })
 
 int VK_CURVE_make_curve_reversed(VK_tag_t curve, VK_tag_t* reversed) VK_ENTRY("VK_CURVE_make_curve_reversed", {
-  Entity* e = get(curve, VK_CLASS_CURVE);
+  const Entity* e = look(curve, VK_CLASS_CURVE);
   if (!e || !reversed) return VK_ERR_BAD_TAG;
   if (e->type == VK_TYPE_BCURVE2D) {
     Handle(Geom2d_Curve) c = e->curve2d->Reversed();
@@ -194,7 +194,7 @@ int VK_CURVE_make_bcurve(VK_tag_t curve, const double* interval, double toleranc
   }
   if (Precision::IsInfinite(c->FirstParameter()) || Precision::IsInfinite(c->LastParameter())) return VK_ERR_BAD_ARG;
   Handle(Geom_BSplineCurve) b;
-  Entity* e = get(curve);
+  const Entity* e = look(curve);
   if (e->type == VK_TYPE_SPCURVE || e->type == VK_TYPE_OFFSET_CURVE) {
     GeomConvert_ApproxCurve ap(c, tolerance > 0 ? tolerance : 1e-7, GeomAbs_C2, 200, 9);
     if (!ap.HasResult()) return VK_ERR_GENERAL;
@@ -254,12 +254,12 @@ int VK_SURF_parameterise_vector(VK_tag_t surf, const double xyz[3], double uv[2]
 })
 
 int VK_GEOM_range_vector(VK_tag_t geom, const double xyz[3], double* distance, double closest[3], double param[2]) VK_ENTRY("VK_GEOM_range_vector", {
-  Entity* e = get(geom);
+  const Entity* e = look(geom);
   if (!e || !xyz) return VK_ERR_BAD_TAG;
   // Topology stands for its geometry.
   if (e->cls == VK_CLASS_VERTEX || e->cls == VK_CLASS_EDGE || e->cls == VK_CLASS_FACE) {
-    if (!get(e->geom)) return VK_ERR_NO_GEOMETRY;
-    e = get(e->geom);
+    if (!look(e->geom)) return VK_ERR_NO_GEOMETRY;
+    e = look(e->geom);
   }
   gp_Pnt p = P3(xyz), q;
   double d = 0, a = 0, b = 0;
@@ -285,12 +285,12 @@ int VK_GEOM_range_vector(VK_tag_t geom, const double xyz[3], double* distance, d
 })
 
 int VK_GEOM_range(VK_tag_t g1, VK_tag_t g2, double* distance, double p1[3], double p2[3]) VK_ENTRY("VK_GEOM_range", {
-  Entity* a = get(g1);
-  Entity* b = get(g2);
+  const Entity* a = look(g1);
+  const Entity* b = look(g2);
   if (!a || !b) return VK_ERR_BAD_TAG;
   gp_Pnt q1, q2;
   if (a->cls == VK_CLASS_POINT || b->cls == VK_CLASS_POINT) {
-    Entity* pt = a->cls == VK_CLASS_POINT ? a : b;
+    const Entity* pt = a->cls == VK_CLASS_POINT ? a : b;
     int32_t other = a->cls == VK_CLASS_POINT ? g2 : g1;
     double xyz[3] = {pt->pnt.X(), pt->pnt.Y(), pt->pnt.Z()}, c[3], d;
     int rc = VK_GEOM_range_vector(other, xyz, &d, c, nullptr);
@@ -331,8 +331,8 @@ int VK_GEOM_range(VK_tag_t g1, VK_tag_t g2, double* distance, double p1[3], doub
 })
 
 int VK_CURVE_intersect_curve(VK_tag_t c1, VK_tag_t c2, int* n, VK_intersect_t** hits) VK_ENTRY("VK_CURVE_intersect_curve", {
-  Entity* a = get(c1, VK_CLASS_CURVE);
-  Entity* b = get(c2, VK_CLASS_CURVE);
+  const Entity* a = look(c1, VK_CLASS_CURVE);
+  const Entity* b = look(c2, VK_CLASS_CURVE);
   if (!a || !b || !n || !hits) return VK_ERR_BAD_TAG;
   std::vector<VK_intersect_t> out;
   bool two_d = a->type == VK_TYPE_BCURVE2D && b->type == VK_TYPE_BCURVE2D;
@@ -383,7 +383,7 @@ int VK_CURVE_intersect_curve(VK_tag_t c1, VK_tag_t c2, int* n, VK_intersect_t** 
 })
 
 int VK_BCURVE_add_knot(VK_tag_t bcurve, double t) VK_ENTRY("VK_BCURVE_add_knot", {
-  Entity* e = get(bcurve, VK_CLASS_CURVE);
+  const Entity* e = look(bcurve, VK_CLASS_CURVE);
   Handle(Geom_BSplineCurve) c = e ? Handle(Geom_BSplineCurve)::DownCast(e->curve) : nullptr;
   if (c.IsNull()) return VK_ERR_BAD_TAG;
   if (attached(bcurve)) return VK_ERR_ATTACHED;
@@ -398,7 +398,7 @@ int VK_BCURVE_add_knot(VK_tag_t bcurve, double t) VK_ENTRY("VK_BCURVE_add_knot",
 })
 
 static int add_surf_knot(const char*, VK_tag_t bsurf, double p, bool u_dir) {
-  Entity* e = get(bsurf, VK_CLASS_SURFACE);
+  const Entity* e = look(bsurf, VK_CLASS_SURFACE);
   Handle(Geom_BSplineSurface) s = e ? Handle(Geom_BSplineSurface)::DownCast(e->surf) : nullptr;
   if (s.IsNull()) return VK_ERR_BAD_TAG;
   if (attached(bsurf)) return VK_ERR_ATTACHED;
@@ -424,7 +424,7 @@ int VK_BSURF_add_u_knot(VK_tag_t bsurf, double u) VK_ENTRY("VK_BSURF_add_u_knot"
 int VK_BSURF_add_v_knot(VK_tag_t bsurf, double v) VK_ENTRY("VK_BSURF_add_v_knot", { return add_surf_knot("", bsurf, v, false); })
 
 int VK_BCURVE_find_g1_discontinuity(VK_tag_t bcurve, double angle, int* n, double** params) VK_ENTRY("VK_BCURVE_find_g1_discontinuity", {
-  Entity* e = get(bcurve, VK_CLASS_CURVE);
+  const Entity* e = look(bcurve, VK_CLASS_CURVE);
   Handle(Geom_BSplineCurve) c = e ? Handle(Geom_BSplineCurve)::DownCast(e->curve) : nullptr;
   if (c.IsNull() || !n || !params) return VK_ERR_BAD_TAG;
   if (!(angle > 0)) angle = 1e-6;
@@ -471,7 +471,7 @@ int VK_TRANSF_create_rotation(const double point[3], const double axis[3], doubl
 })
 
 int VK_GEOM_transform(VK_tag_t geom, VK_tag_t transf, double, VK_tag_t* result) VK_ENTRY("VK_GEOM_transform", {
-  Entity* e = get(geom);
+  const Entity* e = look(geom);
   gp_Trsf t;
   if (!e || !result || !trsf_of(transf, t)) return VK_ERR_BAD_TAG;
   *result = 0;

@@ -74,14 +74,14 @@ using namespace kv;
 namespace {
 
 Handle(Geom_BSplineSurface) bsurf_of(int32_t tag) {
-  Entity* e = get(tag, VK_CLASS_SURFACE);
+  const Entity* e = look(tag, VK_CLASS_SURFACE);
   return e ? Handle(Geom_BSplineSurface)::DownCast(e->surf) : nullptr;
 }
 
 bool used_by_anything(int32_t geom) {
-  if (Entity* g = get(geom); !g || !g->referenced) return false;  // never used: no search
+  if (const Entity* g = look(geom); !g || !g->referenced) return false;  // never used: no search
   for (int32_t u : candidate_users(geom)) {
-    const Entity* e = get(u);
+    const Entity* e = look(u);
     if (e && u != geom && (e->geom == geom || e->on_surf == geom || e->basis == geom)) return true;
   }
   return false;
@@ -98,7 +98,7 @@ struct AnyCurve {
 
 AnyCurve any_curve(int32_t tag) {
   AnyCurve a;
-  Entity* e = get(tag, VK_CLASS_CURVE);
+  const Entity* e = look(tag, VK_CLASS_CURVE);
   if (!e) return a;
   a.c3 = e->curve;
   if (a.c3.IsNull()) a.c2 = e->curve2d;
@@ -125,21 +125,21 @@ int VK_BSURF_find_g1_discontinuity(VK_tag_t bsurf, double angle, int* n_u, doubl
 })
 
 int VK_CURVE_convert_parm_to_ki(VK_tag_t curve, double t, double* t_ki) VK_ENTRY("VK_CURVE_convert_parm_to_ki", {
-  if (!get(curve, VK_CLASS_CURVE) || !t_ki) return VK_ERR_BAD_TAG;
+  if (!look(curve, VK_CLASS_CURVE) || !t_ki) return VK_ERR_BAD_TAG;
   if (!std::isfinite(t)) return VK_ERR_BAD_ARG;
   *t_ki = t;
   return 0;
 })
 
 int VK_CURVE_convert_parm_to_vk(VK_tag_t curve, double t_ki, double* t) VK_ENTRY("VK_CURVE_convert_parm_to_vk", {
-  if (!get(curve, VK_CLASS_CURVE) || !t) return VK_ERR_BAD_TAG;
+  if (!look(curve, VK_CLASS_CURVE) || !t) return VK_ERR_BAD_TAG;
   if (!std::isfinite(t_ki)) return VK_ERR_BAD_ARG;
   *t = t_ki;
   return 0;
 })
 
 int VK_GEOM_delete_single(VK_tag_t geom) VK_ENTRY("VK_GEOM_delete_single", {
-  Entity* e = get(geom);
+  const Entity* e = look(geom);
   if (!e || (e->cls != VK_CLASS_POINT && e->cls != VK_CLASS_CURVE && e->cls != VK_CLASS_SURFACE)) return VK_ERR_BAD_TAG;
   if (used_by_anything(geom)) return VK_ERR_ATTACHED;
   kill(geom);
@@ -196,7 +196,7 @@ int VK_GEOM_range_array_vector(int n, const VK_tag_t* geoms, const double xyz[3]
   double best = -1, bp[3] = {0, 0, 0}, bt[2] = {0, 0};
   int bi = -1;
   for (int i = 0; i < n; i++) {
-    Entity* e = get(geoms[i]);
+    const Entity* e = look(geoms[i]);
     if (!e) return VK_ERR_BAD_TAG;
     double d = 0, q[3] = {0, 0, 0}, t[2] = {0, 0};
     if (e->cls == VK_CLASS_CURVE && e->curve.IsNull() && !e->curve2d.IsNull()) {
@@ -240,7 +240,7 @@ int VK_GEOM_range_array_vector(int n, const VK_tag_t* geoms, const double xyz[3]
 })
 
 int VKX_discontinuities(int32_t geom, int* n, int32_t* params, int32_t* kinds) VK_ENTRY("VKX_discontinuities", {
-  Entity* e = get(geom);
+  const Entity* e = look(geom);
   if (!e || !n) return VK_ERR_BAD_TAG;
   std::vector<double> ps;
   std::vector<int32_t> ks;
@@ -278,7 +278,7 @@ int VKX_discontinuities(int32_t geom, int* n, int32_t* params, int32_t* kinds) V
 
 int VKX_project_curve(int32_t curve, int32_t surface, double t0, double t1, double tol, int32_t* spcurves,
                       double* needed) VK_ENTRY("VKX_project_curve", {
-  Entity* ce = get(curve, VK_CLASS_CURVE);
+  const Entity* ce = look(curve, VK_CLASS_CURVE);
   Handle(Geom_Curve) c = ce ? ce->curve : nullptr;
   Handle(Geom_Surface) s = surface_of(surface);
   if (c.IsNull() || s.IsNull() || !spcurves) return VK_ERR_BAD_TAG;

@@ -64,7 +64,7 @@ bool face_box(int32_t face, std::array<double, 4>& box) {
 extern "C" {
 
 int VKX_face_uv_box(int32_t face, double box[4]) VK_ENTRY("VKX_face_uv_box", {
-  if (!get(face, VK_CLASS_FACE) || !box) return VK_ERR_BAD_TAG;
+  if (!look(face, VK_CLASS_FACE) || !box) return VK_ERR_BAD_TAG;
   std::array<double, 4> b{};
   if (!face_box(face, b)) return fail("VKX_face_uv_box", VK_ERR_NO_GEOMETRY, "the face has no geometry");
   for (int k = 0; k < 4; k++) box[k] = b[k];
@@ -72,7 +72,7 @@ int VKX_face_uv_box(int32_t face, double box[4]) VK_ENTRY("VKX_face_uv_box", {
 })
 
 int VKX_face_bsurface(int32_t face, double tolerance, int32_t* bsurf) VK_ENTRY("VKX_face_bsurface", {
-  Entity* f = get(face, VK_CLASS_FACE);
+  const Entity* f = look(face, VK_CLASS_FACE);
   if (!f || !bsurf) return VK_ERR_BAD_TAG;
   *bsurf = 0;
   if (!(tolerance > 0)) return VK_ERR_BAD_ARG;
@@ -97,7 +97,7 @@ int VKX_face_bsurface(int32_t face, double tolerance, int32_t* bsurf) VK_ENTRY("
 })
 
 int VKX_edge_ask_range(int32_t edge, int32_t* curve, double range[2]) VK_ENTRY("VKX_edge_ask_range", {
-  Entity* e = get(edge, VK_CLASS_EDGE);
+  const Entity* e = look(edge, VK_CLASS_EDGE);
   if (!e || !curve || !range) return VK_ERR_BAD_TAG;
   *curve = 0;
   double a = 0, b = 0;
@@ -111,7 +111,7 @@ int VKX_edge_ask_range(int32_t edge, int32_t* curve, double range[2]) VK_ENTRY("
 })
 
 int VKX_edge_add_vertex(int32_t edge, int32_t* vertex) VK_ENTRY("VKX_edge_add_vertex", {
-  Entity* e = get(edge, VK_CLASS_EDGE);
+  const Entity* e = look(edge, VK_CLASS_EDGE);
   if (!e || !vertex) return VK_ERR_BAD_TAG;
   *vertex = 0;
   if (!e->kids.empty()) return 0;
@@ -137,7 +137,7 @@ int VKX_edge_add_vertex(int32_t edge, int32_t* vertex) VK_ENTRY("VKX_edge_add_ve
 extern "C" {
 
 int VKX_ask_kids(int32_t topol, int* n, int32_t** kids) VK_ENTRY("VKX_ask_kids", {
-  Entity* e = get(topol);
+  const Entity* e = look(topol);
   if (!e || !n || !kids || !is_topology(e->cls)) return VK_ERR_BAD_TAG;
   *n = int(e->kids.size());
   *kids = dup_array(e->kids);
@@ -145,7 +145,7 @@ int VKX_ask_kids(int32_t topol, int* n, int32_t** kids) VK_ENTRY("VKX_ask_kids",
 })
 
 int VKX_ask_parent(int32_t topol, int32_t* parent) VK_ENTRY("VKX_ask_parent", {
-  Entity* e = get(topol);
+  const Entity* e = look(topol);
   if (!e || !parent || !is_topology(e->cls)) return VK_ERR_BAD_TAG;
   *parent = e->parent;
   return 0;
@@ -154,7 +154,7 @@ int VKX_ask_parent(int32_t topol, int32_t* parent) VK_ENTRY("VKX_ask_parent", {
 }  // extern "C"
 
 extern "C" int VKX_edge_is_degenerate(int32_t edge, int* degenerate) VK_ENTRY("VKX_edge_is_degenerate", {
-  Entity* e = get(edge, VK_CLASS_EDGE);
+  const Entity* e = look(edge, VK_CLASS_EDGE);
   if (!e || !degenerate) return VK_ERR_BAD_TAG;
   *degenerate = e->degenerate ? 1 : 0;
   return 0;

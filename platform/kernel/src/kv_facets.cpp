@@ -95,7 +95,7 @@ int VKX_body_facets(int32_t body, double distance, double angle, int max_sides, 
   *faces = nullptr;
   *counts = *sizes = nullptr;
   *points = nullptr;
-  if (!get(body, VK_CLASS_BODY)) return VK_ERR_BAD_TAG;
+  if (!look(body, VK_CLASS_BODY)) return VK_ERR_BAD_TAG;
   ShapeMap map;
   TopoDS_Shape shape;
   std::string why;

@@ -62,14 +62,14 @@ int VK_TOPOL_eval_mass_props(int n, const VK_tag_t* topols, double accuracy,
   gp_XYZ moment(0, 0, 0);
   int kind = 0;  // every entity must be of one dimension: 1 edges, 2 faces and sheets, 3 solids
   for (int i = 0; i < n; i++) {
-    Entity* e = get(topols[i]);
+    const Entity* e = look(topols[i]);
     if (!e) return VK_ERR_BAD_TAG;
     int32_t body = e->cls == VK_CLASS_BODY ? topols[i] : body_of(topols[i]);
     if (!body || (e->cls != VK_CLASS_BODY && e->cls != VK_CLASS_FACE && e->cls != VK_CLASS_EDGE)) return VK_ERR_BAD_TAG;
     Built& b = built(body);
     if (!b.ok) return fail("VK_TOPOL_eval_mass_props", VK_ERR_NO_GEOMETRY, "an entity has no geometry");
     int k = e->cls == VK_CLASS_EDGE ? 1 : e->cls == VK_CLASS_FACE ? 2
-          : get(body)->body_type == VK_BODY_TYPE_SOLID ? 3 : 2;
+          : look(body)->body_type == VK_BODY_TYPE_SOLID ? 3 : 2;
     if (kind && k != kind) return VK_ERR_BAD_ARG;
     kind = k;
     GProp_GProps g;

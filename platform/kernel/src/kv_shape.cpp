@@ -68,7 +68,7 @@ void closed_curve_ends(const Handle(Geom_Curve) & c, bool ring, double &a, doubl
 // Forward parameter range of an edge on its curve and the vertices at its two ends.
 bool edge_range(int32_t edge, double &a, double &b, int32_t &va, int32_t &vb)
 {
-    Entity *e = get(edge, VK_CLASS_EDGE);
+    const Entity *e = look(edge, VK_CLASS_EDGE);
     if (!e) return false;
     int32_t v1 = e->kids.empty() ? 0 : e->kids[0];
     int32_t v2 = e->kids.size() > 1 ? e->kids[1] : v1;
@@ -81,10 +81,10 @@ bool edge_range(int32_t edge, double &a, double &b, int32_t &va, int32_t &vb)
     }
     Handle(Geom_Curve) c = curve_of(e->geom);
     if (c.IsNull()) return false;
-    Entity *pa = get(va, VK_CLASS_VERTEX);
-    Entity *pb = get(vb, VK_CLASS_VERTEX);
-    Entity *ga = pa ? get(pa->geom, VK_CLASS_POINT) : nullptr;
-    Entity *gb = pb ? get(pb->geom, VK_CLASS_POINT) : nullptr;
+    const Entity *pa = look(va, VK_CLASS_VERTEX);
+    const Entity *pb = look(vb, VK_CLASS_VERTEX);
+    const Entity *ga = pa ? look(pa->geom, VK_CLASS_POINT) : nullptr;
+    const Entity *gb = pb ? look(pb->geom, VK_CLASS_POINT) : nullptr;
     if (!ga || !gb) {
         a = c->FirstParameter();
         b = c->LastParameter();
@@ -183,8 +183,8 @@ struct ShapeBuilder {
     {
         auto it = vs.find(v);
         if (it != vs.end()) return it->second;
-        Entity *ve = get(v, VK_CLASS_VERTEX);
-        Entity *pe = ve ? get(ve->geom, VK_CLASS_POINT) : nullptr;
+        const Entity *ve = look(v, VK_CLASS_VERTEX);
+        const Entity *pe = ve ? look(ve->geom, VK_CLASS_POINT) : nullptr;
         TopoDS_Vertex V;
         if (!pe) return V;
         B.MakeVertex(V, pe->pnt, ve->tol);
@@ -202,7 +202,7 @@ struct ShapeBuilder {
             ok = true;
             return it->second;
         }
-        Entity *e = get(t, VK_CLASS_EDGE);
+        const Entity *e = look(t, VK_CLASS_EDGE);
         TopoDS_Edge E;
         if (!e) return E;
         double a, bb;
@@ -242,11 +242,11 @@ struct ShapeBuilder {
 
     // The wires of a face, one per loop, with the parameter-space curves its fins carry (per
     // edge: the curve of the forward use, then of the reversed use); false for a bad edge.
-    bool wires(Entity *fe, std::vector<TopoDS_Wire> &out,
+    bool wires(const Entity *fe, std::vector<TopoDS_Wire> &out,
                std::map<int32_t, std::pair<Handle(Geom2d_Curve), Handle(Geom2d_Curve)>> &pcs)
     {
         for (int32_t l : fe->kids) {
-            Entity *le = get(l, VK_CLASS_LOOP);
+            const Entity *le = look(l, VK_CLASS_LOOP);
             if (!le) continue;
             TopoDS_Wire W;
             B.MakeWire(W);
@@ -256,7 +256,7 @@ struct ShapeBuilder {
             std::vector<int32_t> fins(le->kids);
             if (fe->sense < 0) std::reverse(fins.begin(), fins.end());
             for (int32_t fin : fins) {
-                Entity *fi = get(fin, VK_CLASS_FIN);
+                const Entity *fi = look(fin, VK_CLASS_FIN);
                 if (!fi) continue;
                 bool ok = false;
                 TopoDS_Edge E = edge(fi->edge, ok);
@@ -264,7 +264,7 @@ struct ShapeBuilder {
                     if (why) *why = "edge without curve or vertices";
                     return false;
                 }
-                Entity *ee = get(fi->edge);
+                const Entity *ee = look(fi->edge);
                 int o = fi->sense * (ee->sense >= 0 ? 1 : -1) * (fe->sense >= 0 ? 1 : -1);
                 TopAbs_Orientation ori = o > 0 ? TopAbs_FORWARD : TopAbs_REVERSED;
                 if (!fi->pcurve.IsNull()) {
@@ -282,7 +282,7 @@ struct ShapeBuilder {
 
     // A face without loops: the whole surface, bounded by its own parameter range (seams and
     // poles as the modelling libraries make them; the body has none of these edges).
-    bool whole_face(Entity *fe, const Handle(Geom_Surface) & s, TopoDS_Face &F)
+    bool whole_face(const Entity *fe, const Handle(Geom_Surface) & s, TopoDS_Face &F)
     {
         BRepBuilderAPI_MakeFace whole(s, DEFAULT_TOL);
         if (whole.IsDone())
@@ -295,7 +295,7 @@ struct ShapeBuilder {
 
     // The face of a face entity on its surface (copied when another face already uses that
     // surface object), with its wires and every edge's parameter-space curves on it.
-    bool face(Entity *fe, std::set<const Geom_Surface *> &surfaces_used, TopoDS_Face &F)
+    bool face(const Entity *fe, std::set<const Geom_Surface *> &surfaces_used, TopoDS_Face &F)
     {
         Handle(Geom_Surface) s = surface_of(fe->geom);
         if (s.IsNull()) {
@@ -310,15 +310,15 @@ struct ShapeBuilder {
         B.MakeFace(F, s, DEFAULT_TOL);
         std::map<int32_t, int> uses;
         for (int32_t l : fe->kids)
-            if (Entity *le = get(l))
+            if (const Entity *le = look(l))
                 for (int32_t fin : le->kids)
-                    if (Entity *fi = get(fin)) uses[fi->edge]++;
+                    if (const Entity *fi = look(fin)) uses[fi->edge]++;
         std::map<int32_t, std::pair<Handle(Geom2d_Curve), Handle(Geom2d_Curve)>> pcs;
         std::vector<TopoDS_Wire> ws;
         if (!wires(fe, ws, pcs)) return false;
         for (auto &[t, pp] : pcs) {
             const TopoDS_Edge &E = es[t];
-            Entity *ee = get(t);
+            const Entity *ee = look(t);
             if (uses[t] > 1 && !pp.first.IsNull() && !pp.second.IsNull())
                 B.UpdateEdge(E, pp.first, pp.second, F, ee->tol);
             else if (uses[t] == 1)
@@ -369,7 +369,7 @@ struct ShapeBuilder {
 bool build_shape(int32_t body, TopoDS_Shape &out, ShapeMap *map, std::string *why,
                  const std::set<int32_t> *faces_only)
 {
-    Entity *b = get(body, VK_CLASS_BODY);
+    const Entity *b = look(body, VK_CLASS_BODY);
     if (!b) {
         if (why) *why = "not a body";
         return false;
@@ -381,12 +381,12 @@ bool build_shape(int32_t body, TopoDS_Shape &out, ShapeMap *map, std::string *wh
     std::vector<TopoDS_Shell> shells;
     std::set<const Geom_Surface *> surfaces_used;
     for (int32_t sh : b->kids) {
-        Entity *se = get(sh, VK_CLASS_SHELL);
+        const Entity *se = look(sh, VK_CLASS_SHELL);
         if (!se) continue;
         TopoDS_Shell Sh;
         B.MakeShell(Sh);
         for (int32_t f : se->kids) {
-            Entity *fe = get(f, VK_CLASS_FACE);
+            const Entity *fe = look(f, VK_CLASS_FACE);
             if (!fe || (faces_only && !faces_only->count(f))) continue;
             TopoDS_Face F;
             if (!sb.face(fe, surfaces_used, F)) return false;
@@ -417,7 +417,7 @@ std::vector<int> edges_beyond_the_body(const TopoDS_Shape &shape, const ShapeMap
 {
     std::set<const TopoDS_TShape *> own;
     for (auto &[t, S] : map.shapes)
-        if (S.ShapeType() == TopAbs_EDGE && get(t, VK_CLASS_EDGE)) own.insert(S.TShape().get());
+        if (S.ShapeType() == TopAbs_EDGE && look(t, VK_CLASS_EDGE)) own.insert(S.TShape().get());
     TopTools_IndexedMapOfShape emap;
     TopExp::MapShapes(shape, TopAbs_EDGE, emap);
     std::vector<int> out;

@@ -167,7 +167,7 @@ struct FaceCheck {
 void shell_findings(int32_t body, const ShapeMap &map, const Adjacency &adj,
                     std::vector<ShapeFinding> &out)
 {
-    for (int32_t sh : get(body)->kids) {
+    for (int32_t sh : look(body)->kids) {
         auto it = map.shapes.find(sh);
         if (it == map.shapes.end()) continue;
         BRepCheck_Shell check(TopoDS::Shell(it->second));
@@ -178,15 +178,15 @@ void shell_findings(int32_t body, const ShapeMap &map, const Adjacency &adj,
         // the same way.
         for (auto &[e, fins] : adj.edge_fins) {
             auto fs = adj.edge_faces.find(e);
-            if (fs == adj.edge_faces.end() || get(e)->degenerate) continue;
+            if (fs == adj.edge_faces.end() || look(e)->degenerate) continue;
             // Loops run round their face's normal, so two faces agree when they run the edge
             // opposite ways.
             int run = 0;
-            for (int32_t fin : fins) run += get(fin)->sense;
+            for (int32_t fin : fins) run += look(fin)->sense;
             const bool bad = open ? fins.size() == 1 : fins.size() == 2 && run != 0;
             if (!bad) continue;
             for (int32_t f : fs->second)
-                if (get(f)->parent == sh) out.push_back({VKX_CHECK_LOOPS, VKX_FAULT_LOOPS, f, 0});
+                if (look(f)->parent == sh) out.push_back({VKX_CHECK_LOOPS, VKX_FAULT_LOOPS, f, 0});
         }
     }
 }
@@ -215,7 +215,7 @@ void shape_checker_findings(int32_t body, const std::vector<int32_t> &faces, con
     std::shared_ptr<const Adjacency> adj = adjacency_of(body);
     std::unordered_map<const TopoDS_TShape *, int32_t> tag_of;
     for (auto &[t, s] : map.shapes) {
-        Entity *e = get(t);
+        const Entity *e = look(t);
         if (e && (e->cls == VK_CLASS_EDGE || e->cls == VK_CLASS_VERTEX))
             tag_of[s.TShape().get()] = t;
     }
@@ -234,7 +234,7 @@ void shape_checker_findings(int32_t body, const std::vector<int32_t> &faces, con
         }
         out.insert(out.end(), ff.found.begin(), ff.found.end());
     }
-    if (whole && get(body)->body_type == VK_BODY_TYPE_SOLID) {
+    if (whole && look(body)->body_type == VK_BODY_TYPE_SOLID) {
         try {
             shell_findings(body, map, *adj, out);
         } catch (const Standard_Failure &) {}
