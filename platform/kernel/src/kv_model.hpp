@@ -115,7 +115,7 @@ Entity *get(int32_t tag, int32_t cls); // alive entity of the class or nullptr
 // entity first (walks that visit a whole body use it).
 const Entity *look(int32_t tag);
 const Entity *look(int32_t tag, int32_t cls);
-void changed();                        // the model changed: cached shapes are stale
+void changed(); // the model changed: cached shapes are stale
 // The topology stamp changes whenever the entities that make up a body or the way they connect
 // may have changed (topology made or killed, relinked or reordered, a mark rolled back); it
 // never repeats, not even across a session reset. Tables derived from a body's topology stay

@@ -489,8 +489,10 @@ bool beyond_plane(const gp_XYZ *x, const gp_XYZ *y, double reach)
     double limit = reach * (1 + 1e-9) + 1e-12, above = 0, below = 0;
     for (int j = 0; j < 3; j++) {
         double s = n.Dot(y[j] - x[0]) / len;
-        if (s > limit) above++;
-        else if (s < -limit) below++;
+        if (s > limit)
+            above++;
+        else if (s < -limit)
+            below++;
     }
     return above == 3 || below == 3;
 }
@@ -581,8 +583,8 @@ void near_triangles(std::vector<Tri> &tris, int axis, double reach,
 
 // Whether some triangle of a comes within reach of some triangle of b; each list is sorted
 // along the axis by its boxes' lower ends, and wide is the widest box of b along it.
-bool triangles_near(const std::vector<const Tri *> &a, const std::vector<const Tri *> &b,
-                    int axis, double wide, double reach)
+bool triangles_near(const std::vector<const Tri *> &a, const std::vector<const Tri *> &b, int axis,
+                    double wide, double reach)
 {
     for (const Tri *x : a) {
         // Twice the reach and width back, against rounding.

@@ -22,7 +22,7 @@ struct ShapeFinding {
 struct FaceKept {
     bool shape_done = false; // the shape checker's findings
     std::vector<ShapeFinding> found;
-    int loops_bad = -1;        // whether the loops run wrong or enclose nothing; -1 not judged
+    int loops_bad = -1;           // whether the loops run wrong or enclose nothing; -1 not judged
     bool on_surface_done = false; // vertices and edges off the face's surface
     std::vector<int32_t> vertices_off, edges_off;
 };
@@ -49,8 +49,8 @@ struct ShapeVerdicts {
     bool face_pairs_done = false;
     std::vector<FacePairFault> face_pairs;
 };
-bool kept_shape(int32_t body, const std::set<int32_t> *faces_only, TopoDS_Shape &out,
-                ShapeMap &map, ShapeVerdicts **verdicts = nullptr);
+bool kept_shape(int32_t body, const std::set<int32_t> *faces_only, TopoDS_Shape &out, ShapeMap &map,
+                ShapeVerdicts **verdicts = nullptr);
 
 // What the shape checker finds in the faces of map (of body's faces), and with whole in the
 // shells of a solid body too. A face's findings are kept while it is unchanged.
