@@ -68,13 +68,6 @@ struct Checker {
   }
 };
 
-gp_Pnt vertex_point(int32_t v, bool& ok) {
-  const Entity* ve = look(v, VK_CLASS_VERTEX);
-  const Entity* p = ve ? look(ve->geom, VK_CLASS_POINT) : nullptr;
-  ok = p != nullptr;
-  return p ? p->pnt : gp_Pnt();
-}
-
 // Segments of a sampled curve that cross (non-neighbours closer than the tolerance).
 bool polyline_self_crosses(const std::vector<gp_Pnt>& p, double tol, gp_Pnt* where = nullptr) {
   gp_Pnt* where_ = where;
@@ -232,7 +225,7 @@ void check_on_curves(Checker& ck, const Parts& p) {
     double tv[2] = {0, 0};
     for (size_t k = 0; k < ee->kids.size() && k < 2; k++) {
       bool ok;
-      gp_Pnt pt = vertex_point(ee->kids[k], ok);
+      gp_Pnt pt = point_of_vertex(ee->kids[k], ok);
       double t, d;
       if (!ok || !curve_param(c, pt, t, d)) continue;
       tv[k] = t;
@@ -276,7 +269,7 @@ void off_surface(int32_t f, const Handle(Geom_Surface)& s, std::vector<int32_t>&
       if (!eseen.insert(e).second) continue;
       for (int32_t v : ee->kids) {
         bool ok;
-        gp_Pnt pt = vertex_point(v, ok);
+        gp_Pnt pt = point_of_vertex(v, ok);
         if (!ok || !vseen.insert(v).second) continue;
         if (gaps.off(pt, effective_tol(look(v)))) voff.push_back(v);
       }
@@ -360,7 +353,7 @@ void check_ids(Checker& ck, const Parts& p) {
 void check_size_box(Checker& ck, const Parts& p) {
   for (int32_t v : p.vertices) {
     bool ok;
-    gp_Pnt pt = vertex_point(v, ok);
+    gp_Pnt pt = point_of_vertex(v, ok);
     if (ok && (std::abs(pt.X()) > 500 || std::abs(pt.Y()) > 500 || std::abs(pt.Z()) > 500)) {
       ck.add({VKX_FAULT_OUTSIDE_BOX, v, {pt.X(), pt.Y(), pt.Z()}, {}});
       break;

@@ -168,7 +168,7 @@ struct Adjacency {
 // The adjacency of a body, made once and kept while the topology stamp is unchanged (a body
 // check or repair asks about one entity at a time, many times over).
 std::shared_ptr<const Adjacency> adjacency_of(int32_t body);
-gp_Pnt point_of_vertex(int32_t v, bool &ok);
+gp_Pnt point_of_vertex(int32_t v, bool &ok); // a vertex's point; ok false when it has none
 double edge_length(int32_t edge);
 double edge_surface_gap(int32_t edge, const Adjacency &adj);
 double vertex_curve_gap(int32_t v, int32_t edge);

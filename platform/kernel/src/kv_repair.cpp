@@ -72,8 +72,8 @@ std::shared_ptr<const Adjacency> adjacency_of(int32_t body) {
 }
 
 gp_Pnt point_of_vertex(int32_t v, bool& ok) {
-  Entity* ve = get(v, VK_CLASS_VERTEX);
-  Entity* p = ve ? get(ve->geom, VK_CLASS_POINT) : nullptr;
+  const Entity* ve = look(v, VK_CLASS_VERTEX);
+  const Entity* p = ve ? look(ve->geom, VK_CLASS_POINT) : nullptr;
   ok = p != nullptr;
   return p ? p->pnt : gp_Pnt();
 }
