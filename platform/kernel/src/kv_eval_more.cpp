@@ -25,8 +25,6 @@
 namespace kv {
 bool curve_param(const Handle(Geom_Curve)& c, const gp_Pnt& p, double& t, double& dist);
 bool surface_uv(const Handle(Geom_Surface)& s, const gp_Pnt& p, double& u, double& v, double& dist);
-bool surface_uv_near(const Handle(Geom_Surface)& s, const gp_Pnt& p, double su, double sv, double within, double& u,
-                     double& v, double& dist);
 Handle(Geom_Curve) spcurve_3d(const Handle(Geom2d_Curve)& c2, const Handle(Geom_Surface)& s);
 
 // Knot lines of a B-surface across which its normal turns by more than the angle.
@@ -292,26 +290,13 @@ int VKX_project_curve(int32_t curve, int32_t surface, double t0, double t1, doub
   if (t1 < t0) std::swap(t0, t1);
   if (t1 - t0 < 1e-12) return VK_ERR_TRIM_EMPTY;
   // Every sample of the curve must lie on the surface before a parameter curve is worth fitting.
-  // Each sample is searched for from the parameters of the one before, and the local answer is
-  // kept only when it lies within ON_SURFACE of the surface; any other sample is searched for
-  // over the whole surface. A kept local answer is a real point of the surface, so the sample is
-  // at most ON_SURFACE, as its whole-surface answer is too. With a tolerance of at least
-  // ON_SURFACE neither test below can turn on such a sample, and every sample above it is
-  // measured as before, so the verdict stays the same, and the deviation reported moves only where
-  // it is itself below ON_SURFACE; a smaller tolerance searches every sample over the whole
-  // surface.
-  constexpr double ON_SURFACE = 2e-9;
-  const bool seeded = tol >= ON_SURFACE;
-  double off = 0, u = 0, v = 0;
-  for (int i = 0; i <= 16; i++) {
-    const gp_Pnt p = c->Value(t0 + (t1 - t0) * i / 16);
-    double d;
-    if (i > 0 && seeded)
-      surface_uv_near(s, p, u, v, ON_SURFACE, u, v, d);  // searches the whole surface above ON_SURFACE
-    else
-      surface_uv(s, p, u, v, d);
-    off = std::max(off, d);
-  }
+  // Seeded samples (curve_point_gaps) keep the verdict: a sample they may read differently lies
+  // within ON_SURFACE, which a tolerance of at least ON_SURFACE never turns down, and the
+  // deviation reported moves only where it is itself below ON_SURFACE; a smaller tolerance has
+  // every sample searched over the whole surface.
+  double d[17];
+  curve_point_gaps(c, s, t0, t1, 16, tol >= ON_SURFACE, d);
+  const double off = *std::max_element(d, d + 17);
   if (needed) *needed = off;
   if (off > std::max(tol * 100, 1e-3)) return fail("VKX_project_curve", VK_ERR_NOT_ON, "the curve is not on the surface");
   double reached = 0;

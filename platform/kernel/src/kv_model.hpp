@@ -171,6 +171,16 @@ std::shared_ptr<const Adjacency> adjacency_of(int32_t body);
 gp_Pnt point_of_vertex(int32_t v, bool &ok); // a vertex's point; ok false when it has none
 double edge_length(int32_t edge);
 double edge_surface_gap(int32_t edge, const Adjacency &adj);
+// Distances from a surface of n + 1 evenly spaced points of the piece [a, b] of a curve, ends
+// included, into d. Seeded, each point after the first is searched for from the parameters of
+// the one before and its local answer is kept only when it lies within ON_SURFACE of the surface
+// (else the whole surface is searched): a kept answer is a real point of the surface, so the
+// distance it gives is at most ON_SURFACE, and only where the whole search's is too; every
+// larger distance is the whole search's. Unseeded, every point is searched over the whole surface.
+constexpr double ON_SURFACE = 2e-9;
+static_assert(ON_SURFACE < DEFAULT_TOL);
+void curve_point_gaps(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
+                      double b, int n, bool seeded, double *d);
 double vertex_curve_gap(int32_t v, int32_t edge);
 double vertex_surface_gap(int32_t v, const Adjacency &adj);
 double needed_tolerance(int32_t topol, const Adjacency &adj);

@@ -22,8 +22,6 @@ namespace kv {
 bool edge_range(int32_t edge, double& a, double& b, int32_t& va, int32_t& vb);
 bool curve_param(const Handle(Geom_Curve)& c, const gp_Pnt& p, double& t, double& dist);
 bool surface_uv(const Handle(Geom_Surface)& s, const gp_Pnt& p, double& u, double& v, double& dist);
-bool surface_uv_near(const Handle(Geom_Surface)& s, const gp_Pnt& p, double su, double sv, double within, double& u,
-                     double& v, double& dist);
 double effective_tol(const Entity* e);
 
 constexpr double TOL_CAP = 1e-3;
@@ -94,28 +92,15 @@ double edge_length(int32_t edge) {
 // checker holds the curve's ends to the edge's tolerance too), and the largest inner sample is
 // refined at the top of the parabola through it and its neighbours.
 //
-// Each sample is searched for from the parameters of the one before, and the local answer is
-// kept only when it lies within ON_SURFACE of the surface; any other sample is searched for over
-// the whole surface. A local answer is a real point of the surface, so a sample it keeps is at
-// most ON_SURFACE too high, and only where the true gap is below ON_SURFACE too. Every sample
-// above it, and the top's two neighbours that the refinement reads, are whole-surface answers,
-// so a gap above ON_SURFACE comes out as the whole searches alone give it, and a smaller one
-// stays below the least tolerance an edge can have (DEFAULT_TOL), which is all the checks and
-// repairs ask of it.
+// The samples are seeded (curve_point_gaps): a sample above ON_SURFACE, and the top's two
+// neighbours that the refinement reads, are whole-surface answers, so a gap above ON_SURFACE
+// comes out as the whole searches alone give it, and a smaller one stays below the least
+// tolerance an edge can have (DEFAULT_TOL), which is all the checks and repairs ask of it.
 double curve_surface_gap(const Handle(Geom_Curve)& c, const Handle(Geom_Surface)& s, double a, double b) {
   constexpr int N = 32;
-  constexpr double ON_SURFACE = 2e-9;
-  static_assert(ON_SURFACE < DEFAULT_TOL);
   double d[N + 1], u, v;
-  int top = 0;
-  for (int i = 0; i <= N; i++) {
-    const gp_Pnt p = c->Value(a + (b - a) * i / N);
-    if (i == 0)
-      surface_uv(s, p, u, v, d[i]);
-    else
-      surface_uv_near(s, p, u, v, ON_SURFACE, u, v, d[i]);  // searches the whole surface above ON_SURFACE
-    if (d[i] > d[top]) top = i;
-  }
+  curve_point_gaps(c, s, a, b, N, true, d);
+  const int top = int(std::max_element(d, d + N + 1) - d);
   double gap = d[top];
   if (top > 0 && top < N) {
     for (int i : {top - 1, top + 1})

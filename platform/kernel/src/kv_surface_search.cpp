@@ -190,4 +190,17 @@ bool surface_uv_near(const Handle(Geom_Surface) & s, const gp_Pnt &p, double su,
     return answer(search(s, NEAR, p, within, su, sv), u, v, dist);
 }
 
+void curve_point_gaps(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
+                      double b, int n, bool seeded, double *d)
+{
+    double u = 0, v = 0;
+    for (int i = 0; i <= n; i++) {
+        const gp_Pnt p = c->Value(a + (b - a) * i / n);
+        if (i > 0 && seeded)
+            surface_uv_near(s, p, u, v, ON_SURFACE, u, v, d[i]);
+        else
+            surface_uv(s, p, u, v, d[i]);
+    }
+}
+
 } // namespace kv
