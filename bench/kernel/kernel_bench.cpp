@@ -1,11 +1,13 @@
 // Per-edge enquiries must not grow with the number of entities in the session (an import holds
-// many bodies), and sewing must stay near linear in the number of sheets.
+// many bodies), sewing must stay near linear in the number of sheets, and a loop's crossing test
+// pays little for curve pairs that lie apart.
 #include "kvkernel/vk.h"
 #include "kvkernel/vkx.h"
 #include "kvkernel/vkx_model.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -131,6 +133,47 @@ void BM_SewGrid(benchmark::State &state)
     state.SetComplexityN(int64_t(k) * k);
 }
 BENCHMARK(BM_SewGrid)->DenseRange(4, 16, 4)->Unit(benchmark::kMillisecond)->Complexity();
+
+// Every pair of the curves of a parameter-plane loop intersected, as a loop repair's crossing
+// test does: a polygon of n bowed degree-2 pieces round the unit circle, most pairs far apart.
+void BM_IntersectLoopCurvePairs(benchmark::State &state)
+{
+    VKX_session_reset();
+    const int n = int(state.range(0));
+    std::vector<int32_t> curves;
+    for (int i = 0; i < n; i++) {
+        const double a0 = 6.283185307179586 * i / n, a1 = 6.283185307179586 * (i + 1) / n;
+        const double am = (a0 + a1) / 2, r = 1.05;
+        double poles[6] = {std::cos(a0), std::sin(a0), r * std::cos(am), r * std::sin(am),
+                           std::cos(a1),  std::sin(a1)};
+        double knots[2] = {0, 1};
+        int mult[2] = {3, 3};
+        VK_BCURVE_sf_t b{};
+        b.degree = 2;
+        b.n_vertices = 3;
+        b.vertex_dim = 2;
+        b.is_2d = 1;
+        b.vertex = poles;
+        b.n_knots = 2;
+        b.knot = knots;
+        b.knot_mult = mult;
+        int32_t t = 0;
+        VK_BCURVE_create(&b, &t);
+        curves.push_back(t);
+    }
+    for (auto _ : state)
+        for (int i = 0; i < n; i++)
+            for (int j = i + 1; j < n; j++) {
+                int k = 0;
+                VK_intersect_t *hits = nullptr;
+                VK_CURVE_intersect_curve(curves[i], curves[j], &k, &hits);
+                benchmark::DoNotOptimize(k);
+                if (hits) VK_MEMORY_free(hits);
+            }
+    state.SetComplexityN(n);
+    state.SetItemsProcessed(int64_t(state.iterations()) * n * (n - 1) / 2);
+}
+BENCHMARK(BM_IntersectLoopCurvePairs)->RangeMultiplier(2)->Range(8, 64)->Complexity();
 
 } // namespace
 

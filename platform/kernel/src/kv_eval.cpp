@@ -27,6 +27,7 @@
 
 namespace kv {
 bool range_2d(const Handle(Geom2d_Curve)& c1, const Handle(Geom2d_Curve)& c2, gp_Pnt2d& p1, gp_Pnt2d& p2);
+bool apart_2d(const Handle(Geom2d_Curve)& c1, const Handle(Geom2d_Curve)& c2, double tol);
 gp_Pnt P3(const double* v);
 void put3(double* out, const gp_XYZ& v);
 
@@ -336,7 +337,8 @@ int VK_CURVE_intersect_curve(VK_tag_t c1, VK_tag_t c2, int* n, VK_intersect_t** 
   if (!a || !b || !n || !hits) return VK_ERR_BAD_TAG;
   std::vector<VK_intersect_t> out;
   bool two_d = a->type == VK_TYPE_BCURVE2D && b->type == VK_TYPE_BCURVE2D;
-  if (two_d) {
+  // Loop repairs intersect every pair of a face's loop curves: most pairs lie apart.
+  if (two_d && !apart_2d(a->curve2d, b->curve2d, 1e-9)) {
     Geom2dAPI_InterCurveCurve ix(a->curve2d, b->curve2d, 1e-9);
     for (int i = 1; i <= ix.NbPoints(); i++) {
       const IntRes2d_IntersectionPoint& ip = ix.Intersector().Point(i);
@@ -359,7 +361,7 @@ int VK_CURVE_intersect_curve(VK_tag_t c1, VK_tag_t c2, int* n, VK_intersect_t** 
       h.kind = VK_INTERSECT_TANGENT;
       out.push_back(h);
     }
-  } else {
+  } else if (!two_d) {
     if (a->curve.IsNull() || b->curve.IsNull()) return VK_ERR_BAD_TAG;
     GeomAPI_ExtremaCurveCurve ex(a->curve, b->curve);
     for (int i = 1; i <= ex.NbExtrema(); i++) {

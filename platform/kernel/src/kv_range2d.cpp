@@ -1,5 +1,7 @@
 // The nearest points of two curves of the parameter plane: 0 apart where they cross, otherwise
 // the closest of their interior extrema and of each end projected onto the other curve.
+#include <Bnd_Box2d.hxx>
+#include <BndLib_Add2dCurve.hxx>
 #include <Extrema_ExtCC2d.hxx>
 #include <Geom2dAPI_ExtremaCurveCurve.hxx>
 #include <Geom2dAPI_InterCurveCurve.hxx>
@@ -34,6 +36,19 @@ void ends_onto(const Handle(Geom2d_Curve) & from, const Handle(Geom2d_Curve) & o
 
 } // namespace
 
+// Whether two bounded curves of the parameter plane keep further apart than tol: their boxes
+// over their whole ranges (a spline's holds its poles), each grown by tol and by a margin well
+// above the intersector's own round-off, do not meet. Such curves have no intersection.
+bool apart_2d(const Handle(Geom2d_Curve) & c1, const Handle(Geom2d_Curve) & c2, double tol)
+{
+    if (c1.IsNull() || c2.IsNull() || !bounded(c1) || !bounded(c2)) return false;
+    const double grow = tol + 10 * Precision::Confusion();
+    Bnd_Box2d b1, b2;
+    BndLib_Add2dCurve::Add(c1, grow, b1);
+    BndLib_Add2dCurve::Add(c2, grow, b2);
+    return !b1.IsVoid() && !b2.IsVoid() && b1.IsOut(b2);
+}
+
 // The nearest points p1 on c1 and p2 on c2; false when none were found.
 bool range_2d(const Handle(Geom2d_Curve) & c1, const Handle(Geom2d_Curve) & c2, gp_Pnt2d &p1,
               gp_Pnt2d &p2)
@@ -47,10 +62,13 @@ bool range_2d(const Handle(Geom2d_Curve) & c1, const Handle(Geom2d_Curve) & c2, 
             p2 = b;
         }
     };
-    Geom2dAPI_InterCurveCurve cross(c1, c2, 1e-12);
-    if (cross.NbPoints() > 0) {
-        take(cross.Point(1), cross.Point(1));
-        return true;
+    // Curves whose boxes are apart do not cross: only their extrema are searched.
+    if (!apart_2d(c1, c2, 1e-12)) {
+        Geom2dAPI_InterCurveCurve cross(c1, c2, 1e-12);
+        if (cross.NbPoints() > 0) {
+            take(cross.Point(1), cross.Point(1));
+            return true;
+        }
     }
     const bool both = bounded(c1) && bounded(c2);
     Geom2dAPI_ExtremaCurveCurve ex =
