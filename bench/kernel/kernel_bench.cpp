@@ -144,8 +144,8 @@ void BM_IntersectLoopCurvePairs(benchmark::State &state)
     for (int i = 0; i < n; i++) {
         const double a0 = 6.283185307179586 * i / n, a1 = 6.283185307179586 * (i + 1) / n;
         const double am = (a0 + a1) / 2, r = 1.05;
-        double poles[6] = {std::cos(a0), std::sin(a0), r * std::cos(am), r * std::sin(am),
-                           std::cos(a1),  std::sin(a1)};
+        double poles[6] = {std::cos(a0),     std::sin(a0), r * std::cos(am),
+                           r * std::sin(am), std::cos(a1), std::sin(a1)};
         double knots[2] = {0, 1};
         int mult[2] = {3, 3};
         VK_BCURVE_sf_t b{};
