@@ -5,19 +5,18 @@
 //   build/bin/import_bench [--reps N] [--ours | --reference] [--keep] [FILE...]
 //
 // Without files it takes every file of the corpus folder. Each import runs in a fresh process
-// of its own (this program started again), so that each peak memory is that import's alone;
-// with --reps N each import runs N times and the fastest run is shown. The translator's import
-// is the program's whole run in-process (start-up, read, passes, build, body check, repair,
-// save): its part files go to a temporary folder that is removed afterwards (kept with --keep).
+// of its own, started from the program beside this one that loads only that side's libraries
+// (import_bench_ours, import_bench_reference), so that each peak memory is that import's alone
+// and neither side carries the other's libraries; with --reps N each import runs N times and
+// the fastest run is shown. The translator's import is the program's whole run in-process
+// (start-up, read, passes, build, body check, repair, save): its part files go to a temporary
+// folder that is removed afterwards (kept with --keep).
 #include <dirent.h>
-#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,179 +24,14 @@
 #include <string>
 #include <vector>
 
-#include <IFSelect_ReturnStatus.hxx>
-#include <STEPControl_Reader.hxx>
-#include <TopExp_Explorer.hxx>
-#include <TopoDS_Shape.hxx>
-
-#include "stage_clock.h"
-
-extern "C" int libstepmap_main(int argc, char **argv);
-
 namespace {
 
 using Figures = std::map<std::string, double>;
 
-double now(void)
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
-}
-
-// Processor seconds of this process so far (user and system): less disturbed by other work on
-// the machine than the elapsed time.
-double cpu_seconds(void)
-{
-    rusage u;
-    getrusage(RUSAGE_SELF, &u);
-    return (double)u.ru_utime.tv_sec + (double)u.ru_utime.tv_usec * 1e-6 +
-           (double)u.ru_stime.tv_sec + (double)u.ru_stime.tv_usec * 1e-6;
-}
-
-double peak_mb(void)
-{
-    rusage u;
-    getrusage(RUSAGE_SELF, &u);
-    return (double)u.ru_maxrss / 1024.0;
-}
-
-void put(FILE *out, const char *key, double value) { fprintf(out, "%s %.6f\n", key, value); }
-
-std::string read_text(const std::string &path)
-{
-    std::string text;
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f) return text;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    fclose(f);
-    return text;
-}
-
-// The number after the last occurrence of label in the messages (-1 when absent).
-double count_after(const std::string &messages, const char *label)
-{
-    size_t at = messages.rfind(label);
-    if (at == std::string::npos) return -1;
-    at = messages.find(':', at + strlen(label) - 1);
-    return at == std::string::npos ? -1 : atof(messages.c_str() + at + 1);
-}
-
-void remove_tree(const std::string &dir)
-{
-    if (DIR *d = opendir(dir.c_str())) {
-        while (dirent *e = readdir(d))
-            if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
-                unlink((dir + "/" + e->d_name).c_str());
-        closedir(d);
-    }
-    rmdir(dir.c_str());
-}
-
-// ---- The two imports, each in its own process --------------------------------------------
-
-// The translator's whole run on the file, as scripts/translate runs it: a definition file of
-// the home's options with the import direction, the output in a fresh folder.
-int run_ours(const char *file, FILE *out, bool keep)
-{
-    const char *home = IMPORT_BENCH_HOME;
-    const char *tmp = getenv("TMPDIR");
-    std::string dir = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/import_bench.XXXXXX";
-    if (!mkdtemp(&dir[0])) return 2;
-    std::string def = dir + "/import.def";
-    {
-        std::string options = read_text(std::string(home) + "step203zq.def"), kept;
-        size_t at = 0;
-        while (at < options.size()) {
-            size_t end = options.find('\n', at);
-            if (end == std::string::npos) end = options.size();
-            std::string line = options.substr(at, end - at);
-            size_t lead = line.find_first_not_of(' ');
-            if (lead == std::string::npos || line.compare(lead, 16, "CHOOSE_DIRECTION") != 0)
-                kept += line + "\n";
-            at = end + 1;
-        }
-        kept += "CHOOSE_DIRECTION = STEP AP203 to ZQ part\n";
-        FILE *f = fopen(def.c_str(), "w");
-        if (!f) return 2;
-        fputs(kept.c_str(), f);
-        fclose(f);
-    }
-    setenv("STEP203ZQ_DIR", home, 1);
-    std::string input =
-        file[0] == '/' ? std::string(file) : std::string(getcwd(nullptr, 0)) + "/" + file;
-    if (chdir(dir.c_str()) != 0) return 2;
-    std::string messages = dir + "/messages.txt";
-    fflush(stdout);
-    if (!freopen(messages.c_str(), "w", stdout)) return 2;
-    dup2(fileno(stdout), 2);
-    int null_in = open("/dev/null", O_RDONLY);
-    if (null_in >= 0) dup2(null_in, 0);
-
-    std::string a0 = "step203zq", a1 = "D=" + def, a2 = "O=bench.prt", a3 = "M=ONLINE";
-    char *argv[] = {&a0[0], &a1[0], &a2[0], &a3[0], &input[0], nullptr};
-    stage_clock_start();
-    double start = now(), cpu_start = cpu_seconds();
-    int status = libstepmap_main(5, argv);
-    double total = now() - start, cpu = cpu_seconds() - cpu_start;
-    double stages[STAGE_COUNT];
-    stage_clock_read(stages);
-    fflush(stdout);
-
-    std::string text = read_text(messages);
-    put(out, "status", status);
-    put(out, "total", total);
-    put(out, "cpu", cpu);
-    for (int i = 0; i < STAGE_COUNT; i++) put(out, stage_names[i], stages[i]);
-    put(out, "peak_mb", peak_mb());
-    put(out, "good", count_after(text, "without body validation faults"));
-    put(out, "faulty", count_after(text, "with body validation fault(s)"));
-    put(out, "sheets", count_after(text, "ending up as sheet bodies"));
-    struct stat st;
-    put(out, "saved", stat((dir + "/bench.prt").c_str(), &st) == 0 ? 1 : 0);
-    if (keep)
-        fprintf(stderr, "import_bench: %s kept in %s\n", file, dir.c_str());
-    else
-        remove_tree(dir);
-    return 0;
-}
-
-// The reference reader: the file read, its roots transferred to one shape (with its healing).
-int run_reference(const char *file, FILE *out)
-{
-    // It reports on standard output: those lines go nowhere.
-    fflush(stdout);
-    if (!freopen("/dev/null", "w", stdout)) return 2;
-    dup2(fileno(stdout), 2);
-    double start = now(), cpu_start = cpu_seconds();
-    STEPControl_Reader reader;
-    IFSelect_ReturnStatus read = reader.ReadFile(file);
-    double after_read = now();
-    int roots = 0, solids = 0, shells = 0;
-    if (read == IFSelect_RetDone) {
-        roots = reader.TransferRoots();
-        TopoDS_Shape shape = reader.OneShape();
-        for (TopExp_Explorer x(shape, TopAbs_SOLID); x.More(); x.Next()) solids++;
-        for (TopExp_Explorer x(shape, TopAbs_SHELL, TopAbs_SOLID); x.More(); x.Next()) shells++;
-    }
-    double end = now(), cpu = cpu_seconds() - cpu_start;
-    put(out, "status", read == IFSelect_RetDone ? 0 : 1);
-    put(out, "total", end - start);
-    put(out, "cpu", cpu);
-    put(out, "read", after_read - start);
-    put(out, "transfer", end - after_read);
-    put(out, "peak_mb", peak_mb());
-    put(out, "roots", roots);
-    put(out, "solids", solids);
-    put(out, "shells", shells);
-    return 0;
-}
-
 // ---- The parent: one child process per import -------------------------------------------
 
-Figures run_child(const char *self, const char *side, const std::string &file, bool keep)
+// The figures of one import by the child program (a path) on the file.
+Figures run_child(const std::string &program, const std::string &file, bool keep)
 {
     Figures f;
     int fds[2];
@@ -206,9 +40,9 @@ Figures run_child(const char *self, const char *side, const std::string &file, b
     if (pid == 0) {
         close(fds[0]);
         std::string fd = std::to_string(fds[1]);
-        const char *argv[] = {self,       "--child",          side,   file.c_str(),
-                              fd.c_str(), keep ? "keep" : "", nullptr};
-        execv(self, (char *const *)argv);
+        const char *argv[] = {program.c_str(), file.c_str(), fd.c_str(), keep ? "keep" : nullptr,
+                              nullptr};
+        execv(program.c_str(), (char *const *)argv);
         _exit(127);
     }
     close(fds[1]);
@@ -223,11 +57,11 @@ Figures run_child(const char *self, const char *side, const std::string &file, b
     return f;
 }
 
-Figures fastest(const char *self, const char *side, const std::string &file, int reps, bool keep)
+Figures fastest(const std::string &program, const std::string &file, int reps, bool keep)
 {
     Figures best;
     for (int r = 0; r < reps; r++) {
-        Figures f = run_child(self, side, file, keep);
+        Figures f = run_child(program, file, keep);
         if (best.empty() || (f.count("total") && f["total"] < best["total"])) best = f;
     }
     return best;
@@ -268,17 +102,6 @@ double median(std::vector<double> v)
 
 int main(int argc, char **argv)
 {
-    if (argc >= 5 && strcmp(argv[1], "--child") == 0) {
-        FILE *out = fdopen(atoi(argv[4]), "w");
-        if (!out) return 2;
-        bool keep = argc >= 6 && strcmp(argv[5], "keep") == 0;
-        int rc = strcmp(argv[2], "ours") == 0 ? run_ours(argv[3], out, keep)
-                                              : run_reference(argv[3], out);
-        fclose(out);
-        // The translator's libraries end with the process: nothing is left to tear down.
-        fflush(nullptr);
-        _exit(rc);
-    }
     int reps = 1;
     bool ours = true, reference = true, keep = false;
     std::vector<std::string> files;
@@ -304,6 +127,10 @@ int main(int argc, char **argv)
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return 2;
     self[n] = '\0';
+    std::string programs = self;
+    programs.erase(programs.find_last_of('/') + 1);
+    const std::string ours_program = programs + "import_bench_ours",
+                      reference_program = programs + "import_bench_reference";
 
     printf("%-22s %6s | %7s %7s %6s %6s %6s %6s %6s %6s %6s %6s %-8s | %7s %7s %6s %6s | %5s %5s "
            "%5s\n",
@@ -314,8 +141,8 @@ int main(int argc, char **argv)
     for (const std::string &file : files) {
         struct stat st;
         double kb = stat(file.c_str(), &st) == 0 ? (double)st.st_size / 1024.0 : 0;
-        Figures o = ours ? fastest(self, "ours", file, reps, keep) : Figures();
-        Figures r = reference ? fastest(self, "reference", file, reps, keep) : Figures();
+        Figures o = ours ? fastest(ours_program, file, reps, keep) : Figures();
+        Figures r = reference ? fastest(reference_program, file, reps, false) : Figures();
         printf("%-22.22s %6.0f |", base_name(file).c_str(), kb);
         if (ours) {
             char solids[32];
