@@ -191,3 +191,53 @@ TEST(MarkRollBack, DeletedInnerMarksHandTheirStatesDown)
     VK_MARK_delete(c);
     ASSERT_EQ(VK_MARK_delete(a), 0);
 }
+
+namespace {
+
+// An attribute's string and its integer field 1, as asked through the interface.
+std::string attribute_values(int32_t at)
+{
+    char *text = nullptr;
+    int n = 0, *ints = nullptr;
+    std::string out;
+    if (VK_ATTRIB_ask_string(at, 0, &text) == 0) out = text;
+    VK_MEMORY_free(text);
+    if (VK_ATTRIB_ask_ints(at, 1, &n, &ints) == 0)
+        for (int i = 0; i < n; i++) out += " " + std::to_string(ints[i]);
+    VK_MEMORY_free(ints);
+    return out;
+}
+
+} // namespace
+
+TEST(MarkRollBack, RestoresTheValuesOfAttributesChangedAfterIt)
+{
+    Scene s;
+    int32_t def = attdef("mark test text", {VK_CLASS_BODY}, VK_ATTRIB_FIELD_STRING);
+    int32_t at = 0, bare = 0;
+    ASSERT_EQ(VK_ATTRIB_create_empty(s.b.body, def, &at), 0);
+    ASSERT_EQ(VK_ATTRIB_create_empty(s.b.body, def, &bare), 0);
+    const int first[] = {4, 5};
+    ASSERT_EQ(VK_ATTRIB_set_string(at, 0, "before the mark"), 0);
+    ASSERT_EQ(VK_ATTRIB_set_ints(at, 1, 2, first), 0);
+    ASSERT_EQ(attribute_values(at), "before the mark 4 5");
+
+    // Values changed after the mark, on an attribute that had some and on one that had none.
+    int32_t mark = 0;
+    ASSERT_EQ(VK_MARK_create(&mark), 0);
+    const int later[] = {6};
+    ASSERT_EQ(VK_ATTRIB_set_string(at, 0, "after the mark"), 0);
+    ASSERT_EQ(VK_ATTRIB_set_ints(at, 1, 1, later), 0);
+    ASSERT_EQ(VK_ATTRIB_set_string(bare, 0, "given after the mark"), 0);
+    ASSERT_EQ(VK_ATTRIB_set_ints(bare, 1, 1, later), 0);
+    ASSERT_EQ(attribute_values(at), "after the mark 6");
+    ASSERT_EQ(VK_MARK_goto(mark), 0);
+    EXPECT_EQ(attribute_values(at), "before the mark 4 5");
+    EXPECT_EQ(attribute_values(bare), "");
+    ASSERT_EQ(VK_MARK_delete(mark), 0);
+
+    // The definition is still found by its name.
+    int32_t found = 0;
+    ASSERT_EQ(VK_ATTDEF_find("mark test text", &found), 0);
+    EXPECT_EQ(found, def);
+}

@@ -16,7 +16,7 @@ namespace {
 int32_t find_def(const std::string& name) {
   Session& s = S();
   for (size_t i = 1; i < s.ents.size(); i++)
-    if (s.ents[i].alive && s.ents[i].cls == VK_CLASS_ATTDEF && s.ents[i].text == name) return int32_t(i);
+    if (s.ents[i].alive && s.ents[i].cls == VK_CLASS_ATTDEF && s.ents[i].att.read().text == name) return int32_t(i);
   return 0;
 }
 
@@ -27,15 +27,17 @@ int32_t make_def(const std::string& name, std::vector<int32_t> owners, std::vect
   int32_t d = new_entity(VK_CLASS_ATTDEF, VK_ATTRIB_CLASS_1);
   S().current_partition = saved;
   Entity* e = get(d);
-  e->text = name;
-  e->owner_classes = std::move(owners);
-  e->field_types = std::move(fields);
+  AttribFields& f = e->att.write();
+  f.text = name;
+  f.owner_classes = std::move(owners);
+  f.field_types = std::move(fields);
   return d;
 }
 
 bool allowed_owner(const Entity* def, const Entity* owner) {
-  if (def->owner_classes.empty()) return true;
-  for (int32_t c : def->owner_classes)
+  const std::vector<int32_t>& classes = def->att.read().owner_classes;
+  if (classes.empty()) return true;
+  for (int32_t c : classes)
     if (c == owner->cls || (c == VK_CLASS_CURVE && owner->cls == VK_CLASS_CURVE) ||
         (c == VK_CLASS_SURFACE && owner->cls == VK_CLASS_SURFACE))
       return true;
@@ -66,9 +68,9 @@ void copy_attribs(int32_t from, int32_t to) {
     int32_t n = make_attrib(to, copy.attdef);
     Entity* ne = get(n);
     ne->ints = copy.ints;
-    ne->more_ints = copy.more_ints;
+    ne->att.write().more_ints = copy.att.read().more_ints;
     ne->reals = copy.reals;
-    ne->text = copy.text;
+    ne->att.write().text = copy.att.read().text;
   }
 }
 
@@ -81,11 +83,13 @@ void write_face_attribs(int32_t body, std::ostream& os) {
       Entity* ae = get(a, VK_CLASS_ATTRIB);
       Entity* de = ae ? get(ae->attdef, VK_CLASS_ATTDEF) : nullptr;
       if (!de) continue;
-      os << "A " << i << ' ' << de->text.size() << ' ' << de->text << ' ' << ae->ints.size();
+      const std::string& name = de->att.read().text;
+      const std::string& text = ae->att.read().text;
+      os << "A " << i << ' ' << name.size() << ' ' << name << ' ' << ae->ints.size();
       for (int32_t v : ae->ints) os << ' ' << v;
       os << ' ' << ae->reals.size();
       for (double v : ae->reals) os << ' ' << v;
-      os << ' ' << ae->text.size() << ' ' << ae->text << '\n';
+      os << ' ' << text.size() << ' ' << text << '\n';
     }
   os << "END\n";
 }
@@ -119,7 +123,7 @@ bool read_face_attribs(std::istream& is, const std::vector<int32_t>& faces) {
     Entity* ae = get(a);
     ae->ints = std::move(ints);
     ae->reals = std::move(reals);
-    ae->text = std::move(text);
+    ae->att.write().text = std::move(text);
   }
   return true;  // older saves without attributes
 }
@@ -149,7 +153,7 @@ int VK_ATTDEF_find(const char* name, VK_tag_t* attdef) VK_ENTRY("VK_ATTDEF_find"
 int VK_ATTDEF_ask_name(VK_tag_t attdef, char** name) VK_ENTRY("VK_ATTDEF_ask_name", {
   Entity* d = get(attdef, VK_CLASS_ATTDEF);
   if (!d || !name) return VK_ERR_BAD_TAG;
-  *name = strdup(d->text.c_str());
+  *name = strdup(d->att.read().text.c_str());
   return 0;
 })
 
@@ -185,8 +189,9 @@ int VK_ATTRIB_set_ints(VK_tag_t attrib, int field, int n, const int* values) VK_
   if (field == 0) {
     a->ints.assign(values, values + n);
   } else {
-    if (a->more_ints.size() < size_t(field)) a->more_ints.resize(size_t(field));
-    a->more_ints[size_t(field) - 1].assign(values, values + n);
+    std::vector<std::vector<int32_t>>& more = a->att.write().more_ints;
+    if (more.size() < size_t(field)) more.resize(size_t(field));
+    more[size_t(field) - 1].assign(values, values + n);
   }
   changed();
   return 0;
@@ -197,9 +202,10 @@ int VK_ATTRIB_ask_ints(VK_tag_t attrib, int field, int* n, int** values) VK_ENTR
   if (!a) return VK_ERR_BAD_TAG;
   if (field < 0 || !n || !values) return VK_ERR_BAD_ARG;
   static const std::vector<int32_t> none;
+  const std::vector<std::vector<int32_t>>& more = a->att.read().more_ints;
   const std::vector<int32_t>& v = field == 0 ? a->ints
-                                  : size_t(field) <= a->more_ints.size() ? a->more_ints[size_t(field) - 1]
-                                                                         : none;
+                                  : size_t(field) <= more.size() ? more[size_t(field) - 1]
+                                                                 : none;
   *n = int(v.size());
   *values = dup_array(v);
   return 0;
@@ -227,7 +233,7 @@ int VK_ATTRIB_set_string(VK_tag_t attrib, int field, const char* value) VK_ENTRY
   Entity* a = get(attrib, VK_CLASS_ATTRIB);
   if (!a) return VK_ERR_BAD_TAG;
   if (field < 0 || !value) return VK_ERR_BAD_ARG;
-  a->text = value;
+  a->att.write().text = value;
   changed();
   return 0;
 })
@@ -236,7 +242,7 @@ int VK_ATTRIB_ask_string(VK_tag_t attrib, int field, char** value) VK_ENTRY("VK_
   Entity* a = get(attrib, VK_CLASS_ATTRIB);
   if (!a) return VK_ERR_BAD_TAG;
   if (field < 0 || !value) return VK_ERR_BAD_ARG;
-  *value = strdup(a->text.c_str());
+  *value = strdup(a->att.read().text.c_str());
   return 0;
 })
 

@@ -31,6 +31,46 @@ namespace kv {
 
 constexpr double DEFAULT_TOL = 5.0e-9;
 
+// What only attributes and attribute definitions carry. Few entities are either, so it is held
+// apart: every other entity of the table pays one pointer for it.
+struct AttribFields {
+    // An attribute's integer fields after the first (kept in the session, not saved with bodies).
+    std::vector<std::vector<int32_t>> more_ints;
+    std::string text;                   // attribute string field, attribute definition name
+    std::vector<int32_t> owner_classes; // attribute definition
+    std::vector<int32_t> field_types;   // attribute definition
+};
+
+// A value held behind a pointer, made on its first write and copied with its holder (so a
+// mark's copy of an entity keeps its own).
+template <typename T> class Boxed {
+  public:
+    Boxed() = default;
+    Boxed(const Boxed &o) : p(o.p ? std::make_unique<T>(*o.p) : nullptr) {}
+    Boxed(Boxed &&) noexcept = default;
+    Boxed &operator=(const Boxed &o)
+    {
+        if (this != &o) p = o.p ? std::make_unique<T>(*o.p) : nullptr;
+        return *this;
+    }
+    Boxed &operator=(Boxed &&) noexcept = default;
+    // The value, or an empty one when none was written.
+    const T &read() const
+    {
+        static const T none;
+        return p ? *p : none;
+    }
+    // The value to change, made empty on first use.
+    T &write()
+    {
+        if (!p) p = std::make_unique<T>();
+        return *p;
+    }
+
+  private:
+    std::unique_ptr<T> p;
+};
+
 struct Entity {
     int32_t cls =
         0; // VK_CLASS_* (2001 point, 2002 curve, 2003 surface, 500x topology, 6002 list, ...)
@@ -70,17 +110,13 @@ struct Entity {
 
     // Lists.
     std::vector<int32_t> ints; // integer and tag lists, an attribute's first integer field
-    // An attribute's integer fields after the first (kept in the session, not saved with bodies).
-    std::vector<std::vector<int32_t>> more_ints;
     std::vector<double> reals; // real lists, attribute real fields
-    std::string text;          // attribute string field, attribute definition name
 
     // Attributes: on an owner the tags of its attributes; an attribute's owner and definition.
     std::vector<int32_t> attribs;
     int32_t owner = 0;
     int32_t attdef = 0;
-    std::vector<int32_t> owner_classes; // attribute definition
-    std::vector<int32_t> field_types;   // attribute definition
+    Boxed<AttribFields> att; // what only attributes and their definitions carry
 };
 
 // Session state of the whole run.
