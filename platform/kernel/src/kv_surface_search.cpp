@@ -15,11 +15,15 @@
 #include <ShapeAnalysis_Surface.hxx>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
 
 namespace kv {
+bool seeded_search_never_steps(const Handle(Geom_Surface) & s);
+bool surface_foot(const Handle(Geom_Surface) & s, const gp_Pnt &p, double su, double sv, double &u,
+                  double &v, double &dist);
 
 namespace {
 
@@ -46,7 +50,8 @@ struct Found {
 struct Searched {
     Handle(Geom_Surface) surface;
     Handle(ShapeAnalysis_Surface) analysis;
-    bool closed = false; // its points are found in closed form, without a grid
+    bool closed = false;     // its points are found in closed form, without a grid
+    bool whole_only = false; // its seeded searches always search the whole surface
     std::unordered_map<Asked, Found, AskedHash> found;
 };
 
@@ -101,6 +106,7 @@ Searched &searched(const Handle(Geom_Surface) & s)
     if (c.surface.IsNull()) {
         c.surface = s;
         c.closed = closed_form(s);
+        c.whole_only = seeded_search_never_steps(s);
     }
     return c;
 }
@@ -124,7 +130,8 @@ ShapeAnalysis_Surface &analysis_of(Searched &c)
 }
 
 // Each search is a function of what it is asked alone: its answer is kept and given again.
-enum Kind { WHOLE = 1, NEAR };
+// SEEDLESS is a local search on a surface whose local searches are all whole-surface ones.
+enum Kind { WHOLE = 1, NEAR, SEEDLESS };
 
 // The whole-surface search.
 Found whole(Searched &c, const gp_Pnt &p, double precision)
@@ -134,10 +141,30 @@ Found whole(Searched &c, const gp_Pnt &p, double precision)
     return {uv.X(), uv.Y(), a.Gap()};
 }
 
+// A sample whose local foot lies this much closer than the largest searched gap cannot be the
+// largest: the whole search finds the nearest point of the surface, never one much farther.
+constexpr double BELOW_TOP = 1e-3;
+
 // The local search from (su, sv), the whole surface's when it leaves p farther than within.
+// Asked whether p lies within a tolerance of a surface whose local searches all search the whole
+// surface, whatever their seed, a point of the surface that our own steps find well within it
+// is taken as it is: the whole search finds one at least as near, so the answer is the same.
+// (Elsewhere the library's local answers depend on their seeds, and the seeds on the answers
+// before; and the gap measures, which ask within ON_SURFACE, read the distances themselves.)
 Found near(Searched &c, const gp_Pnt &p, double su, double sv, double within)
 {
+    double fu, fv, gap;
+    if (c.whole_only && within > ON_SURFACE && surface_foot(c.surface, p, su, sv, fu, fv, gap) &&
+        gap <= within * (1 - BELOW_TOP))
+        return {fu, fv, gap};
     gp_Pnt2d uv = analysis_of(c).NextValueOfUV(gp_Pnt2d(su, sv), p, within / 2, within);
+    return {uv.X(), uv.Y(), c.surface->Value(uv.X(), uv.Y()).Distance(p)};
+}
+
+// What a local search from any seed gives on a surface whose local searches never step.
+Found seedless(Searched &c, const gp_Pnt &p, double within)
+{
+    gp_Pnt2d uv = analysis_of(c).ValueOfUV(p, within / 2);
     return {uv.X(), uv.Y(), c.surface->Value(uv.X(), uv.Y()).Distance(p)};
 }
 
@@ -148,7 +175,9 @@ Found search(const Handle(Geom_Surface) & s, Kind kind, const gp_Pnt &p, double 
     Asked key{double(kind), p.X(), p.Y(), p.Z(), precision, su, sv};
     auto it = c.found.find(key);
     if (it != c.found.end()) return it->second;
-    Found f = kind == WHOLE ? whole(c, p, precision) : near(c, p, su, sv, precision);
+    Found f = kind == WHOLE  ? whole(c, p, precision)
+              : kind == NEAR ? near(c, p, su, sv, precision)
+                             : seedless(c, p, precision);
     if (c.found.size() >= FOUND_CAP) c.found.clear();
     c.found.emplace(key, f);
     return f;
@@ -190,16 +219,63 @@ bool surface_uv_near(const Handle(Geom_Surface) & s, const gp_Pnt &p, double su,
     return answer(search(s, NEAR, p, within, su, sv), u, v, dist);
 }
 
+namespace {
+
+// Seeded gaps on a surface whose local searches all search the whole surface, and so give the
+// same answer from any seed: the samples whose local foot leaves them clearly below the largest
+// gap searched (by BELOW_TOP and ON_SURFACE, over which the whole search's own round-off never
+// goes) are given their foot's distance, below the largest; every other sample, and the largest
+// one's neighbours, is searched, so the largest, where it lies and its neighbours come out as
+// searching every sample gives them.
+void top_point_gaps(const Handle(Geom_Surface) & s, const gp_Pnt *p, int n, double *d)
+{
+    std::vector<double> foot(n + 1, HUGE_VAL);
+    std::vector<int> order;
+    std::vector<char> settled(n + 1, 0); // d holds its answer
+    double u, v, fu, fv;
+    surface_uv(s, p[0], u, v, d[0]);
+    settled[0] = 1;
+    for (int i = 1; i <= n; i++) {
+        if (surface_foot(s, p[i], u, v, fu, fv, foot[i])) {
+            u = fu;
+            v = fv;
+        }
+        d[i] = foot[i];
+        order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return foot[x] > foot[y]; });
+    auto exact = [&](int i) {
+        d[i] = search(s, SEEDLESS, p[i], ON_SURFACE).gap;
+        settled[i] = 1;
+    };
+    double top = d[0];
+    for (int i : order) {
+        if (foot[i] < top * (1 - BELOW_TOP) - ON_SURFACE) break;
+        exact(i);
+        top = std::max(top, d[i]);
+    }
+    // The largest and its neighbours are searched (again, should a neighbour come out larger).
+    for (int at = -1; at != int(std::max_element(d, d + n + 1) - d);) {
+        at = int(std::max_element(d, d + n + 1) - d);
+        for (int i : {at - 1, at + 1})
+            if (i > 0 && i <= n && !settled[i]) exact(i);
+    }
+}
+
+} // namespace
+
 void curve_point_gaps(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
                       double b, int n, bool seeded, double *d)
 {
+    std::vector<gp_Pnt> p(n + 1);
+    for (int i = 0; i <= n; i++) p[i] = c->Value(a + (b - a) * i / n);
+    if (seeded && searched(s).whole_only) return top_point_gaps(s, p.data(), n, d);
     double u = 0, v = 0;
     for (int i = 0; i <= n; i++) {
-        const gp_Pnt p = c->Value(a + (b - a) * i / n);
         if (i > 0 && seeded)
-            surface_uv_near(s, p, u, v, ON_SURFACE, u, v, d[i]);
+            surface_uv_near(s, p[i], u, v, ON_SURFACE, u, v, d[i]);
         else
-            surface_uv(s, p, u, v, d[i]);
+            surface_uv(s, p[i], u, v, d[i]);
     }
 }
 

@@ -1,0 +1,265 @@
+// The gaps of a curve's samples from a B-surface: on surfaces whose seeded searches always search
+// the whole surface, only the samples that can be the largest are searched, and the largest gap,
+// where it lies and its neighbours come out exactly as searching every sample gives them.
+#include <GC_MakeSegment.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_Surface.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColStd_Array2OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace kv {
+constexpr double ON_SURFACE = 2e-9;
+bool surface_uv(const Handle(Geom_Surface) & s, const gp_Pnt &p, double &u, double &v,
+                double &dist);
+bool surface_uv_near(const Handle(Geom_Surface) & s, const gp_Pnt &p, double su, double sv,
+                     double within, double &u, double &v, double &dist);
+void curve_point_gaps(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
+                      double b, int n, bool seeded, double *d);
+bool seeded_search_never_steps(const Handle(Geom_Surface) & s);
+bool surface_foot(const Handle(Geom_Surface) & s, const gp_Pnt &p, double su, double sv, double &u,
+                  double &v, double &dist);
+void surface_searches_for(int32_t body);
+} // namespace kv
+
+namespace {
+
+// A Bezier patch (as a B-surface on [0, 1] x [0, 1]) from rows of poles along v, scaled by size.
+Handle(Geom_BSplineSurface)
+    patch(const std::vector<std::vector<gp_Pnt>> &rows, double size, double weight = 1)
+{
+    const int nu = int(rows.size()), nv = int(rows[0].size());
+    TColgp_Array2OfPnt poles(1, nu, 1, nv);
+    TColStd_Array2OfReal weights(1, nu, 1, nv);
+    for (int i = 0; i < nu; i++)
+        for (int j = 0; j < nv; j++) {
+            poles(i + 1, j + 1) = gp_Pnt(rows[i][j].XYZ() * size);
+            weights(i + 1, j + 1) = (i == 1 && j == 1) ? weight : 1;
+        }
+    TColStd_Array1OfReal knots(1, 2);
+    knots(1) = 0;
+    knots(2) = 1;
+    TColStd_Array1OfInteger mu(1, 2), mv(1, 2);
+    mu.Init(nu);
+    mv.Init(nv);
+    if (weight == 1) return new Geom_BSplineSurface(poles, knots, knots, mu, mv, nu - 1, nv - 1);
+    return new Geom_BSplineSurface(poles, weights, knots, knots, mu, mv, nu - 1, nv - 1);
+}
+
+// A gently domed square patch of side size, lying over [0, size] x [0, size].
+Handle(Geom_BSplineSurface) dome(double size, double weight = 1)
+{
+    std::vector<std::vector<gp_Pnt>> rows(3);
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++)
+            rows[i].push_back(gp_Pnt(i / 2.0, j / 2.0, (i == 1 && j == 1) ? 0.1 : 0));
+    return patch(rows, size, weight);
+}
+
+// A sheet over [0, size] along x that runs out along y and folds back over itself, its two
+// layers a height h apart: a point between them is nearest to one layer or the other.
+Handle(Geom_BSplineSurface) fold(double size, double h)
+{
+    std::vector<std::vector<gp_Pnt>> rows(2);
+    for (int i = 0; i < 2; i++)
+        rows[i] = {gp_Pnt(i, 0, 0), gp_Pnt(i, 1, 0), gp_Pnt(i, 1, h / size),
+                   gp_Pnt(i, 0, h / size)};
+    return patch(rows, size);
+}
+
+// A B-curve through the points.
+Handle(Geom_Curve) through(const std::vector<gp_Pnt> &pts)
+{
+    const int n = int(pts.size());
+    TColgp_Array1OfPnt poles(1, n);
+    for (int i = 0; i < n; i++) poles(i + 1) = pts[i];
+    TColStd_Array1OfReal knots(1, 2);
+    knots(1) = 0;
+    knots(2) = 1;
+    TColStd_Array1OfInteger mults(1, 2);
+    mults.Init(n);
+    return new Geom_BSplineCurve(poles, knots, mults, n - 1);
+}
+
+Handle(Geom_Curve) segment(const gp_Pnt &a, const gp_Pnt &b)
+{
+    Handle(Geom_TrimmedCurve) t = GC_MakeSegment(a, b).Value();
+    return Handle(Geom_Curve)(t);
+}
+
+// The gaps as the seeded samples had them before any was left out: each sample searched from the
+// one before.
+std::vector<double> chained_gaps(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s,
+                                 int n)
+{
+    std::vector<double> d(n + 1);
+    double u = 0, v = 0;
+    for (int i = 0; i <= n; i++) {
+        const gp_Pnt p =
+            c->Value(c->FirstParameter() + (c->LastParameter() - c->FirstParameter()) * i / n);
+        if (i == 0)
+            kv::surface_uv(s, p, u, v, d[i]);
+        else
+            kv::surface_uv_near(s, p, u, v, kv::ON_SURFACE, u, v, d[i]);
+    }
+    return d;
+}
+
+} // namespace
+
+TEST(SeededSurfaceSearch, NeverStepsOnlyWhereTheDerivativesAreBelowTheLibrarysSize)
+{
+    struct Case {
+        const char *what;
+        Handle(Geom_Surface) s;
+        bool never;
+    } cases[] = {
+        {"a 1 mm patch held in metres", dome(1e-3), true},
+        {"the same patch in millimetres", dome(1), false},
+        {"a 20 mm patch held in metres", dome(2e-2), false},
+        {"a rational 1 mm patch", dome(1e-3, 2), false},
+        {"a 1 mm fold", fold(1e-3, 3e-6), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(kv::seeded_search_never_steps(c.s), c.never);
+    }
+}
+
+TEST(CurvePointGaps, LargestGapAndItsNeighboursAsWhenEverySampleIsSearched)
+{
+    const double a = 1e-3;
+    // Curves laid along the dome through its points at v = y, lifted off it along its normal.
+    Handle(Geom_BSplineSurface) d = dome(a), f = fold(a, 3e-6);
+    auto lifted = [&](double y, double lift0, double lift1, double bump, double u1 = 0.95) {
+        std::vector<gp_Pnt> pts;
+        for (int i = 0; i <= 8; i++) {
+            const double t = i / 8.0, u = 0.05 + (u1 - 0.05) * t;
+            gp_Pnt q;
+            gp_Vec du, dv;
+            d->D1(u, y, q, du, dv);
+            gp_Vec n = du.Crossed(dv).Normalized();
+            const double lift = lift0 + (lift1 - lift0) * t + bump * std::sin(M_PI * t * 4);
+            pts.push_back(q.Translated(n * lift));
+        }
+        return through(pts);
+    };
+    struct Case {
+        const char *what;
+        Handle(Geom_Surface) s;
+        Handle(Geom_Curve) c;
+    } cases[] = {
+        {"on the surface", d, lifted(0.5, 0, 0, 0)},
+        {"a uniform 1e-6 m off", d, lifted(0.3, 1e-6, 1e-6, 0)},
+        {"rising from 1e-7 to 1e-5 m off", d, lifted(0.6, 1e-7, 1e-5, 0)},
+        {"waving 2e-7 m about 5e-7 m off", d, lifted(0.4, 5e-7, 5e-7, 2e-7)},
+        {"running out past the surface's edge", d, lifted(0.5, 3e-7, 1e-6, 0, 1.02)},
+        // Seeded from its first sample, a local search stays on the lower layer; nearer the end
+        // the upper layer is the nearer one.
+        {"between the layers of a fold", f,
+         segment(gp_Pnt(0.05 * a, 0.1 * a, 5e-7), gp_Pnt(0.95 * a, 0.1 * a, 2.5e-6))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        kv::surface_searches_for(-1);
+        ASSERT_TRUE(kv::seeded_search_never_steps(c.s));
+        for (int n : {16, 32}) {
+            SCOPED_TRACE(n);
+            const std::vector<double> want = chained_gaps(c.c, c.s, n);
+            std::vector<double> got(n + 1);
+            kv::surface_searches_for(-2); // nothing the reference searched is kept
+            kv::curve_point_gaps(c.c, c.s, c.c->FirstParameter(), c.c->LastParameter(), n, true,
+                                 got.data());
+            const int top = int(std::max_element(want.begin(), want.end()) - want.begin());
+            EXPECT_EQ(int(std::max_element(got.begin(), got.end()) - got.begin()), top);
+            EXPECT_EQ(got[top], want[top]);
+            for (int i : {top - 1, top + 1}) {
+                if (i >= 0 && i <= n) {
+                    EXPECT_EQ(got[i], want[i]) << "neighbour " << i;
+                }
+            }
+            // Every sample searched over the whole surface on its own agrees on the largest gap.
+            double whole = 0, u, v, g;
+            for (int i = 0; i <= n; i++) {
+                const double t =
+                    c.c->FirstParameter() + (c.c->LastParameter() - c.c->FirstParameter()) * i / n;
+                kv::surface_uv(c.s, c.c->Value(t), u, v, g);
+                whole = std::max(whole, g);
+            }
+            EXPECT_NEAR(got[top], whole, 1e-12 + 1e-9 * whole);
+        }
+    }
+}
+
+TEST(CurvePointGaps, BetweenTheLayersOfAFoldTheLargestGapIsMidway)
+{
+    // The layers are 3e-6 m apart and the curve rises from 5e-7 to 2.5e-6 m over the lower one:
+    // its largest gap from the surface is about half the layers' distance, not the 2.5e-6 m a
+    // search that kept to the lower layer would give.
+    const double a = 1e-3;
+    Handle(Geom_BSplineSurface) f = fold(a, 3e-6);
+    Handle(Geom_Curve) c =
+        segment(gp_Pnt(0.05 * a, 0.1 * a, 5e-7), gp_Pnt(0.95 * a, 0.1 * a, 2.5e-6));
+    kv::surface_searches_for(-3);
+    double d[33];
+    kv::curve_point_gaps(c, f, c->FirstParameter(), c->LastParameter(), 32, true, d);
+    const double top = *std::max_element(d, d + 33);
+    EXPECT_GT(top, 1.3e-6);
+    EXPECT_LT(top, 1.6e-6);
+    // The fixture does what it is for: searched from the sample before, each sample's foot
+    // stays on the lower layer, 2.5e-6 m from the last sample.
+    double u, v, g, fu, fv;
+    kv::surface_uv(f, c->Value(c->FirstParameter()), u, v, g);
+    for (int i = 1; i <= 32; i++) {
+        const double t = c->FirstParameter() + (c->LastParameter() - c->FirstParameter()) * i / 32;
+        ASSERT_TRUE(kv::surface_foot(f, c->Value(t), u, v, fu, fv, g));
+        u = fu;
+        v = fv;
+    }
+    EXPECT_GT(g, 2.4e-6);
+    EXPECT_LT(d[32], 6e-7);
+}
+
+TEST(SeededSurfaceSearch, WithinATolerancePointsAreToldAsTheWholeSearchTellsThem)
+{
+    // On a surface whose seeded searches all search the whole surface, a point that a local foot
+    // puts within the tolerance is taken without the whole search: the verdict must not move.
+    const double a = 1e-3, tol = 1e-6;
+    Handle(Geom_BSplineSurface) d = dome(a), f = fold(a, 3e-6);
+    ASSERT_TRUE(kv::seeded_search_never_steps(d));
+    struct Case {
+        const char *what;
+        Handle(Geom_Surface) s;
+        double u, v, lift; // the point: lifted off (u, v) along the normal
+    } cases[] = {
+        {"half the tolerance off", d, 0.3, 0.6, 0.5 * tol},
+        {"just inside the tolerance", d, 0.7, 0.2, 0.998 * tol},
+        {"just outside the tolerance", d, 0.7, 0.2, 1.002 * tol},
+        {"twice the tolerance off", d, 0.4, 0.4, 2 * tol},
+        {"beside the surface's edge", d, 1.0, 0.5, 0.5 * tol},
+        {"over the fold's lower layer", f, 0.5, 0.0345, 0.6 * tol},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        kv::surface_searches_for(-4);
+        gp_Pnt q;
+        gp_Vec du, dv;
+        c.s->D1(c.u, c.v, q, du, dv);
+        const gp_Pnt p = q.Translated(du.Crossed(dv).Normalized() * c.lift);
+        double u, v, whole, near;
+        kv::surface_uv(c.s, p, u, v, whole);
+        // Seeded a little away from the point's own parameters, as the point before would be.
+        kv::surface_uv_near(c.s, p, c.u * 0.98, c.v * 0.98 + 0.01, tol, u, v, near);
+        EXPECT_EQ(near > tol, whole > tol) << near << " " << whole;
+        EXPECT_NEAR(near, whole, 1e-3 * tol);
+    }
+}
