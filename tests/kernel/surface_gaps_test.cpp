@@ -126,7 +126,8 @@ TEST(SeededSurfaceSearch, NeverStepsOnlyWhereTheDerivativesAreBelowTheLibrarysSi
         {"a 1 mm patch held in metres", dome(1e-3), true},
         {"the same patch in millimetres", dome(1), false},
         {"a 20 mm patch held in metres", dome(2e-2), false},
-        {"a rational 1 mm patch", dome(1e-3, 2), false},
+        {"a rational 1 mm patch", dome(1e-3, 2), true},
+        {"a rational 20 mm patch", dome(2e-2, 2), false},
         {"a 1 mm fold", fold(1e-3, 3e-6), true},
     };
     for (const Case &c : cases) {

@@ -11,6 +11,7 @@
 
 #include <Bnd_Box.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 
 #include <algorithm>
@@ -65,16 +66,41 @@ double derivative_bound(const Handle(Geom_BSplineSurface) & s, const TColStd_Arr
     return bound / least;
 }
 
+// The same surface with every knot span cut into four along each direction: its poles hug the
+// surface more closely, so bounds taken from them are tighter.
+Handle(Geom_BSplineSurface) refined(const Handle(Geom_BSplineSurface) & b)
+{
+    Handle(Geom_BSplineSurface) r = Handle(Geom_BSplineSurface)::DownCast(b->Copy());
+    for (int dir = 0; dir < 2; dir++) {
+        const int n = dir == 0 ? r->NbUKnots() : r->NbVKnots();
+        TColStd_Array1OfReal cuts(1, 3 * (n - 1));
+        TColStd_Array1OfInteger mults(1, 3 * (n - 1));
+        mults.Init(1);
+        for (int k = 1; k < n; k++) {
+            const double a = dir == 0 ? r->UKnot(k) : r->VKnot(k);
+            const double z = dir == 0 ? r->UKnot(k + 1) : r->VKnot(k + 1);
+            for (int c = 1; c <= 3; c++) cuts(3 * (k - 1) + c) = a + (z - a) * c / 4;
+        }
+        if (dir == 0)
+            r->InsertUKnots(cuts, mults, 0, true);
+        else
+            r->InsertVKnots(cuts, mults, 0, true);
+    }
+    return r;
+}
+
 } // namespace
 
 // Whether the library's seeded search gives up before its first step at every point of the
-// surface (non-periodic B-surfaces only; any other surface answers false): on every knot span,
-// the product of the bounds on the two derivatives' lengths bounds their cross product. The
-// bound is taken with a factor of four to spare, for seeds a little outside the parameter range.
+// surface (non-periodic B-surfaces only; any other surface answers false): on every knot span
+// of the surface refined, the product of the bounds on the two derivatives' lengths bounds their
+// cross product. The bound is taken with a factor of two to spare, for round-off and seeds a
+// hair outside the parameter range.
 bool seeded_search_never_steps(const Handle(Geom_Surface) & s)
 {
     Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(s);
     if (b.IsNull() || b->IsUPeriodic() || b->IsVPeriodic()) return false;
+    b = refined(b);
     const int p = b->UDegree(), q = b->VDegree(), nu = b->NbUPoles(), nv = b->NbVPoles();
     TColStd_Array1OfReal fu(1, nu + p + 1), fv(1, nv + q + 1);
     b->UKnotSequence(fu);
@@ -85,9 +111,9 @@ bool seeded_search_never_steps(const Handle(Geom_Surface) & s)
         for (int l = q + 1; l <= nv; l++) {
             if (!(fv(l + 1) > fv(l))) continue;
             const Span sp{k - p, k, l - q, l};
-            const double du = derivative_bound(b, fu, sp, true),
-                         dv = derivative_bound(b, fv, sp, false);
-            if (!(du * du * dv * dv * 4 < NO_STEP)) return false;
+            const double du = derivative_bound(b, fu, sp, true);
+            const double dv = derivative_bound(b, fv, sp, false);
+            if (!(du * du * dv * dv * 2 < NO_STEP)) return false;
         }
     }
     return true;
