@@ -108,6 +108,8 @@ int run_ours(const char *file, FILE *out, bool keep)
     char *cwd = getcwd(nullptr, 0);
     std::string input = file[0] == '/' || !cwd ? std::string(file) : std::string(cwd) + "/" + file;
     free(cwd);
+    // The note of a kept folder goes to the benchmark's own error output, not to the messages.
+    int own_errors = dup(2);
     if (chdir(dir.c_str()) != 0 || !redirect_console(dir + "/messages.txt")) return 2;
 
     std::string a0 = "step203zq", a1 = "D=" + def, a2 = "O=bench.prt", a3 = "M=ONLINE";
@@ -118,9 +120,10 @@ int run_ours(const char *file, FILE *out, bool keep)
     double total = bench_now() - start, cpu = bench_cpu_seconds() - cpu_start;
     report(out, status, total, cpu, dir);
     if (keep)
-        fprintf(stderr, "import_bench: %s kept in %s\n", file, dir.c_str());
+        dprintf(own_errors, "import_bench: %s kept in %s\n", file, dir.c_str());
     else
         remove_tree(dir);
+    if (own_errors >= 0) close(own_errors);
     return 0;
 }
 
