@@ -125,3 +125,73 @@ TEST(KeptProjections, BuildsOfOtherBodiesInBetweenChangeNothing)
         }
     EXPECT_NE(verdicts[0][0], verdicts[0][1]);
 }
+
+namespace {
+
+// A sheet of two quarters of the unit cylinder about the z axis, one unit high, meeting along the
+// line at a quarter turn: the first quarter on a cylinder with its reference direction along x,
+// the second on a cylinder of its own with the reference direction given.
+int32_t two_quarters(std::array<double, 3> reference)
+{
+    const double p[6][3] = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 1}, {0, 1, 1}, {-1, 0, 1}};
+    const int ends[7][2] = {{1, 2}, {2, 3}, {4, 5}, {5, 6}, {1, 4}, {2, 5}, {3, 6}};
+    Topo t;
+    for (int i = 0; i < 6; i++) t.add(VK_CLASS_VERTEX, 1 + i, {});
+    for (int i = 0; i < 7; i++) t.add(VK_CLASS_EDGE, 11 + i, {ends[i][0], ends[i][1]});
+    t.add(VK_CLASS_LOOP, 31, {11, 16, -13, -15});
+    t.add(VK_CLASS_LOOP, 32, {12, 17, -14, -16});
+    t.add(VK_CLASS_FACE, 41, {31});
+    t.add(VK_CLASS_FACE, 42, {32});
+    t.add(VK_CLASS_SHELL, 51, {41, 42});
+    t.add(VK_CLASS_BODY, 61, {51});
+    Built b = build(t, VKX_BODY_SHEET);
+    if (b.state != VKX_TOPOL_OK) return 0;
+    for (int i = 0; i < 6; i++)
+        VKX_attach_geometry(b.tag.at(1 + i), point(p[i][0], p[i][1], p[i][2]), 1);
+    for (int i = 0; i < 4; i++) {
+        VK_CIRCLE_sf_t c{};
+        c.basis_set = z_axes(i < 2 ? 0 : 1);
+        c.radius = 1;
+        int32_t arc = 0;
+        VK_CIRCLE_create(&c, &arc);
+        VKX_attach_geometry(b.tag.at(11 + i), arc, 1);
+    }
+    for (int i = 4; i < 7; i++)
+        VKX_attach_geometry(b.tag.at(11 + i), line(p[ends[i][0] - 1], p[ends[i][1] - 1]), 1);
+    VKX_attach_geometry(b.tag.at(41), z_cylinder(1), 1);
+    VK_AXIS2_sf_t ax = z_axes();
+    for (int k = 0; k < 3; k++) ax.ref_direction[k] = reference[k];
+    int32_t cyl = 0;
+    VK_CYL_create(&ax, 1, &cyl);
+    VKX_attach_geometry(b.tag.at(42), cyl, 1);
+    return b.body;
+}
+
+// How many parameter-space curves the saved shape holds.
+int saved_pcurves(int32_t body)
+{
+    const std::string text = saved(body);
+    const size_t at = text.find("Curve2ds ");
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + 9);
+}
+
+} // namespace
+
+TEST(KeptProjections, FacesOnSurfacesOfEqualValuesKeepCurvesOfTheirOwn)
+{
+    // The second quarter's cylinder has the first one's values (the line between them is
+    // projected once for both faces) or lies in the same place with its parameters turned
+    // (projected for each).
+    const int32_t same = two_quarters({1, 0, 0}), turned = two_quarters({0, 1, 0});
+    ASSERT_NE(same, 0);
+    ASSERT_NE(turned, 0);
+    for (int32_t body : {same, turned}) {
+        EXPECT_TRUE(check(body).codes.empty());
+        double v = 0, area = 0, c[3] = {};
+        ASSERT_EQ(VKX_body_mass_props(body, &v, &area, c), 0);
+        EXPECT_NEAR(area, M_PI, 1e-9);
+    }
+    // Each face's use of an edge holds a curve of its own, however it was made: 4 on each face.
+    EXPECT_EQ(saved_pcurves(turned), 8);
+    EXPECT_EQ(saved_pcurves(same), 8);
+}

@@ -2,11 +2,15 @@
 // in closed form where the curve lies on the surface in one of its own families), kept by what
 // they were made from. A body's shape is built again for every check of the staged repair,
 // and most of its edges and faces come out of a repair pass as they went in: their curves are
-// projected once. The model never changes a curve or surface object in place, and every entry
-// holds the objects it was made from, so an address in a key always means the same geometry.
+// projected once. A key takes its curve and surface as the first objects met in the body's store
+// with their values: the faces that lie on one surface each get a surface object of their own,
+// and an edge between two of them is projected once for both. The model never changes a curve or
+// surface object in place, and the store holds every object it has met, so an address in a key
+// always means the same values.
 // A projection reads the edge's curve and range and its vertices' tolerances, never the edge's
 // own tolerance, which a repair pass often raises: it is kept whatever that tolerance is, unless
 // it also gave the edge a new curve, which it may do differently at another tolerance.
+#include "kv_geom_values.hpp"
 #include "kv_model.hpp"
 
 #include <BRep_Builder.hxx>
@@ -43,6 +47,7 @@ struct Projection {
 struct Projections {
     std::map<Key, Projection> kept;
     std::map<std::pair<Key, double>, Projection> kept_by_tolerance;
+    SameValues geometry; // the objects the keys take for the curves and surfaces met
 };
 
 // The projections of every body still alive: a file's bodies are checked one after another and
@@ -110,15 +115,22 @@ void projected_pcurves_for(int32_t body)
 
 namespace {
 
-// Gives the edge the curves and flags a projection left on it before.
-void replay(const TopoDS_Edge &fwd, const TopoDS_Face &F, const Projection &pr)
+// Gives the edge the curves and flags a projection left on it before. A projection made from
+// other objects with the same values hands out copies of its curves, as a projection of its
+// own would have given curves of its own.
+void replay(const TopoDS_Edge &fwd, const TopoDS_Face &F, const Projection &pr,
+            const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & surface)
 {
     if (pr.forward.IsNull()) return; // nothing came of the projection
+    const bool own = pr.curve == c && pr.surface == surface;
+    auto given = [own](const Handle(Geom2d_Curve) & pc) {
+        return own || pc.IsNull() ? pc : Handle(Geom2d_Curve)::DownCast(pc->Copy());
+    };
     BRep_Builder B;
     if (!pr.reversed.IsNull())
-        B.UpdateEdge(fwd, pr.forward, pr.reversed, F, 0.0);
+        B.UpdateEdge(fwd, given(pr.forward), given(pr.reversed), F, 0.0);
     else
-        B.UpdateEdge(fwd, pr.forward, F, 0.0);
+        B.UpdateEdge(fwd, given(pr.forward), F, 0.0);
     B.Range(fwd, F, pr.first, pr.last);
     if (pr.raised_to > BRep_Tool::Tolerance(fwd)) B.UpdateEdge(fwd, pr.raised_to);
     B.SameParameter(fwd, pr.same_parameter);
@@ -171,14 +183,16 @@ void add_projected_pcurve(const TopoDS_Edge &E, const TopoDS_Face &F,
         gp_Pnt p = BRep_Tool::Pnt(v);
         numbers.insert(numbers.end(), {BRep_Tool::Tolerance(v), p.X(), p.Y(), p.Z()});
     }
-    Key key{c.get(), surface.get(), seam, std::move(numbers)};
     Projections &kept = projections();
+    Key key{first_with_values(kept.geometry, c).get(),
+            first_with_values(kept.geometry, surface).get(), seam, std::move(numbers)};
     auto it = kept.kept.find(key);
-    if (it != kept.kept.end() && !it->second.new_curve) return replay(fwd, F, it->second);
+    if (it != kept.kept.end() && !it->second.new_curve)
+        return replay(fwd, F, it->second, c, surface);
     std::pair<Key, double> by_tolerance{key, BRep_Tool::Tolerance(E)};
     if (it != kept.kept.end()) {
         auto jt = kept.kept_by_tolerance.find(by_tolerance);
-        if (jt != kept.kept_by_tolerance.end()) return replay(fwd, F, jt->second);
+        if (jt != kept.kept_by_tolerance.end()) return replay(fwd, F, jt->second, c, surface);
     }
     Projection pr = project(E, fwd, F, c, a, b, surface, seam);
     if (pr.new_curve) kept.kept_by_tolerance.emplace(std::move(by_tolerance), pr);

@@ -1,0 +1,328 @@
+// The defining values of curves and surfaces, word by word. Only the kinds listed are known,
+// each by its exact class (a subclass may evaluate otherwise), and every number is taken bit
+// for bit: two objects with equal words are made of the same numbers, so every evaluation of
+// them runs alike and gives the same result.
+#include "kv_geom_values.hpp"
+
+#include "kv_digest.hpp"
+
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_BezierCurve.hxx>
+#include <Geom_BezierSurface.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_Curve.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Ellipse.hxx>
+#include <Geom_Hyperbola.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_OffsetCurve.hxx>
+#include <Geom_OffsetSurface.hxx>
+#include <Geom_Parabola.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <Geom_Surface.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
+#include <Geom_SurfaceOfRevolution.hxx>
+#include <Geom_ToroidalSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
+
+#include <cstring>
+
+namespace kv {
+
+namespace {
+
+// The kinds, curves and surfaces apart, so that no two kinds share a first word.
+enum Kind : uint64_t {
+    LINE = 1,
+    CIRCLE,
+    ELLIPSE,
+    HYPERBOLA,
+    PARABOLA,
+    BCURVE,
+    BEZIER_CURVE,
+    TRIMMED_CURVE,
+    OFFSET_CURVE,
+    PLANE = 101,
+    CYLINDER,
+    CONE,
+    SPHERE,
+    TORUS,
+    BSURFACE,
+    BEZIER_SURFACE,
+    EXTRUSION,
+    REVOLUTION,
+    OFFSET_SURFACE,
+};
+
+struct Words {
+    std::vector<uint64_t> &out;
+
+    void word(uint64_t w) { out.push_back(w); }
+    void real(double d)
+    {
+        uint64_t w;
+        memcpy(&w, &d, sizeof w);
+        out.push_back(w);
+    }
+    void xyz(const gp_XYZ &p)
+    {
+        for (int k = 1; k <= 3; k++) real(p.Coord(k));
+    }
+    void ax1(const gp_Ax1 &a)
+    {
+        xyz(a.Location().XYZ());
+        xyz(a.Direction().XYZ());
+    }
+    void ax2(const gp_Ax2 &a)
+    {
+        ax1(a.Axis());
+        xyz(a.XDirection().XYZ());
+        xyz(a.YDirection().XYZ());
+    }
+    void ax3(const gp_Ax3 &a)
+    {
+        ax1(a.Axis());
+        xyz(a.XDirection().XYZ());
+        xyz(a.YDirection().XYZ());
+    }
+    void reals(const TColStd_Array1OfReal &a)
+    {
+        word(uint64_t(a.Length()));
+        for (int i = a.Lower(); i <= a.Upper(); i++) real(a(i));
+    }
+    void ints(const TColStd_Array1OfInteger &a)
+    {
+        word(uint64_t(a.Length()));
+        for (int i = a.Lower(); i <= a.Upper(); i++) word(uint64_t(uint32_t(a(i))));
+    }
+};
+
+void bcurve(Words &w, const Geom_BSplineCurve &c)
+{
+    w.word(uint64_t(c.Degree()) | uint64_t(c.IsPeriodic()) << 32 | uint64_t(c.IsRational()) << 33);
+    w.word(uint64_t(c.NbPoles()));
+    for (int i = 1; i <= c.NbPoles(); i++) w.xyz(c.Pole(i).XYZ());
+    if (c.IsRational())
+        for (int i = 1; i <= c.NbPoles(); i++) w.real(c.Weight(i));
+    w.reals(c.Knots());
+    w.ints(c.Multiplicities());
+}
+
+void bezier_curve(Words &w, const Geom_BezierCurve &c)
+{
+    w.word(uint64_t(c.NbPoles()) | uint64_t(c.IsRational()) << 32);
+    for (int i = 1; i <= c.NbPoles(); i++) w.xyz(c.Pole(i).XYZ());
+    if (c.IsRational())
+        for (int i = 1; i <= c.NbPoles(); i++) w.real(c.Weight(i));
+}
+
+void bsurface(Words &w, const Geom_BSplineSurface &s)
+{
+    w.word(uint64_t(s.UDegree()) | uint64_t(s.VDegree()) << 16 | uint64_t(s.IsUPeriodic()) << 32 |
+           uint64_t(s.IsVPeriodic()) << 33 | uint64_t(s.IsURational()) << 34 |
+           uint64_t(s.IsVRational()) << 35);
+    w.word(uint64_t(s.NbUPoles()) | uint64_t(s.NbVPoles()) << 32);
+    const bool rational = s.IsURational() || s.IsVRational();
+    for (int i = 1; i <= s.NbUPoles(); i++)
+        for (int j = 1; j <= s.NbVPoles(); j++) {
+            w.xyz(s.Pole(i, j).XYZ());
+            if (rational) w.real(s.Weight(i, j));
+        }
+    w.reals(s.UKnots());
+    w.ints(s.UMultiplicities());
+    w.reals(s.VKnots());
+    w.ints(s.VMultiplicities());
+}
+
+void bezier_surface(Words &w, const Geom_BezierSurface &s)
+{
+    w.word(uint64_t(s.NbUPoles()) | uint64_t(s.NbVPoles()) << 24 | uint64_t(s.IsURational()) << 48 |
+           uint64_t(s.IsVRational()) << 49);
+    const bool rational = s.IsURational() || s.IsVRational();
+    for (int i = 1; i <= s.NbUPoles(); i++)
+        for (int j = 1; j <= s.NbVPoles(); j++) {
+            w.xyz(s.Pole(i, j).XYZ());
+            if (rational) w.real(s.Weight(i, j));
+        }
+}
+
+template <class T> const T *as(const Handle(Standard_Transient) & g)
+{
+    return g->DynamicType() == STANDARD_TYPE(T) ? static_cast<const T *>(g.get()) : nullptr;
+}
+
+bool curve_words(Words &w, const Handle(Geom_Curve) & c);
+
+// The elementary surfaces, each with its placement and sizes.
+bool elementary_words(Words &w, const Handle(Geom_Surface) & s)
+{
+    if (auto *p = as<Geom_Plane>(s)) {
+        w.word(PLANE);
+        w.ax3(p->Position());
+    } else if (auto *cy = as<Geom_CylindricalSurface>(s)) {
+        w.word(CYLINDER);
+        w.ax3(cy->Position());
+        w.real(cy->Radius());
+    } else if (auto *co = as<Geom_ConicalSurface>(s)) {
+        w.word(CONE);
+        w.ax3(co->Position());
+        w.real(co->SemiAngle());
+        w.real(co->RefRadius());
+    } else if (auto *sp = as<Geom_SphericalSurface>(s)) {
+        w.word(SPHERE);
+        w.ax3(sp->Position());
+        w.real(sp->Radius());
+    } else if (auto *to = as<Geom_ToroidalSurface>(s)) {
+        w.word(TORUS);
+        w.ax3(to->Position());
+        w.real(to->MajorRadius());
+        w.real(to->MinorRadius());
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool surface_words(Words &w, const Handle(Geom_Surface) & s)
+{
+    if (s.IsNull()) return false;
+    if (elementary_words(w, s)) return true;
+    if (auto *b = as<Geom_BSplineSurface>(s)) {
+        w.word(BSURFACE);
+        bsurface(w, *b);
+    } else if (auto *z = as<Geom_BezierSurface>(s)) {
+        w.word(BEZIER_SURFACE);
+        bezier_surface(w, *z);
+    } else if (auto *e = as<Geom_SurfaceOfLinearExtrusion>(s)) {
+        w.word(EXTRUSION);
+        w.xyz(e->Direction().XYZ());
+        return curve_words(w, e->BasisCurve());
+    } else if (auto *r = as<Geom_SurfaceOfRevolution>(s)) {
+        w.word(REVOLUTION);
+        w.ax1(r->Axis());
+        return curve_words(w, r->BasisCurve());
+    } else if (auto *o = as<Geom_OffsetSurface>(s)) {
+        w.word(OFFSET_SURFACE);
+        w.real(o->Offset());
+        return surface_words(w, o->BasisSurface());
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The conics, each with its placement and sizes.
+bool conic_words(Words &w, const Handle(Geom_Curve) & c)
+{
+    if (auto *ci = as<Geom_Circle>(c)) {
+        w.word(CIRCLE);
+        w.ax2(ci->Position());
+        w.real(ci->Radius());
+    } else if (auto *el = as<Geom_Ellipse>(c)) {
+        w.word(ELLIPSE);
+        w.ax2(el->Position());
+        w.real(el->MajorRadius());
+        w.real(el->MinorRadius());
+    } else if (auto *hy = as<Geom_Hyperbola>(c)) {
+        w.word(HYPERBOLA);
+        w.ax2(hy->Position());
+        w.real(hy->MajorRadius());
+        w.real(hy->MinorRadius());
+    } else if (auto *pa = as<Geom_Parabola>(c)) {
+        w.word(PARABOLA);
+        w.ax2(pa->Position());
+        w.real(pa->Focal());
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool curve_words(Words &w, const Handle(Geom_Curve) & c)
+{
+    if (c.IsNull()) return false;
+    if (conic_words(w, c)) return true;
+    if (auto *l = as<Geom_Line>(c)) {
+        w.word(LINE);
+        w.ax1(l->Position());
+    } else if (auto *b = as<Geom_BSplineCurve>(c)) {
+        w.word(BCURVE);
+        bcurve(w, *b);
+    } else if (auto *z = as<Geom_BezierCurve>(c)) {
+        w.word(BEZIER_CURVE);
+        bezier_curve(w, *z);
+    } else if (auto *t = as<Geom_TrimmedCurve>(c)) {
+        w.word(TRIMMED_CURVE);
+        w.real(t->FirstParameter());
+        w.real(t->LastParameter());
+        return curve_words(w, t->BasisCurve());
+    } else if (auto *o = as<Geom_OffsetCurve>(c)) {
+        w.word(OFFSET_CURVE);
+        w.real(o->Offset());
+        w.xyz(o->Direction().XYZ());
+        return curve_words(w, o->BasisCurve());
+    } else {
+        return false;
+    }
+    return true;
+}
+
+uint64_t hash_of(const std::vector<uint64_t> &words)
+{
+    Digest d;
+    for (uint64_t w : words) d.word(w);
+    return d.h1 ^ d.h2;
+}
+
+// The first object met with the values of g, which values() writes.
+template <class G, class Values>
+Handle(G) first_of(SameValues &known, const Handle(G) & g, Values values)
+{
+    if (g.IsNull()) return g;
+    auto it = known.of_object.find(g.get());
+    if (it != known.of_object.end()) return Handle(G)::DownCast(it->second.first);
+    const Handle(Standard_Transient) held(g.get());
+    Handle(Standard_Transient) first = held;
+    std::vector<uint64_t> words, other;
+    if (values(g, words)) {
+        const uint64_t h = hash_of(words);
+        auto [at, end] = known.by_hash.equal_range(h);
+        for (; at != end && first == held; ++at) {
+            other.clear();
+            if (values(Handle(G)::DownCast(at->second), other) && other == words)
+                first = at->second;
+        }
+        if (first == held) known.by_hash.emplace(h, held);
+    }
+    known.of_object.emplace(g.get(), SameValues::Known{held, first});
+    return Handle(G)::DownCast(first);
+}
+
+} // namespace
+
+bool curve_values(const Handle(Geom_Curve) & c, std::vector<uint64_t> &out)
+{
+    Words w{out};
+    return curve_words(w, c);
+}
+
+bool surface_values(const Handle(Geom_Surface) & s, std::vector<uint64_t> &out)
+{
+    Words w{out};
+    return surface_words(w, s);
+}
+
+Handle(Geom_Curve) first_with_values(SameValues &known, const Handle(Geom_Curve) & c)
+{
+    return first_of(known, c, curve_values);
+}
+
+Handle(Geom_Surface) first_with_values(SameValues &known, const Handle(Geom_Surface) & s)
+{
+    return first_of(known, s, surface_values);
+}
+
+} // namespace kv
