@@ -35,6 +35,8 @@ bool curve_param(const Handle(Geom_Curve)& c, const gp_Pnt& p, double& t, double
 bool surface_uv(const Handle(Geom_Surface)& s, const gp_Pnt& p, double& u, double& v, double& dist);
 bool surface_uv_near(const Handle(Geom_Surface)& s, const gp_Pnt& p, double su, double sv, double within, double& u,
                      double& v, double& dist);
+// A local search from (u, v) for a point of s within the distance of p; true with its parameters.
+bool surface_point_within(const Handle(Geom_Surface)& s, const gp_Pnt& p, double within, double& u, double& v);
 void surface_g1_breaks(const Handle(Geom_BSplineSurface)& s, double angle, std::vector<double>& us,
                        std::vector<double>& vs);
 
@@ -241,7 +243,9 @@ void check_on_curves(Checker& ck, const Parts& p) {
 }
 
 // Distances of points to a surface, each point's search started from the parameters of the
-// point before it (points taken in turn round a face lie close together).
+// point before it (points taken in turn round a face lie close together). A point of the
+// surface found within the tolerance by a local search settles that the point is on it; only
+// the others are searched for as a distance.
 struct SurfaceGaps {
   Handle(Geom_Surface) s;
   bool seeded = false;
@@ -249,6 +253,7 @@ struct SurfaceGaps {
   // Whether p lies farther than tol from the surface.
   bool off(const gp_Pnt& p, double tol) {
     double d;
+    if (seeded && surface_point_within(s, p, tol, u, v)) return false;
     if (seeded) surface_uv_near(s, p, u, v, tol, u, v, d);
     else surface_uv(s, p, u, v, d);
     seeded = true;
