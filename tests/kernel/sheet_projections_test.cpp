@@ -1,8 +1,11 @@
 // Parameter-plane curves of a trimmed sheet's loop curves kept between tries: a copy of a curve
 // must get exactly what projecting it gives, a curve that differs in any value or range, or the
 // same curve on another surface, must get its own projection, and what is handed out must be
-// the caller's to change.
+// the caller's to change. The 3-D forms of SP-curves are kept and checked the same way.
+#include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Curve.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_BezierCurve.hxx>
@@ -12,6 +15,7 @@
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 #include <gp_Ax2.hxx>
 #include <gtest/gtest.h>
@@ -25,6 +29,8 @@ Handle(Geom2d_Curve) project_2d(const Handle(Geom_Curve) & c, double t0, double 
                                 const Handle(Geom_Surface) & s, double &reached);
 Handle(Geom2d_Curve) sheet_piece_2d(const Handle(Geom_Curve) & c, double t0, double t1,
                                     const Handle(Geom_Surface) & s, double &reached);
+Handle(Geom_Curve) spcurve_3d(const Handle(Geom2d_Curve) & c2, const Handle(Geom_Surface) & s);
+Handle(Geom_Curve) kept_spcurve_3d(const Handle(Geom2d_Curve) & c2, const Handle(Geom_Surface) & s);
 } // namespace kv
 
 namespace {
@@ -44,6 +50,17 @@ Handle(Geom_BSplineSurface) dome(double bump)
     return new Geom_BSplineSurface(poles, knots, knots, mults, mults, 2, 2);
 }
 
+// The cubic B-curve of one span over [0, 1] with these four poles.
+template <class Curve, class Poles> Handle(Curve) cubic(const Poles &poles)
+{
+    TColStd_Array1OfReal knots(1, 2);
+    knots(1) = 0;
+    knots(2) = 1;
+    TColStd_Array1OfInteger mults(1, 2);
+    mults(1) = mults(2) = 4;
+    return new Curve(poles, knots, mults, 3);
+}
+
 // A cubic B-curve through the dome's parameter plane at height z above it.
 Handle(Geom_Curve) bcurve(double lift, double z = 0)
 {
@@ -52,25 +69,26 @@ Handle(Geom_Curve) bcurve(double lift, double z = 0)
     poles(2) = gp_Pnt(1.5, 2.5 + lift, z);
     poles(3) = gp_Pnt(2.5, 1.0, z);
     poles(4) = gp_Pnt(3.5, 3.0, z);
-    TColStd_Array1OfReal knots(1, 2);
-    knots(1) = 0;
-    knots(2) = 1;
-    TColStd_Array1OfInteger mults(1, 2);
-    mults(1) = mults(2) = 4;
-    return new Geom_BSplineCurve(poles, knots, mults, 3);
+    return cubic<Geom_BSplineCurve>(poles);
 }
 
-// Whether two parameter-plane curves agree bit for bit at 9 points of [a, b].
-bool same_values(const Handle(Geom2d_Curve) & x, const Handle(Geom2d_Curve) & y)
+bool same(const gp_Pnt2d &p, const gp_Pnt2d &q) { return p.X() == q.X() && p.Y() == q.Y(); }
+
+bool same(const gp_Pnt &p, const gp_Pnt &q)
+{
+    return p.X() == q.X() && p.Y() == q.Y() && p.Z() == q.Z();
+}
+
+// Whether two curves (of the parameter plane or of space) agree bit for bit at 9 points of
+// their range.
+template <class Curve> bool same_values(const Handle(Curve) & x, const Handle(Curve) & y)
 {
     if (x.IsNull() || y.IsNull()) return x.IsNull() && y.IsNull();
     if (x->FirstParameter() != y->FirstParameter() || x->LastParameter() != y->LastParameter())
         return false;
     const double a = x->FirstParameter(), b = x->LastParameter();
-    for (int i = 0; i <= 8; i++) {
-        gp_Pnt2d p = x->Value(a + (b - a) * i / 8), q = y->Value(a + (b - a) * i / 8);
-        if (p.X() != q.X() || p.Y() != q.Y()) return false;
-    }
+    for (int i = 0; i <= 8; i++)
+        if (!same(x->Value(a + (b - a) * i / 8), y->Value(a + (b - a) * i / 8))) return false;
     return true;
 }
 
@@ -166,6 +184,91 @@ TEST(SheetPieces, OtherCurvesRangesAndSurfacesGetTheirOwn)
         double reached = 0;
         EXPECT_TRUE(same_values(fresh[i], kv::sheet_piece_2d(asks[i].curve, asks[i].a, asks[i].b,
                                                              asks[i].surface, reached)));
+    }
+}
+
+// A cubic parameter-plane B-curve across the dome's [0, 1] x [0, 1], a pole moved by lift.
+Handle(Geom2d_Curve) bcurve_2d(double lift)
+{
+    TColgp_Array1OfPnt2d poles(1, 4);
+    poles(1) = gp_Pnt2d(0.1, 0.1);
+    poles(2) = gp_Pnt2d(0.4, 0.7 + lift);
+    poles(3) = gp_Pnt2d(0.6, 0.2);
+    poles(4) = gp_Pnt2d(0.9, 0.8);
+    return cubic<Geom2d_BSplineCurve>(poles);
+}
+
+struct Form {
+    std::string name;
+    std::function<Handle(Geom2d_Curve)()> curve; // each call makes a new, equal curve
+};
+
+// Parameter-plane curves of the kinds the kept forms spell out, and one they do not.
+std::vector<Form> forms()
+{
+    return {
+        {"B-curve", [] { return bcurve_2d(0); }},
+        {"trimmed B-curve", [] { return new Geom2d_TrimmedCurve(bcurve_2d(0), 0.2, 0.7); }},
+        {"trimmed line",
+         [] {
+             return new Geom2d_TrimmedCurve(new Geom2d_Line(gp_Pnt2d(0.1, 0.2), gp_Dir2d(1, 1)), 0,
+                                            1);
+         }},
+    };
+}
+
+TEST(SpCurveForms, CopiesOfACurveGetExactlyItsForm)
+{
+    const Handle(Geom_Surface) s = dome(1);
+    for (const Form &f : forms()) {
+        SCOPED_TRACE(f.name);
+        Handle(Geom_Curve) fresh = kv::spcurve_3d(f.curve(), s);
+        ASSERT_FALSE(fresh.IsNull());
+        Handle(Geom_Curve) first = kv::kept_spcurve_3d(f.curve(), s);
+        Handle(Geom_Curve) again = kv::kept_spcurve_3d(f.curve(), s);
+        EXPECT_TRUE(same_values(fresh, first));
+        EXPECT_TRUE(same_values(fresh, again));
+        EXPECT_NE(first.get(), again.get()); // each caller gets a curve of its own
+    }
+}
+
+TEST(SpCurveForms, ChangingAFormLeavesTheNextOneAlone)
+{
+    const Handle(Geom_Surface) s = dome(1);
+    Handle(Geom_Curve) fresh = kv::spcurve_3d(bcurve_2d(0), s);
+    Handle(Geom_Curve) first = kv::kept_spcurve_3d(bcurve_2d(0), s);
+    first->Translate(gp_Vec(0.25, -0.5, 1));
+    ASSERT_FALSE(same_values(fresh, first));
+    EXPECT_TRUE(same_values(fresh, kv::kept_spcurve_3d(bcurve_2d(0), s)));
+}
+
+// Each curve asked in turn, some twice, must get the form of its own.
+TEST(SpCurveForms, OtherCurvesRangesAndSurfacesGetTheirOwn)
+{
+    const Handle(Geom_Surface) low = dome(1), high = dome(2);
+    struct Ask {
+        const char *name;
+        Handle(Geom2d_Curve) curve;
+        Handle(Geom_Surface) surface;
+    };
+    const std::vector<Ask> asks = {
+        {"curve", bcurve_2d(0), low},
+        {"one pole moved by 1e-9", bcurve_2d(1e-9), low},
+        {"a range", new Geom2d_TrimmedCurve(bcurve_2d(0), 0.2, 0.7), low},
+        {"another range", new Geom2d_TrimmedCurve(bcurve_2d(0), 0, 0.75), low},
+        {"another surface", bcurve_2d(0), high},
+        {"the first surface again", bcurve_2d(0), low},
+        {"the moved curve again", bcurve_2d(1e-9), low},
+    };
+    std::vector<Handle(Geom_Curve)> fresh;
+    for (const Ask &q : asks) fresh.push_back(kv::spcurve_3d(q.curve, q.surface));
+    // The questions must differ in their answers, or the test could not tell them apart.
+    ASSERT_FALSE(same_values(fresh[0], fresh[1]));
+    ASSERT_FALSE(same_values(fresh[2], fresh[3]));
+    ASSERT_FALSE(same_values(fresh[0], fresh[4]));
+    for (size_t i = 0; i < asks.size(); i++) {
+        SCOPED_TRACE(asks[i].name);
+        EXPECT_TRUE(same_values(fresh[i], kv::kept_spcurve_3d(asks[i].curve, asks[i].surface)));
     }
 }
 

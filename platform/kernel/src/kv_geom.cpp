@@ -286,6 +286,9 @@ Handle(Geom_Curve) spcurve_3d(const Handle(Geom2d_Curve)& c2, const Handle(Geom_
   return new Geom_TrimmedCurve(c, f, l);
 }
 
+// Kept 3-D forms of SP-curves (kv_sheet_projections.cpp).
+Handle(Geom_Curve) kept_spcurve_3d(const Handle(Geom2d_Curve)& c2, const Handle(Geom_Surface)& s);
+
 }  // namespace kv
 
 using namespace kv;
@@ -371,7 +374,7 @@ int VK_SPCURVE_create(VK_tag_t surface, VK_tag_t bcurve_2d, VK_tag_t* spcurve) V
   Handle(Geom_Surface) s = surface_of(surface);
   if (!c || c->curve2d.IsNull() || s.IsNull() || !spcurve) return VK_ERR_BAD_TAG;
   Handle(Geom2d_Curve) c2 = c->curve2d;
-  Handle(Geom_Curve) c3 = spcurve_3d(c2, s);
+  Handle(Geom_Curve) c3 = kept_spcurve_3d(c2, s);
   if (c3.IsNull()) return VK_ERR_GENERAL;
   *spcurve = new_spcurve(surface, c2, c3);
   return 0;

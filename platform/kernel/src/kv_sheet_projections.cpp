@@ -7,9 +7,15 @@
 // copy of the same curve. Curves of a kind the key does not spell out are projected each time.
 // Only the projections onto the surface trimmed last are kept: another surface drops them, so
 // one surface at most is held.
+//
+// The 3-D forms of SP-curves are kept the same way: each try makes its loop's SP-curves again
+// from the same parameter-plane curves on a copy of the same surface, and each was approximated
+// anew although the answer depends on nothing but those two.
 #include "kv_model.hpp"
 
+#include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Curve.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_Line.hxx>
@@ -23,6 +29,7 @@ namespace kv {
 
 Handle(Geom2d_Curve) project_2d(const Handle(Geom_Curve) & c, double t0, double t1,
                                 const Handle(Geom_Surface) & s, double &reached);
+Handle(Geom_Curve) spcurve_3d(const Handle(Geom2d_Curve) & c2, const Handle(Geom_Surface) & s);
 
 namespace {
 
@@ -35,16 +42,24 @@ void put(std::string &key, const gp_XYZ &p)
     put(key, p.Z());
 }
 
-// The values that fix a B-curve, bit for bit.
-void put_bcurve(std::string &key, const Geom_BSplineCurve &b)
+void put(std::string &key, const gp_Pnt &p) { put(key, p.XYZ()); }
+
+void put(std::string &key, const gp_Pnt2d &p)
 {
-    key += 'B';
+    put(key, p.X());
+    put(key, p.Y());
+}
+
+// The values that fix a B-curve of 3-D space or of the parameter plane, bit for bit.
+template <class BCurve> void put_bcurve(std::string &key, char kind, const BCurve &b)
+{
+    key += kind;
     put(key, double(b.Degree()));
     put(key, double(b.IsPeriodic()));
     put(key, double(b.IsRational()));
     put(key, double(b.NbPoles()));
     for (int i = 1; i <= b.NbPoles(); i++) {
-        put(key, b.Pole(i).XYZ());
+        put(key, b.Pole(i));
         put(key, b.IsRational() ? b.Weight(i) : 1.0);
     }
     put(key, double(b.NbKnots()));
@@ -52,6 +67,22 @@ void put_bcurve(std::string &key, const Geom_BSplineCurve &b)
         put(key, b.Knot(i));
         put(key, double(b.Multiplicity(i)));
     }
+}
+
+// Writes the exact values that fix a parameter-plane curve into key; false for another kind.
+bool curve_2d_key(const Handle(Geom2d_Curve) & c, std::string &key)
+{
+    if (auto t = Handle(Geom2d_TrimmedCurve)::DownCast(c); !t.IsNull()) {
+        key += 't';
+        put(key, t->FirstParameter());
+        put(key, t->LastParameter());
+        return curve_2d_key(t->BasisCurve(), key);
+    }
+    if (auto b = Handle(Geom2d_BSplineCurve)::DownCast(c); !b.IsNull()) {
+        put_bcurve(key, 'b', *b);
+        return true;
+    }
+    return false;
 }
 
 // Writes the exact values that fix the curve into key; false for a curve of another kind.
@@ -64,7 +95,7 @@ bool curve_key(const Handle(Geom_Curve) & c, std::string &key)
         return curve_key(t->BasisCurve(), key);
     }
     if (auto b = Handle(Geom_BSplineCurve)::DownCast(c); !b.IsNull()) {
-        put_bcurve(key, *b);
+        put_bcurve(key, 'B', *b);
         return true;
     }
     if (auto l = Handle(Geom_Line)::DownCast(c); !l.IsNull()) {
@@ -104,7 +135,35 @@ Kept &kept()
     return k;
 }
 
+// The 3-D forms of SP-curves on one surface.
+struct KeptForms {
+    Handle(Geom_Surface) surface; // held, so its address is not reused while its answers are
+    std::unordered_map<std::string, Handle(Geom_Curve)> found;
+};
+
+KeptForms &kept_forms()
+{
+    static KeptForms k;
+    return k;
+}
+
 } // namespace
+
+// The 3-D form of an SP-curve, as spcurve_3d gives it, each caller with a copy of its own.
+Handle(Geom_Curve) kept_spcurve_3d(const Handle(Geom2d_Curve) & c2, const Handle(Geom_Surface) & s)
+{
+    std::string key;
+    if (!curve_2d_key(c2, key)) return spcurve_3d(c2, s);
+    KeptForms &k = kept_forms();
+    if (k.surface != s || k.found.size() >= KEPT_CAP) {
+        k.found.clear();
+        k.surface = s;
+    }
+    auto it = k.found.find(key);
+    if (it == k.found.end()) it = k.found.emplace(std::move(key), spcurve_3d(c2, s)).first;
+    if (it->second.IsNull()) return nullptr;
+    return Handle(Geom_Curve)::DownCast(it->second->Copy());
+}
 
 // The parameter-plane curve of [t0, t1] of a loop curve on the surface being trimmed, as
 // project_2d gives it. What is handed out is a copy of its own: the caller may build it into a
