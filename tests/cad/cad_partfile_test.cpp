@@ -775,6 +775,55 @@ TEST_F(PartFiles, SeedPartsOfTheTranslatorHome)
     }
 }
 
+// Every save of a run writes a whole, sound database holding that part's rows alone: what an
+// earlier save wrote never carries over into the next file.
+TEST_F(PartFiles, EachSaveOfARunHoldsOnlyItsOwnRows)
+{
+    struct Case {
+        const char *leaf;
+        std::vector<double> xs; // x of each point made in the part
+    };
+    const std::vector<Case> cases = {{"one", {1}}, {"two", {4, 7}}, {"three", {}}};
+    for (const Case &c : cases) {
+        tag_t part = 0;
+        ASSERT_EQ(QF_PART_new(path(c.leaf).c_str(), QF_PART_METRIC, &part), 0);
+        for (double x : c.xs) make_point(x, 2, 3);
+        ASSERT_EQ(QF_PART_save(), 0);
+    }
+    // The first part again, saved after the others.
+    ASSERT_EQ(QF_PART_close_all(), 0);
+    tag_t again = 0;
+    ASSERT_EQ(QF_PART_open(path("one").c_str(), &again, nullptr), 0);
+    make_point(5, 2, 3);
+    ASSERT_EQ(QF_PART_save(), 0);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"one", "1;5;"}, {"two", "4;7;"}, {"three", ""}};
+    for (const auto &[leaf, xs] : expected) {
+        SCOPED_TRACE(leaf);
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path(leaf + ".prt").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+                  SQLITE_OK);
+        std::string got;
+        auto add = [](void *out, int n, char **v, char **) {
+            for (int i = 0; i < n; ++i) *static_cast<std::string *>(out) += std::string(v[i]) + ";";
+            return 0;
+        };
+        got.clear();
+        sqlite3_exec(db, "PRAGMA integrity_check", add, &got, nullptr);
+        EXPECT_EQ(got, "ok;");
+        got.clear();
+        sqlite3_exec(db, "PRAGMA page_size", add, &got, nullptr);
+        EXPECT_EQ(got, "1024;");
+        got.clear();
+        sqlite3_exec(db, "SELECT CAST(x AS INTEGER) FROM point ORDER BY object", add, &got, nullptr);
+        EXPECT_EQ(got, xs);
+        got.clear();
+        sqlite3_exec(db, "SELECT count(*) FROM part_info WHERE key='format'", add, &got, nullptr);
+        EXPECT_EQ(got, "1;");
+        sqlite3_close(db);
+    }
+}
+
 // A part saved under a new name is a new part file: created then, while saving under its own
 // name keeps the creation time.
 TEST_F(PartFiles, SaveAsANewNameStartsTheCreationTime)

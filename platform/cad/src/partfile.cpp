@@ -26,6 +26,7 @@
 #include "kernel_bridge.h"
 #include "model.h"
 #include "partfile_draft.h"
+#include "partfile_image.h"
 #include "partfile_patterns.h"
 #include "partfile_sql.h"
 #include "platsys/path.h"
@@ -403,13 +404,34 @@ struct ObjectWriter {
     }
 };
 
+// The tables of an empty part file.
+bool create_tables(sqlite3 *raw)
+{
+    return sqlite3_exec(raw, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_exec(raw, kDraftSchema, nullptr, nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_exec(raw, kPatternSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// The in-memory database a save writes into, holding the empty tables: the first save of a run
+// makes them and keeps a copy, which every later save starts from instead of making them again.
+sqlite3 *open_empty_part_db()
+{
+    static std::string tables;
+    sqlite3 *db = open_image_copy(tables);
+    if (!db || !tables.empty()) return db;
+    if (sqlite3_exec(db, "PRAGMA page_size=1024", nullptr, nullptr, nullptr) == SQLITE_OK &&
+        create_tables(db))
+        tables = database_bytes(db);
+    if (tables.empty()) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
+// The part's rows, into a database that has the tables.
 void write_part(sqlite3 *raw, Part *part)
 {
-    const int W = QF_ERR_WRITE_FAILED;
-    if (sqlite3_exec(raw, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(raw, kDraftSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(raw, kPatternSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw FileError{W};
     FileIds ids = number_objects(part);
     write_part_info(raw, part, ids);
     write_layers_and_drafting(raw, part);
@@ -1053,15 +1075,14 @@ int save_part_file(Part *part, const std::string &path)
                       std::to_string(++counter) + ".tmp";
     int rc = 0;
     {
+        // The database is built in memory and written to the temporary file whole, synced.
         Db db;
-        if (sqlite3_open_v2(tmp.c_str(), &db.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) != SQLITE_OK) {
+        db.db = open_empty_part_db();
+        if (!db.db) {
             rc = QF_ERR_WRITE_FAILED;
         } else {
             try {
-                db.exec(
-                    "PRAGMA page_size=1024; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN",
-                    QF_ERR_WRITE_FAILED);
+                db.exec("PRAGMA journal_mode=OFF; BEGIN", QF_ERR_WRITE_FAILED);
                 write_part(db.db, part);
                 db.exec("COMMIT", QF_ERR_WRITE_FAILED);
             } catch (const FileError &e) {
@@ -1069,15 +1090,10 @@ int save_part_file(Part *part, const std::string &path)
             } catch (...) {
                 rc = QF_ERR_NO_MEMORY;
             }
+            if (rc == 0 && !write_database_file(db.db, tmp)) rc = QF_ERR_WRITE_FAILED;
         }
         if (db.db && sqlite3_close(db.db) != SQLITE_OK) rc = rc ? rc : QF_ERR_WRITE_FAILED;
         db.db = nullptr;
-    }
-    if (rc == 0) {
-        // The data reach the disk before the name does.
-        int fd = open(tmp.c_str(), O_RDONLY);
-        if (fd < 0 || fsync(fd) != 0) rc = QF_ERR_WRITE_FAILED;
-        if (fd >= 0) close(fd);
     }
     if (rc == 0 && std::rename(tmp.c_str(), path.c_str()) != 0) rc = QF_ERR_WRITE_FAILED;
     if (rc) {
