@@ -154,23 +154,35 @@ void write_part_info(sqlite3 *raw, Part *part, const FileIds &ids)
     put("diameter_symbol", part->drf_dsym);
 }
 
-// Layer statuses and the drafting preferences.
+// The integers as one JSON array.
+std::string json_array(const int *v, int n)
+{
+    std::string out = "[";
+    for (int i = 0; i < n; ++i) {
+        if (i) out += ',';
+        out += std::to_string(v[i]);
+    }
+    return out + "]";
+}
+
+// Layer statuses and the drafting preferences. The integer rows go in with one statement per
+// group, from a JSON array, rather than a step per row; integer preferences are stored as reals,
+// as the reals beside them are.
 void write_layers_and_drafting(sqlite3 *raw, Part *part)
 {
     const int W = QF_ERR_WRITE_FAILED;
-    {
-        Stmt s(raw, "INSERT INTO layer(layer, status) VALUES(?, ?)", W);
-        for (int l = 1; l <= 256; ++l) s.bind(1, l).bind(2, part->layer_status[l]).run();
-    }
-    {
-        Stmt s(raw, "INSERT INTO drafting(grp, idx, value) VALUES(?, ?, ?)", W);
-        for (int i = 0; i < 100; ++i)
-            s.bind(1, 1).bind(2, i + 1).bind(3, double(part->drf_int[i])).run();
-        for (int i = 0; i < 70; ++i) s.bind(1, 2).bind(2, i + 1).bind(3, part->drf_real[i]).run();
-        for (int i = 0; i < 10; ++i)
-            s.bind(1, 3).bind(2, i + 1).bind(3, double(part->drf_int2[i])).run();
-        for (int i = 0; i < 5; ++i) s.bind(1, 4).bind(2, i + 1).bind(3, part->drf_real2[i]).run();
-    }
+    Stmt layers(raw, "INSERT INTO layer(layer, status) SELECT key + 1, value FROM json_each(?)",
+                W);
+    layers.bind(1, json_array(part->layer_status + 1, 256)).run();
+    Stmt ints(raw,
+              "INSERT INTO drafting(grp, idx, value) SELECT ?, key + 1, value * 1.0 FROM "
+              "json_each(?)",
+              W);
+    Stmt s(raw, "INSERT INTO drafting(grp, idx, value) VALUES(?, ?, ?)", W);
+    ints.bind(1, 1).bind(2, json_array(part->drf_int, 100)).run();
+    for (int i = 0; i < 70; ++i) s.bind(1, 2).bind(2, i + 1).bind(3, part->drf_real[i]).run();
+    ints.bind(1, 3).bind(2, json_array(part->drf_int2, 10)).run();
+    for (int i = 0; i < 5; ++i) s.bind(1, 4).bind(2, i + 1).bind(3, part->drf_real2[i]).run();
 }
 
 // The object rows and their attribute and payload rows, over statements prepared once.
