@@ -114,66 +114,6 @@ std::vector<double> chained_gaps(const Handle(Geom_Curve) & c, const Handle(Geom
     return d;
 }
 
-// How far a curve is lifted off a surface along its normal: from first to last, and waving.
-struct Lift {
-    double first, last, wave, waves;
-};
-
-// A B-curve through points of an iso-line of the surface (at u = at when along_v, else v = at),
-// its other parameter running from 0.05 to end, lifted off the surface along its normal.
-Handle(Geom_Curve) lifted_line(const Handle(Geom_Surface) & s, bool along_v, double at, double end,
-                               const Lift &lift)
-{
-    std::vector<gp_Pnt> pts;
-    for (int i = 0; i <= 8; i++) {
-        const double t = i / 8.0, w = 0.05 + (end - 0.05) * t;
-        gp_Pnt q;
-        gp_Vec du, dv;
-        s->D1(along_v ? at : w, along_v ? w : at, q, du, dv);
-        const double h =
-            lift.first + (lift.last - lift.first) * t + lift.wave * std::sin(M_PI * t * lift.waves);
-        pts.push_back(q.Translated(du.Crossed(dv).Normalized() * h));
-    }
-    return through(pts);
-}
-
-// Two patches of side size along u meeting at u = 1 in a fold of 30 degrees: C0 along that knot.
-Handle(Geom_BSplineSurface) creased(double size)
-{
-    TColgp_Array2OfPnt poles(1, 5, 1, 3);
-    const double bend = std::tan(M_PI / 6);
-    for (int i = 1; i <= 5; i++)
-        for (int j = 1; j <= 3; j++) {
-            const double x = (i - 1) / 2.0, y = (j - 1) / 2.0;
-            const double z = (x > 1 ? (x - 1) * bend : 0) + (i == 2 && j == 2 ? 0.05 : 0);
-            poles(i, j) = gp_Pnt(gp_XYZ(x, y, z) * size);
-        }
-    TColStd_Array1OfReal uk(1, 3), vk(1, 2);
-    uk(1) = 0, uk(2) = 1, uk(3) = 2, vk(1) = 0, vk(2) = 1;
-    TColStd_Array1OfInteger um(1, 3), vm(1, 2);
-    um(1) = 3, um(2) = 2, um(3) = 3, vm(1) = 3, vm(2) = 3;
-    return new Geom_BSplineSurface(poles, uk, vk, um, vm, 2, 2);
-}
-
-// The seeded gaps of the curve's samples against the same gaps taken one sample after the
-// other, from nothing kept: the largest, where it lies and its neighbours must be the same.
-void expect_as_chained(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, int n)
-{
-    kv::surface_searches_for(-1);
-    const std::vector<double> want = chained_gaps(c, s, n);
-    std::vector<double> got(n + 1);
-    kv::surface_searches_for(-2); // nothing the reference searched is kept
-    kv::curve_point_gaps(c, s, c->FirstParameter(), c->LastParameter(), n, true, got.data());
-    const int top = int(std::max_element(want.begin(), want.end()) - want.begin());
-    EXPECT_EQ(int(std::max_element(got.begin(), got.end()) - got.begin()), top);
-    EXPECT_EQ(got[top], want[top]);
-    for (int i : {top - 1, top + 1}) {
-        if (i >= 0 && i <= n) {
-            EXPECT_EQ(got[i], want[i]) << "neighbour " << i;
-        }
-    }
-}
-
 } // namespace
 
 TEST(SeededSurfaceSearch, NeverStepsOnlyWhereTheDerivativesAreBelowTheLibrarysSize)
@@ -202,7 +142,17 @@ TEST(CurvePointGaps, LargestGapAndItsNeighboursAsWhenEverySampleIsSearched)
     // Curves laid along the dome through its points at v = y, lifted off it along its normal.
     Handle(Geom_BSplineSurface) d = dome(a), f = fold(a, 3e-6);
     auto lifted = [&](double y, double lift0, double lift1, double bump, double u1 = 0.95) {
-        return lifted_line(d, false, y, u1, {lift0, lift1, bump, 4});
+        std::vector<gp_Pnt> pts;
+        for (int i = 0; i <= 8; i++) {
+            const double t = i / 8.0, u = 0.05 + (u1 - 0.05) * t;
+            gp_Pnt q;
+            gp_Vec du, dv;
+            d->D1(u, y, q, du, dv);
+            gp_Vec n = du.Crossed(dv).Normalized();
+            const double lift = lift0 + (lift1 - lift0) * t + bump * std::sin(M_PI * t * 4);
+            pts.push_back(q.Translated(n * lift));
+        }
+        return through(pts);
     };
     struct Case {
         const char *what;
@@ -221,14 +171,23 @@ TEST(CurvePointGaps, LargestGapAndItsNeighboursAsWhenEverySampleIsSearched)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        kv::surface_searches_for(-1);
         ASSERT_TRUE(kv::seeded_search_never_steps(c.s));
         for (int n : {16, 32}) {
             SCOPED_TRACE(n);
-            expect_as_chained(c.c, c.s, n);
+            const std::vector<double> want = chained_gaps(c.c, c.s, n);
             std::vector<double> got(n + 1);
+            kv::surface_searches_for(-2); // nothing the reference searched is kept
             kv::curve_point_gaps(c.c, c.s, c.c->FirstParameter(), c.c->LastParameter(), n, true,
                                  got.data());
-            const int top = int(std::max_element(got.begin(), got.end()) - got.begin());
+            const int top = int(std::max_element(want.begin(), want.end()) - want.begin());
+            EXPECT_EQ(int(std::max_element(got.begin(), got.end()) - got.begin()), top);
+            EXPECT_EQ(got[top], want[top]);
+            for (int i : {top - 1, top + 1}) {
+                if (i >= 0 && i <= n) {
+                    EXPECT_EQ(got[i], want[i]) << "neighbour " << i;
+                }
+            }
             // Every sample searched over the whole surface on its own agrees on the largest gap.
             double whole = 0, u, v, g;
             for (int i = 0; i <= n; i++) {
@@ -303,35 +262,5 @@ TEST(SeededSurfaceSearch, WithinATolerancePointsAreToldAsTheWholeSearchTellsThem
         kv::surface_uv_near(c.s, p, c.u * 0.98, c.v * 0.98 + 0.01, tol, u, v, near);
         EXPECT_EQ(near > tol, whole > tol) << near << " " << whole;
         EXPECT_NEAR(near, whole, 1e-3 * tol);
-    }
-}
-
-TEST(CurvePointGaps, AlongACornerKnotLineAsWhenEverySampleIsSearched)
-{
-    // A 20 mm surface, whose seeded searches do step, with a crease along its knot u = 1: seeded
-    // from a point on that line (or on its edge u = 0), the library searches the whole surface.
-    const double a = 2e-2;
-    Handle(Geom_BSplineSurface) s = creased(a);
-    ASSERT_FALSE(kv::seeded_search_never_steps(s));
-    auto along = [&](double u, double lift0, double lift1, double bump) {
-        return lifted_line(s, true, u, 0.95, {lift0, lift1, bump, 3});
-    };
-    struct Case {
-        const char *what;
-        Handle(Geom_Curve) c;
-    } cases[] = {
-        {"on the crease", along(1, 0, 0, 0)},
-        {"a uniform 1e-6 m off the crease", along(1, 1e-6, 1e-6, 0)},
-        {"rising from 1e-7 to 1e-5 m off the crease", along(1, 1e-7, 1e-5, 0)},
-        {"waving about 5e-7 m off the edge u = 0", along(0, 5e-7, 5e-7, 3e-7)},
-        // Beside the crease, not on it: the library's own steps are taken there.
-        {"a uniform 1e-6 m off beside the crease", along(0.6, 1e-6, 1e-6, 0)},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        for (int n : {16, 32}) {
-            SCOPED_TRACE(n);
-            expect_as_chained(c.c, s, n);
-        }
     }
 }

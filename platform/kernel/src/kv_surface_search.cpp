@@ -12,7 +12,6 @@
 #include "kv_model.hpp"
 
 #include <GeomAdaptor_Surface.hxx>
-#include <Geom_BSplineSurface.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 
 #include <algorithm>
@@ -53,10 +52,6 @@ struct Searched {
     Handle(ShapeAnalysis_Surface) analysis;
     bool closed = false;     // its points are found in closed form, without a grid
     bool whole_only = false; // its seeded searches always search the whole surface
-    // Knots along u and along v of a B-surface with a corner along a knot line (C0 that way):
-    // the library's seeded search from a seed within 1e-7 of one of them searches the whole
-    // surface.
-    std::vector<double> corner_knots[2];
     std::unordered_map<Asked, Found, AskedHash> found;
 };
 
@@ -97,30 +92,6 @@ bool closed_form(const Handle(Geom_Surface) & s)
     }
 }
 
-// The knots of a B-surface along each direction in which it is only C0 (none in the others).
-void corner_knots(const Handle(Geom_Surface) & s, std::vector<double> *knots)
-{
-    GeomAdaptor_Surface a(s);
-    if (a.GetType() != GeomAbs_BSplineSurface) return;
-    const Handle(Geom_BSplineSurface) &b = a.BSpline();
-    if (a.UContinuity() == GeomAbs_C0)
-        for (int k = b->FirstUKnotIndex(); k <= b->LastUKnotIndex(); k++)
-            knots[0].push_back(b->UKnot(k));
-    if (a.VContinuity() == GeomAbs_C0)
-        for (int k = b->FirstVKnotIndex(); k <= b->LastVKnotIndex(); k++)
-            knots[1].push_back(b->VKnot(k));
-}
-
-// Whether (u, v) lies within near of a corner knot of the surface along u or along v.
-bool at_corner_knot(const Searched &c, double u, double v, double near)
-{
-    for (double k : c.corner_knots[0])
-        if (std::abs(k - u) < near) return true;
-    for (double k : c.corner_knots[1])
-        if (std::abs(k - v) < near) return true;
-    return false;
-}
-
 // Surfaces kept at most between two bodies (searches made outside any body's build add up).
 constexpr size_t SURFACE_CAP = 1024;
 
@@ -136,7 +107,6 @@ Searched &searched(const Handle(Geom_Surface) & s)
         c.surface = s;
         c.closed = closed_form(s);
         c.whole_only = seeded_search_never_steps(s);
-        corner_knots(s, c.corner_knots);
     }
     return c;
 }
@@ -251,57 +221,45 @@ bool surface_uv_near(const Handle(Geom_Surface) & s, const gp_Pnt &p, double su,
 
 namespace {
 
-// Seeded gaps where every sample's local search is a whole-surface search, and so gives the same
-// answer from any seed: on a surface whose local searches never step, or (on_knots) along a
-// corner knot line, where each sample's seed (the answer before) lies within 1e-7 of a corner
-// knot. The samples whose local foot leaves them clearly below the largest gap searched (by
-// BELOW_TOP and ON_SURFACE, over which the whole search's own round-off never goes) are given
-// their foot's distance, below the largest; every other sample, and the largest one's
-// neighbours, is searched, so the largest, where it lies and its neighbours come out as
-// searching every sample gives them. Along a knot line a left-out sample's answer is taken to
-// lie at its foot, which must be on the knot line to 1e-9; false, with d unfinished, where a
-// foot or a searched answer leaves the knot line.
-bool top_point_gaps(Searched &c, const gp_Pnt *p, int n, double *d, bool on_knots)
+// Seeded gaps on a surface whose local searches all search the whole surface, and so give the
+// same answer from any seed: the samples whose local foot leaves them clearly below the largest
+// gap searched (by BELOW_TOP and ON_SURFACE, over which the whole search's own round-off never
+// goes) are given their foot's distance, below the largest; every other sample, and the largest
+// one's neighbours, is searched, so the largest, where it lies and its neighbours come out as
+// searching every sample gives them.
+void top_point_gaps(const Handle(Geom_Surface) & s, const gp_Pnt *p, int n, double *d)
 {
-    const Handle(Geom_Surface) &s = c.surface;
     std::vector<double> foot(n + 1, HUGE_VAL);
     std::vector<int> order;
     std::vector<char> settled(n + 1, 0); // d holds its answer
     double u, v, fu, fv;
     surface_uv(s, p[0], u, v, d[0]);
     settled[0] = 1;
-    if (on_knots && !at_corner_knot(c, u, v, 1e-7)) return false;
     for (int i = 1; i <= n; i++) {
         if (surface_foot(s, p[i], u, v, fu, fv, foot[i])) {
             u = fu;
             v = fv;
-        } else if (on_knots) {
-            return false;
         }
-        if (on_knots && i < n && !at_corner_knot(c, u, v, 1e-9)) return false;
         d[i] = foot[i];
         order.push_back(i);
     }
     std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return foot[x] > foot[y]; });
     auto exact = [&](int i) {
-        const Found f = search(s, SEEDLESS, p[i], ON_SURFACE);
-        d[i] = f.gap;
+        d[i] = search(s, SEEDLESS, p[i], ON_SURFACE).gap;
         settled[i] = 1;
-        return !on_knots || i == n || at_corner_knot(c, f.u, f.v, 1e-7);
     };
     double top = d[0];
     for (int i : order) {
         if (foot[i] < top * (1 - BELOW_TOP) - ON_SURFACE) break;
-        if (!exact(i)) return false;
+        exact(i);
         top = std::max(top, d[i]);
     }
     // The largest and its neighbours are searched (again, should a neighbour come out larger).
     for (int at = -1; at != int(std::max_element(d, d + n + 1) - d);) {
         at = int(std::max_element(d, d + n + 1) - d);
         for (int i : {at - 1, at + 1})
-            if (i > 0 && i <= n && !settled[i] && !exact(i)) return false;
+            if (i > 0 && i <= n && !settled[i]) exact(i);
     }
-    return true;
 }
 
 } // namespace
@@ -311,12 +269,7 @@ void curve_point_gaps(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) &
 {
     std::vector<gp_Pnt> p(n + 1);
     for (int i = 0; i <= n; i++) p[i] = c->Value(a + (b - a) * i / n);
-    if (seeded) {
-        Searched &sc = searched(s);
-        if (sc.whole_only && top_point_gaps(sc, p.data(), n, d, false)) return;
-        const bool corners = !sc.corner_knots[0].empty() || !sc.corner_knots[1].empty();
-        if (!sc.whole_only && corners && top_point_gaps(sc, p.data(), n, d, true)) return;
-    }
+    if (seeded && searched(s).whole_only) return top_point_gaps(s, p.data(), n, d);
     double u = 0, v = 0;
     for (int i = 0; i <= n; i++) {
         if (i > 0 && seeded)
