@@ -2,7 +2,10 @@
 // exact distance finds within the gap, and should be said of faces clearly apart, for every kind
 // of surface and edge curve it bounds.
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRep_Builder.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepOffsetAPI_MakeOffsetShape.hxx>
@@ -13,8 +16,15 @@
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <GC_MakeArcOfCircle.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Pln.hxx>
 #include <GeomAPI_PointsToBSpline.hxx>
+#include <GeomConvert.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Geom_BSplineCurve.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_SphericalSurface.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -29,7 +39,8 @@
 #include <vector>
 
 namespace kv {
-bool faces_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap, int splits = 4000);
+bool faces_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap, int splits = 4000,
+                 int classify_cost = 0);
 void near_face_pairs(const std::vector<TopoDS_Face> &faces, double gap,
                      const std::unordered_set<uint64_t> &skip, std::vector<bool> &meshed,
                      std::unordered_set<uint64_t> &near,
@@ -154,6 +165,116 @@ TEST(FaceProximity, CloseButSeparateCurvedFacesAreShownApart)
         BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(2.41, 0, 0), gp_Dir(0, 0, 1)), 1.0, 0.2).Shape())[0];
     EXPECT_TRUE(kv::faces_apart(t1, t2, 1e-3));
     EXPECT_FALSE(kv::faces_apart(t1, t2, 0.02));
+}
+
+namespace {
+
+// A flat face (z = 0) within the polygon through the corners, with a round hole of the given
+// radius about the given centre when the radius is above 0.
+TopoDS_Face flat_face(const std::vector<gp_Pnt> &corners, gp_Pnt centre = gp_Pnt(), double hole = 0)
+{
+    BRepBuilderAPI_MakePolygon outline;
+    for (const gp_Pnt &p : corners) outline.Add(p);
+    outline.Close();
+    BRepBuilderAPI_MakeFace face(outline.Wire(), true);
+    if (hole > 0) {
+        // Clockwise seen from above, as a hole runs.
+        gp_Circ c(gp_Ax2(centre, gp_Dir(0, 0, -1)), hole);
+        face.Add(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(c).Edge()).Wire());
+    }
+    return face.Face();
+}
+
+TopoDS_Face nurbs(const TopoDS_Face &f)
+{
+    return TopoDS::Face(BRepBuilderAPI_NurbsConvert(f).Shape());
+}
+
+// The B-surface form (rational, one knot span each way) of the patch of a unit sphere about
+// (x, 0, 0) that faces along +x (or -x, back) from its equator up to 60 degrees.
+TopoDS_Face sphere_patch(double x, bool back)
+{
+    double u = back ? M_PI : 0;
+    Handle(Geom_Surface) s = new Geom_RectangularTrimmedSurface(
+        new Geom_SphericalSurface(gp_Ax3(gp_Pnt(x, 0, 0), gp_Dir(0, 0, 1)), 1.0), u - M_PI / 4,
+        u + M_PI / 4, 0, M_PI / 3);
+    Handle(Geom_Surface) b = GeomConvert::SurfaceToBSplineSurface(s);
+    return BRepBuilderAPI_MakeFace(b, 1e-7).Face();
+}
+
+TopoDS_Face shifted(const TopoDS_Face &f, double dx)
+{
+    gp_Trsf move;
+    move.SetTranslation(gp_Vec(dx, 0, 0));
+    return TopoDS::Face(f.Moved(TopLoc_Location(move)));
+}
+
+} // namespace
+
+TEST(FaceProximity, FacesWithinEachOthersBoxesAreBoundedByTheirBoundaries)
+{
+    // Faces that lie in the box of each other's surface: a square in the notch of an L-shaped
+    // face of the same plane (also as B-surfaces), a disc in the hole of a plate; and two
+    // B-surfaces of one knot span, whose poles' boxes overlap. The faces are shown apart at a
+    // gap below their distance, and never at one above it.
+    TopoDS_Face ell = flat_face({gp_Pnt(0, 0, 0), gp_Pnt(2, 0, 0), gp_Pnt(2, 1, 0), gp_Pnt(1, 1, 0),
+                                 gp_Pnt(1, 2, 0), gp_Pnt(0, 2, 0)});
+    TopoDS_Face notch =
+        flat_face({gp_Pnt(1.1, 1.1, 0), gp_Pnt(2, 1.1, 0), gp_Pnt(2, 2, 0), gp_Pnt(1.1, 2, 0)});
+    TopoDS_Face plate =
+        flat_face({gp_Pnt(-1, -1, 0), gp_Pnt(1, -1, 0), gp_Pnt(1, 1, 0), gp_Pnt(-1, 1, 0)},
+                  gp_Pnt(0, 0, 0), 0.5);
+    TopoDS_Face disc =
+        BRepBuilderAPI_MakeFace(
+            gp_Pln(),
+            BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(), 0.4)).Edge()).Wire())
+            .Face();
+    struct Case {
+        const char *name;
+        TopoDS_Face a, b;
+        double apart_at, not_apart_at; // gaps below and above the faces' distance
+    };
+    const Case cases[] = {
+        {"notch", ell, notch, 0.05, 0.15},
+        {"disc in hole", plate, disc, 0.02, 0.15},
+        {"B-surface notch", nurbs(ell), nurbs(notch), 0.05, 0.15},
+        {"sphere patches", sphere_patch(0, false), sphere_patch(2.1, true), 0.02, 0.15},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        double d = distance(c.a, c.b);
+        ASSERT_GT(d, c.apart_at);
+        ASSERT_LT(d, c.not_apart_at);
+        EXPECT_TRUE(kv::faces_apart(c.a, c.b, c.apart_at));
+        EXPECT_FALSE(kv::faces_apart(c.a, c.b, c.not_apart_at));
+        // Moved nearer, into and across the other: apart only when the distance says so.
+        for (double dx : {-0.15, -0.04, 0.02, 0.15})
+            for (double gap : {0.01, 0.05}) {
+                TopoDS_Face moved = shifted(c.b, dx);
+                if (kv::faces_apart(c.a, moved, gap)) {
+                    EXPECT_GT(distance(c.a, moved), gap) << "moved by " << dx << ", gap " << gap;
+                }
+            }
+    }
+}
+
+TEST(FaceProximity, AFaceWhoseLoopIsOpenIsBoundedByItsWholeSurface)
+{
+    // The L-shaped face with one edge of its loop left out: which side of its boundary a point
+    // lies on is no longer sure, so the square in the notch is not shown apart from it.
+    std::vector<gp_Pnt> corners = {gp_Pnt(0, 0, 0), gp_Pnt(2, 0, 0), gp_Pnt(2, 1, 0),
+                                   gp_Pnt(1, 1, 0), gp_Pnt(1, 2, 0), gp_Pnt(0, 2, 0)};
+    BRepBuilderAPI_MakeWire open;
+    for (size_t i = 0; i + 1 < corners.size(); i++)
+        open.Add(BRepBuilderAPI_MakeEdge(corners[i], corners[i + 1]).Edge());
+    TopoDS_Face ell;
+    BRep_Builder build;
+    build.MakeFace(ell, new Geom_Plane(gp_Pln()), 1e-7);
+    build.Add(ell, open.Wire());
+    TopoDS_Face notch =
+        flat_face({gp_Pnt(1.1, 1.1, 0), gp_Pnt(2, 1.1, 0), gp_Pnt(2, 2, 0), gp_Pnt(1.1, 2, 0)});
+    EXPECT_TRUE(kv::faces_apart(flat_face(corners), notch, 0.02));
+    EXPECT_FALSE(kv::faces_apart(ell, notch, 0.02));
 }
 
 namespace {

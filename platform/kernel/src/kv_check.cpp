@@ -481,8 +481,9 @@ std::vector<FacePair> boxed_pairs(const Parts& p, const std::vector<Boxed>& boxe
 }
 
 // How far safe bounds of two faces are refined before a pair is left to the triangulations:
-// most pairs that are apart show it within a few splits.
-constexpr int QUICK_SPLITS = 64;
+// most pairs that are apart show it within a few hundred splits. A point classified against a
+// face counts as many splits, as it costs as much on faces of many curved edges.
+constexpr int QUICK_SPLITS = 2000, QUICK_CLASSIFY_COST = 50;
 
 // Faces that cut through one another (16608). Faces that share a vertex meet along their
 // common boundary by construction and are not compared; any other two faces whose boxes
@@ -503,7 +504,7 @@ void face_face_faults(Checker& ck, const Parts& p, ShapeMap& map) {
     std::vector<FacePair> pairs;
     std::unordered_set<uint64_t> keys;
     for (const FacePair& fp : boxed_pairs(p, boxed, adjacent))
-      if (!faces_apart(shapes[fp.a], shapes[fp.b], fp.gap, QUICK_SPLITS)) pairs.push_back(fp), keys.insert(fp.key());
+      if (!faces_apart(shapes[fp.a], shapes[fp.b], fp.gap, QUICK_SPLITS, QUICK_CLASSIFY_COST)) pairs.push_back(fp), keys.insert(fp.key());
     if (pairs.empty()) return;
     std::vector<bool> meshed;
     std::unordered_set<uint64_t> near;

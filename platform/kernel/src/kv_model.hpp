@@ -259,8 +259,10 @@ Handle(Geom2d_Curve) other_side_of_seam(const Handle(Geom_Surface) & surface,
 // The shape of a sheet body's shells: the shell itself, or a compound of them.
 TopoDS_Shape sheet_shape(const std::vector<TopoDS_Shell> &shells);
 // True when the two faces are certainly farther apart than gap (a safe bound of each, refined
-// at most splits times); false when that cannot be shown and the distance must be measured.
-bool faces_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap, int splits = 4000);
+// at most splits times, each point classified against a face counting as classify_cost splits);
+// false when that cannot be shown and the distance must be measured.
+bool faces_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap, int splits = 4000,
+                 int classify_cost = 0);
 // Pairs of faces (indices, the lower in the high word) that may come within gap of one another,
 // from triangulations of the faces, leaving out the pairs of skip; meshed tells the faces that
 // took part (an unmeshed face's pairs are not told). With among, only those pairs are looked

@@ -1,17 +1,20 @@
 // Whether two faces are certainly farther apart than a gap, from boxes that are known to hold
 // every point of each face: the surface over the face's parameter box, its edges' curves and
 // its vertices. A box pair that is not clear apart is split (the larger piece in two) until the
-// pieces clear or a budget runs out. A "yes" is certain; a "no" only means the exact distance
-// must be measured.
+// pieces clear or a budget runs out. A piece of surface whose parameter box lies wholly outside
+// the face's boundary is no part of the face and is dropped. A "yes" is certain; a "no" only
+// means the exact distance must be measured.
 //
 // The boxes are safe bounds, never samples: a line's or a plane's from its ends or corners, a
-// B-curve's or B-surface's from the poles of the knot spans it covers (a NURBS lies in the hull
-// of those poles), circles, cones, spheres and tori from the chord or corners of the piece grown
+// B-curve's or B-surface's from the poles of the knot spans it covers, or over a span or two
+// from the poles of the curve or surface cut down to the piece (a NURBS lies in the hull of its
+// poles), circles, cones, spheres and tori from the chord or corners of the piece grown
 // by what the largest second derivative lets the piece bend away from them. Geometry with no
 // such bound (offset curves, spun surfaces ...) gives "no".
 #include "kv_model.hpp"
 
 #include <BRepBndLib.hxx>
+#include <BRepClass_FaceClassifier.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
@@ -44,6 +47,7 @@
 #include <Precision.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopoDS_Wire.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
@@ -125,10 +129,70 @@ struct Piece {
     Box box;
     double extra = 0; // how far the box reaches beyond the geometry's bound (tolerance, rounding)
     bool can_split = false;
+    int halves = -1;      // where its two halves stand among the face's pieces once split (-2: none)
+    signed char out = -1; // a surface piece: 1 wholly outside the face, 2 wholly inside, 0 across
+                          // its boundary, -1 not yet known
 };
 
+// A piece of a face's boundary in its parameter space, with a safe box of it.
+struct Rim {
+    Handle(Geom2d_Curve) pc;
+    double t0, t1;
+    Bnd_Box2d box;
+    int halves = -1; // where its two halves stand among the rims once split (-2: none)
+};
+
+// A face, its pieces (the halves of those split among them) and its boundary in parameters: the
+// first rims are its boundary curves, the rest their halves.
+struct FaceBounds {
+    TopoDS_Face face;
+    std::vector<Piece> pieces;
+    std::vector<Rim> rims;
+    size_t curves = 0;
+    double du = 0, dv = 0; // how far the face classifier may accept points beyond the boundary
+    int classified = 0;    // points classified against the face
+    bool closed = false;   // every loop closes in parameters, so that points can be classified
+};
+
+// A range of at least the given share of [a0, a1] that holds [t0, t1], within [a0, a1]: a range
+// too short to cut a B-spline down to is widened about its middle.
+void widen(double &t0, double &t1, double a0, double a1, double share)
+{
+    double least = share * (a1 - a0);
+    if (t1 - t0 >= least) return;
+    double mid = (t0 + t1) / 2;
+    t0 = std::max(a0, mid - least / 2);
+    t1 = std::min(a1, t0 + least);
+    t0 = std::max(a0, t1 - least);
+}
+
+// The shortest share of its knot range a B-spline is cut down to.
+constexpr double LEAST_CUT = 1e-7;
+
+// The box of the poles of a B-curve cut down to [t0, t1] within its bounds (or to a little more,
+// when that is too short): a NURBS lies in the hull of its poles. False when the range reaches
+// beyond the bounds or the cut fails.
+bool curve_segment_box(const Handle(Geom_BSplineCurve) & bs, double t0, double t1, Box &b,
+                       Handle(Geom_Curve) * cut_out)
+{
+    if (t0 > t1) std::swap(t0, t1);
+    double a0 = bs->FirstParameter(), a1 = bs->LastParameter();
+    if (t0 < a0 || t1 > a1) return false;
+    widen(t0, t1, a0, a1, LEAST_CUT);
+    try {
+        Handle(Geom_BSplineCurve) cut = Handle(Geom_BSplineCurve)::DownCast(bs->Copy());
+        cut->Segment(t0, t1);
+        for (int i = 1; i <= cut->NbPoles(); i++) b.add(cut->Pole(i).XYZ());
+        if (cut_out) *cut_out = cut;
+        return true;
+    } catch (const Standard_Failure &) {
+        return false;
+    }
+}
+
 // A safe box of a curve over [t0, t1]; false when the curve's kind has none.
-bool curve_box(const Handle(Geom_Curve) & c, double t0, double t1, Box &b, bool &splittable)
+bool curve_box(const Handle(Geom_Curve) & c, double t0, double t1, Box &b, bool &splittable,
+               Handle(Geom_Curve) *cut = nullptr)
 {
     splittable = true;
     if (Handle(Geom_TrimmedCurve) tc = Handle(Geom_TrimmedCurve)::DownCast(c); !tc.IsNull())
@@ -157,8 +221,14 @@ bool curve_box(const Handle(Geom_Curve) & c, double t0, double t1, Box &b, bool 
         if (!pole_range(bs->KnotSequence(), bs->Degree(), bs->NbPoles(), std::min(t0, t1),
                         std::max(t0, t1), first, last))
             return false;
-        for (int i = first; i <= last; i++) b.add(bs->Pole(i).XYZ());
+        // Over a span or two, the poles of the spans no longer shrink with the piece: those of
+        // the curve cut down to it do.
         splittable = last - first > bs->Degree();
+        if (last - first <= bs->Degree() + 1 && curve_segment_box(bs, t0, t1, b, cut)) {
+            splittable = true;
+            return true;
+        }
+        for (int i = first; i <= last; i++) b.add(bs->Pole(i).XYZ());
         return true;
     }
     return false;
@@ -192,9 +262,35 @@ bool surface_bends(const Handle(Geom_Surface) & s, double v0, double v1, double 
     return false;
 }
 
+// The box of the poles of a B-surface cut down to a parameter box within its bounds (or to a
+// little more, when that is too small): a NURBS lies in the hull of its poles. False when the box
+// reaches beyond the bounds or the cut fails.
+bool segment_box(const Handle(Geom_BSplineSurface) & bs, double u0, double u1, double v0,
+                 double v1, Box &b, Handle(Geom_Surface) * cut_out)
+{
+    double a0, a1, b0, b1;
+    bs->Bounds(a0, a1, b0, b1);
+    if (u0 < a0 || u1 > a1 || v0 < b0 || v1 > b1) return false;
+    widen(u0, u1, a0, a1, LEAST_CUT);
+    widen(v0, v1, b0, b1, LEAST_CUT);
+    try {
+        Handle(Geom_BSplineSurface) cut = Handle(Geom_BSplineSurface)::DownCast(bs->Copy());
+        cut->Segment(u0, u1, v0, v1);
+        const TColgp_Array2OfPnt &poles = cut->Poles();
+        for (int i = poles.LowerRow(); i <= poles.UpperRow(); i++)
+            for (int j = poles.LowerCol(); j <= poles.UpperCol(); j++) b.add(poles(i, j).XYZ());
+        if (cut_out) *cut_out = cut;
+        return true;
+    } catch (const Standard_Failure &) {
+        return false;
+    }
+}
+
 // A safe box of a surface over a parameter box; false when the surface's kind has none.
+// With cut, a B-surface's piece bounded by the poles of the surface cut down to it gives that
+// cut-down surface, on which its own pieces are bounded more cheaply.
 bool surface_box(const Handle(Geom_Surface) & s, double u0, double u1, double v0, double v1, Box &b,
-                 bool &splittable)
+                 bool &splittable, Handle(Geom_Surface) *cut = nullptr)
 {
     splittable = true;
     if (Handle(Geom_RectangularTrimmedSurface) ts =
@@ -204,7 +300,7 @@ bool surface_box(const Handle(Geom_Surface) & s, double u0, double u1, double v0
     if (!Handle(Geom_Plane)::DownCast(s).IsNull()) {
         for (double u : {u0, u1})
             for (double v : {v0, v1}) b.add(s->Value(u, v).XYZ());
-        splittable = false;
+        // Exact already, but halves may be found outside the face.
         return true;
     }
     if (Handle(Geom_OffsetSurface) os = Handle(Geom_OffsetSurface)::DownCast(s); !os.IsNull()) {
@@ -235,9 +331,16 @@ bool surface_box(const Handle(Geom_Surface) & s, double u0, double u1, double v0
         if (!pole_range(uk, bs->UDegree(), bs->NbUPoles(), u0, u1, i0, i1) ||
             !pole_range(vk, bs->VDegree(), bs->NbVPoles(), v0, v1, j0, j1))
             return false;
+        splittable = i1 - i0 > bs->UDegree() || j1 - j0 > bs->VDegree();
+        // Over a span or two along u or v, the poles of the spans no longer shrink with the
+        // piece that way: those of the surface cut down to the piece do.
+        if ((i1 - i0 <= bs->UDegree() + 1 || j1 - j0 <= bs->VDegree() + 1) &&
+            segment_box(bs, u0, u1, v0, v1, b, cut)) {
+            splittable = true;
+            return true;
+        }
         for (int i = i0; i <= i1; i++)
             for (int j = j0; j <= j1; j++) b.add(bs->Pole(i, j).XYZ());
-        splittable = i1 - i0 > bs->UDegree() || j1 - j0 > bs->VDegree();
         return true;
     }
     // The patch lies within (du^2 muu + dv^2 mvv) / 8 of the bilinear patch through its corners
@@ -265,9 +368,35 @@ bool pcurve_box(const Handle(Geom2d_Curve) & c, double t0, double t1, Bnd_Box2d 
     return !b.IsVoid();
 }
 
-// The pieces of a face with their boxes; false when some part of it has no safe box.
-bool face_pieces(const TopoDS_Face &F, double margin, std::vector<Piece> &out)
+// Whether each loop of the face closes in its parameter space: every parameter curve ends
+// within tol of where another starts (a loop with a gap would let a point's side depend on the
+// way it is looked at from).
+bool loops_closed(const TopoDS_Face &F, double tol)
 {
+    for (TopExp_Explorer wx(F, TopAbs_WIRE); wx.More(); wx.Next()) {
+        std::vector<gp_Pnt2d> starts, ends;
+        for (TopExp_Explorer ex(wx.Current(), TopAbs_EDGE); ex.More(); ex.Next()) {
+            const TopoDS_Edge &E = TopoDS::Edge(ex.Current());
+            double f, l;
+            Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(E, F, f, l);
+            if (pc.IsNull()) return false;
+            bool back = E.Orientation() == TopAbs_REVERSED;
+            starts.push_back(pc->Value(back ? l : f));
+            ends.push_back(pc->Value(back ? f : l));
+        }
+        for (const gp_Pnt2d &e : ends)
+            if (std::none_of(starts.begin(), starts.end(),
+                             [&](const gp_Pnt2d &s) { return s.Distance(e) <= tol; }))
+                return false;
+    }
+    return true;
+}
+
+// The pieces of a face with their boxes; false when some part of it has no safe box.
+bool face_pieces(const TopoDS_Face &F, double margin, FaceBounds &fb)
+{
+    fb.face = F;
+    std::vector<Piece> &out = fb.pieces;
     out.clear();
     Handle(Geom_Surface) s = BRep_Tool::Surface(F);
     if (s.IsNull()) return false;
@@ -281,7 +410,10 @@ bool face_pieces(const TopoDS_Face &F, double margin, std::vector<Piece> &out)
             double f, l;
             Handle(Geom2d_Curve) pc =
                 BRep_Tool::CurveOnSurface(TopoDS::Edge(E.Oriented(o)), F, f, l);
-            if (pc.IsNull() || !pcurve_box(pc, f, l, uv)) return false;
+            Rim r{pc, f, l, Bnd_Box2d()};
+            if (pc.IsNull() || !pcurve_box(pc, f, l, r.box)) return false;
+            uv.Add(r.box);
+            fb.rims.push_back(std::move(r));
         }
         if (BRep_Tool::Degenerated(E)) continue;
         double f, l;
@@ -303,12 +435,16 @@ bool face_pieces(const TopoDS_Face &F, double margin, std::vector<Piece> &out)
         p.box.grow(p.extra);
         out.push_back(p);
     }
+    fb.curves = fb.rims.size();
     if (uv.IsVoid()) return false;
     double u0, v0, u1, v1;
     uv.Get(u0, v0, u1, v1);
     // The face classifier accepts points a little outside the boundary: the box allows for it.
     double du = 1e-7 * (u1 - u0) + Precision::PConfusion(),
            dv = 1e-7 * (v1 - v0) + Precision::PConfusion();
+    fb.du = du;
+    fb.dv = dv;
+    fb.closed = loops_closed(F, 10 * std::max(du, dv));
     Piece p;
     p.surf = s;
     p.u0 = u0 - du;
@@ -337,6 +473,38 @@ bool face_pieces(const TopoDS_Face &F, double margin, std::vector<Piece> &out)
     return true;
 }
 
+// The B-surface a surface is, or is a trimmed or offset form of; null for other kinds.
+Handle(Geom_BSplineSurface) bspline_under(Handle(Geom_Surface) s)
+{
+    for (;;) {
+        if (Handle(Geom_RectangularTrimmedSurface) ts =
+                Handle(Geom_RectangularTrimmedSurface)::DownCast(s);
+            !ts.IsNull())
+            s = ts->BasisSurface();
+        else if (Handle(Geom_OffsetSurface) os = Handle(Geom_OffsetSurface)::DownCast(s);
+                 !os.IsNull())
+            s = os->BasisSurface();
+        else
+            return Handle(Geom_BSplineSurface)::DownCast(s);
+    }
+}
+
+// Where to cut [t0, t1] along u (or v): the surface's knot inside it nearest the middle, or the
+// middle when it is not a B-surface or has no knot inside.
+double knot_near(const Handle(Geom_Surface) & s, bool along_u, double t0, double t1)
+{
+    double mid = (t0 + t1) / 2, best = mid;
+    Handle(Geom_BSplineSurface) bs = bspline_under(s);
+    if (bs.IsNull()) return mid;
+    const TColStd_Array1OfReal &knots = along_u ? bs->UKnots() : bs->VKnots();
+    for (int i = knots.Lower(); i <= knots.Upper(); i++) {
+        double k = knots(i);
+        if (k > t0 && k < t1 && (best == mid || std::abs(k - mid) < std::abs(best - mid)))
+            best = k;
+    }
+    return best;
+}
+
 // The two halves of a piece, each with its box; false when the piece cannot be split.
 bool split(const Piece &p, Piece &a, Piece &b)
 {
@@ -348,18 +516,26 @@ bool split(const Piece &p, Piece &a, Piece &b)
         gp_Pnt c = p.surf->Value(um, vm);
         double wu = c.Distance(p.surf->Value(p.u1, vm)) + c.Distance(p.surf->Value(p.u0, vm));
         double wv = c.Distance(p.surf->Value(um, p.v1)) + c.Distance(p.surf->Value(um, p.v0));
+        // A B-surface's piece is cut at its knot nearest the middle, so that no half keeps a
+        // sliver of a neighbouring knot span (whose poles would keep its box wide).
         if (wu >= wv)
-            a.u1 = b.u0 = um;
+            a.u1 = b.u0 = knot_near(p.surf, true, p.u0, p.u1);
         else
-            a.v1 = b.v0 = vm;
-        if (!surface_box(a.surf, a.u0, a.u1, a.v0, a.v1, a.box, a.can_split) ||
-            !surface_box(b.surf, b.u0, b.u1, b.v0, b.v1, b.box, b.can_split))
+            a.v1 = b.v0 = knot_near(p.surf, false, p.v0, p.v1);
+        Handle(Geom_Surface) cut_a, cut_b;
+        if (!surface_box(a.surf, a.u0, a.u1, a.v0, a.v1, a.box, a.can_split, &cut_a) ||
+            !surface_box(b.surf, b.u0, b.u1, b.v0, b.v1, b.box, b.can_split, &cut_b))
             return false;
+        if (!cut_a.IsNull()) a.surf = cut_a;
+        if (!cut_b.IsNull()) b.surf = cut_b;
     } else if (!p.curve.IsNull()) {
         a.u1 = b.u0 = (p.u0 + p.u1) / 2;
-        if (!curve_box(a.curve, a.u0, a.u1, a.box, a.can_split) ||
-            !curve_box(b.curve, b.u0, b.u1, b.box, b.can_split))
+        Handle(Geom_Curve) cut_a, cut_b;
+        if (!curve_box(a.curve, a.u0, a.u1, a.box, a.can_split, &cut_a) ||
+            !curve_box(b.curve, b.u0, b.u1, b.box, b.can_split, &cut_b))
             return false;
+        if (!cut_a.IsNull()) a.curve = cut_a;
+        if (!cut_b.IsNull()) b.curve = cut_b;
     } else {
         return false;
     }
@@ -368,42 +544,116 @@ bool split(const Piece &p, Piece &a, Piece &b)
     return true;
 }
 
+// Where the two halves of rim i stand among the face's rims (split once); -1 when they have no
+// safe box.
+int rim_halves(FaceBounds &fb, size_t i)
+{
+    if (fb.rims[i].halves != -1) return fb.rims[i].halves;
+    Rim r = fb.rims[i];
+    double tm = (r.t0 + r.t1) / 2;
+    Rim a{r.pc, r.t0, tm, Bnd_Box2d()}, b{r.pc, tm, r.t1, Bnd_Box2d()};
+    if (!pcurve_box(r.pc, a.t0, a.t1, a.box) || !pcurve_box(r.pc, b.t0, b.t1, b.box))
+        return fb.rims[i].halves = -2, -1;
+    int at = int(fb.rims.size());
+    fb.rims.push_back(std::move(a));
+    fb.rims.push_back(std::move(b));
+    fb.rims[i].halves = at;
+    return at;
+}
+
+// Whether some part of rim i may come into the rectangle, its range halved depth times at most
+// where its box does.
+bool rim_meets(FaceBounds &fb, size_t i, const Bnd_Box2d &rect, int depth)
+{
+    if (fb.rims[i].box.IsOut(rect)) return false;
+    if (depth == 0) return true;
+    int h = rim_halves(fb, i);
+    if (h < 0) return true;
+    return rim_meets(fb, h, rect, depth - 1) || rim_meets(fb, h + 1, rect, depth - 1);
+}
+
+// How often a boundary curve's range is halved to show it clear of a piece.
+constexpr int RIM_DEPTH = 6;
+
+// Where a surface piece lies: wholly outside the face (1), wholly inside (2), or across its
+// boundary or not known (0). When the loops close and no part of the boundary comes into its
+// parameter box (grown by what the classifier accepts beyond the boundary), the whole box lies
+// on the side of its middle.
+signed char piece_side(FaceBounds &fb, const Piece &p)
+{
+    if (!fb.closed) return 0;
+    Bnd_Box2d rect;
+    rect.Update(p.u0 - fb.du, p.v0 - fb.dv, p.u1 + fb.du, p.v1 + fb.dv);
+    for (size_t i = 0; i < fb.curves; i++)
+        if (rim_meets(fb, i, rect, RIM_DEPTH)) return 0;
+    fb.classified++;
+    BRepClass_FaceClassifier where(fb.face, gp_Pnt2d((p.u0 + p.u1) / 2, (p.v0 + p.v1) / 2),
+                                   Precision::PConfusion());
+    return where.State() == TopAbs_OUT ? 1 : where.State() == TopAbs_IN ? 2 : 0;
+}
+
+// Whether piece i of the face is a surface piece wholly outside it (found once; the halves of
+// a piece wholly inside are inside).
+bool outside(FaceBounds &fb, int i)
+{
+    if (fb.pieces[i].surf.IsNull()) return false;
+    if (fb.pieces[i].out < 0) fb.pieces[i].out = piece_side(fb, fb.pieces[i]);
+    return fb.pieces[i].out == 1;
+}
+
+// Where the two halves of piece i stand among the face's pieces (split once); -1 when it cannot
+// be split.
+int halves_of(FaceBounds &fb, int i)
+{
+    if (fb.pieces[i].halves != -1) return fb.pieces[i].halves;
+    Piece x, y;
+    if (!split(fb.pieces[i], x, y)) return fb.pieces[i].halves = -2, -1;
+    x.halves = y.halves = -1;
+    x.out = y.out = fb.pieces[i].out == 2 ? 2 : -1;
+    int at = int(fb.pieces.size());
+    fb.pieces.push_back(std::move(x));
+    fb.pieces.push_back(std::move(y));
+    fb.pieces[i].halves = at;
+    return at;
+}
+
 } // namespace
 
-bool faces_apart(const TopoDS_Face &A, const TopoDS_Face &B, double gap, int splits)
+bool faces_apart(const TopoDS_Face &A, const TopoDS_Face &B, double gap, int splits,
+                 int classify_cost)
 {
     // Every box reaches a hair beyond its geometry's bound and tolerance, against rounding.
-    std::vector<Piece> pa, pb;
-    if (!face_pieces(A, 1e-9, pa) || !face_pieces(B, 1e-9, pb)) return false;
-    struct Pair {
-        Piece a, b;
-    };
-    std::vector<Pair> todo;
-    for (const Piece &a : pa)
-        for (const Piece &b : pb) todo.push_back({a, b});
-    int budget = splits;
+    FaceBounds fa, fb;
+    if (!face_pieces(A, 1e-9, fa) || !face_pieces(B, 1e-9, fb)) return false;
+    std::vector<std::pair<int, int>> todo;
+    for (int a = 0; a < int(fa.pieces.size()); a++)
+        for (int b = 0; b < int(fb.pieces.size()); b++) todo.push_back({a, b});
+    int spent = 0;
     while (!todo.empty()) {
-        Pair pr = std::move(todo.back());
+        auto [i, j] = todo.back();
         todo.pop_back();
-        if (box_distance(pr.a.box, pr.b.box) > gap) continue;
-        if (--budget < 0) return false;
+        if (box_distance(fa.pieces[i].box, fb.pieces[j].box) > gap) continue;
+        if (outside(fa, i) || outside(fb, j)) continue;
+        if (++spent + classify_cost * (fa.classified + fb.classified) > splits) return false;
         // The larger piece that can still be split goes in two.
-        bool split_a = pr.a.can_split && (!pr.b.can_split || pr.a.box.size() >= pr.b.box.size());
-        if (!split_a && !pr.b.can_split) return false;
-        Piece x, y;
-        if (!split(split_a ? pr.a : pr.b, x, y)) return false;
+        const Piece &a = fa.pieces[i], &b = fb.pieces[j];
+        bool split_a = a.can_split && (!b.can_split || a.box.size() >= b.box.size());
+        if (!split_a && !b.can_split) return false;
+        int h = split_a ? halves_of(fa, i) : halves_of(fb, j);
+        if (h < 0) return false;
         if (split_a) {
-            todo.push_back({x, pr.b});
-            todo.push_back({y, pr.b});
+            todo.push_back({h, j});
+            todo.push_back({h + 1, j});
         } else {
-            todo.push_back({pr.a, x});
-            todo.push_back({pr.a, y});
+            todo.push_back({i, h});
+            todo.push_back({i, h + 1});
         }
     }
     return true;
 }
 
 namespace {
+
 
 // Closest distance between segments pq and rs.
 double segment_distance(const gp_XYZ &p, const gp_XYZ &q, const gp_XYZ &r, const gp_XYZ &t)
