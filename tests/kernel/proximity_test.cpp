@@ -13,6 +13,7 @@
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepPrimAPI_MakeRevol.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <GC_MakeArcOfCircle.hxx>
@@ -202,6 +203,20 @@ TopoDS_Face sphere_patch(double x, bool back)
     return BRepBuilderAPI_MakeFace(b, 1e-7).Face();
 }
 
+// A face spun a quarter turn about the z axis from a bulging B-curve profile at radius 1 to
+// 1.05, centred on the +x axis (or turned to face -x and moved by x).
+TopoDS_Face spun_patch(double x, bool back)
+{
+    TColgp_Array1OfPnt pts(1, 3);
+    pts(1) = gp_Pnt(1, 0, 0), pts(2) = gp_Pnt(1.05, 0, 0.3), pts(3) = gp_Pnt(1, 0, 0.6);
+    TopoDS_Edge profile = BRepBuilderAPI_MakeEdge(GeomAPI_PointsToBSpline(pts).Curve());
+    TopoDS_Shape spun = BRepPrimAPI_MakeRevol(profile, gp_Ax1(gp_Pnt(), gp_Dir(0, 0, 1)), M_PI / 2);
+    gp_Trsf turn, move;
+    turn.SetRotation(gp_Ax1(gp_Pnt(), gp_Dir(0, 0, 1)), (back ? M_PI : 0) - M_PI / 4);
+    move.SetTranslation(gp_Vec(x, 0, 0));
+    return TopoDS::Face(faces_of(spun)[0].Moved(TopLoc_Location(move * turn)));
+}
+
 TopoDS_Face shifted(const TopoDS_Face &f, double dx)
 {
     gp_Trsf move;
@@ -214,9 +229,9 @@ TopoDS_Face shifted(const TopoDS_Face &f, double dx)
 TEST(FaceProximity, FacesWithinEachOthersBoxesAreBoundedByTheirBoundaries)
 {
     // Faces that lie in the box of each other's surface: a square in the notch of an L-shaped
-    // face of the same plane (also as B-surfaces), a disc in the hole of a plate; and two
-    // B-surfaces of one knot span, whose poles' boxes overlap. The faces are shown apart at a
-    // gap below their distance, and never at one above it.
+    // face of the same plane (also as B-surfaces), a disc in the hole of a plate; two
+    // B-surfaces of one knot span, whose poles' boxes overlap, and two surfaces of revolution.
+    // The faces are shown apart at a gap below their distance, and never at one above it.
     TopoDS_Face ell = flat_face({gp_Pnt(0, 0, 0), gp_Pnt(2, 0, 0), gp_Pnt(2, 1, 0), gp_Pnt(1, 1, 0),
                                  gp_Pnt(1, 2, 0), gp_Pnt(0, 2, 0)});
     TopoDS_Face notch =
@@ -239,6 +254,7 @@ TEST(FaceProximity, FacesWithinEachOthersBoxesAreBoundedByTheirBoundaries)
         {"disc in hole", plate, disc, 0.02, 0.15},
         {"B-surface notch", nurbs(ell), nurbs(notch), 0.05, 0.15},
         {"sphere patches", sphere_patch(0, false), sphere_patch(2.1, true), 0.02, 0.15},
+        {"spun patches", spun_patch(0, false), spun_patch(2.2, true), 0.02, 0.15},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

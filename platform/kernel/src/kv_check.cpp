@@ -480,10 +480,26 @@ std::vector<FacePair> boxed_pairs(const Parts& p, const std::vector<Boxed>& boxe
   return out;
 }
 
-// How far safe bounds of two faces are refined before a pair is left to the triangulations:
-// most pairs that are apart show it within a few hundred splits. A point classified against a
-// face counts as many splits, as it costs as much on faces of many curved edges.
-constexpr int QUICK_SPLITS = 2000, QUICK_CLASSIFY_COST = 50;
+// How far safe bounds of two faces are refined: before a pair is left to the triangulations
+// (most pairs that are apart show it within a few hundred splits), and for the pairs whose
+// triangles come near. A point classified against a face counts as a few splits, as it costs
+// as much.
+constexpr int QUICK_SPLITS = 700, FULL_SPLITS = 4000, CLASSIFY_COST = 4;
+
+// The pairs that safe bounds do not soon show apart, left to the triangulations. A pair whose
+// faces are both triangulated for other pairs already is left to them without trying.
+std::vector<FacePair> open_pairs(const std::vector<FacePair>& all, const std::vector<TopoDS_Face>& shapes) {
+  std::vector<bool> meshing(shapes.size(), false);
+  std::vector<FacePair> open;
+  for (const FacePair& fp : all) {
+    if (!(meshing[fp.a] && meshing[fp.b]) &&
+        faces_apart(shapes[fp.a], shapes[fp.b], fp.gap, QUICK_SPLITS, CLASSIFY_COST))
+      continue;
+    meshing[fp.a] = meshing[fp.b] = true;
+    open.push_back(fp);
+  }
+  return open;
+}
 
 // Faces that cut through one another (16608). Faces that share a vertex meet along their
 // common boundary by construction and are not compared; any other two faces whose boxes
@@ -491,6 +507,7 @@ constexpr int QUICK_SPLITS = 2000, QUICK_CLASSIFY_COST = 50;
 // soon show apart are done with; the faces of the others are triangulated, and only the pairs
 // whose triangles come near are bounded further and measured.
 void face_face_faults(Checker& ck, const Parts& p, ShapeMap& map) {
+  forget_face_bounds();
   try {
     std::vector<Boxed> boxed;
     std::unordered_set<uint64_t> adjacent;
@@ -501,17 +518,16 @@ void face_face_faults(Checker& ck, const Parts& p, ShapeMap& map) {
       shapes.push_back(TopoDS::Face(map.shapes[b.tag]));
       widest = std::max(widest, b.tol);
     }
-    std::vector<FacePair> pairs;
-    std::unordered_set<uint64_t> keys;
-    for (const FacePair& fp : boxed_pairs(p, boxed, adjacent))
-      if (!faces_apart(shapes[fp.a], shapes[fp.b], fp.gap, QUICK_SPLITS, QUICK_CLASSIFY_COST)) pairs.push_back(fp), keys.insert(fp.key());
+    std::vector<FacePair> pairs = open_pairs(boxed_pairs(p, boxed, adjacent), shapes);
     if (pairs.empty()) return;
+    std::unordered_set<uint64_t> keys;
+    for (const FacePair& fp : pairs) keys.insert(fp.key());
     std::vector<bool> meshed;
     std::unordered_set<uint64_t> near;
     near_face_pairs(shapes, 2 * widest + RESOLUTION, adjacent, meshed, near, &keys);
     for (const FacePair& fp : pairs) {
       if (meshed[fp.a] && meshed[fp.b] && !near.count(fp.key())) continue;
-      if (faces_apart(shapes[fp.a], shapes[fp.b], fp.gap)) continue;
+      if (faces_apart(shapes[fp.a], shapes[fp.b], fp.gap, FULL_SPLITS, CLASSIFY_COST)) continue;
       // Only the smallest distance is wanted.
       BRepExtrema_DistShapeShape dist;
       dist.SetFlag(Extrema_ExtFlag_MIN);
@@ -527,6 +543,7 @@ void face_face_faults(Checker& ck, const Parts& p, ShapeMap& map) {
   } catch (const Standard_Failure&) {
     ck.add({VKX_FAULT_FACE_FACE_CHECK, p.body, {}, {}});
   }
+  forget_face_bounds();
 }
 
 // The face pairs that cut through one another, on the body's kept shape: the triangulations

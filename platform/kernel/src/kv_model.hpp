@@ -263,6 +263,9 @@ TopoDS_Shape sheet_shape(const std::vector<TopoDS_Shell> &shells);
 // false when that cannot be shown and the distance must be measured.
 bool faces_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap, int splits = 4000,
                  int classify_cost = 0);
+// Drops what faces_apart keeps of the faces it was last asked about (their pieces and
+// classifiers), which holds while those faces are unchanged.
+void forget_face_bounds();
 // Pairs of faces (indices, the lower in the high word) that may come within gap of one another,
 // from triangulations of the faces, leaving out the pairs of skip; meshed tells the faces that
 // took part (an unmeshed face's pairs are not told). With among, only those pairs are looked

@@ -9,12 +9,13 @@
 // B-curve's or B-surface's from the poles of the knot spans it covers, or over a span or two
 // from the poles of the curve or surface cut down to the piece (a NURBS lies in the hull of its
 // poles), circles, cones, spheres and tori from the chord or corners of the piece grown
-// by what the largest second derivative lets the piece bend away from them. Geometry with no
-// such bound (offset curves, spun surfaces ...) gives "no".
+// by what the largest second derivative lets the piece bend away from them, surfaces of
+// revolution from their curve's box turned to the ends of the piece and grown likewise. Geometry
+// with no such bound (offset curves ...) gives "no".
 #include "kv_model.hpp"
 
 #include <BRepBndLib.hxx>
-#include <BRepClass_FaceClassifier.hxx>
+#include <BRepTopAdaptor_FClass2d.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
@@ -42,9 +43,11 @@
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
 #include <Geom_SurfaceOfLinearExtrusion.hxx>
+#include <Geom_SurfaceOfRevolution.hxx>
 #include <Geom_ToroidalSurface.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Precision.hxx>
+#include <gp_Lin.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS_Wire.hxx>
@@ -54,6 +57,8 @@
 #include <TopoDS_Vertex.hxx>
 
 #include <algorithm>
+#include <list>
+#include <memory>
 #include <cmath>
 #include <set>
 #include <unordered_map>
@@ -152,6 +157,8 @@ struct FaceBounds {
     double du = 0, dv = 0; // how far the face classifier may accept points beyond the boundary
     int classified = 0;    // points classified against the face
     bool closed = false;   // every loop closes in parameters, so that points can be classified
+    std::unique_ptr<BRepTopAdaptor_FClass2d> classifier; // made on the first point classified
+    size_t roots = 0;      // the face's own pieces, before the halves of those split
 };
 
 // A range of at least the given share of [a0, a1] that holds [t0, t1], within [a0, a1]: a range
@@ -286,6 +293,39 @@ bool segment_box(const Handle(Geom_BSplineSurface) & bs, double u0, double u1, d
     }
 }
 
+// A safe box of a surface of revolution over angles [u0, u1] of its curve over [v0, v1]: each
+// point turns on a circle about the axis, so it lies within (u1 - u0)^2 r / 8 of the chord
+// between its places at u0 and u1 (r at most the curve's box's farthest corner from the axis),
+// and that chord within the box of the curve's box turned to u0 and to u1.
+bool spun_box(const Handle(Geom_SurfaceOfRevolution) & rv, double u0, double u1, double v0,
+              double v1, Box &b)
+{
+    // A face's parameter box may reach a hair beyond its curve's ends, by rounding only: the
+    // box within them, grown by what the curve does that hair beyond.
+    const Handle(Geom_Curve) &curve = rv->BasisCurve();
+    double c0 = curve->FirstParameter(), c1 = curve->LastParameter(), hair = 0;
+    if (!Precision::IsInfinite(c0) && !Precision::IsInfinite(c1)) {
+        double reach = 1e-6 * (c1 - c0) + 1e-9;
+        if (v0 < c0 && v0 > c0 - reach) v0 = c0, hair = 1e-6;
+        if (v1 > c1 && v1 < c1 + reach) v1 = c1, hair = 1e-6;
+    }
+    Box cb;
+    bool curve_splits;
+    if (!curve_box(curve, v0, v1, cb, curve_splits)) return false;
+    const gp_Ax1 axis = rv->Axis();
+    const gp_Lin line(axis);
+    double r = 0;
+    for (int k = 0; k < 8; k++) {
+        gp_Pnt c(k & 1 ? cb.hi[0] : cb.lo[0], k & 2 ? cb.hi[1] : cb.lo[1],
+                 k & 4 ? cb.hi[2] : cb.lo[2]);
+        r = std::max(r, line.Distance(c));
+        for (double u : {u0, u1}) b.add(c.Rotated(axis, u).XYZ());
+    }
+    b.grow((u1 - u0) * (u1 - u0) * r / 8);
+    b.grow(hair * b.size());
+    return true;
+}
+
 // A safe box of a surface over a parameter box; false when the surface's kind has none.
 // With cut, a B-surface's piece bounded by the poles of the surface cut down to it gives that
 // cut-down surface, on which its own pieces are bounded more cheaply.
@@ -308,6 +348,9 @@ bool surface_box(const Handle(Geom_Surface) & s, double u0, double u1, double v0
         b.grow(std::abs(os->Offset()));
         return true;
     }
+    if (Handle(Geom_SurfaceOfRevolution) rv = Handle(Geom_SurfaceOfRevolution)::DownCast(s);
+        !rv.IsNull())
+        return spun_box(rv, u0, u1, v0, v1, b);
     if (Handle(Geom_SurfaceOfLinearExtrusion) ex =
             Handle(Geom_SurfaceOfLinearExtrusion)::DownCast(s);
         !ex.IsNull()) {
@@ -470,6 +513,7 @@ bool face_pieces(const TopoDS_Face &F, double margin, FaceBounds &fb)
     p.extra = margin + BRep_Tool::Tolerance(F);
     p.box.grow(p.extra);
     out.push_back(p);
+    fb.roots = out.size();
     return true;
 }
 
@@ -587,9 +631,12 @@ signed char piece_side(FaceBounds &fb, const Piece &p)
     for (size_t i = 0; i < fb.curves; i++)
         if (rim_meets(fb, i, rect, RIM_DEPTH)) return 0;
     fb.classified++;
-    BRepClass_FaceClassifier where(fb.face, gp_Pnt2d((p.u0 + p.u1) / 2, (p.v0 + p.v1) / 2),
-                                   Precision::PConfusion());
-    return where.State() == TopAbs_OUT ? 1 : where.State() == TopAbs_IN ? 2 : 0;
+    // The classifier tells points near its outline of the boundary by the exact boundary.
+    if (!fb.classifier)
+        fb.classifier = std::make_unique<BRepTopAdaptor_FClass2d>(fb.face, Precision::Confusion());
+    TopAbs_State where = fb.classifier->Perform(
+        gp_Pnt2d((p.u0 + p.u1) / 2, (p.v0 + p.v1) / 2), Standard_False);
+    return where == TopAbs_OUT ? 1 : where == TopAbs_IN ? 2 : 0;
 }
 
 // Whether piece i of the face is a surface piece wholly outside it (found once; the halves of
@@ -619,22 +666,65 @@ int halves_of(FaceBounds &fb, int i)
 
 } // namespace
 
+namespace {
+
+// How many faces' bounds are kept, with the pieces split and the points classified so far: the
+// faces of a body come in many pairs.
+constexpr size_t KEPT_BOUNDS = 8;
+
+// How many pieces a kept face may gather before it starts again from its own.
+constexpr size_t MOST_PIECES = 20000;
+
+// The bounds of a face (null when some part of it has no safe box), kept among those of the
+// faces last asked about.
+std::list<std::pair<FaceBounds, bool>> &kept_bounds()
+{
+    static std::list<std::pair<FaceBounds, bool>> kept;
+    return kept;
+}
+
+FaceBounds *bounds_of(const TopoDS_Face &F)
+{
+    std::list<std::pair<FaceBounds, bool>> &kept = kept_bounds();
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+        if (it->first.face.IsEqual(F)) {
+            if (it->first.pieces.size() > MOST_PIECES) {
+                kept.erase(it);
+                break;
+            }
+            kept.splice(kept.begin(), kept, it);
+            return kept.front().second ? &kept.front().first : nullptr;
+        }
+    kept.emplace_front();
+    // Every box reaches a hair beyond its geometry's bound and tolerance, against rounding.
+    kept.front().second = face_pieces(F, 1e-9, kept.front().first);
+    kept.front().first.face = F;
+    if (kept.size() > KEPT_BOUNDS) kept.pop_back();
+    return kept.front().second ? &kept.front().first : nullptr;
+}
+
+} // namespace
+
+void forget_face_bounds() { kept_bounds().clear(); }
+
 bool faces_apart(const TopoDS_Face &A, const TopoDS_Face &B, double gap, int splits,
                  int classify_cost)
 {
-    // Every box reaches a hair beyond its geometry's bound and tolerance, against rounding.
-    FaceBounds fa, fb;
-    if (!face_pieces(A, 1e-9, fa) || !face_pieces(B, 1e-9, fb)) return false;
+    FaceBounds *pa = bounds_of(A), *pb = pa ? bounds_of(B) : nullptr;
+    if (!pa || !pb) return false;
+    FaceBounds &fa = *pa, &fb = *pb;
+    const int classified = fa.classified + fb.classified;
     std::vector<std::pair<int, int>> todo;
-    for (int a = 0; a < int(fa.pieces.size()); a++)
-        for (int b = 0; b < int(fb.pieces.size()); b++) todo.push_back({a, b});
+    for (int a = 0; a < int(fa.roots); a++)
+        for (int b = 0; b < int(fb.roots); b++) todo.push_back({a, b});
     int spent = 0;
     while (!todo.empty()) {
         auto [i, j] = todo.back();
         todo.pop_back();
         if (box_distance(fa.pieces[i].box, fb.pieces[j].box) > gap) continue;
         if (outside(fa, i) || outside(fb, j)) continue;
-        if (++spent + classify_cost * (fa.classified + fb.classified) > splits) return false;
+        if (++spent + classify_cost * (fa.classified + fb.classified - classified) > splits)
+            return false;
         // The larger piece that can still be split goes in two.
         const Piece &a = fa.pieces[i], &b = fb.pieces[j];
         bool split_a = a.can_split && (!b.can_split || a.box.size() >= b.box.size());
