@@ -171,9 +171,10 @@ struct SchemaLoader {
     std::vector<PendingEntity> pending;
     std::vector<std::pair<TypeDef *, std::string>> pending_defined; // defined: base type text
 
-    static std::vector<std::string_view> words(std::string_view line)
+    // The words of a line into w, which keeps its storage from line to line.
+    static void words(std::string_view line, std::vector<std::string_view> &w)
     {
-        std::vector<std::string_view> w;
+        w.clear();
         size_t i = 0;
         while (i < line.size()) {
             while (i < line.size() && line[i] == ' ') ++i;
@@ -182,7 +183,6 @@ struct SchemaLoader {
             if (j > i) w.push_back(line.substr(i, j - i));
             i = j;
         }
-        return w;
     }
 
     const char *name(std::string_view v) { return intern(v.data(), v.size()); }
@@ -248,8 +248,9 @@ struct SchemaLoader {
             i = j + 1;
         }
         // First pass: named types and entities, so that types can refer forward.
+        std::vector<std::string_view> w;
         for (auto line : lines) {
-            auto w = words(line);
+            words(line, w);
             if (w.empty()) continue;
             if (w[0] == "type") {
                 TypeDef &t = m->type_store.emplace_back();
@@ -288,7 +289,7 @@ struct SchemaLoader {
         EntityDef *cur = nullptr;
         PendingEntity *pe = nullptr;
         for (auto line : lines) {
-            auto w = words(line);
+            words(line, w);
             if (w.empty()) continue;
             if (w[0] == "type" && w[2] == "defined") {
                 size_t k = 3;
