@@ -208,11 +208,12 @@ gp_Pnt point_of_vertex(int32_t v, bool &ok); // a vertex's point; ok false when 
 double edge_length(int32_t edge);
 double edge_surface_gap(int32_t edge, const Adjacency &adj);
 // Distances from a surface of n + 1 evenly spaced points of the piece [a, b] of a curve, ends
-// included, into d. Seeded, each point after the first is searched for from the parameters of
-// the one before and its local answer is kept only when it lies within ON_SURFACE of the surface
-// (else the whole surface is searched): a kept answer is a real point of the surface, so the
-// distance it gives is at most ON_SURFACE, and only where the whole search's is too; every
-// larger distance is the whole search's. Unseeded, every point is searched over the whole surface.
+// included, into d. Seeded, each point after the first is searched for by the modelling
+// library's local search from the parameters of the one before, asked within ON_SURFACE: where
+// its steps converge it keeps its own answer, which can lie farther than ON_SURFACE (up to about
+// 1e-7) and depends on the chain of seeds; where they cannot start or fail (B-surfaces with very
+// small derivatives, as millimetre surfaces held in metres, and seeds on a corner knot line) it
+// searches the whole surface. Unseeded, every point is searched over the whole surface.
 constexpr double ON_SURFACE = 2e-9;
 static_assert(ON_SURFACE < DEFAULT_TOL);
 void curve_point_gaps(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,

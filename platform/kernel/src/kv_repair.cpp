@@ -92,10 +92,8 @@ double edge_length(int32_t edge) {
 // checker holds the curve's ends to the edge's tolerance too), and the largest inner sample is
 // refined at the top of the parabola through it and its neighbours.
 //
-// The samples are seeded (curve_point_gaps): a sample above ON_SURFACE, and the top's two
-// neighbours that the refinement reads, are whole-surface answers, so a gap above ON_SURFACE
-// comes out as the whole searches alone give it, and a smaller one stays below the least
-// tolerance an edge can have (DEFAULT_TOL), which is all the checks and repairs ask of it.
+// The samples are seeded (curve_point_gaps); the top's two neighbours that the refinement
+// reads are searched again over the whole surface where their seeded gap is within ON_SURFACE.
 double curve_surface_gap(const Handle(Geom_Curve)& c, const Handle(Geom_Surface)& s, double a, double b) {
   constexpr int N = 32;
   double d[N + 1], u, v;

@@ -145,7 +145,9 @@ Found whole(Searched &c, const gp_Pnt &p, double precision)
 // largest: the whole search finds the nearest point of the surface, never one much farther.
 constexpr double BELOW_TOP = 1e-3;
 
-// The local search from (su, sv), the whole surface's when it leaves p farther than within.
+// The local search from (su, sv): the library keeps its own answer unless it leaves p farther
+// than within by more than its confusion length (1e-7) or its steps cannot start, and then
+// searches the whole surface.
 // Asked whether p lies within a tolerance of a surface whose local searches all search the whole
 // surface, whatever their seed, a point of the surface that our own steps find well within it
 // is taken as it is: the whole search finds one at least as near, so the answer is the same.
@@ -210,9 +212,10 @@ bool surface_uv(const Handle(Geom_Surface) & s, const gp_Pnt &p, double &u, doub
 }
 
 // Surface parameters of a point found by a local search from the parameters of a point near it
-// (a neighbour along the same edge or face), without the whole surface's search grid. A point
-// the local search leaves farther than within from the surface is searched for over the whole
-// surface, so whether a point lies within that distance is told as surface_uv tells it.
+// (a neighbour along the same edge or face), without the whole surface's search grid where the
+// library's local steps converge; a point they leave farther than within (by more than the
+// library's 1e-7 confusion length), or where they cannot start, is searched for over the whole
+// surface.
 bool surface_uv_near(const Handle(Geom_Surface) & s, const gp_Pnt &p, double su, double sv,
                      double within, double &u, double &v, double &dist)
 {
