@@ -815,7 +815,8 @@ TEST_F(PartFiles, EachSaveOfARunHoldsOnlyItsOwnRows)
         sqlite3_exec(db, "PRAGMA page_size", add, &got, nullptr);
         EXPECT_EQ(got, "1024;");
         got.clear();
-        sqlite3_exec(db, "SELECT CAST(x AS INTEGER) FROM point ORDER BY object", add, &got, nullptr);
+        sqlite3_exec(db, "SELECT CAST(x AS INTEGER) FROM point ORDER BY object", add, &got,
+                     nullptr);
         EXPECT_EQ(got, xs);
         got.clear();
         sqlite3_exec(db, "SELECT count(*) FROM part_info WHERE key='format'", add, &got, nullptr);

@@ -171,8 +171,7 @@ std::string json_array(const int *v, int n)
 void write_layers_and_drafting(sqlite3 *raw, Part *part)
 {
     const int W = QF_ERR_WRITE_FAILED;
-    Stmt layers(raw, "INSERT INTO layer(layer, status) SELECT key + 1, value FROM json_each(?)",
-                W);
+    Stmt layers(raw, "INSERT INTO layer(layer, status) SELECT key + 1, value FROM json_each(?)", W);
     layers.bind(1, json_array(part->layer_status + 1, 256)).run();
     Stmt ints(raw,
               "INSERT INTO drafting(grp, idx, value) SELECT ?, key + 1, value * 1.0 FROM "

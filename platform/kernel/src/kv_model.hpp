@@ -44,7 +44,7 @@ struct AttribFields {
 // A value held behind a pointer, made on its first write and copied with its holder (so a
 // mark's copy of an entity keeps its own).
 template <typename T> class Boxed {
-  public:
+public:
     Boxed() = default;
     Boxed(const Boxed &o) : p(o.p ? std::make_unique<T>(*o.p) : nullptr) {}
     Boxed(Boxed &&) noexcept = default;
@@ -67,7 +67,7 @@ template <typename T> class Boxed {
         return *p;
     }
 
-  private:
+private:
     std::unique_ptr<T> p;
 };
 

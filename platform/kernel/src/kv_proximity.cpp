@@ -134,7 +134,7 @@ struct Piece {
     Box box;
     double extra = 0; // how far the box reaches beyond the geometry's bound (tolerance, rounding)
     bool can_split = false;
-    int halves = -1;      // where its two halves stand among the face's pieces once split (-2: none)
+    int halves = -1; // where its two halves stand among the face's pieces once split (-2: none)
     signed char out = -1; // a surface piece: 1 wholly outside the face, 2 wholly inside, 0 across
                           // its boundary, -1 not yet known
 };
@@ -158,7 +158,7 @@ struct FaceBounds {
     int classified = 0;    // points classified against the face
     bool closed = false;   // every loop closes in parameters, so that points can be classified
     std::unique_ptr<BRepTopAdaptor_FClass2d> classifier; // made on the first point classified
-    size_t roots = 0;      // the face's own pieces, before the halves of those split
+    size_t roots = 0; // the face's own pieces, before the halves of those split
 };
 
 // A range of at least the given share of [a0, a1] that holds [t0, t1], within [a0, a1]: a range
@@ -272,8 +272,8 @@ bool surface_bends(const Handle(Geom_Surface) & s, double v0, double v1, double 
 // The box of the poles of a B-surface cut down to a parameter box within its bounds (or to a
 // little more, when that is too small): a NURBS lies in the hull of its poles. False when the box
 // reaches beyond the bounds or the cut fails.
-bool segment_box(const Handle(Geom_BSplineSurface) & bs, double u0, double u1, double v0,
-                 double v1, Box &b, Handle(Geom_Surface) * cut_out)
+bool segment_box(const Handle(Geom_BSplineSurface) & bs, double u0, double u1, double v0, double v1,
+                 Box &b, Handle(Geom_Surface) * cut_out)
 {
     double a0, a1, b0, b1;
     bs->Bounds(a0, a1, b0, b1);
@@ -543,8 +543,7 @@ double knot_near(const Handle(Geom_Surface) & s, bool along_u, double t0, double
     const TColStd_Array1OfReal &knots = along_u ? bs->UKnots() : bs->VKnots();
     for (int i = knots.Lower(); i <= knots.Upper(); i++) {
         double k = knots(i);
-        if (k > t0 && k < t1 && (best == mid || std::abs(k - mid) < std::abs(best - mid)))
-            best = k;
+        if (k > t0 && k < t1 && (best == mid || std::abs(k - mid) < std::abs(best - mid))) best = k;
     }
     return best;
 }
@@ -634,8 +633,8 @@ signed char piece_side(FaceBounds &fb, const Piece &p)
     // The classifier tells points near its outline of the boundary by the exact boundary.
     if (!fb.classifier)
         fb.classifier = std::make_unique<BRepTopAdaptor_FClass2d>(fb.face, Precision::Confusion());
-    TopAbs_State where = fb.classifier->Perform(
-        gp_Pnt2d((p.u0 + p.u1) / 2, (p.v0 + p.v1) / 2), Standard_False);
+    TopAbs_State where =
+        fb.classifier->Perform(gp_Pnt2d((p.u0 + p.u1) / 2, (p.v0 + p.v1) / 2), Standard_False);
     return where == TopAbs_OUT ? 1 : where == TopAbs_IN ? 2 : 0;
 }
 
@@ -743,7 +742,6 @@ bool faces_apart(const TopoDS_Face &A, const TopoDS_Face &B, double gap, int spl
 }
 
 namespace {
-
 
 // Closest distance between segments pq and rs.
 double segment_distance(const gp_XYZ &p, const gp_XYZ &q, const gp_XYZ &r, const gp_XYZ &t)
