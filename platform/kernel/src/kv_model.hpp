@@ -218,6 +218,13 @@ constexpr double ON_SURFACE = 2e-9;
 static_assert(ON_SURFACE < DEFAULT_TOL);
 void curve_point_gaps(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
                       double b, int n, bool seeded, double *d);
+// Largest distance of the piece [a, b] of a curve from a surface: measured, or as measured before
+// on a curve and surface with the same values.
+double curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
+                         double b);
+double measure_curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s,
+                                 double a, double b);
+bool surface_answers_plain(const Handle(Geom_Surface) & s);
 double vertex_curve_gap(int32_t v, int32_t edge);
 double vertex_surface_gap(int32_t v, const Adjacency &adj);
 double needed_tolerance(int32_t topol, const Adjacency &adj);

@@ -94,7 +94,7 @@ double edge_length(int32_t edge) {
 //
 // The samples are seeded (curve_point_gaps); the top's two neighbours that the refinement
 // reads are searched again over the whole surface where their seeded gap is within ON_SURFACE.
-double curve_surface_gap(const Handle(Geom_Curve)& c, const Handle(Geom_Surface)& s, double a, double b) {
+double measure_curve_surface_gap(const Handle(Geom_Curve)& c, const Handle(Geom_Surface)& s, double a, double b) {
   constexpr int N = 32;
   double d[N + 1], u, v;
   curve_point_gaps(c, s, a, b, N, true, d);

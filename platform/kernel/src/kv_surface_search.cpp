@@ -52,6 +52,10 @@ struct Searched {
     Handle(ShapeAnalysis_Surface) analysis;
     bool closed = false;     // its points are found in closed form, without a grid
     bool whole_only = false; // its seeded searches always search the whole surface
+    // Its analysis was asked at another precision than the gap measures' (the grid's margins
+    // come from the precision of the first whole search the analysis makes), and some answer
+    // kept here came from an analysis so asked.
+    bool mixed = false, tainted = false;
     std::unordered_map<Asked, Found, AskedHash> found;
 };
 
@@ -125,8 +129,23 @@ ShapeAnalysis_Surface &analysis_of(Searched &c)
         h.erase(h.begin());
     }
     c.analysis = new ShapeAnalysis_Surface(c.surface);
+    c.mixed = false;
     h.push_back(&c);
     return *c.analysis;
+}
+
+// The precision the library searches at when the gap measures ask within ON_SURFACE.
+constexpr double PLAIN = ON_SURFACE / 2;
+
+// The analysis of a searched surface, about to be asked at the precision: an answer from a grid
+// whose margins may have come from another precision depends on what the analysis was asked
+// before. Points on analytic surfaces are found in closed form, whatever was asked before.
+ShapeAnalysis_Surface &asked_at(Searched &c, double precision)
+{
+    ShapeAnalysis_Surface &a = analysis_of(c);
+    if (!c.closed && precision != PLAIN) c.mixed = true;
+    c.tainted = c.tainted || c.mixed;
+    return a;
 }
 
 // Each search is a function of what it is asked alone: its answer is kept and given again.
@@ -136,7 +155,7 @@ enum Kind { WHOLE = 1, NEAR, SEEDLESS };
 // The whole-surface search.
 Found whole(Searched &c, const gp_Pnt &p, double precision)
 {
-    ShapeAnalysis_Surface &a = analysis_of(c);
+    ShapeAnalysis_Surface &a = asked_at(c, precision);
     gp_Pnt2d uv = a.ValueOfUV(p, precision);
     return {uv.X(), uv.Y(), a.Gap()};
 }
@@ -159,14 +178,14 @@ Found near(Searched &c, const gp_Pnt &p, double su, double sv, double within)
     if (c.whole_only && within > ON_SURFACE && surface_foot(c.surface, p, su, sv, fu, fv, gap) &&
         gap <= within * (1 - BELOW_TOP))
         return {fu, fv, gap};
-    gp_Pnt2d uv = analysis_of(c).NextValueOfUV(gp_Pnt2d(su, sv), p, within / 2, within);
+    gp_Pnt2d uv = asked_at(c, within / 2).NextValueOfUV(gp_Pnt2d(su, sv), p, within / 2, within);
     return {uv.X(), uv.Y(), c.surface->Value(uv.X(), uv.Y()).Distance(p)};
 }
 
 // What a local search from any seed gives on a surface whose local searches never step.
 Found seedless(Searched &c, const gp_Pnt &p, double within)
 {
-    gp_Pnt2d uv = analysis_of(c).ValueOfUV(p, within / 2);
+    gp_Pnt2d uv = asked_at(c, within / 2).ValueOfUV(p, within / 2);
     return {uv.X(), uv.Y(), c.surface->Value(uv.X(), uv.Y()).Distance(p)};
 }
 
@@ -203,6 +222,15 @@ void surface_searches_for(int32_t body)
     s.kept.clear();
     for (auto &h : s.holding) h.clear();
     s.body = body;
+}
+
+// Whether every answer kept for the surface came from an analysis asked only at the gap
+// measures' precision, so that searching the same points again on a surface with its values
+// gives them again.
+bool surface_answers_plain(const Handle(Geom_Surface) & s)
+{
+    auto it = searches().kept.find(s.get());
+    return it == searches().kept.end() || !it->second.tainted;
 }
 
 // Surface parameters of a point near the surface (closed form on analytic surfaces).

@@ -1,0 +1,64 @@
+// Gaps of curves from surfaces, kept by the values of the curve, the surface and the range. The
+// repair measures an edge's gap from the surfaces of its faces again and again: every repair
+// stage asks the tolerance of the edges it touches, an edge is asked again after its body was
+// left for another (whose build drops the surface searches), after a roll-back put its old curve
+// back, and the faces of a file often lie on surfaces written again with the same values. A
+// gap is a function of those values alone where every search it made was on an analysis asked
+// only at the gap measures' precision; only such gaps are kept, and given only for a surface
+// whose own answers are of that kind too.
+#include "kv_geom_values.hpp"
+#include "kv_model.hpp"
+
+#include <cstring>
+#include <map>
+#include <tuple>
+
+namespace kv {
+
+namespace {
+
+// The first curve and surface met with the values, and the range's bits.
+using Key = std::tuple<const Geom_Curve *, const Geom_Surface *, uint64_t, uint64_t>;
+
+struct KeptGaps {
+    SameValues geometry; // holds every object a key names, so no address is taken again
+    std::map<Key, double> gap;
+};
+
+// Gaps and objects met at most: past either, the store starts again.
+constexpr size_t GAP_CAP = 1 << 13, OBJECT_CAP = 1 << 14;
+
+KeptGaps &kept_gaps()
+{
+    // Destroyed at exit, so that nothing the store holds is left to the leak checker.
+    static KeptGaps k;
+    return k;
+}
+
+uint64_t bits(double d)
+{
+    uint64_t w;
+    memcpy(&w, &d, sizeof w);
+    return w;
+}
+
+} // namespace
+
+double curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
+                         double b)
+{
+    KeptGaps &k = kept_gaps();
+    if (k.gap.size() >= GAP_CAP || k.geometry.of_object.size() >= OBJECT_CAP) {
+        k.gap.clear();
+        k.geometry = SameValues();
+    }
+    Key key{first_with_values(k.geometry, c).get(), first_with_values(k.geometry, s).get(), bits(a),
+            bits(b)};
+    auto it = k.gap.find(key);
+    if (it != k.gap.end() && surface_answers_plain(s)) return it->second;
+    const double gap = measure_curve_surface_gap(c, s, a, b);
+    if (surface_answers_plain(s)) k.gap[key] = gap;
+    return gap;
+}
+
+} // namespace kv

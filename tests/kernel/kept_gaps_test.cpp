@@ -1,0 +1,188 @@
+// Gaps of curves from surfaces kept by their values: given again only for a curve, range and
+// surface with the same values, bit for bit as measuring them again gives them, and never from
+// searches whose answers depend on what their surface was asked before.
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_Surface.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <gtest/gtest.h>
+
+#include "kernel_fixtures.hpp"
+
+#include <vector>
+
+namespace kv {
+double curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
+                         double b);
+double measure_curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s,
+                                 double a, double b);
+bool surface_answers_plain(const Handle(Geom_Surface) & s);
+bool surface_uv_near(const Handle(Geom_Surface) & s, const gp_Pnt &p, double su, double sv,
+                     double within, double &u, double &v, double &dist);
+} // namespace kv
+
+namespace {
+
+// A gently domed square patch of side size (a cubic Bezier patch on [0, 1] x [0, 1]).
+Handle(Geom_Surface) dome(double size, double rise = 0.1)
+{
+    TColgp_Array2OfPnt poles(1, 4, 1, 4);
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++) {
+            const bool inner = (i == 1 || i == 2) && (j == 1 || j == 2);
+            poles(i + 1, j + 1) = gp_Pnt(i / 3.0 * size, j / 3.0 * size, inner ? rise * size : 0);
+        }
+    TColStd_Array1OfReal knots(1, 2);
+    knots(1) = 0;
+    knots(2) = 1;
+    TColStd_Array1OfInteger mults(1, 2);
+    mults.Init(4);
+    return new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
+}
+
+// A B-curve over the dome along v = 0.4, its poles lifted off the surface by lift (most in the
+// middle).
+Handle(Geom_Curve) lifted(const Handle(Geom_Surface) & s, double lift)
+{
+    TColgp_Array1OfPnt poles(1, 5);
+    for (int i = 0; i < 5; i++) {
+        gp_Pnt p = s->Value(0.1 + 0.2 * i, 0.4);
+        p.SetZ(p.Z() + lift * (i == 2 ? 1 : 0.5));
+        poles(i + 1) = p;
+    }
+    TColStd_Array1OfReal knots(1, 2);
+    knots(1) = 0;
+    knots(2) = 1;
+    TColStd_Array1OfInteger mults(1, 2);
+    mults.Init(5);
+    return new Geom_BSplineCurve(poles, knots, mults, 4);
+}
+
+template <class T> Handle(T) copy_of(const Handle(T) & g) { return Handle(T)::DownCast(g->Copy()); }
+
+} // namespace
+
+TEST(KeptGaps, GivenAgainOnlyForTheSameCurveRangeAndSurface)
+{
+    // A 20 mm patch, whose local searches step, and a 1 mm one held in metres, whose local
+    // searches all search the whole surface.
+    for (double size : {2e-2, 1e-3}) {
+        SCOPED_TRACE(size);
+        const Handle(Geom_Surface) s = dome(size);
+        const Handle(Geom_Curve) c = lifted(s, size * 1e-4);
+        const double first = kv::curve_surface_gap(c, s, 0, 1);
+        ASSERT_GT(first, size * 1e-5);
+        Handle(Geom_BSplineCurve) moved = copy_of(Handle(Geom_BSplineCurve)::DownCast(c));
+        gp_Pnt pole = moved->Pole(3);
+        moved->SetPole(3, gp_Pnt(pole.X(), pole.Y(), pole.Z() + size * 1e-7));
+        struct Case {
+            const char *what;
+            Handle(Geom_Curve) c;
+            Handle(Geom_Surface) s;
+            double a, b;
+            bool same;
+        } cases[] = {
+            {"the same objects", c, s, 0, 1, true},
+            {"copies of both", copy_of(c), copy_of(s), 0, 1, true},
+            {"a curve lifted twice as far", lifted(s, size * 2e-4), s, 0, 1, false},
+            {"one pole moved", moved, s, 0, 1, false},
+            {"a shorter range", c, s, 0, 0.4, false},
+            {"a range shifted", c, s, 0.25, 1, false},
+            {"a flatter surface", c, dome(size, 0.099), 0, 1, false},
+            {"a larger surface", c, dome(size * 1.001), 0, 1, false},
+        };
+        for (const Case &k : cases) {
+            SCOPED_TRACE(k.what);
+            const double kept = kv::curve_surface_gap(k.c, k.s, k.a, k.b);
+            // Measured again on objects of their own, whatever is kept.
+            const double fresh =
+                kv::measure_curve_surface_gap(copy_of(k.c), copy_of(k.s), k.a, k.b);
+            EXPECT_EQ(kept, fresh);
+            if (k.same)
+                EXPECT_EQ(kept, first);
+            else
+                EXPECT_NE(fresh, first); // the case really asks another gap
+        }
+    }
+}
+
+TEST(KeptGaps, OnlyAnswersOfPlainSearchesAreKept)
+{
+    const gp_Pnt off(5e-3, 6e-3, 3e-3);
+    double u, v, d;
+    // A B-surface asked within a tolerance: its grid may take its margins from that tolerance.
+    const Handle(Geom_Surface) s = dome(2e-2);
+    const Handle(Geom_Curve) c = lifted(s, 2e-6);
+    kv::curve_surface_gap(c, s, 0, 1);
+    EXPECT_TRUE(kv::surface_answers_plain(s));
+    kv::surface_uv_near(s, off, 0.5, 0.5, 1e-5, u, v, d);
+    EXPECT_FALSE(kv::surface_answers_plain(s));
+    // What it gives now is measured on it, not the kept gap of another surface with its values.
+    const Handle(Geom_Surface) twin = copy_of(s);
+    const double kept = kv::curve_surface_gap(c, twin, 0, 1);
+    EXPECT_EQ(kv::curve_surface_gap(c, s, 0, 1), kv::measure_curve_surface_gap(c, s, 0, 1));
+    EXPECT_EQ(kept, kv::measure_curve_surface_gap(c, copy_of(s), 0, 1));
+    // A plane's points are found in closed form, whatever it was asked before.
+    const Handle(Geom_Surface) p = new Geom_Plane(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1));
+    kv::surface_uv_near(p, off, 0, 0, 1e-5, u, v, d);
+    EXPECT_TRUE(kv::surface_answers_plain(p));
+}
+
+namespace {
+
+// A 1 x 2 x 3 block whose edge from vertex 1 (0, 0, 0) to vertex 2 (1, 0, 0) lies on the planes
+// z = 0 and y = 0.
+struct Box {
+    kvt::Block blk{1, 2, 3};
+    kvt::Built b;
+    int32_t edge = 0;
+    Box()
+    {
+        b = kvt::build(blk.topo, VKX_BODY_SOLID);
+        blk.attach(b);
+        edge = b.tag.at(blk.edge_of.at({1, 2}));
+    }
+    // The edge's line, lifted by dz off the plane z = 0.
+    void lift(double dz) const
+    {
+        const double a[3] = {0, 0, dz}, d[3] = {1, 0, 0};
+        int32_t l = 0;
+        ASSERT_EQ(VK_LINE_create(a, d, &l), 0);
+        ASSERT_EQ(VKX_attach_geometry(edge, l, 1), 0);
+    }
+    double needed() const
+    {
+        double need = -1;
+        EXPECT_EQ(VKX_tolerance_set(edge, 1e-4, &need), 0);
+        return need;
+    }
+};
+
+} // namespace
+
+TEST(KeptGaps, ARollBackThatPutsTheOldCurveBackGetsItsGap)
+{
+    Box box;
+    const double on = box.needed();
+    EXPECT_LT(on, 1e-8);
+    int32_t mark = 0;
+    ASSERT_EQ(VK_MARK_create(&mark), 0);
+    box.lift(1e-5);
+    const double lifted = box.needed();
+    EXPECT_NEAR(lifted, 1e-5, 1e-9);
+    ASSERT_EQ(VK_MARK_goto(mark), 0);
+    EXPECT_EQ(box.needed(), on);
+    // A new line with the lifted values gets the lifted gap; one lifted further its own.
+    box.lift(1e-5);
+    EXPECT_EQ(box.needed(), lifted);
+    box.lift(2e-5);
+    EXPECT_NEAR(box.needed(), 2e-5, 1e-9);
+    ASSERT_EQ(VK_MARK_goto(mark), 0);
+    EXPECT_EQ(box.needed(), on);
+    ASSERT_EQ(VK_MARK_delete(mark), 0);
+}
