@@ -2,6 +2,7 @@
 // Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
 // clang-format off
 #include "kv_entry.hpp"
+#include "kv_face_integral.hpp"
 #include "kv_model.hpp"
 #include "kv_shape_check.hpp"
 #include "kvkernel/vkx_model.h"
@@ -9,11 +10,8 @@
 #include <BRepBndLib.hxx>
 #include <Bnd_Box.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
-#include <BRepGProp.hxx>
 #include <BRepTools.hxx>
-#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
-#include <GProp_GProps.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <TopExp_Explorer.hxx>
@@ -42,9 +40,6 @@ void surface_g1_breaks(const Handle(Geom_BSplineSurface)& s, double angle, std::
 
 // Distances below this are below what the geometric computations resolve.
 constexpr double RESOLUTION = 1e-8;
-
-// Faces enclosing no more area than this (a square of the resolution) enclose none.
-constexpr double ZERO_AREA = RESOLUTION * RESOLUTION;
 
 double effective_tol(const Entity* e) { return std::max(e ? e->tol : DEFAULT_TOL, RESOLUTION); }
 
@@ -366,45 +361,6 @@ void check_size_box(Checker& ck, const Parts& p) {
   }
 }
 
-// Whether the loops of a face run the wrong way round it, or enclose no area.
-bool loops_bad(const TopoDS_Face& F) {
-  TopoDS_Face base = F;
-  base.Orientation(TopAbs_FORWARD);
-  std::vector<TopoDS_Wire> wires;
-  for (TopExp_Explorer wx(base, TopAbs_WIRE); wx.More(); wx.Next()) wires.push_back(TopoDS::Wire(wx.Current()));
-  bool seam = false;
-  for (TopExp_Explorer ex(base, TopAbs_EDGE); ex.More(); ex.Next())
-    seam |= BRep_Tool::IsClosed(TopoDS::Edge(ex.Current()), base);
-  if (seam || wires.size() < 2) {
-    GProp_GProps g;
-    BRepGProp::SurfaceProperties(base, g);
-    // A face that encloses no area is as broken as one whose loop runs backwards.
-    return g.Mass() <= ZERO_AREA;
-  }
-  // The outer loop alone encloses a positive area, each hole a negative one. Which loop
-  // is outer is not told by the loops' order (a face read from a file that marks no
-  // outer bound lists its holes first as readily as last): it is the loop enclosing
-  // the largest area.
-  BRep_Builder B;
-  std::vector<double> area;
-  for (const TopoDS_Wire& w : wires) {
-    TopoDS_Face one;
-    B.MakeFace(one, BRep_Tool::Surface(base), BRep_Tool::Tolerance(base));
-    B.Add(one, w);
-    GProp_GProps g;
-    BRepGProp::SurfaceProperties(one, g);
-    area.push_back(g.Mass());
-  }
-  size_t outer = 0;
-  for (size_t i = 1; i < area.size(); i++)
-    if (std::abs(area[i]) > std::abs(area[outer])) outer = i;
-  double total = 0;
-  for (double a : area) total += a;
-  for (size_t i = 0; i < area.size(); i++)
-    if (i == outer ? area[i] < 0 : area[i] > 0) return true;
-  return total <= ZERO_AREA;
-}
-
 // Loops that run the wrong way round their face, or enclose no area (16606). A face's verdict
 // is kept while the face and what its shape is made of are unchanged.
 void check_loops(Checker& ck, const Parts& p, ShapeMap& map, bool whole) {
@@ -594,11 +550,7 @@ void check_shape_validity(Checker& ck, const Parts& p, ShapeMap& map, bool whole
 
 // A solid whose volume comes out negative is inside out (16607).
 void check_body_sense(Checker& ck, const Parts& p, const TopoDS_Shape& shape, ShapeVerdicts& kept) {
-  if (kept.inside_out < 0) {
-    GProp_GProps g;
-    BRepGProp::VolumeProperties(shape, g);
-    kept.inside_out = g.Mass() < 0;
-  }
+  if (kept.inside_out < 0) kept.inside_out = solid_inside_out(shape);
   if (kept.inside_out) ck.add({VKX_FAULT_INSIDE_OUT, p.body, {}, {}});
 }
 

@@ -1,0 +1,190 @@
+// The body check's sense tests: whether a face's loops run the right way round it and whether a
+// solid is inside out. Each needs only which side of zero an area or a volume lies; quick
+// integrals decide where their value stands clear of its error, the full integration elsewhere.
+#include "kv_face_integral.hpp"
+
+#include <BRepGProp.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <TopoDS_Wire.hxx>
+
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+namespace kv {
+
+// How far from a quick value the full integration's may lie: the quick value's error estimate
+// four times over, and a twentieth of what cancelled on the way (the full integration takes a
+// fixed number of points, and is a few parts in a thousand out on some B-surfaces).
+double quick_margin(const QuickIntegral &q) { return 4 * q.error + 0.05 * q.content; }
+
+namespace {
+
+// Faces enclosing no more area than this (a square of the check's resolution) enclose none.
+constexpr double ZERO_AREA = 1e-16;
+
+// The full integration of a face's area.
+double full_area(const TopoDS_Shape &face)
+{
+    GProp_GProps g;
+    BRepGProp::SurfaceProperties(face, g);
+    return g.Mass();
+}
+
+// The verdict on a face from the areas of its loops: the outer loop alone encloses a positive
+// area, each hole a negative one, and together they enclose some. Which loop is outer is not
+// told by the loops' order (a face read from a file that marks no outer bound lists its holes
+// first as readily as last): it is the loop enclosing the largest area.
+bool loop_areas_bad(const std::vector<double> &area)
+{
+    size_t outer = 0;
+    for (size_t i = 1; i < area.size(); i++)
+        if (std::abs(area[i]) > std::abs(area[outer])) outer = i;
+    double total = 0;
+    for (double a : area) total += a;
+    for (size_t i = 0; i < area.size(); i++)
+        if (i == outer ? area[i] < 0 : area[i] > 0) return true;
+    return total <= ZERO_AREA;
+}
+
+// The verdict from quick integrals of each loop, or -1 where one of the comparisons it rests on
+// (each loop's sign, which loop is largest, the total against no area) is too close to tell.
+int quick_loops_verdict(const TopoDS_Face &base, const std::vector<TopoDS_Wire> &wires)
+{
+    // A loop alone is integrated on the face's own surface, where the face's curves lie.
+    if (!base.Location().IsIdentity()) return -1;
+    std::vector<double> area, within;
+    double total = 0, total_within = 0;
+    for (const TopoDS_Wire &w : wires) {
+        QuickIntegral q;
+        if (!quick_face_integral(base, w, false, gp_XYZ(), q)) return -1;
+        area.push_back(q.value);
+        within.push_back(quick_margin(q));
+        total += q.value;
+        total_within += quick_margin(q);
+        if (std::abs(q.value) <= quick_margin(q)) return -1;
+    }
+    size_t outer = 0;
+    for (size_t i = 1; i < area.size(); i++)
+        if (std::abs(area[i]) > std::abs(area[outer])) outer = i;
+    for (size_t i = 0; i < area.size(); i++)
+        if (i != outer && std::abs(area[outer]) - within[outer] <= std::abs(area[i]) + within[i])
+            return -1;
+    if (std::abs(total - ZERO_AREA) <= total_within) return -1;
+    return loop_areas_bad(area);
+}
+
+// The same verdict from the full integration of each loop as a face of its own.
+bool full_loops_verdict(const TopoDS_Face &base, const std::vector<TopoDS_Wire> &wires)
+{
+    BRep_Builder B;
+    std::vector<double> area;
+    for (const TopoDS_Wire &w : wires) {
+        TopoDS_Face one;
+        B.MakeFace(one, BRep_Tool::Surface(base), BRep_Tool::Tolerance(base));
+        B.Add(one, w);
+        area.push_back(full_area(one));
+    }
+    return loop_areas_bad(area);
+}
+
+// Whether every shell of the shape is closed and its faces agree in orientation: each edge
+// that is not degenerate is used once each way round.
+bool shells_closed(const TopoDS_Shape &shape)
+{
+    if (TopExp_Explorer(shape, TopAbs_FACE, TopAbs_SHELL).More()) return false;
+    for (TopExp_Explorer sx(shape, TopAbs_SHELL); sx.More(); sx.Next()) {
+        std::unordered_map<const TopoDS_TShape *, std::pair<int, int>> uses;
+        for (TopExp_Explorer ex(sx.Current(), TopAbs_EDGE); ex.More(); ex.Next()) {
+            const TopoDS_Edge &e = TopoDS::Edge(ex.Current());
+            if (BRep_Tool::Degenerated(e)) continue;
+            auto &u = uses[e.TShape().get()];
+            if (e.Orientation() == TopAbs_FORWARD)
+                u.first++;
+            else if (e.Orientation() == TopAbs_REVERSED)
+                u.second++;
+            else
+                return false;
+        }
+        for (auto &[edge, u] : uses)
+            if (u.first != 1 || u.second != 1) return false;
+    }
+    return true;
+}
+
+// The mean of the shape's vertices (each counted at every use).
+gp_XYZ vertex_mean(const TopoDS_Shape &shape)
+{
+    gp_XYZ sum(0, 0, 0);
+    int n = 0;
+    for (TopExp_Explorer vx(shape, TopAbs_VERTEX); vx.More(); vx.Next(), n++)
+        sum += BRep_Tool::Pnt(TopoDS::Vertex(vx.Current())).XYZ();
+    return n ? sum / n : sum;
+}
+
+// The sign of a solid's volume from quick integrals over its faces of the cones from a point
+// amid its vertices: 1 negative, 0 positive, -1 too close to tell. Only closed shells are
+// taken, whose volume does not hang on the point the cones are from.
+int quick_inside_out(const TopoDS_Shape &solid)
+{
+    if (!shells_closed(solid)) return -1;
+    const gp_XYZ centre = vertex_mean(solid);
+    double total = 0, within = 0;
+    for (TopExp_Explorer fx(solid, TopAbs_FACE); fx.More(); fx.Next()) {
+        const TopoDS_Face &face = TopoDS::Face(fx.Current());
+        TopoDS_Face base = face;
+        base.Orientation(TopAbs_FORWARD);
+        QuickIntegral q;
+        if (!quick_face_integral(base, base, true, centre, q)) return -1;
+        total += face.Orientation() == TopAbs_REVERSED ? -q.value : q.value;
+        within += quick_margin(q);
+    }
+    if (!(std::abs(total) > within)) return -1;
+    return total < 0;
+}
+
+} // namespace
+
+bool loops_bad(const TopoDS_Face &face, bool *quick)
+{
+    if (quick) *quick = true;
+    TopoDS_Face base = face;
+    base.Orientation(TopAbs_FORWARD);
+    std::vector<TopoDS_Wire> wires;
+    for (TopExp_Explorer wx(base, TopAbs_WIRE); wx.More(); wx.Next())
+        wires.push_back(TopoDS::Wire(wx.Current()));
+    bool seam = false;
+    for (TopExp_Explorer ex(base, TopAbs_EDGE); ex.More(); ex.Next())
+        seam |= BRep_Tool::IsClosed(TopoDS::Edge(ex.Current()), base);
+    if (seam || wires.size() < 2) {
+        // A face that encloses no area is as broken as one whose loop runs backwards.
+        QuickIntegral q;
+        if (quick_face_integral(base, base, false, gp_XYZ(), q) &&
+            std::abs(q.value - ZERO_AREA) > quick_margin(q))
+            return q.value <= ZERO_AREA;
+        if (quick) *quick = false;
+        return full_area(base) <= ZERO_AREA;
+    }
+    int verdict = quick_loops_verdict(base, wires);
+    if (verdict >= 0) return verdict;
+    if (quick) *quick = false;
+    return full_loops_verdict(base, wires);
+}
+
+bool solid_inside_out(const TopoDS_Shape &solid, bool *quick)
+{
+    int verdict = quick_inside_out(solid);
+    if (quick) *quick = verdict >= 0;
+    if (verdict >= 0) return verdict;
+    GProp_GProps g;
+    BRepGProp::VolumeProperties(solid, g);
+    return g.Mass() < 0;
+}
+
+} // namespace kv

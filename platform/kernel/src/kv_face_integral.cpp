@@ -1,0 +1,299 @@
+// Quick integrals over faces for the body check, which needs only the signs of a face's area
+// and a solid's volume: Green's theorem over each face's parameter-space curves turns the
+// surface integral into one along the boundary, taken by Gauss-Legendre rules of two orders.
+// The two answers give an error estimate; a caller decides from the value only where it stands
+// clear of its margin, and takes the full integration otherwise.
+#include "kv_face_integral.hpp"
+
+#include <BRep_Tool.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_Curve.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_Surface.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Wire.hxx>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace kv {
+
+namespace {
+
+// Gauss-Legendre nodes and weights on [0, 1].
+struct GaussRule {
+    std::vector<double> x, w;
+};
+
+// The n-point rule, from Newton's method on the Legendre polynomial of degree n.
+GaussRule gauss_rule(int n)
+{
+    GaussRule r;
+    r.x.resize(n);
+    r.w.resize(n);
+    for (int i = 0; i < n; i++) {
+        double z = std::cos(M_PI * (i + 0.75) / (n + 0.5)), dp = 1;
+        for (int it = 0; it < 100; it++) {
+            double p0 = 1, p1 = z;
+            for (int k = 2; k <= n; k++) {
+                double p2 = ((2 * k - 1) * z * p1 - (k - 1) * p0) / k;
+                p0 = p1;
+                p1 = p2;
+            }
+            dp = n * (z * p1 - p0) / (z * z - 1);
+            double step = p1 / dp;
+            z -= step;
+            if (std::abs(step) < 1e-16) break;
+        }
+        r.x[i] = (1 - z) / 2;
+        r.w[i] = 1 / ((1 - z * z) * dp * dp);
+    }
+    return r;
+}
+
+// The two rules compared: a low order and twice it.
+const GaussRule &rule(bool fine)
+{
+    static const GaussRule low = gauss_rule(3), high = gauss_rule(6);
+    return fine ? high : low;
+}
+
+// Where an integrand may break or turn along a parameter: at the knots of a B-spline, or at
+// every quarter period of a periodic curve or surface.
+struct Breaks {
+    std::vector<double> knots;
+    double step = 0;
+};
+
+// What is integrated over the surface: its area element, or the volume element of the cone
+// from a reference point (a third of (P - c) . (Su x Sv)).
+struct Integrand {
+    Handle(Geom_Surface) s;
+    bool volume = false;
+    gp_XYZ centre;
+    Breaks ubreaks; // along u
+
+    double at(double u, double v) const
+    {
+        gp_Pnt p;
+        gp_Vec su, sv;
+        s->D1(u, v, p, su, sv);
+        gp_Vec n = su.Crossed(sv);
+        return volume ? (p.XYZ() - centre).Dot(n.XYZ()) / 3 : n.Magnitude();
+    }
+};
+
+// At most this many pieces along a curve or along u; beyond it the pieces are equal.
+constexpr int MAX_PIECES = 4;
+
+// The ends of the pieces of [a, b].
+struct Pieces {
+    std::array<double, MAX_PIECES + 1> end;
+    int n = 0; // pieces
+};
+
+// [a, b] cut at the breaks inside it, or into equal pieces where there are many.
+Pieces pieces(double a, double b, const Breaks &breaks)
+{
+    Pieces p;
+    p.end[0] = a;
+    const double lo = std::min(a, b), hi = std::max(a, b);
+    const std::vector<double> &knots = breaks.knots;
+    double first = 0; // the first multiple of the step inside
+    int inside = 0;
+    if (breaks.step > 0) {
+        first = (std::floor(lo / breaks.step) + 1) * breaks.step;
+        inside = first < hi ? int(std::ceil((hi - first) / breaks.step)) : 0;
+        if (inside > 0 && first + (inside - 1) * breaks.step >= hi) inside--;
+    } else {
+        for (double k : knots) inside += k > lo && k < hi;
+    }
+    if (inside + 1 > MAX_PIECES) {
+        for (int i = 1; i < MAX_PIECES; i++) p.end[i] = a + (b - a) * i / MAX_PIECES;
+        p.n = MAX_PIECES;
+    } else if (breaks.step > 0) {
+        // The breaks in the order [a, b] is run.
+        for (int i = 0; i < inside; i++)
+            p.end[i + 1] = a < b ? first + i * breaks.step : first + (inside - 1 - i) * breaks.step;
+        p.n = inside + 1;
+    } else {
+        int k = 1;
+        for (size_t i = 0; i < knots.size(); i++) {
+            double x = a < b ? knots[i] : knots[knots.size() - 1 - i];
+            if (x > lo && x < hi) p.end[k++] = x;
+        }
+        p.n = inside + 1;
+    }
+    p.end[p.n] = b;
+    return p;
+}
+
+// F(u, v): the integrand's integral along u from u0 to u.
+double along_u(const Integrand &f, double u0, double u, double v, bool fine)
+{
+    const GaussRule &g = rule(fine);
+    const Pieces ends = pieces(u0, u, f.ubreaks);
+    double sum = 0;
+    for (int p = 0; p < ends.n; p++) {
+        double a = ends.end[p], len = ends.end[p + 1] - a;
+        for (size_t k = 0; k < g.x.size(); k++) sum += g.w[k] * len * f.at(a + len * g.x[k], v);
+    }
+    return sum;
+}
+
+// Where a parameter-space curve may break or turn.
+Breaks curve_breaks(Handle(Geom2d_Curve) c)
+{
+    Breaks out;
+    if (Handle(Geom2d_TrimmedCurve) t = Handle(Geom2d_TrimmedCurve)::DownCast(c); !t.IsNull())
+        c = t->BasisCurve();
+    if (Handle(Geom2d_BSplineCurve) b = Handle(Geom2d_BSplineCurve)::DownCast(c); !b.IsNull())
+        for (int i = 1; i <= b->NbKnots(); i++) out.knots.push_back(b->Knot(i));
+    else if (c->IsPeriodic())
+        out.step = c->Period() / 4;
+    return out;
+}
+
+// One use of an edge by the face: its parameter-space curve, run from t0 to t1.
+struct Use {
+    Handle(Geom2d_Curve) c;
+    double t0, t1;
+    gp_Pnt2d from, to;
+};
+
+// A boundary integral as it is summed: its value, the magnitudes of its terms and the largest F.
+struct Sum {
+    double value = 0, content = 0, largest = 0;
+};
+
+// The boundary integral of F dv along one use, into both answers.
+void along_use(const Integrand &f, const Use &e, double u0, Sum &coarse, Sum &fine)
+{
+    const Pieces ends = pieces(e.t0, e.t1, curve_breaks(e.c));
+    for (int level = 0; level < 2; level++) {
+        const GaussRule &g = rule(level == 1);
+        Sum &out = level ? fine : coarse;
+        for (int p = 0; p < ends.n; p++) {
+            double a = ends.end[p], len = ends.end[p + 1] - a;
+            for (size_t k = 0; k < g.x.size(); k++) {
+                gp_Pnt2d q;
+                gp_Vec2d d;
+                e.c->D1(a + len * g.x[k], q, d);
+                double F = along_u(f, u0, q.X(), q.Y(), level == 1),
+                       term = g.w[k] * len * F * d.Y();
+                out.value += term;
+                out.content += std::abs(term);
+                out.largest = std::max(out.largest, std::abs(F));
+            }
+        }
+    }
+}
+
+// The uses of the face's edges (of one wire, or of every wire), each run the way the face runs
+// it; false where one cannot be integrated (no parameter-space curve, an internal edge).
+bool uses_of(const TopoDS_Face &face, const TopoDS_Shape &from, std::vector<Use> &uses)
+{
+    for (TopExp_Explorer ex(from, TopAbs_EDGE); ex.More(); ex.Next()) {
+        const TopoDS_Edge &e = TopoDS::Edge(ex.Current());
+        TopAbs_Orientation o = e.Orientation();
+        if (o != TopAbs_FORWARD && o != TopAbs_REVERSED) return false;
+        Use u;
+        double a, b;
+        u.c = BRep_Tool::CurveOnSurface(e, face, a, b);
+        if (u.c.IsNull() || !(b > a)) return false;
+        u.t0 = o == TopAbs_FORWARD ? a : b;
+        u.t1 = o == TopAbs_FORWARD ? b : a;
+        u.from = u.c->Value(u.t0);
+        u.to = u.c->Value(u.t1);
+        uses.push_back(u);
+    }
+    return !uses.empty();
+}
+
+// The largest gap in parameter space between the end of a use and the start of the use that
+// follows it (each start taken once); infinite when the uses do not pair off.
+double largest_gap(const std::vector<Use> &uses)
+{
+    std::vector<bool> taken(uses.size(), false);
+    double worst = 0;
+    for (const Use &e : uses) {
+        size_t best = uses.size();
+        double d = INFINITY;
+        for (size_t j = 0; j < uses.size(); j++)
+            if (!taken[j] && e.to.Distance(uses[j].from) < d)
+                d = e.to.Distance(uses[j].from), best = j;
+        if (best == uses.size()) return INFINITY;
+        taken[best] = true;
+        worst = std::max(worst, d);
+    }
+    return worst;
+}
+
+// The integrand of the face's surface; false where the face has none.
+bool integrand_of(const TopoDS_Face &face, bool volume, const gp_XYZ &centre, Integrand &f)
+{
+    f.s = BRep_Tool::Surface(face);
+    if (f.s.IsNull()) return false;
+    f.volume = volume;
+    f.centre = centre;
+    Handle(Geom_Surface) basis = f.s;
+    if (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(basis); !t.IsNull())
+        basis = t->BasisSurface();
+    if (auto b = Handle(Geom_BSplineSurface)::DownCast(basis); !b.IsNull())
+        for (int i = 1; i <= b->NbUKnots(); i++) f.ubreaks.knots.push_back(b->UKnot(i));
+    else if (basis->IsUPeriodic())
+        f.ubreaks.step = basis->UPeriod() / 4;
+    return true;
+}
+
+// The integral of f within the edges of from on the face (see quick_face_integral).
+bool integrate(const TopoDS_Face &face, const TopoDS_Shape &from, Integrand &f, QuickIntegral &out)
+{
+    std::vector<Use> uses;
+    if (!uses_of(face, from, uses)) return false;
+    // The extent of the boundary from the ends and middles of its curves (a closed curve has
+    // one point for both ends).
+    gp_XY lo = uses[0].from.XY(), hi = lo;
+    for (const Use &e : uses)
+        for (const gp_Pnt2d &q : {e.from, e.to, e.c->Value((e.t0 + e.t1) / 2)}) {
+            lo.SetCoord(std::min(lo.X(), q.X()), std::min(lo.Y(), q.Y()));
+            hi.SetCoord(std::max(hi.X(), q.X()), std::max(hi.Y(), q.Y()));
+        }
+    const double gap = largest_gap(uses);
+    if (!(gap <= 1e-6 * (hi - lo).Modulus())) return false;
+    const double u0 = uses[0].from.X();
+    Sum coarse, fine;
+    for (const Use &e : uses) along_use(f, e, u0, coarse, fine);
+    out.value = fine.value;
+    out.content = fine.content;
+    // Each gap left open leaves out a stretch of F dv no longer than the gap.
+    out.error = std::abs(fine.value - coarse.value) + gap * uses.size() * fine.largest;
+    return std::isfinite(out.value) && std::isfinite(out.error);
+}
+
+} // namespace
+
+// The integral over the face (taken as it is oriented in its own right: FORWARD) bounded by the
+// edges of from (the face or one of its wires) of its area element, or with volume of the
+// volume element from centre. False where the boundary cannot be integrated or does not close
+// in parameter space to within a millionth of its extent.
+bool quick_face_integral(const TopoDS_Face &face, const TopoDS_Shape &from, bool volume,
+                         const gp_XYZ &centre, QuickIntegral &out)
+{
+    try {
+        Integrand f;
+        return integrand_of(face, volume, centre, f) && integrate(face, from, f, out);
+    } catch (const Standard_Failure &) {
+        return false; // a surface or curve that cannot be evaluated somewhere
+    }
+}
+
+} // namespace kv

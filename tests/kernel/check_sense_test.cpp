@@ -1,0 +1,299 @@
+// The body check's sense tests decide from quick integrals where their sign is clear: every
+// verdict must be the full integration's, the quick value must lie within its stated margin of
+// the full one, and where the quick value is too close to zero the full integration decides.
+#include "kv_face_integral.hpp"
+
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <TopoDS_Wire.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Pln.hxx>
+#include <gp_Trsf.hxx>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+double full_area(const TopoDS_Shape &s)
+{
+    GProp_GProps g;
+    BRepGProp::SurfaceProperties(s, g);
+    return g.Mass();
+}
+
+double full_volume(const TopoDS_Shape &s)
+{
+    GProp_GProps g;
+    BRepGProp::VolumeProperties(s, g);
+    return g.Mass();
+}
+
+// The loop verdict by full integration alone: the whole face where it has a seam or one loop,
+// else each loop as a face of its own, the largest outer and positive, the others negative.
+bool full_loops_bad(const TopoDS_Face &f)
+{
+    TopoDS_Face base = f;
+    base.Orientation(TopAbs_FORWARD);
+    std::vector<TopoDS_Wire> wires;
+    for (TopExp_Explorer wx(base, TopAbs_WIRE); wx.More(); wx.Next())
+        wires.push_back(TopoDS::Wire(wx.Current()));
+    bool seam = false;
+    for (TopExp_Explorer ex(base, TopAbs_EDGE); ex.More(); ex.Next())
+        seam |= BRep_Tool::IsClosed(TopoDS::Edge(ex.Current()), base);
+    if (seam || wires.size() < 2) return full_area(base) <= 1e-16;
+    BRep_Builder B;
+    std::vector<double> area;
+    for (const TopoDS_Wire &w : wires) {
+        TopoDS_Face one;
+        B.MakeFace(one, BRep_Tool::Surface(base), BRep_Tool::Tolerance(base));
+        B.Add(one, w);
+        area.push_back(full_area(one));
+    }
+    size_t outer = 0;
+    double total = 0;
+    for (size_t i = 0; i < area.size(); i++) {
+        if (std::abs(area[i]) > std::abs(area[outer])) outer = i;
+        total += area[i];
+    }
+    for (size_t i = 0; i < area.size(); i++)
+        if (i == outer ? area[i] < 0 : area[i] > 0) return true;
+    return total <= 1e-16;
+}
+
+TopoDS_Shape moved(const TopoDS_Shape &s, double x, double y, double z)
+{
+    gp_Trsf t;
+    t.SetTranslation(gp_Vec(x, y, z));
+    return BRepBuilderAPI_Transform(s, t, true).Shape();
+}
+
+TopoDS_Shape nurbs(const TopoDS_Shape &s) { return BRepBuilderAPI_NurbsConvert(s).Shape(); }
+
+// A solid of the given shells, each taken as it is or reversed.
+TopoDS_Solid solid_of(const std::vector<std::pair<TopoDS_Shape, bool>> &shells)
+{
+    BRep_Builder B;
+    TopoDS_Solid s;
+    B.MakeSolid(s);
+    for (auto &[from, reversed] : shells)
+        for (TopExp_Explorer sx(from, TopAbs_SHELL); sx.More(); sx.Next())
+            B.Add(s, reversed ? sx.Current().Reversed() : sx.Current());
+    return s;
+}
+
+// A box with one face left out, as a solid.
+TopoDS_Solid open_box()
+{
+    BRep_Builder B;
+    TopoDS_Shell sh;
+    B.MakeShell(sh);
+    TopExp_Explorer fx(BRepPrimAPI_MakeBox(1, 2, 3).Shape(), TopAbs_FACE);
+    for (fx.Next(); fx.More(); fx.Next()) B.Add(sh, fx.Current());
+    TopoDS_Solid s;
+    B.MakeSolid(s);
+    B.Add(s, sh);
+    return s;
+}
+
+struct Solid {
+    std::string what;
+    TopoDS_Shape shape;
+    bool quick; // whether the quick integrals must settle it
+};
+
+std::vector<Solid> solids()
+{
+    TopoDS_Shape box = BRepPrimAPI_MakeBox(1, 2, 3).Shape();
+    TopoDS_Shape cyl = BRepPrimAPI_MakeCylinder(1.5, 4).Shape();
+    TopoDS_Shape apex = BRepPrimAPI_MakeCone(2, 0, 3).Shape();
+    TopoDS_Shape sphere = BRepPrimAPI_MakeSphere(2).Shape();
+    TopoDS_Shape torus = BRepPrimAPI_MakeTorus(3, 1).Shape();
+    TopoDS_Shape big = BRepPrimAPI_MakeBox(gp_Pnt(-1, -1, -1), 3, 3, 3).Shape();
+    return {
+        {"box", box, true},
+        {"box inside out", box.Reversed(), true},
+        {"box far from the origin", moved(box, 900, -700, 400), true},
+        {"cylinder", cyl, true},
+        {"cylinder inside out", cyl.Reversed(), true},
+        {"cone to its apex", apex, true},
+        {"sphere", sphere, true},
+        {"sphere inside out", sphere.Reversed(), true},
+        {"torus", torus, true},
+        {"B-spline box", nurbs(moved(box, 5, 5, 5)), true},
+        {"B-spline cylinder inside out", nurbs(cyl).Reversed(), true},
+        {"B-spline sphere", nurbs(sphere), true},
+        {"box with a box-shaped void", solid_of({{big, false}, {box, true}}), true},
+        // Equal shells the two ways round enclose nothing: the quick value is about zero.
+        {"a shell and its reverse", solid_of({{box, false}, {box, true}}), false},
+        // An open shell's volume hangs on the point it is taken from: left to the full one.
+        {"open box", open_box(), false},
+    };
+}
+
+TEST(CheckSense, SolidVerdictsAreTheFullIntegrations)
+{
+    for (const Solid &s : solids()) {
+        SCOPED_TRACE(s.what);
+        bool quick = false;
+        EXPECT_EQ(kv::solid_inside_out(s.shape, &quick), full_volume(s.shape) < 0);
+        EXPECT_EQ(quick, s.quick);
+    }
+}
+
+TEST(CheckSense, QuickIntegralsLieWithinTheirMarginOfTheFullOnes)
+{
+    // Every face's area, and each closed solid's volume as the sum of its faces' cones from a
+    // point (here the origin; an open shell's volume would hang on the point).
+    for (const Solid &s : solids()) {
+        SCOPED_TRACE(s.what);
+        if (!s.quick) continue;
+        double volume = 0, within = 0;
+        for (TopExp_Explorer fx(s.shape, TopAbs_FACE); fx.More(); fx.Next()) {
+            TopoDS_Face f = TopoDS::Face(fx.Current());
+            f.Orientation(TopAbs_FORWARD);
+            kv::QuickIntegral area, cone;
+            ASSERT_TRUE(kv::quick_face_integral(f, f, false, gp_XYZ(), area));
+            ASSERT_TRUE(kv::quick_face_integral(f, f, true, gp_XYZ(), cone));
+            EXPECT_GT(area.value, 0);
+            EXPECT_NEAR(area.value, full_area(f), kv::quick_margin(area));
+            volume += fx.Current().Orientation() == TopAbs_REVERSED ? -cone.value : cone.value;
+            within += kv::quick_margin(cone);
+        }
+        EXPECT_NEAR(volume, full_volume(s.shape), within);
+    }
+}
+
+// A planar square face of side a at (x0, y0) on z = 0; with reversed, its loop runs clockwise.
+// Made edge by edge, as squares below the modelling libraries' confusion length can be.
+TopoDS_Face square(double a, double x0 = 0, double y0 = 0, bool reversed = false)
+{
+    BRep_Builder B;
+    gp_Pnt p[4] = {{x0, y0, 0}, {x0 + a, y0, 0}, {x0 + a, y0 + a, 0}, {x0, y0 + a, 0}};
+    TopoDS_Vertex v[4];
+    for (int i = 0; i < 4; i++) B.MakeVertex(v[i], p[i], 1e-12);
+    TopoDS_Wire w;
+    B.MakeWire(w);
+    for (int i = 0; i < 4; i++) {
+        gp_Pnt from = p[i], to = p[(i + 1) % 4];
+        TopoDS_Edge e;
+        B.MakeEdge(e, new Geom_Line(from, gp_Dir(gp_Vec(from, to))), 1e-12);
+        B.Add(e, v[i].Oriented(TopAbs_FORWARD));
+        B.Add(e, v[(i + 1) % 4].Oriented(TopAbs_REVERSED));
+        B.Range(e, 0, a);
+        B.Add(w, e);
+    }
+    TopoDS_Face f;
+    B.MakeFace(f, new Geom_Plane(gp_Pln()), 1e-12);
+    B.Add(f, reversed ? TopoDS::Wire(w.Reversed()) : w);
+    return f;
+}
+
+// A circle of radius r about (cx, cy) on z = 0 as a wire, anticlockwise or not.
+TopoDS_Wire ring(double r, double cx, double cy, bool anticlockwise)
+{
+    gp_Ax2 ax(gp_Pnt(cx, cy, 0), gp::DZ());
+    TopoDS_Wire w = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Circ(ax, r)).Edge()).Wire();
+    return anticlockwise ? w : TopoDS::Wire(w.Reversed());
+}
+
+// A 4 by 4 plate with a hole of radius 1, the hole's loop either way round, the loops in
+// either order.
+TopoDS_Face plate(bool hole_clockwise, bool hole_first)
+{
+    BRep_Builder B;
+    TopoDS_Face f;
+    B.MakeFace(f, new Geom_Plane(gp_Pln()), 1e-7);
+    TopoDS_Wire outer = BRepBuilderAPI_MakePolygon(gp_Pnt(0, 0, 0), gp_Pnt(4, 0, 0),
+                                                   gp_Pnt(4, 4, 0), gp_Pnt(0, 4, 0), true)
+                            .Wire();
+    TopoDS_Wire hole = ring(1, 2, 2, !hole_clockwise);
+    if (hole_first) B.Add(f, hole);
+    B.Add(f, outer);
+    if (!hole_first) B.Add(f, hole);
+    return f;
+}
+
+// The first face of a shape whose surface is not a plane.
+TopoDS_Face curved_face(const TopoDS_Shape &s)
+{
+    for (TopExp_Explorer fx(s, TopAbs_FACE); fx.More(); fx.Next()) {
+        TopoDS_Face f = TopoDS::Face(fx.Current());
+        if (BRep_Tool::Surface(f)->DynamicType() != STANDARD_TYPE(Geom_Plane)) return f;
+    }
+    return TopoDS_Face();
+}
+
+TopoDS_Face reversed_loops(const TopoDS_Face &f)
+{
+    BRep_Builder B;
+    TopoDS_Face out;
+    B.MakeFace(out, BRep_Tool::Surface(f), BRep_Tool::Tolerance(f));
+    for (TopExp_Explorer wx(f.Oriented(TopAbs_FORWARD), TopAbs_WIRE); wx.More(); wx.Next())
+        B.Add(out, wx.Current().Reversed());
+    return out;
+}
+
+TEST(CheckSense, LoopVerdictsAreTheFullIntegrations)
+{
+    TopoDS_Face side = curved_face(BRepPrimAPI_MakeCylinder(1.5, 4).Shape());
+    TopoDS_Face apex = curved_face(BRepPrimAPI_MakeCone(2, 0, 3).Shape());
+    TopoDS_Face ball = curved_face(BRepPrimAPI_MakeSphere(2).Shape());
+    TopoDS_Face spline = curved_face(nurbs(BRepPrimAPI_MakeSphere(2).Shape()));
+    struct Case {
+        const char *what;
+        TopoDS_Face face;
+        bool bad, quick;
+    } cases[] = {
+        {"square", square(2, 3, -1), false, true},
+        {"square run clockwise", square(2, 3, -1, true), true, true},
+        {"plate with a hole", plate(true, false), false, true},
+        {"plate with its hole listed first", plate(true, true), false, true},
+        {"plate with its hole run the outer loop's way", plate(false, false), true, true},
+        {"cylinder side round its seam", side, false, true},
+        // Each use of the seam takes the other side's curve: the loop does not close in the
+        // parameter plane, and the full integration decides.
+        {"cylinder side with its loop reversed", reversed_loops(side), false, false},
+        {"cone through its apex", apex, false, true},
+        {"cone through its apex with its loop reversed", reversed_loops(apex), false, false},
+        {"sphere with its poles", ball, false, true},
+        {"B-spline sphere", spline, false, true},
+        {"B-spline sphere with its loop reversed", reversed_loops(spline), false, false},
+        {"tiny face, 1e-7 across", square(1e-7, 5, 5), false, true},
+        {"tinier than no area, 1e-9 across", square(1e-9, 5, 5), true, true},
+        // An area of about the one taken as none: the full integration decides.
+        {"face of about no area", square(1e-8), false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.face.IsNull());
+        ASSERT_EQ(full_loops_bad(c.face), c.bad);
+        bool quick = false;
+        EXPECT_EQ(kv::loops_bad(c.face, &quick), c.bad);
+        EXPECT_EQ(quick, c.quick);
+    }
+}
+
+} // namespace
