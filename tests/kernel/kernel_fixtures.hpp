@@ -239,8 +239,9 @@ inline void attach_cylinder(Built &bt, double r, double h)
 
 // A one-face sheet on the plane through the corners with the normal given: four vertices,
 // four lines from each corner to the next and one loop; face receives the face.
-inline int32_t quad_sheet(const std::array<std::array<double, 3>, 4> &p,
-                          std::array<double, 3> normal, int32_t *face = nullptr)
+// The topology of a one-face sheet of four corners: vertices 1-4, edges 11-14 from each to the
+// next, loop 31, face 41.
+inline Topo quad_topo()
 {
     Topo t;
     for (int i = 0; i < 4; i++) t.add(VK_CLASS_VERTEX, 1 + i, {});
@@ -249,7 +250,13 @@ inline int32_t quad_sheet(const std::array<std::array<double, 3>, 4> &p,
     t.add(VK_CLASS_FACE, 41, {31});
     t.add(VK_CLASS_SHELL, 51, {41});
     t.add(VK_CLASS_BODY, 61, {51});
-    Built b = build(t, VKX_BODY_SHEET);
+    return t;
+}
+
+inline int32_t quad_sheet(const std::array<std::array<double, 3>, 4> &p,
+                          std::array<double, 3> normal, int32_t *face = nullptr)
+{
+    Built b = build(quad_topo(), VKX_BODY_SHEET);
     if (b.state != VKX_TOPOL_OK) return 0;
     for (int i = 0; i < 4; i++)
         VKX_attach_geometry(b.tag.at(1 + i), point(p[i][0], p[i][1], p[i][2]), 1);

@@ -163,3 +163,37 @@ TEST(ShapeChecker, VerdictsFollowTheTolerancesOfAMovedFace)
     EXPECT_EQ(off(top), 2u);
     VK_ENTITY_delete(1, &b.body);
 }
+
+TEST(ShapeChecker, ALoopMadeToCrossItselfIsFoundAgainAfterEachChange)
+{
+    // A unit square sheet whose second and third corners are swapped and back: its loop crosses
+    // itself only while swapped. Raising an edge's tolerance changes the face, which is checked
+    // again from kept intersections of the same curves, and the crossing is still found; checked
+    // again unchanged, its kept fault is reported.
+    Built b = build(quad_topo(), VKX_BODY_SHEET);
+    ASSERT_EQ(b.state, VKX_TOPOL_OK);
+    auto corners = [&](std::array<std::array<double, 3>, 4> p) {
+        for (int i = 0; i < 4; i++)
+            VKX_attach_geometry(b.tag.at(1 + i), point(p[i][0], p[i][1], p[i][2]), 1);
+        for (int i = 0; i < 4; i++)
+            VKX_attach_geometry(b.tag.at(11 + i), line(p[i].data(), p[(i + 1) % 4].data()), 1);
+    };
+    const std::array<std::array<double, 3>, 4> square{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}};
+    const std::array<std::array<double, 3>, 4> bow{{{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}}};
+    corners(square);
+    VKX_attach_geometry(b.tag.at(41), plane({0, 0, 0}, {0, 0, 1}), 1);
+    const int32_t face = b.tag.at(41);
+    auto crossing = [&] {
+        return faces_with(check(b.body, {16605}), VKX_FAULT_SELF_INT_TOPOL).count(face) == 1;
+    };
+    EXPECT_FALSE(crossing());
+    corners(bow);
+    EXPECT_TRUE(crossing());
+    EXPECT_TRUE(crossing()) << "kept while unchanged";
+    ASSERT_EQ(VKX_tolerance_set(b.tag.at(12), 1e-4, nullptr), 0);
+    EXPECT_TRUE(crossing()) << "after a tolerance change";
+    ASSERT_EQ(VKX_tolerance_reset(b.tag.at(12)), 0);
+    corners(square);
+    EXPECT_FALSE(crossing());
+    VK_ENTITY_delete(1, &b.body);
+}

@@ -4,11 +4,12 @@
 // faces a repair touched are looked at again. The shells of a solid are checked as a whole for
 // closure and for faces turned against their neighbours.
 #include "kv_digest.hpp"
+#include "kv_face_analysis.hpp"
 #include "kv_model.hpp"
 #include "kv_shape_check.hpp"
+#include "kv_wire_cross.hpp"
 #include "kvkernel/vkx_model.h"
 
-#include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_ListIteratorOfListOfStatus.hxx>
 #include <BRepCheck_Result.hxx>
 #include <BRepCheck_Shell.hxx>
@@ -87,7 +88,7 @@ struct FaceCheck {
     }
 
     // The edge's own findings and those on this face.
-    void edge(const BRepCheck_Analyzer &an, const TopoDS_Shape &E)
+    void edge(const FaceAnalysis &an, const TopoDS_Shape &E)
     {
         int32_t e = tag(E);
         Handle(BRepCheck_Result) r = an.Result(E);
@@ -114,7 +115,7 @@ struct FaceCheck {
     }
 
     // The vertex off the edges and the face it lies on.
-    void vertex(const BRepCheck_Analyzer &an, const TopoDS_Shape &V)
+    void vertex(const FaceAnalysis &an, const TopoDS_Shape &V)
     {
         int32_t v = tag(V);
         Handle(BRepCheck_Result) r = an.Result(V);
@@ -134,7 +135,7 @@ struct FaceCheck {
     }
 
     // The loops of the face as the wires it is made of, and the face's own findings.
-    void loops(const BRepCheck_Analyzer &an)
+    void loops(const FaceAnalysis &an)
     {
         auto judge = [&](BRepCheck_Status st) {
             if (loop_bad(st))
@@ -154,7 +155,7 @@ struct FaceCheck {
 
     void run()
     {
-        BRepCheck_Analyzer an(shape, Standard_True);
+        FaceAnalysis an(TopoDS::Face(shape));
         if (an.IsValid()) return;
         for (TopExp_Explorer x(shape, TopAbs_EDGE); x.More(); x.Next()) edge(an, x.Current());
         for (TopExp_Explorer x(shape, TopAbs_VERTEX); x.More(); x.Next()) vertex(an, x.Current());
@@ -212,6 +213,7 @@ FaceKept &kept_face(int32_t body, int32_t face, FaceKind kind, const Adjacency &
 void shape_checker_findings(int32_t body, const std::vector<int32_t> &faces, const ShapeMap &map,
                             bool whole, std::vector<ShapeFinding> &out)
 {
+    wire_crossings_for(body);
     std::shared_ptr<const Adjacency> adj = adjacency_of(body);
     std::unordered_map<const TopoDS_TShape *, int32_t> tag_of;
     for (auto &[t, s] : map.shapes) {

@@ -1,0 +1,324 @@
+// The shape checker's test of a loop for curves that cross, settled from kept intersections.
+// The test intersects each parameter curve of the loop with itself and with every other whose
+// box it meets; only intersections inside a curve (not at its ends) can fail it, and one fails
+// only when no common vertex holds it within tolerance. Those intersections depend on nothing
+// but the curves and their ends, while the verdict on them depends on the tolerances, which the
+// staged repair raises between checks: so the intersections are kept by the curves' values and
+// the verdict is taken anew from them. Where a point is not held by a vertex, or curves overlap,
+// the library's own test decides (its further measures are not repeated here).
+#include "kv_wire_cross.hpp"
+
+#include "kv_digest.hpp"
+
+#include <BRepAdaptor_Surface.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box2d.hxx>
+#include <BndLib_Add2dCurve.hxx>
+#include <Geom2dAdaptor_Curve.hxx>
+#include <Geom2dInt_GInter.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_BezierCurve.hxx>
+#include <Geom2d_Circle.hxx>
+#include <Geom2d_Ellipse.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
+#include <IntRes2d_Domain.hxx>
+#include <IntRes2d_IntersectionPoint.hxx>
+#include <IntRes2d_IntersectionSegment.hxx>
+#include <Precision.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfOrientedShape.hxx>
+#include <TopTools_MapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS_Vertex.hxx>
+
+#include <unordered_map>
+#include <vector>
+
+namespace kv {
+
+namespace {
+
+// The confusion the library's test intersects with.
+constexpr double TOLINT = 1.e-10;
+
+// What an intersection of one curve with itself or of two curves found: the parameters of
+// each point inside either curve, and whether the curves overlap along a bounded piece.
+struct Found {
+    std::vector<std::pair<double, double>> inside;
+    bool overlap = false;
+};
+
+struct Key {
+    uint64_t h1, h2, n;
+    bool operator==(const Key &o) const { return h1 == o.h1 && h2 == o.h2 && n == o.n; }
+};
+struct KeyHash {
+    size_t operator()(const Key &k) const { return size_t(k.h1 ^ k.h2); }
+};
+
+struct Store {
+    int32_t body = 0;
+    std::unordered_map<Key, Found, KeyHash> found;
+};
+
+Store &store()
+{
+    static Store s;
+    return s;
+}
+
+// Writes the defining numbers of a parameter curve of a known kind (by exact class); false for
+// another kind.
+bool curve_words(Digest &d, const Handle(Geom2d_Curve) & c)
+{
+    if (c.IsNull()) return false;
+    const Handle(Standard_Type) &t = c->DynamicType();
+    auto point = [&](const gp_Pnt2d &p) {
+        d.real(p.X());
+        d.real(p.Y());
+    };
+    auto axes = [&](const gp_Ax22d &a) {
+        point(a.Location());
+        point(gp_Pnt2d(a.XDirection().XY()));
+        point(gp_Pnt2d(a.YDirection().XY()));
+    };
+    if (t == STANDARD_TYPE(Geom2d_TrimmedCurve)) {
+        auto tc = Handle(Geom2d_TrimmedCurve)::DownCast(c);
+        d.word(1);
+        d.real(tc->FirstParameter());
+        d.real(tc->LastParameter());
+        return curve_words(d, tc->BasisCurve());
+    }
+    if (t == STANDARD_TYPE(Geom2d_Line)) {
+        auto l = Handle(Geom2d_Line)::DownCast(c);
+        d.word(2);
+        point(l->Location());
+        point(gp_Pnt2d(l->Direction().XY()));
+        return true;
+    }
+    if (t == STANDARD_TYPE(Geom2d_Circle)) {
+        auto r = Handle(Geom2d_Circle)::DownCast(c);
+        d.word(3);
+        axes(r->Position());
+        d.real(r->Radius());
+        return true;
+    }
+    if (t == STANDARD_TYPE(Geom2d_Ellipse)) {
+        auto e = Handle(Geom2d_Ellipse)::DownCast(c);
+        d.word(4);
+        axes(e->Position());
+        d.real(e->MajorRadius());
+        d.real(e->MinorRadius());
+        return true;
+    }
+    if (t == STANDARD_TYPE(Geom2d_BSplineCurve)) {
+        auto b = Handle(Geom2d_BSplineCurve)::DownCast(c);
+        d.word(5);
+        d.word(uint64_t(b->Degree()) | uint64_t(b->IsPeriodic()) << 16 |
+               uint64_t(b->IsRational()) << 17);
+        d.word(uint64_t(b->NbPoles()) | uint64_t(b->NbKnots()) << 32);
+        for (int i = 1; i <= b->NbPoles(); i++) {
+            point(b->Pole(i));
+            if (b->IsRational()) d.real(b->Weight(i));
+        }
+        for (int i = 1; i <= b->NbKnots(); i++) {
+            d.real(b->Knot(i));
+            d.word(uint64_t(b->Multiplicity(i)));
+        }
+        return true;
+    }
+    if (t == STANDARD_TYPE(Geom2d_BezierCurve)) {
+        auto b = Handle(Geom2d_BezierCurve)::DownCast(c);
+        d.word(6);
+        d.word(uint64_t(b->NbPoles()) | uint64_t(b->IsRational()) << 32);
+        for (int i = 1; i <= b->NbPoles(); i++) {
+            point(b->Pole(i));
+            if (b->IsRational()) d.real(b->Weight(i));
+        }
+        return true;
+    }
+    return false;
+}
+
+// One edge of the loop as the test reads it: its curve on the face cut to the curve's own
+// bounds, the domain of its ends and its box.
+struct Side {
+    TopoDS_Edge e;
+    Geom2dAdaptor_Curve c;
+    IntRes2d_Domain domain;
+    Bnd_Box2d box;
+    Digest words; // the curve's numbers and its ends; n == 0 when its kind is not known
+};
+
+// The sides of w on f in the test's order; false where the test fails before intersecting (an
+// empty loop, a side without a curve or with an empty range).
+bool sides_of(const TopoDS_Wire &w, const TopoDS_Face &f, std::vector<Side> &out)
+{
+    TopTools_IndexedMapOfOrientedShape edges;
+    for (TopoDS_Iterator it(w); it.More(); it.Next())
+        if (it.Value().ShapeType() == TopAbs_EDGE) edges.Add(it.Value());
+    if (edges.IsEmpty()) return false;
+    out.resize(edges.Extent());
+    for (int i = 1; i <= edges.Extent(); i++) {
+        Side &s = out[i - 1];
+        s.e = TopoDS::Edge(edges(i));
+        double first, last;
+        Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(s.e, f, first, last);
+        if (pc.IsNull()) return false;
+        s.c.Load(pc);
+        if (!s.c.IsPeriodic()) {
+            first = std::max(first, s.c.FirstParameter());
+            last = std::min(last, s.c.LastParameter());
+        }
+        if (!(last > first)) return false;
+        gp_Pnt2d p0, p1;
+        BRep_Tool::UVPoints(s.e, f, p0, p1);
+        s.domain.SetValues(p0, first, TOLINT, p1, last, TOLINT);
+        BndLib_Add2dCurve::Add(s.c, first, last, Precision::PConfusion(), s.box);
+        if (!curve_words(s.words, pc)) {
+            s.words = Digest();
+            continue;
+        }
+        for (double v : {first, last, p0.X(), p0.Y(), p1.X(), p1.Y()}) s.words.real(v);
+    }
+    return true;
+}
+
+// What the intersector returns, reduced to what the test reads.
+template <class Inter> Found found_of(const Inter &in, bool pair)
+{
+    Found out;
+    if (!in.IsDone()) return out;
+    for (int p = 1; p <= in.NbPoints(); p++) {
+        const IntRes2d_IntersectionPoint &ip = in.Point(p);
+        if (ip.TransitionOfFirst().PositionOnCurve() == IntRes2d_Middle ||
+            ip.TransitionOfSecond().PositionOnCurve() == IntRes2d_Middle)
+            out.inside.push_back({ip.ParamOnFirst(), ip.ParamOnSecond()});
+    }
+    if (pair)
+        for (int s = 1; s <= in.NbSegments(); s++)
+            if (in.Segment(s).HasFirstPoint() && in.Segment(s).HasLastPoint()) out.overlap = true;
+    return out;
+}
+
+// The intersections of a side with itself (b null) or with side b, kept where both sides'
+// values are known.
+const Found &crossings(const Side &a, const Side *b, Found &scratch)
+{
+    const bool keyed = a.words.n && (!b || b->words.n);
+    Key k{};
+    if (keyed) {
+        Digest d;
+        d.word(b ? 2 : 1);
+        for (const Digest *w : {&a.words, b ? &b->words : nullptr})
+            if (w) {
+                d.word(w->h1);
+                d.word(w->h2);
+                d.word(w->n);
+            }
+        k = {d.h1, d.h2, d.n};
+        auto it = store().found.find(k);
+        if (it != store().found.end()) return it->second;
+    }
+    Geom2dInt_GInter in;
+    if (b)
+        in.Perform(a.c, a.domain, b->c, b->domain, TOLINT, TOLINT);
+    else
+        in.Perform(a.c, a.domain, TOLINT, TOLINT);
+    scratch = found_of(in, b != nullptr);
+    if (!keyed) return scratch;
+    return store().found.emplace(k, std::move(scratch)).first->second;
+}
+
+// The point of the edge's curve at t in space, or of its parameter curve on the surface where
+// the edge has no curve of its own.
+gp_Pnt point_at(const Side &s, double t, const TopoDS_Face &f)
+{
+    TopLoc_Location l;
+    double t0, t1;
+    const Handle(Geom_Curve) &c = BRep_Tool::Curve(s.e, l, t0, t1);
+    if (!c.IsNull()) return c->Value(t).Transformed(l.Transformation());
+    const gp_Pnt2d uv = s.c.Value(t);
+    return BRepAdaptor_Surface(f, Standard_False).Value(uv.X(), uv.Y());
+}
+
+// Every point where a side meets itself lies within the tolerance of one of its vertices.
+bool self_held(const Side &s, const Found &x, const TopoDS_Face &f)
+{
+    for (const auto &[t, u] : x.inside) {
+        (void)u;
+        const gp_Pnt p = point_at(s, t, f);
+        bool held = false;
+        for (TopExp_Explorer v(s.e, TopAbs_VERTEX); v.More() && !held; v.Next()) {
+            const TopoDS_Vertex &vx = TopoDS::Vertex(v.Current());
+            const double tol = BRep_Tool::Tolerance(vx);
+            held = BRep_Tool::Pnt(vx).SquareDistance(p) <= tol * tol;
+        }
+        if (!held) return false;
+    }
+    return true;
+}
+
+// Every point inside two sides either lies beyond an edge's range or, on both curves, within
+// a little more than the tolerance of a vertex they share; and the sides do not overlap.
+bool pair_held(const Side &a, const Side &b, const Found &x, const TopoDS_Face &f)
+{
+    if (x.overlap) return false;
+    if (x.inside.empty()) return true;
+    TopTools_MapOfShape ends;
+    for (TopoDS_Iterator it(a.e); it.More(); it.Next()) ends.Add(it.Value());
+    std::vector<TopoDS_Vertex> shared;
+    for (TopoDS_Iterator it(b.e); it.More(); it.Next())
+        if (ends.Contains(it.Value())) shared.push_back(TopoDS::Vertex(it.Value()));
+    TopLoc_Location la, lb;
+    double a0, a1, b0, b1;
+    BRep_Tool::Curve(a.e, la, a0, a1);
+    BRep_Tool::Curve(b.e, lb, b0, b1);
+    const double eps = Precision::PConfusion();
+    for (const auto &[ta, tb] : x.inside) {
+        if (a0 - ta > eps || ta - a1 > eps || b0 - tb > eps || tb - b1 > eps) continue;
+        const gp_Pnt pa = point_at(a, ta, f), pb = point_at(b, tb, f);
+        bool held = false;
+        for (const TopoDS_Vertex &v : shared) {
+            double tol = 1.1 * BRep_Tool::Tolerance(v);
+            tol *= tol;
+            const gp_Pnt p = BRep_Tool::Pnt(v);
+            if (p.SquareDistance(pa) <= tol && p.SquareDistance(pb) <= tol) {
+                held = true;
+                break;
+            }
+        }
+        if (!held) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool wire_cannot_cross(const TopoDS_Wire &w, const TopoDS_Face &f)
+{
+    std::vector<Side> sides;
+    if (!sides_of(w, f, sides)) return false;
+    Found scratch;
+    for (size_t i = 0; i < sides.size(); i++) {
+        if (!self_held(sides[i], crossings(sides[i], nullptr, scratch), f)) return false;
+        for (size_t j = i + 1; j < sides.size(); j++) {
+            if (sides[i].box.IsOut(sides[j].box) || sides[i].e.IsSame(sides[j].e)) continue;
+            if (!pair_held(sides[i], sides[j], crossings(sides[i], &sides[j], scratch), f))
+                return false;
+        }
+    }
+    return true;
+}
+
+void wire_crossings_for(int32_t body)
+{
+    Store &s = store();
+    if (s.body == body) return;
+    s.found.clear();
+    s.body = body;
+}
+
+} // namespace kv

@@ -1,0 +1,243 @@
+// The shape checker's analysis of a face must give, status by status, what the modelling
+// library's analyzer gives, also when its loops' crossing tests are settled from intersections
+// kept from an earlier analysis of the same curves with other tolerances or other curves.
+#include "kv_face_analysis.hpp"
+#include "kv_wire_cross.hpp"
+
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepCheck_ListIteratorOfListOfStatus.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_TVertex.hxx>
+#include <Geom2d_Circle.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <gp_Pln.hxx>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kv::FaceAnalysis;
+
+std::string text(const BRepCheck_ListOfStatus &l)
+{
+    std::ostringstream o;
+    for (BRepCheck_ListIteratorOfListOfStatus it(l); it.More(); it.Next()) o << it.Value() << ' ';
+    return o.str();
+}
+
+// Every status of every result, in each context, of the analysis against the library's
+// analyzer; empty when they agree.
+std::string differences(const TopoDS_Face &f)
+{
+    FaceAnalysis ours(f);
+    BRepCheck_Analyzer lib(f, Standard_True);
+    std::ostringstream o;
+    if (ours.IsValid() != lib.IsValid()) o << "validity differs; ";
+    for (int i = 1; i <= ours.results.Extent(); i++) {
+        const TopoDS_Shape &s = ours.results.FindKey(i);
+        Handle(BRepCheck_Result) a = ours.results(i), b = lib.Result(s);
+        if (a.IsNull() || b.IsNull()) {
+            if (a.IsNull() != b.IsNull()) o << "result " << i << " missing; ";
+            continue;
+        }
+        if (text(a->Status()) != text(b->Status()))
+            o << "shape " << i << ": " << text(a->Status()) << "against " << text(b->Status());
+        int contexts = 0, theirs = 0;
+        for (a->InitContextIterator(); a->MoreShapeInContext(); a->NextShapeInContext()) {
+            contexts++;
+            const TopoDS_Shape &c = a->ContextualShape();
+            if (!b->IsStatusOnShape(c))
+                o << "shape " << i << " has a context the library's lacks; ";
+            else if (text(a->StatusOnShape()) != text(b->StatusOnShape(c)))
+                o << "shape " << i << " in context: " << text(a->StatusOnShape()) << "against "
+                  << text(b->StatusOnShape(c));
+        }
+        for (b->InitContextIterator(); b->MoreShapeInContext(); b->NextShapeInContext()) theirs++;
+        if (contexts != theirs) o << "shape " << i << " context count differs; ";
+    }
+    return o.str();
+}
+
+// Whether a loop of the face is found crossing itself.
+bool crosses(const TopoDS_Face &f)
+{
+    FaceAnalysis a(f);
+    for (TopoDS_Iterator w(f); w.More(); w.Next()) {
+        Handle(BRepCheck_Result) r = a.Result(w.Value());
+        if (r.IsNull() || !r->IsStatusOnShape(f)) continue;
+        for (BRepCheck_ListIteratorOfListOfStatus it(r->StatusOnShape(f)); it.More(); it.Next())
+            if (it.Value() == BRepCheck_SelfIntersectingWire) return true;
+    }
+    return false;
+}
+
+TopoDS_Face polygon_face(std::vector<gp_Pnt> pts, std::vector<std::vector<gp_Pnt>> holes = {})
+{
+    BRepBuilderAPI_MakePolygon outer;
+    for (const gp_Pnt &p : pts) outer.Add(p);
+    outer.Close();
+    // On the plane z = 0 itself, so that its parameters are x and y.
+    BRepBuilderAPI_MakeFace mf(gp_Pln(gp::XOY()), outer.Wire(), Standard_True);
+    for (auto &h : holes) {
+        BRepBuilderAPI_MakePolygon in;
+        for (const gp_Pnt &p : h) in.Add(p);
+        in.Close();
+        mf.Add(TopoDS::Wire(in.Wire().Reversed()));
+    }
+    return mf.Face();
+}
+
+// A triangle on the plane z = 0 whose first two sides overshoot the corner they share: the
+// bottom side runs along y = 0 to x = 1.002, the right side up x = 1 from y = -0.002, so their
+// curves cross at (1, 0), 0.0014 from the corner vertex at (1.001, -0.001). The corner's
+// tolerance decides whether that crossing is the vertex's.
+struct Overshoot {
+    BRep_Builder bb;
+    TopoDS_Face face;
+    TopoDS_Vertex corner;
+
+    TopoDS_Edge side(const TopoDS_Vertex &a, double ta, const TopoDS_Vertex &b, double tb,
+                     gp_Pnt2d at, gp_Dir2d dir)
+    {
+        Handle(Geom_Line) c = new Geom_Line(gp_Pnt(at.X(), at.Y(), 0), gp_Dir(dir.X(), dir.Y(), 0));
+        TopoDS_Edge e;
+        bb.MakeEdge(e, c, 1e-7);
+        bb.Add(e, a.Oriented(TopAbs_FORWARD));
+        bb.Add(e, b.Oriented(TopAbs_REVERSED));
+        bb.Range(e, ta, tb);
+        bb.UpdateEdge(e, new Geom2d_Line(at, dir), face, 1e-7);
+        bb.UpdateVertex(a, ta, e, 1e-7);
+        bb.UpdateVertex(b, tb, e, 1e-7);
+        return e;
+    }
+
+    explicit Overshoot(double corner_tol)
+    {
+        bb.MakeFace(face, new Geom_Plane(gp::XOY()), 1e-7);
+        TopoDS_Vertex v1, v3;
+        bb.MakeVertex(v1, gp_Pnt(0, 0, 0), 1e-7);
+        bb.MakeVertex(corner, gp_Pnt(1.001, -0.001, 0), 1e-7);
+        bb.MakeVertex(v3, gp_Pnt(1, 1, 0), 1e-7);
+        TopoDS_Wire w;
+        bb.MakeWire(w);
+        bb.Add(w, side(v1, 0, corner, 1.002, gp_Pnt2d(0, 0), gp_Dir2d(1, 0)));
+        bb.Add(w, side(corner, 0, v3, 1.002, gp_Pnt2d(1, -0.002), gp_Dir2d(0, 1)));
+        const double d = std::sqrt(2.0);
+        bb.Add(w, side(v3, 0, v1, d, gp_Pnt2d(1, 1), gp_Dir2d(-1, -1)));
+        bb.Add(face, w);
+        tolerance(corner_tol);
+    }
+
+    // Sets the corner's tolerance, lower or higher than it was.
+    void tolerance(double t) { Handle(BRep_TVertex)::DownCast(corner.TShape())->Tolerance(t); }
+};
+
+TEST(FaceAnalysis, GivesWhatTheLibrarysAnalyzerGives)
+{
+    kv::wire_crossings_for(1);
+    const gp_Pnt o(0, 0, 0);
+    TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(1.0, 2.0).Shape();
+    TopoDS_Face side;
+    for (TopExp_Explorer x(cylinder, TopAbs_FACE); x.More() && side.IsNull(); x.Next()) {
+        TopoDS_Face f = TopoDS::Face(x.Current());
+        if (BRep_Tool::Surface(f)->DynamicType() != STANDARD_TYPE(Geom_Plane)) side = f;
+    }
+    ASSERT_FALSE(side.IsNull());
+    struct Case {
+        const char *name;
+        std::function<TopoDS_Face()> make;
+        bool crossing;
+    } cases[] = {
+        {"square",
+         [&] {
+             return polygon_face({o, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+         },
+         false},
+        {"bow tie",
+         [&] {
+             return polygon_face({o, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}});
+         },
+         true},
+        {"square with a hole",
+         [&] {
+             return polygon_face({o, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}},
+                                 {{{1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}}});
+         },
+         false},
+        {"hole crossing itself",
+         [&] {
+             return polygon_face({o, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}},
+                                 {{{1, 1, 0}, {2, 2, 0}, {2, 1, 0}, {1, 2, 0}}});
+         },
+         true},
+        {"cylinder side along its seam", [&] { return side; }, false},
+        {"overshooting corner within tolerance", [] { return Overshoot(0.002).face; }, false},
+        {"overshooting corner out of tolerance", [] { return Overshoot(0.001).face; }, true},
+    };
+    for (const Case &c : cases) {
+        TopoDS_Face f = c.make();
+        // Twice: first with the intersections made anew, then with them kept.
+        EXPECT_EQ(differences(f), "") << c.name;
+        EXPECT_EQ(differences(f), "") << c.name << ", again";
+        EXPECT_EQ(crosses(f), c.crossing) << c.name;
+    }
+}
+
+TEST(FaceAnalysis, AKeptCrossingIsJudgedAgainWithTheNewTolerances)
+{
+    // The same curves analysed with the corner's tolerance raised, lowered and raised again:
+    // the crossing the kept intersections hold is held by the vertex only while its tolerance
+    // reaches it.
+    kv::wire_crossings_for(2);
+    Overshoot t(0.002);
+    EXPECT_FALSE(crosses(t.face));
+    t.tolerance(0.001);
+    EXPECT_TRUE(crosses(t.face));
+    EXPECT_EQ(differences(t.face), "");
+    t.tolerance(0.002);
+    EXPECT_FALSE(crosses(t.face));
+    EXPECT_EQ(differences(t.face), "");
+}
+
+TEST(FaceAnalysis, AChangedCurveIsIntersectedAnew)
+{
+    // A square's left side given a parameter curve that runs the long way round the square's
+    // circumcircle, out across the other three sides: its pairs are new values, so the crossing
+    // is found although the same edges passed before.
+    kv::wire_crossings_for(3);
+    TopoDS_Face f = polygon_face({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    EXPECT_FALSE(crosses(f));
+    TopoDS_Edge left;
+    for (TopExp_Explorer x(f, TopAbs_EDGE); x.More(); x.Next()) {
+        double t0, t1;
+        Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(TopoDS::Edge(x.Current()), f, t0, t1);
+        if (std::abs(c->Value(t0).X()) < 1e-12 && std::abs(c->Value(t1).X()) < 1e-12)
+            left = TopoDS::Edge(x.Current());
+    }
+    ASSERT_FALSE(left.IsNull());
+    // The side runs from (0, 1) down to (0, 0). The circle runs clockwise: (0, 1) at -pi/4,
+    // then over the top, down the right and under the bottom to (0, 0) at 5/4 pi.
+    Handle(Geom2d_Circle) round = new Geom2d_Circle(
+        gp_Ax22d(gp_Pnt2d(0.5, 0.5), gp_Dir2d(0, 1), gp_Dir2d(1, 0)), std::sqrt(0.5));
+    BRep_Builder bb;
+    bb.UpdateEdge(left, round, f, 1e-7);
+    bb.Range(left, f, -0.25 * M_PI, 1.25 * M_PI);
+    EXPECT_TRUE(crosses(f));
+    EXPECT_EQ(differences(f), "");
+}
+
+} // namespace
