@@ -4,6 +4,7 @@
 #include "kv_face_analysis.hpp"
 #include "kv_wire_cross.hpp"
 
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -19,6 +20,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
+#include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
 #include <gtest/gtest.h>
 
@@ -146,6 +148,31 @@ struct Overshoot {
     void tolerance(double t) { Handle(BRep_TVertex)::DownCast(corner.TShape())->Tolerance(t); }
 };
 
+// Two arcs of the unit circle on the plane z = 0 that run together from (0, 1) to their shared
+// end at (-1, 0): the upper half circle from (1, 0), and the quarter from (0, 1). Where they part
+// the longer arc runs on inside, but their other ends meet at an end of both.
+TopoDS_Face arcs_running_together(bool inside)
+{
+    gp_Circ unit(gp::XOY(), 1.0);
+    BRep_Builder bb;
+    TopoDS_Vertex right, top, left;
+    bb.MakeVertex(right, gp_Pnt(1, 0, 0), 1e-7);
+    bb.MakeVertex(top, gp_Pnt(0, 1, 0), 1e-7);
+    bb.MakeVertex(left, gp_Pnt(-1, 0, 0), 1e-7);
+    TopoDS_Face f;
+    bb.MakeFace(f, new Geom_Plane(gp::XOY()), 1e-7);
+    TopoDS_Wire w;
+    bb.MakeWire(w);
+    bb.Add(w, BRepBuilderAPI_MakeEdge(unit, right, left).Edge());
+    // Or, inside, an eighth on either side of (0, 1) that lies wholly within the half circle.
+    if (inside)
+        bb.Add(w, BRepBuilderAPI_MakeEdge(unit, M_PI / 4, 3 * M_PI / 4).Edge());
+    else
+        bb.Add(w, BRepBuilderAPI_MakeEdge(unit, top, left).Edge());
+    bb.Add(f, w);
+    return f;
+}
+
 TEST(FaceAnalysis, GivesWhatTheLibrarysAnalyzerGives)
 {
     kv::wire_crossings_for(1);
@@ -185,6 +212,9 @@ TEST(FaceAnalysis, GivesWhatTheLibrarysAnalyzerGives)
          },
          true},
         {"cylinder side along its seam", [&] { return side; }, false},
+        {"arcs running together to a shared end", [] { return arcs_running_together(false); },
+         false},
+        {"an arc running inside another", [] { return arcs_running_together(true); }, true},
         {"overshooting corner within tolerance", [] { return Overshoot(0.002).face; }, false},
         {"overshooting corner out of tolerance", [] { return Overshoot(0.001).face; }, true},
     };

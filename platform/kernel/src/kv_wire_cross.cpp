@@ -4,8 +4,8 @@
 // only when no common vertex holds it within tolerance. Those intersections depend on nothing
 // but the curves and their ends, while the verdict on them depends on the tolerances, which the
 // staged repair raises between checks: so the intersections are kept by the curves' values and
-// the verdict is taken anew from them. Where a point is not held by a vertex, or curves overlap,
-// the library's own test decides (its further measures are not repeated here).
+// the verdict is taken anew from them. Where a point is not held by a vertex, or where two lines
+// may run together, the library's own test decides (its further measures are not repeated).
 #include "kv_wire_cross.hpp"
 
 #include "kv_digest.hpp"
@@ -43,11 +43,18 @@ namespace {
 // The confusion the library's test intersects with.
 constexpr double TOLINT = 1.e-10;
 
+// A piece along which two curves run together, by its two ends: the parameters of each end on
+// both curves, and whether that end lies at an end of both curves.
+struct Overlap {
+    double on1[2], on2[2];
+    bool at_ends[2];
+};
+
 // What an intersection of one curve with itself or of two curves found: the parameters of
-// each point inside either curve, and whether the curves overlap along a bounded piece.
+// each point inside either curve, and the bounded pieces along which the curves run together.
 struct Found {
     std::vector<std::pair<double, double>> inside;
-    bool overlap = false;
+    std::vector<Overlap> overlaps;
 };
 
 struct Key {
@@ -197,9 +204,20 @@ template <class Inter> Found found_of(const Inter &in, bool pair)
             ip.TransitionOfSecond().PositionOnCurve() == IntRes2d_Middle)
             out.inside.push_back({ip.ParamOnFirst(), ip.ParamOnSecond()});
     }
-    if (pair)
-        for (int s = 1; s <= in.NbSegments(); s++)
-            if (in.Segment(s).HasFirstPoint() && in.Segment(s).HasLastPoint()) out.overlap = true;
+    if (!pair) return out;
+    for (int s = 1; s <= in.NbSegments(); s++) {
+        const IntRes2d_IntersectionSegment &seg = in.Segment(s);
+        if (!seg.HasFirstPoint() || !seg.HasLastPoint()) continue;
+        Overlap o;
+        int k = 0;
+        for (const IntRes2d_IntersectionPoint *ip : {&seg.FirstPoint(), &seg.LastPoint()}) {
+            o.on1[k] = ip->ParamOnFirst();
+            o.on2[k] = ip->ParamOnSecond();
+            o.at_ends[k++] = ip->TransitionOfFirst().PositionOnCurve() != IntRes2d_Middle &&
+                             ip->TransitionOfSecond().PositionOnCurve() != IntRes2d_Middle;
+        }
+        out.overlaps.push_back(o);
+    }
     return out;
 }
 
@@ -261,17 +279,53 @@ bool self_held(const Side &s, const Found &x, const TopoDS_Face &f)
     return true;
 }
 
-// Every point inside two sides either lies beyond an edge's range or, on both curves, within
-// a little more than the tolerance of a vertex they share; and the sides do not overlap.
-bool pair_held(const Side &a, const Side &b, const Found &x, const TopoDS_Face &f)
+// The vertices of b that are vertices of a too, in b's order.
+std::vector<TopoDS_Vertex> shared_vertices(const Side &a, const Side &b)
 {
-    if (x.overlap) return false;
-    if (x.inside.empty()) return true;
     TopTools_MapOfShape ends;
     for (TopoDS_Iterator it(a.e); it.More(); it.Next()) ends.Add(it.Value());
     std::vector<TopoDS_Vertex> shared;
     for (TopoDS_Iterator it(b.e); it.More(); it.Next())
         if (ends.Contains(it.Value())) shared.push_back(TopoDS::Vertex(it.Value()));
+    return shared;
+}
+
+// Whether the points of two sides at ta and tb both lie within a little more than the
+// tolerance of one of their shared vertices.
+bool held_by_shared(const Side &a, double ta, const Side &b, double tb,
+                    const std::vector<TopoDS_Vertex> &shared, const TopoDS_Face &f)
+{
+    const gp_Pnt pa = point_at(a, ta, f), pb = point_at(b, tb, f);
+    for (const TopoDS_Vertex &v : shared) {
+        double tol = 1.1 * BRep_Tool::Tolerance(v);
+        tol *= tol;
+        const gp_Pnt p = BRep_Tool::Pnt(v);
+        if (p.SquareDistance(pa) <= tol && p.SquareDistance(pb) <= tol) return true;
+    }
+    return false;
+}
+
+// Whether a piece along which two sides run together passes: one of its ends lies at ends of
+// both curves, or within tolerance of a shared vertex. Two lines ending there may lie on one
+// another, which the library measures with the edges' tolerances: that is left to it.
+bool overlap_held(const Side &a, const Side &b, const Overlap &o,
+                  const std::vector<TopoDS_Vertex> &shared, const TopoDS_Face &f)
+{
+    const bool lines = a.c.GetType() == GeomAbs_Line && b.c.GetType() == GeomAbs_Line;
+    for (int k = 0; k < 2; k++) {
+        if (o.at_ends[k]) return !lines;
+        if (held_by_shared(a, o.on1[k], b, o.on2[k], shared, f)) return true;
+    }
+    return false;
+}
+
+// Every point inside two sides either lies beyond an edge's range or, on both curves, within
+// a little more than the tolerance of a vertex they share; and every piece along which they
+// run together passes.
+bool pair_held(const Side &a, const Side &b, const Found &x, const TopoDS_Face &f)
+{
+    if (x.inside.empty() && x.overlaps.empty()) return true;
+    const std::vector<TopoDS_Vertex> shared = shared_vertices(a, b);
     TopLoc_Location la, lb;
     double a0, a1, b0, b1;
     BRep_Tool::Curve(a.e, la, a0, a1);
@@ -279,19 +333,10 @@ bool pair_held(const Side &a, const Side &b, const Found &x, const TopoDS_Face &
     const double eps = Precision::PConfusion();
     for (const auto &[ta, tb] : x.inside) {
         if (a0 - ta > eps || ta - a1 > eps || b0 - tb > eps || tb - b1 > eps) continue;
-        const gp_Pnt pa = point_at(a, ta, f), pb = point_at(b, tb, f);
-        bool held = false;
-        for (const TopoDS_Vertex &v : shared) {
-            double tol = 1.1 * BRep_Tool::Tolerance(v);
-            tol *= tol;
-            const gp_Pnt p = BRep_Tool::Pnt(v);
-            if (p.SquareDistance(pa) <= tol && p.SquareDistance(pb) <= tol) {
-                held = true;
-                break;
-            }
-        }
-        if (!held) return false;
+        if (!held_by_shared(a, ta, b, tb, shared, f)) return false;
     }
+    for (const Overlap &o : x.overlaps)
+        if (!overlap_held(a, b, o, shared, f)) return false;
     return true;
 }
 
