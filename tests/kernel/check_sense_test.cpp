@@ -23,6 +23,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Shell.hxx>
+#include <TopLoc_Location.hxx>
 #include <TopoDS_Solid.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
@@ -90,6 +91,15 @@ TopoDS_Shape moved(const TopoDS_Shape &s, double x, double y, double z)
     return BRepBuilderAPI_Transform(s, t, true).Shape();
 }
 
+// A turn and a shift, for shapes placed by a location.
+TopLoc_Location placed()
+{
+    gp_Trsf t;
+    t.SetRotation(gp_Ax1(gp_Pnt(1, 2, 3), gp_Dir(1, 1, 0)), 0.7);
+    t.SetTranslationPart(gp_Vec(-40, 25, 60));
+    return TopLoc_Location(t);
+}
+
 TopoDS_Shape nurbs(const TopoDS_Shape &s) { return BRepBuilderAPI_NurbsConvert(s).Shape(); }
 
 // A solid of the given shells, each taken as it is or reversed.
@@ -136,6 +146,7 @@ std::vector<Solid> solids()
         {"box", box, true},
         {"box inside out", box.Reversed(), true},
         {"box far from the origin", moved(box, 900, -700, 400), true},
+        {"box placed by a location", box.Moved(placed()), true},
         {"cylinder", cyl, true},
         {"cylinder inside out", cyl.Reversed(), true},
         {"cone to its apex", apex, true},
@@ -272,6 +283,11 @@ TEST(CheckSense, LoopVerdictsAreTheFullIntegrations)
         {"plate with a hole", plate(true, false), false, true},
         {"plate with its hole listed first", plate(true, true), false, true},
         {"plate with its hole run the outer loop's way", plate(false, false), true, true},
+        // Its loops alone would lie on another copy of its surface: the full integration decides.
+        {"plate placed by a location", TopoDS::Face(plate(true, false).Moved(placed())), false,
+         false},
+        {"square placed by a location", TopoDS::Face(square(2, 3, -1).Moved(placed())), false,
+         true},
         {"cylinder side round its seam", side, false, true},
         // Each use of the seam takes the other side's curve: the loop does not close in the
         // parameter plane, and the full integration decides.
