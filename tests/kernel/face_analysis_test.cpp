@@ -6,6 +6,7 @@
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_ListIteratorOfListOfStatus.hxx>
@@ -14,9 +15,13 @@
 #include <BRep_TVertex.hxx>
 #include <Geom2d_Circle.hxx>
 #include <Geom2d_Line.hxx>
+#include <Geom_BSplineCurve.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
@@ -173,6 +178,27 @@ TopoDS_Face arcs_running_together(bool inside)
     return f;
 }
 
+// A square 2 across on the plane z = 0 whose bottom side is a cubic B-curve through the poles
+// given, from (0, 0) to (2, 0).
+TopoDS_Face curved_bottom(std::vector<gp_Pnt> poles)
+{
+    TColgp_Array1OfPnt p(1, int(poles.size()));
+    for (int i = 0; i < int(poles.size()); i++) p(i + 1) = poles[i];
+    const int inner = int(poles.size()) - 4;
+    TColStd_Array1OfReal knots(1, inner + 2);
+    TColStd_Array1OfInteger mults(1, inner + 2);
+    for (int i = 1; i <= inner + 2; i++) {
+        knots(i) = i - 1;
+        mults(i) = i == 1 || i == inner + 2 ? 4 : 1;
+    }
+    Handle(Geom_BSplineCurve) c = new Geom_BSplineCurve(p, knots, mults, 3);
+    BRepBuilderAPI_MakeWire w(BRepBuilderAPI_MakeEdge(c).Edge(),
+                              BRepBuilderAPI_MakeEdge(gp_Pnt(2, 0, 0), gp_Pnt(2, 2, 0)).Edge(),
+                              BRepBuilderAPI_MakeEdge(gp_Pnt(2, 2, 0), gp_Pnt(0, 2, 0)).Edge(),
+                              BRepBuilderAPI_MakeEdge(gp_Pnt(0, 2, 0), gp_Pnt(0, 0, 0)).Edge());
+    return BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), w.Wire(), Standard_True).Face();
+}
+
 TEST(FaceAnalysis, GivesWhatTheLibrarysAnalyzerGives)
 {
     kv::wire_crossings_for(1);
@@ -215,8 +241,18 @@ TEST(FaceAnalysis, GivesWhatTheLibrarysAnalyzerGives)
         {"arcs running together to a shared end", [] { return arcs_running_together(false); },
          false},
         {"an arc running inside another", [] { return arcs_running_together(true); }, true},
-        {"overshooting corner within tolerance", [] { return Overshoot(0.002).face; }, false},
-        {"overshooting corner out of tolerance", [] { return Overshoot(0.001).face; }, true},
+        {"a side that waves but runs one way",
+         [&] {
+             return curved_bottom({o, {0.5, 0.3, 0}, {1, -0.3, 0}, {1.5, 0.3, 0}, {2, 0, 0}});
+         },
+         false},
+        {"a side that loops over itself",
+         [&] {
+             return curved_bottom({o, {3, 0.8, 0}, {-1, 0.8, 0}, {2, 0, 0}});
+         },
+         true},
+        {"overshooting corner within tolerance", [&] { return Overshoot(0.002).face; }, false},
+        {"overshooting corner out of tolerance", [&] { return Overshoot(0.001).face; }, true},
     };
     for (const Case &c : cases) {
         TopoDS_Face f = c.make();

@@ -221,10 +221,32 @@ template <class Inter> Found found_of(const Inter &in, bool pair)
     return out;
 }
 
+// Whether a side's curve can never meet itself: a B-curve, neither rational nor periodic, whose
+// poles run strictly one way in one coordinate. Its derivative in that coordinate is a positive
+// combination of the poles' differences there, so the coordinate rises (or falls) all along.
+bool one_way(const Side &s)
+{
+    if (s.c.GetType() != GeomAbs_BSplineCurve) return false;
+    Handle(Geom2d_BSplineCurve) b = s.c.BSpline();
+    if (b.IsNull() || b->IsRational() || b->IsPeriodic() || b->NbPoles() < 2) return false;
+    for (int k = 1; k <= 2; k++) {
+        const double first = b->Pole(2).Coord(k) - b->Pole(1).Coord(k);
+        bool same = first != 0;
+        for (int i = 2; same && i < b->NbPoles(); i++) {
+            const double d = b->Pole(i + 1).Coord(k) - b->Pole(i).Coord(k);
+            same = first > 0 ? d > 0 : d < 0;
+        }
+        if (same) return true;
+    }
+    return false;
+}
+
 // The intersections of a side with itself (b null) or with side b, kept where both sides'
 // values are known.
 const Found &crossings(const Side &a, const Side *b, Found &scratch)
 {
+    static const Found none;
+    if (!b && one_way(a)) return none;
     const bool keyed = a.words.n && (!b || b->words.n);
     Key k{};
     if (keyed) {
