@@ -6,6 +6,7 @@
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Surface.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <ShapeAnalysis_Surface.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColStd_Array2OfReal.hxx>
@@ -74,6 +75,24 @@ Handle(Geom_BSplineSurface) fold(double size, double h)
         rows[i] = {gp_Pnt(i, 0, 0), gp_Pnt(i, 1, 0), gp_Pnt(i, 1, h / size),
                    gp_Pnt(i, 0, h / size)};
     return patch(rows, size);
+}
+
+// Two patches of side size along u meeting at u = 1 in a fold of 30 degrees: C0 along that knot.
+Handle(Geom_BSplineSurface) creased(double size)
+{
+    TColgp_Array2OfPnt poles(1, 5, 1, 3);
+    const double bend = std::tan(M_PI / 6);
+    for (int i = 1; i <= 5; i++)
+        for (int j = 1; j <= 3; j++) {
+            const double x = (i - 1) / 2.0, y = (j - 1) / 2.0;
+            const double z = (x > 1 ? (x - 1) * bend : 0) + (i == 2 && j == 2 ? 0.05 : 0);
+            poles(i, j) = gp_Pnt(gp_XYZ(x, y, z) * size);
+        }
+    TColStd_Array1OfReal uk(1, 3), vk(1, 2);
+    uk(1) = 0, uk(2) = 1, uk(3) = 2, vk(1) = 0, vk(2) = 1;
+    TColStd_Array1OfInteger um(1, 3), vm(1, 2);
+    um(1) = 3, um(2) = 2, um(3) = 3, vm(1) = 3, vm(2) = 3;
+    return new Geom_BSplineSurface(poles, uk, vk, um, vm, 2, 2);
 }
 
 // A B-curve through the points.
@@ -262,5 +281,48 @@ TEST(SeededSurfaceSearch, WithinATolerancePointsAreToldAsTheWholeSearchTellsThem
         kv::surface_uv_near(c.s, p, c.u * 0.98, c.v * 0.98 + 0.01, tol, u, v, near);
         EXPECT_EQ(near > tol, whole > tol) << near << " " << whole;
         EXPECT_NEAR(near, whole, 1e-3 * tol);
+    }
+}
+
+TEST(SeededSurfaceSearch, FromACornerKnotAsTheLibrarysOwnLocalSearch)
+{
+    // A 20 mm creased surface, whose local searches step except from a seed on a knot of u
+    // (its ends included): the answers, and a whole search of the same point after, must be the
+    // library's own, bit for bit, with a seed on the knot or beside it.
+    const Handle(Geom_BSplineSurface) s = creased(2e-2);
+    const gp_Pnt p = s->Value(0.9, 0.4).Translated(gp_Vec(0, 0, 3e-8));
+    struct Case {
+        const char *what;
+        double su, sv;
+        bool steps; // the library's local answer is not its whole search's, to the last bit
+    } cases[] = {
+        {"on the crease", 1, 0.4, false},
+        {"within the confusion length of it", 1 + 5e-8, 0.45, false},
+        {"just beyond that", 1 + 2e-7, 0.45, true},
+        {"on the first knot", 0, 0.3, false},
+        {"on the last knot", 2, 0.3, false},
+        {"on an end of v, where the surface is smooth", 1.3, 0, true},
+        {"away from every knot", 1.25, 0.35, true},
+    };
+    kv::surface_searches_for(-5);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // A copy of its own, of which nothing is kept yet.
+        const Handle(Geom_Surface) mine = Handle(Geom_Surface)::DownCast(s->Copy());
+        double u, v, d, wu, wv, wd;
+        kv::surface_uv_near(mine, p, c.su, c.sv, kv::ON_SURFACE, u, v, d);
+        kv::surface_uv(mine, p, wu, wv, wd);
+        Handle(ShapeAnalysis_Surface) local = new ShapeAnalysis_Surface(s),
+                                      whole = new ShapeAnalysis_Surface(s);
+        const gp_Pnt2d l =
+            local->NextValueOfUV(gp_Pnt2d(c.su, c.sv), p, kv::ON_SURFACE / 2, kv::ON_SURFACE);
+        const gp_Pnt2d w = whole->ValueOfUV(p, kv::ON_SURFACE / 2);
+        EXPECT_EQ(u, l.X());
+        EXPECT_EQ(v, l.Y());
+        EXPECT_EQ(d, s->Value(l.X(), l.Y()).Distance(p));
+        EXPECT_EQ(wu, w.X());
+        EXPECT_EQ(wv, w.Y());
+        EXPECT_EQ(wd, whole->Gap());
+        EXPECT_EQ(l.X() != w.X() || l.Y() != w.Y(), c.steps);
     }
 }

@@ -12,6 +12,8 @@
 #include "kv_model.hpp"
 
 #include <GeomAdaptor_Surface.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Precision.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 
 #include <algorithm>
@@ -56,6 +58,10 @@ struct Searched {
     // come from the precision of the first whole search the analysis makes), and some answer
     // kept here came from an analysis so asked.
     bool mixed = false, tainted = false;
+    // Knots along u and along v of a B-surface with a corner along a knot line (C0 that way):
+    // the library's local search from a seed within its confusion length of one of them
+    // searches the whole surface.
+    std::vector<double> corner_knots[2];
     std::unordered_map<Asked, Found, AskedHash> found;
 };
 
@@ -96,6 +102,32 @@ bool closed_form(const Handle(Geom_Surface) & s)
     }
 }
 
+// The knots of a B-surface along each direction in which it is only C0 (none in the others),
+// as the library's local search tells them.
+void corner_knots(const Handle(Geom_Surface) & s, std::vector<double> *knots)
+{
+    GeomAdaptor_Surface a(s);
+    if (a.GetType() != GeomAbs_BSplineSurface) return;
+    const Handle(Geom_BSplineSurface) &b = a.BSpline();
+    if (a.UContinuity() == GeomAbs_C0)
+        for (int k = b->FirstUKnotIndex(); k <= b->LastUKnotIndex(); k++)
+            knots[0].push_back(b->UKnot(k));
+    if (a.VContinuity() == GeomAbs_C0)
+        for (int k = b->FirstVKnotIndex(); k <= b->LastVKnotIndex(); k++)
+            knots[1].push_back(b->VKnot(k));
+}
+
+// Whether the library's local search from (u, v) starts no step: the seed lies within the
+// confusion length of a corner knot along u or along v.
+bool at_corner_knot(const Searched &c, double u, double v)
+{
+    for (double k : c.corner_knots[0])
+        if (std::abs(k - u) < Precision::Confusion()) return true;
+    for (double k : c.corner_knots[1])
+        if (std::abs(k - v) < Precision::Confusion()) return true;
+    return false;
+}
+
 // Surfaces kept at most between two bodies (searches made outside any body's build add up).
 constexpr size_t SURFACE_CAP = 1024;
 
@@ -111,6 +143,7 @@ Searched &searched(const Handle(Geom_Surface) & s)
         c.surface = s;
         c.closed = closed_form(s);
         c.whole_only = seeded_search_never_steps(s);
+        corner_knots(s, c.corner_knots);
     }
     return c;
 }
@@ -152,12 +185,31 @@ ShapeAnalysis_Surface &asked_at(Searched &c, double precision)
 // SEEDLESS is a local search on a surface whose local searches are all whole-surface ones.
 enum Kind { WHOLE = 1, NEAR, SEEDLESS };
 
+// Keeps an answer for what was asked.
+void keep(Searched &c, const Asked &key, const Found &f)
+{
+    if (c.found.size() >= FOUND_CAP) c.found.clear();
+    c.found.emplace(key, f);
+}
+
 // The whole-surface search.
 Found whole(Searched &c, const gp_Pnt &p, double precision)
 {
     ShapeAnalysis_Surface &a = asked_at(c, precision);
     gp_Pnt2d uv = a.ValueOfUV(p, precision);
     return {uv.X(), uv.Y(), a.Gap()};
+}
+
+// A local search that comes down to the library's whole-surface search at the precision: the
+// point found is that search's, kept as its answer (the gap measures search the whole surface
+// again for the samples they refine), and its distance is measured as the local search does.
+Found whole_for_local(Searched &c, const gp_Pnt &p, double precision)
+{
+    Asked key{double(WHOLE), p.X(), p.Y(), p.Z(), precision, 0, 0};
+    auto it = c.found.find(key);
+    Found f = it != c.found.end() ? it->second : whole(c, p, precision);
+    if (it == c.found.end()) keep(c, key, f);
+    return {f.u, f.v, c.surface->Value(f.u, f.v).Distance(p)};
 }
 
 // A sample whose local foot lies this much closer than the largest searched gap cannot be the
@@ -178,6 +230,8 @@ Found near(Searched &c, const gp_Pnt &p, double su, double sv, double within)
     if (c.whole_only && within > ON_SURFACE && surface_foot(c.surface, p, su, sv, fu, fv, gap) &&
         gap <= within * (1 - BELOW_TOP))
         return {fu, fv, gap};
+    // From a seed on a corner knot line the library searches the whole surface at once.
+    if (at_corner_knot(c, su, sv)) return whole_for_local(c, p, within / 2);
     gp_Pnt2d uv = asked_at(c, within / 2).NextValueOfUV(gp_Pnt2d(su, sv), p, within / 2, within);
     return {uv.X(), uv.Y(), c.surface->Value(uv.X(), uv.Y()).Distance(p)};
 }
@@ -185,8 +239,7 @@ Found near(Searched &c, const gp_Pnt &p, double su, double sv, double within)
 // What a local search from any seed gives on a surface whose local searches never step.
 Found seedless(Searched &c, const gp_Pnt &p, double within)
 {
-    gp_Pnt2d uv = asked_at(c, within / 2).ValueOfUV(p, within / 2);
-    return {uv.X(), uv.Y(), c.surface->Value(uv.X(), uv.Y()).Distance(p)};
+    return whole_for_local(c, p, within / 2);
 }
 
 Found search(const Handle(Geom_Surface) & s, Kind kind, const gp_Pnt &p, double precision,
@@ -199,8 +252,7 @@ Found search(const Handle(Geom_Surface) & s, Kind kind, const gp_Pnt &p, double 
     Found f = kind == WHOLE  ? whole(c, p, precision)
               : kind == NEAR ? near(c, p, su, sv, precision)
                              : seedless(c, p, precision);
-    if (c.found.size() >= FOUND_CAP) c.found.clear();
-    c.found.emplace(key, f);
+    keep(c, key, f);
     return f;
 }
 
