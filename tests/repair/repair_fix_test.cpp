@@ -142,6 +142,40 @@ TEST_F(Repair, CleanBlockRunsEveryStageAndStaysClean)
     EXPECT_NEAR(6000.0, kvt::body_volume(bt.body), 1e-6);
 }
 
+// A clean block goes through every stage unchanged: the stages' checks of what an earlier check
+// found clean are answered from it (the second check of vertices and edges on their surfaces;
+// of the check of the eight selectors only the selectors no earlier stage asked are looked at).
+// A block changed by the first pass is checked again by the next stage and found mended.
+TEST_F(Repair, ChecksOfAnUnchangedBodyAreNotMadeAgain)
+{
+    struct Counts {
+        int made = 0, recalled = 0, narrowed = 0;
+    };
+    auto counts = [] {
+        Counts c;
+        VKX_check_counts(&c.made, &c.recalled, &c.narrowed);
+        return c;
+    };
+    kvt::Block b(10, 20, 30);
+    kvt::Built clean = block_body(b);
+    Counts before = counts();
+    EXPECT_EQ(repair(clean.body), 0);
+    Counts after = counts();
+    EXPECT_GE(after.recalled - before.recalled, 1);
+    EXPECT_EQ(after.narrowed - before.narrowed, 1);
+
+    kvt::Built moved = block_body(b);
+    VKX_attach_geometry(moved.tag.at(8), kvt::point(10 + 1e-6, 20, 30), 1);
+    before = counts();
+    EXPECT_EQ(repair(moved.body), 0);
+    after = counts();
+    ASSERT_GT(first_, 0);
+    EXPECT_EQ(first_codes_[0], 13818);
+    // The builder's check and the first stage's check of the mended block are both made.
+    EXPECT_GE(after.made - before.made, 2);
+    EXPECT_GT(tol(moved.tag.at(8)), 1e-6);
+}
+
 TEST_F(Repair, FaceFaceStageSwitchedOffSaysSo)
 {
     set_option("FIX_FACE_TO_FACE_INCONSISTENCIES", "Off");

@@ -1,6 +1,7 @@
 // The body check: faults with their entity and detail, by selector.
 // Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
 // clang-format off
+#include "kv_check_memo.hpp"
 #include "kv_entry.hpp"
 #include "kv_face_integral.hpp"
 #include "kv_model.hpp"
@@ -587,8 +588,6 @@ void check_body(Checker& ck, int32_t body, const std::set<int32_t>* only) {
   if (ck.on(VKX_CHECK_BODY_SENSE) && p.b->body_type == VK_BODY_TYPE_SOLID && !only) check_body_sense(ck, p, shape, *kept);
 }
 
-int32_t make_list(int kind) { return new_entity(VK_CLASS_LIST, kind); }
-
 }  // namespace
 }  // namespace kv
 
@@ -601,9 +600,14 @@ int VKX_check(int32_t entity, int limit, int n_selectors, const int* selectors, 
   const Entity* e = look(entity);
   if (!e || !n_faults) return VK_ERR_BAD_TAG;
   if (n_selectors < 0 || (n_selectors > 0 && !selectors)) return VK_ERR_BAD_ARG;
+  // The same check of an unchanged model finds what it found before, and selectors that found
+  // nothing in it need not be checked again; a fault forced by a test belongs to this check.
+  const bool forced = state_forced();
+  std::vector<int> asked;
+  if (recall_check(entity, limit, n_selectors, selectors, forced, asked, n_faults, codes, entities, details)) return 0;
   Checker ck;
   ck.limit = limit;
-  for (int i = 0; i < n_selectors; i++) ck.sel.insert(selectors[i]);
+  ck.sel.insert(asked.begin(), asked.end());
   if (e->cls == VK_CLASS_CURVE || e->cls == VK_CLASS_SURFACE) {
     check_geometry(ck, entity, entity, true, true);
   } else if (e->cls == VK_CLASS_BODY) {
@@ -622,29 +626,10 @@ int VKX_check(int32_t entity, int limit, int n_selectors, const int* selectors, 
   } else {
     return VK_ERR_BAD_TAG;
   }
-  *n_faults = int(ck.out.size());
-  int32_t cl = make_list(VK_LIST_INT), el = make_list(VK_LIST_TAG), dl = make_list(VK_LIST_TAG);
-  for (Fault& f : ck.out) {
-    get(cl)->ints.push_back(f.code);
-    int32_t ent = f.entity;
-    if (f.entity2) {
-      ent = make_list(VK_LIST_TAG);
-      get(ent)->ints = {f.entity, f.entity2};
-    }
-    get(el)->ints.push_back(ent);
-    int32_t d = 0;
-    if (!f.position.empty()) {
-      d = make_list(VK_LIST_REAL);
-      get(d)->reals = f.position;
-    } else if (!f.tags.empty()) {
-      d = make_list(VK_LIST_TAG);
-      get(d)->ints = f.tags;
-    }
-    get(dl)->ints.push_back(d);
-  }
-  if (codes) *codes = cl; else kill(cl);
-  if (entities) *entities = el; else kill(el);
-  if (details) *details = dl; else kill(dl);
+  std::vector<ListedFault> listed;
+  for (Fault& f : ck.out) listed.push_back({f.code, f.entity, f.entity2, std::move(f.position), std::move(f.tags)});
+  if (!forced) keep_check(entity, limit, n_selectors, selectors, listed);
+  make_fault_lists(listed, n_faults, codes, entities, details);
   return 0;
 })
 

@@ -11,6 +11,7 @@
 namespace kv {
 int finish(const char *routine, int rc); // records a failure and raises it (outermost call)
 void enter();
+int entry_depth(); // kernel routines running: 1 inside an outermost one
 void leave();
 int fail(const char *routine, int code, const char *text);
 int injected(const char *routine);
@@ -19,6 +20,7 @@ int injected(const char *routine);
 bool takes_state(const char *routine, int code);
 void force_state(int code);
 int take_forced_state();
+bool state_forced(); // a forced state waits to be taken
 } // namespace kv
 
 #define VK_ENTRY(name, ...)                                                                        \

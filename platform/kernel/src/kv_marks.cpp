@@ -5,6 +5,7 @@
 // size of the partition.
 // Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
 // clang-format off
+#include "kv_check_memo.hpp"
 #include "kv_entry.hpp"
 #include "kv_marks.hpp"
 #include "kvkernel/vk.h"
@@ -82,9 +83,12 @@ bool put_back(Mark& m) {
   bool topology = false;
   for (auto& [tag, was] : m.kept) {
     Entity& now = s.ents[tag];
+    if (watching) watch_touch(tag, now);
     if (!topology && is_topology(was.cls) && !same_links(now, was)) topology = true;
+    const uint32_t watched = now.watched;  // the check memo's copies stand as they are
     now = std::move(was);
     now.kept_by = 0;
+    now.watched = watched;
   }
   m.kept.clear();
   m.tags.clear();
@@ -189,6 +193,7 @@ int VK_MARK_goto(VK_tag_t mark) VK_ENTRY("VK_MARK_goto", {
   for (auto i = made.rbegin(); i != made.rend() && size_t(*i) >= m.tag_limit; ++i) {
     Entity& e = s.ents[*i];
     if (e.alive && e.cls != VK_CLASS_MARK && e.cls != VK_CLASS_PARTITION) {
+      if (watching) watch_touch(*i, e);
       topology = topology || is_topology(e.cls);
       e = tombstone(e);
     }

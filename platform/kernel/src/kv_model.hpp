@@ -100,6 +100,7 @@ struct Entity {
     int32_t sense = 1;
     double tol = DEFAULT_TOL; // local tolerance of edges and vertices
     bool tol_set = false;
+    uint32_t watched = 0;  // the check memo's latest state holding a copy (kv_check_memo.cpp)
     double t0 = 0, t1 = 0; // edge: parameter range on its curve, when known
     bool has_range = false;
     bool degenerate = false;     // edge: collapsed to its vertex (a pole of a face)

@@ -1,6 +1,7 @@
 // Tags, the last-error record, fault injection, partitions and session flags.
 // Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
 // clang-format off
+#include "kv_check_memo.hpp"
 #include "kv_entry.hpp"
 #include "kv_marks.hpp"
 #include "kv_model.hpp"
@@ -72,6 +73,7 @@ int32_t new_entity(int32_t cls, int32_t type) {
   s.members[s.current_partition].push_back(int32_t(s.ents.size() - 1));
   changed();
   if (is_topology(cls)) topology_changed();
+  if (watching) watch_made(int32_t(s.ents.size() - 1), cls);
   return int32_t(s.ents.size() - 1);
 }
 
@@ -80,6 +82,7 @@ Entity* get(int32_t tag) {
   if (tag <= 0 || size_t(tag) >= s.ents.size() || !s.ents[tag].alive) return nullptr;
   Entity& e = s.ents[tag];
   if (marks_stand) keep_for_mark(tag, e);
+  if (watching) watch_touch(tag, e);
   return &e;
 }
 
@@ -136,6 +139,7 @@ int depth_ = 0;  // kernel routines running (one calling another counts twice)
 }
 
 void enter() { depth_++; }
+int entry_depth() { return depth_; }
 void leave() { depth_--; }
 
 // A failure of an outermost routine is raised: through the error hook when one is set, else
@@ -178,6 +182,8 @@ bool takes_state(const char* routine, int code) {
 }
 
 void force_state(int code) { forced_state_ = code; }
+
+bool state_forced() { return forced_state_ != 0; }
 
 int take_forced_state() {
   int s = forced_state_;
@@ -244,6 +250,7 @@ int VKX_session_reset(void) {
   t.session.ents.resize(ever);
   t.topology++;
   marks_reset();
+  watch_reset();
   t.faults.clear();
   t.calls.clear();
   t.has_last = false;

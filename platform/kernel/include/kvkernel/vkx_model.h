@@ -104,6 +104,12 @@ enum {
 };
 int VKX_check(int32_t entity, int limit, int n_selectors, const int *selectors, int *n_faults,
               int32_t *codes, int32_t *entities, int32_t *details);
+/* Since the process started: checks made, checks answered without checking (the same check
+ * asked again while every entity of the model is as that check found it, or a check of a body
+ * whose selectors all found nothing in it as it is) and body checks made with fewer selectors
+ * (those that found nothing in the body as it is left out). Checks made inside other kernel
+ * routines are not counted. */
+int VKX_check_counts(int *made, int *recalled, int *narrowed);
 
 /* ---- Local tolerances of edges and vertices (default 5e-9) ----
  * A setting is refused with 1043 above 1e-3 or above a fifth of the shortest edge at the
