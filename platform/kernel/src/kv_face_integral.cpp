@@ -11,6 +11,7 @@
 #include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
+#include <GeomAdaptor_Surface.hxx>
 #include <Geom_Surface.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
@@ -77,6 +78,8 @@ struct Breaks {
 // from a reference point (a third of (P - c) . (Su x Sv)).
 struct Integrand {
     Handle(Geom_Surface) s;
+    GeomAdaptor_Surface spans; // a B-surface through the library's span cache
+    bool cached = false;
     bool volume = false;
     gp_XYZ centre;
     Breaks ubreaks; // along u
@@ -85,7 +88,10 @@ struct Integrand {
     {
         gp_Pnt p;
         gp_Vec su, sv;
-        s->D1(u, v, p, su, sv);
+        if (cached)
+            spans.D1(u, v, p, su, sv);
+        else
+            s->D1(u, v, p, su, sv);
         gp_Vec n = su.Crossed(sv);
         return volume ? (p.XYZ() - centre).Dot(n.XYZ()) / 3 : n.Magnitude();
     }
@@ -247,9 +253,11 @@ bool integrand_of(const TopoDS_Face &face, bool volume, const gp_XYZ &centre, In
     Handle(Geom_Surface) basis = f.s;
     if (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(basis); !t.IsNull())
         basis = t->BasisSurface();
-    if (auto b = Handle(Geom_BSplineSurface)::DownCast(basis); !b.IsNull())
+    if (auto b = Handle(Geom_BSplineSurface)::DownCast(basis); !b.IsNull()) {
         for (int i = 1; i <= b->NbUKnots(); i++) f.ubreaks.knots.push_back(b->UKnot(i));
-    else if (basis->IsUPeriodic())
+        f.spans.Load(f.s);
+        f.cached = true;
+    } else if (basis->IsUPeriodic())
         f.ubreaks.step = basis->UPeriod() / 4;
     return true;
 }
