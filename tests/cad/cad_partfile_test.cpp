@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sqlite3.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -772,6 +773,70 @@ TEST_F(PartFiles, SeedPartsOfTheTranslatorHome)
         ASSERT_EQ(QF_PART_save_as(path(std::string("out_") + c.leaf).c_str()), 0);
         EXPECT_EQ(zqtest::read_file(home + c.leaf), seed);
         EXPECT_EQ(QF_PART_ask_part_tag((home + c.leaf).c_str()), 0);
+    }
+}
+
+// A file opened again is read as it is then, whatever happened to it since the last open:
+// replaced by another part file, rewritten in place with bytes of the same size, damaged,
+// removed, or restored; each refused file gives its code.
+TEST_F(PartFiles, OpeningAFileAgainReadsWhatItHoldsNow)
+{
+    // Two parts of the same shape and size that differ in one point.
+    std::map<std::string, std::string> bytes, snap;
+    for (const char *leaf : {"a", "b"}) {
+        tag_t part = 0;
+        ASSERT_EQ(QF_PART_new(path(leaf).c_str(), QF_PART_METRIC, &part), 0);
+        make_point(leaf[0] == 'a' ? 1 : 2, 2, 3);
+        ASSERT_EQ(QF_PART_save(), 0);
+        ASSERT_EQ(QF_PART_close_all(), 0);
+        bytes[leaf] = zqtest::read_file(path(std::string(leaf) + ".prt"));
+        tag_t t = 0;
+        ASSERT_EQ(QF_PART_open(path(leaf).c_str(), &t, nullptr), 0);
+        snap[leaf] = snapshot(t);
+        ASSERT_EQ(QF_PART_close_all(), 0);
+    }
+    ASSERT_EQ(bytes["a"].size(), bytes["b"].size());
+    ASSERT_NE(snap["a"], snap["b"]);
+
+    const std::string seed = path("seed.prt");
+    auto in_place = [&](const std::string &b) {
+        std::ofstream f(seed, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
+        f << b;
+    };
+    auto replaced = [&](const std::string &b) {
+        spit(path("next.prt"), b);
+        ASSERT_EQ(std::rename(path("next.prt").c_str(), seed.c_str()), 0);
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> change;
+        int code;
+        const char *holds; // the part it must read as, for a file that opens
+    };
+    const Step steps[] = {
+        {"first open", [&] { spit(seed, bytes["a"]); }, 0, "a"},
+        {"unchanged", [] {}, 0, "a"},
+        {"replaced by another part", [&] { replaced(bytes["b"]); }, 0, "b"},
+        {"rewritten in place", [&] { in_place(bytes["a"]); }, 0, "a"},
+        {"rewritten in place again", [&] { in_place(bytes["b"]); }, 0, "b"},
+        {"damaged in place", [&] { in_place(bytes["a"].substr(0, bytes["a"].size() / 2)); },
+         QF_ERR_PART_DAMAGED, nullptr},
+        {"restored", [&] { in_place(bytes["a"]); }, 0, "a"},
+        {"not a database", [&] { in_place(std::string(bytes["a"].size(), 'x')); },
+         QF_ERR_NOT_A_PART_FILE, nullptr},
+        {"removed", [&] { std::remove(seed.c_str()); }, QF_ERR_FILE_NOT_FOUND, nullptr},
+        {"made again", [&] { replaced(bytes["b"]); }, 0, "b"},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        tag_t t = 0;
+        ASSERT_EQ(QF_PART_open(seed.c_str(), &t, nullptr), s.code);
+        if (s.holds) {
+            ASSERT_NE(t, 0);
+            EXPECT_EQ(snapshot(t), snap[s.holds]);
+        }
+        ASSERT_EQ(QF_PART_close_all(), 0);
     }
 }
 

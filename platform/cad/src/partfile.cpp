@@ -459,20 +459,23 @@ void write_part(sqlite3 *raw, Part *part)
 
 // ---- reading ---------------------------------------------------------------------------
 
-// What the file's first bytes say: 0 an SQLite database, else a code.
-int probe_file(const std::string &path)
+// What the file's first bytes say: 0 an SQLite database, else a code. st is its stat and head
+// its database header (the first 100 bytes, or fewer when the file is shorter).
+int probe_file(const std::string &path, struct stat &st, std::string &head)
 {
-    struct stat st;
     if (stat(path.c_str(), &st) != 0)
         return errno == ENOENT || errno == ENOTDIR ? QF_ERR_FILE_NOT_FOUND : QF_ERR_FILE_ACCESS;
     if (!S_ISREG(st.st_mode)) return QF_ERR_NOT_A_PART_FILE;
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f) return QF_ERR_FILE_ACCESS;
-    char head[16] = {0};
-    size_t n = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
-    if (n != sizeof head || std::memcmp(head, "SQLite format 3", 16) != 0)
-        return QF_ERR_NOT_A_PART_FILE;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return QF_ERR_FILE_ACCESS;
+    char bytes[100] = {0};
+    ssize_t n;
+    do {
+        n = pread(fd, bytes, sizeof bytes, 0);
+    } while (n < 0 && errno == EINTR);
+    close(fd);
+    if (n < 16 || std::memcmp(bytes, "SQLite format 3", 16) != 0) return QF_ERR_NOT_A_PART_FILE;
+    head.assign(bytes, static_cast<size_t>(n));
     return 0;
 }
 
@@ -947,6 +950,13 @@ struct Loader {
     }
 };
 
+// The reader's connection for one load: kept for the next read of the file when it loaded.
+struct KeptRead {
+    sqlite3 *db;
+    bool loaded = false;
+    ~KeptRead() { end_read(db, loaded); }
+};
+
 // Kernel bodies of a half-loaded part go back to the kernel.
 void drop_kernel_bodies(Part *p)
 {
@@ -965,11 +975,12 @@ void drop_kernel_bodies(Part *p)
 int load_part_file(const std::string &name, const std::string &path, Part **out)
 {
     *out = nullptr;
-    int rc = probe_file(path);
+    struct stat st;
+    std::string head;
+    int rc = probe_file(path, st, head);
     if (rc) return rc;
-    Db db;
-    if (sqlite3_open_v2(path.c_str(), &db.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        return QF_ERR_FILE_ACCESS;
+    KeptRead db{open_reader(path, st, head)};
+    if (!db.db) return QF_ERR_FILE_ACCESS;
     Part *p = nullptr;
     try {
         Loader L{db.db, nullptr, {}};
@@ -1036,6 +1047,7 @@ int load_part_file(const std::string &name, const std::string &path, Part **out)
         p->modified = Loader::num(info, "modified");
         p->dirty = false;
         *out = p;
+        db.loaded = true;
         return 0;
     } catch (const FileError &e) {
         if (p) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cadapi/qf_codes.h"
+#include "partfile_kept.h"
 
 namespace cad::pf {
 
@@ -21,11 +22,21 @@ struct FileError {
 
 class Stmt {
 public:
+    // On the reader's kept connection the statement prepared at an earlier read is reused.
     Stmt(sqlite3 *db, const char *sql, int fail_code) : fail_(fail_code)
     {
-        if (sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK) throw FileError{fail_};
+        st_ = kept_statement(db, sql);
+        kept_ = st_ != nullptr;
+        if (!kept_ && sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK)
+            throw FileError{fail_};
     }
-    ~Stmt() { sqlite3_finalize(st_); }
+    ~Stmt()
+    {
+        if (kept_)
+            return_statement(st_);
+        else
+            sqlite3_finalize(st_);
+    }
     Stmt(const Stmt &) = delete;
     Stmt &operator=(const Stmt &) = delete;
 
@@ -96,6 +107,7 @@ private:
         return *this;
     }
     sqlite3_stmt *st_ = nullptr;
+    bool kept_ = false;
     int fail_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "kernel_bridge.h"
 #include "model.h"
+#include "partfile_kept.h"
 #include "platsys/error.h"
 
 namespace cad {
@@ -417,6 +418,7 @@ int end_session()
     Session &s = session();
     if (!s.initialized) return QF_OK;
     while (!s.parts.empty()) destroy_part(s.parts.back().get());
+    cad::pf::close_kept_reader();
     s.objects.clear();
     s.by_kernel.clear();
     s.variables.clear();
