@@ -346,8 +346,11 @@ extern "C" int import_product_structure(char **output)
         walk_sdrs(folder.c_str(), d->instances_of(own, true));
     }
     // The compiled AP203 dictionary's type: for a file of the translator's own schema the same
-    // instances again (their name pairs are added to the links made above).
-    const stepkit::Schema *ap203 = stepkit::Schema::find("config_control_design");
+    // instances again (their name pairs are added to the links made above). A design read with
+    // another dictionary has no instance of it, so that dictionary is not loaded for it.
+    const stepkit::Schema *ap203 =
+        d->schema() && strcmp(d->schema()->name(), "config_control_design") == 0 ? d->schema()
+                                                                                        : nullptr;
     if (const stepkit::EntityDef *sdr =
             ap203 ? ap203->entity("shape_definition_representation") : nullptr)
         walk_sdrs(folder.c_str(), d->instances_of(sdr, true));
