@@ -19,9 +19,19 @@ extern const std::size_t kSchemaTablesSize;
 // ---------------------------------------------------------------------------------------------
 // Interned texts.
 
+// Hash of a text, for lookups by string_view in sets and maps keyed by std::string.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+};
+
 const char *intern(const char *text, size_t len)
 {
-    static std::unordered_set<std::string> *pool = new std::unordered_set<std::string>();
+    using Pool = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+    static Pool *pool = new Pool();
+    // A text already held is found without making a string of it.
+    auto it = pool->find(std::string_view(text, len));
+    if (it != pool->end()) return it->c_str();
     return pool->emplace(text, len).first->c_str();
 }
 
@@ -105,8 +115,9 @@ struct Schema::Impl {
     std::deque<EntityDef> entity_store;
     std::deque<TypeDef> type_store;
     std::deque<AttrDef> attr_store;
-    std::unordered_map<std::string, TypeDef *> types;       // named types
-    std::unordered_map<std::string, TypeDef *> entity_refs; // entity-reference domains
+    using TypeMap = std::unordered_map<std::string, TypeDef *, TextHash, std::equal_to<>>;
+    TypeMap types;       // named types
+    TypeMap entity_refs; // entity-reference domains
     // Open-addressed entity table by case-insensitive name.
     std::vector<const EntityDef *> table;
     uint64_t mask = 0;
@@ -187,7 +198,7 @@ struct SchemaLoader {
 
     const char *name(std::string_view v) { return intern(v.data(), v.size()); }
 
-    TypeDef *named_or_entity(const std::string &n)
+    TypeDef *named_or_entity(std::string_view n)
     {
         auto it = m->types.find(n);
         if (it != m->types.end()) return it->second;
@@ -196,8 +207,8 @@ struct SchemaLoader {
         TypeDef &t = m->type_store.emplace_back();
         t.name = intern(n.data(), n.size());
         t.kind = TypeKind::Entity;
-        t.entity = s->entity(n.c_str());
-        m->entity_refs[n] = &t;
+        t.entity = s->entity(n.data(), n.size());
+        m->entity_refs.emplace(std::string(n), &t);
         return &t;
     }
 
@@ -205,23 +216,28 @@ struct SchemaLoader {
     const TypeDef *parse_type(const std::vector<std::string_view> &w, size_t &k)
     {
         std::string_view x = w.at(k++);
-        static const std::pair<const char *, Category> prims[] = {
-            {"integer", kCatInteger}, {"real", kCatReal},       {"number", kCatNumber},
-            {"string", kCatString},   {"boolean", kCatBoolean}, {"logical", kCatLogical},
-            {"binary", kCatBinary}};
+        // Each primitive type is made once, under its name after a '#'.
+        struct Prim {
+            const char *name, *key;
+            Category cat;
+        };
+        static const Prim prims[] = {
+            {"integer", "#integer", kCatInteger}, {"real", "#real", kCatReal},
+            {"number", "#number", kCatNumber},    {"string", "#string", kCatString},
+            {"boolean", "#boolean", kCatBoolean}, {"logical", "#logical", kCatLogical},
+            {"binary", "#binary", kCatBinary}};
         for (auto &p : prims)
-            if (x == p.first) {
-                std::string key = std::string("#") + p.first;
-                auto it = m->types.find(key);
+            if (x == p.name) {
+                auto it = m->types.find(std::string_view(p.key));
                 if (it != m->types.end()) return it->second;
                 TypeDef &t = m->type_store.emplace_back();
-                t.name = p.first;
+                t.name = p.name;
                 t.kind = TypeKind::Primitive;
-                t.prim = p.second;
-                m->types[key] = &t;
+                t.prim = p.cat;
+                m->types[p.key] = &t;
                 return &t;
             }
-        if (x[0] == '=') return named_or_entity(std::string(x.substr(1)));
+        if (x[0] == '=') return named_or_entity(x.substr(1));
         TypeDef &t = m->type_store.emplace_back();
         t.kind = TypeKind::Aggregate;
         t.agg = x == "list"  ? AggKind::List
@@ -247,15 +263,20 @@ struct SchemaLoader {
             lines.push_back(text.substr(i, j - i));
             i = j + 1;
         }
-        // First pass: named types and entities, so that types can refer forward.
-        std::vector<std::string_view> w;
+        // First pass: named types and entities, so that types can refer forward. The words of
+        // every line are kept for the second pass (line k's from flat[starts[k]] on).
+        std::vector<std::string_view> w, flat;
+        std::vector<size_t> starts;
+        starts.reserve(lines.size() + 1);
         for (auto line : lines) {
             words(line, w);
+            starts.push_back(flat.size());
+            flat.insert(flat.end(), w.begin(), w.end());
             if (w.empty()) continue;
             if (w[0] == "type") {
                 TypeDef &t = m->type_store.emplace_back();
                 t.name = name(w[1]);
-                m->types[std::string(w[1])] = &t;
+                m->types.insert_or_assign(std::string(w[1]), &t);
                 if (w[2] == "enum") {
                     t.kind = TypeKind::Enumeration;
                     for (size_t k = 3; k < w.size(); ++k) t.items.push_back(name(w[k]));
@@ -286,14 +307,15 @@ struct SchemaLoader {
             s->entities_.push_back(&e);
         }
         // Second pass: types, attributes, supertypes.
+        starts.push_back(flat.size());
         EntityDef *cur = nullptr;
         PendingEntity *pe = nullptr;
-        for (auto line : lines) {
-            words(line, w);
+        for (size_t l = 0; l + 1 < starts.size(); ++l) {
+            w.assign(flat.begin() + starts[l], flat.begin() + starts[l + 1]);
             if (w.empty()) continue;
             if (w[0] == "type" && w[2] == "defined") {
                 size_t k = 3;
-                m->types[std::string(w[1])]->base = parse_type(w, k);
+                m->types.find(w[1])->second->base = parse_type(w, k);
             } else if (w[0] == "entity") {
                 cur = const_cast<EntityDef *>(s->entity(w[1].data(), w[1].size()));
                 pending.push_back({cur, {}, {}});
