@@ -403,6 +403,39 @@ TEST(Schema, ComplexNameIsSortedLeavesWhateverTheOrderGiven)
               ccd()->simple_type(ccd()->entity("line")));
 }
 
+// Simple types are made when first asked for: whatever the order they are asked in, each
+// entity has one, at the entity's own index, and types made of several entities come after
+// every entity's.
+TEST(Schema, EveryEntityHasOneSimpleTypeAtItsIndex)
+{
+    for (const char *name :
+         {"config_control_design", "automotive_design", "header_section_schema"}) {
+        SCOPED_TRACE(name);
+        const Schema *s = Schema::find(name);
+        ASSERT_NE(s, nullptr);
+        const auto &all = s->entities();
+        ASSERT_GE(s->type_count(), all.size());
+        // Subtypes first (the file's order reversed), then each once more through type_at.
+        for (size_t k = all.size(); k-- > 0;) {
+            const EntityDef *e = all[k];
+            const TypeInfo *t = s->simple_type(e);
+            ASSERT_NE(t, nullptr) << e->name;
+            EXPECT_EQ(t->index(), e->index) << e->name;
+            EXPECT_EQ(t->kind(), InstanceKind::Simple) << e->name;
+            EXPECT_STREQ(t->name(), e->name);
+            EXPECT_EQ(t->leaves(), std::vector<const EntityDef *>{e}) << e->name;
+            for (const EntityDef *super : e->supers) EXPECT_TRUE(t->isa(super)) << e->name;
+        }
+        for (const EntityDef *e : all)
+            EXPECT_EQ(s->type_at(e->index), s->simple_type(e)) << e->name;
+        EXPECT_EQ(s->type_at(s->type_count()), nullptr);
+    }
+    const TypeInfo *unit = ccd()->type_named("length_unit_and_si_unit");
+    ASSERT_NE(unit, nullptr);
+    EXPECT_GE(unit->index(), ccd()->entities().size());
+    EXPECT_EQ(ccd()->type_at(unit->index()), unit);
+}
+
 TEST(Schema, SimpleLayoutIsSupertypesFirst)
 {
     EXPECT_EQ(slot_names(ccd()->type_named("b_spline_curve_with_knots")),

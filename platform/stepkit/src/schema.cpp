@@ -160,12 +160,9 @@ const TypeDef *Schema::type(const char *name) const
 size_t Schema::type_count() const { return impl_->by_index.size(); }
 const TypeInfo *Schema::type_at(size_t i) const
 {
-    return i < impl_->by_index.size() ? impl_->by_index[i] : nullptr;
-}
-
-const TypeInfo *Schema::simple_type(const EntityDef *e) const
-{
-    return e && e->schema == this ? impl_->by_index[e->index] : nullptr;
+    if (i >= impl_->by_index.size()) return nullptr;
+    if (!impl_->by_index[i]) return simple_type(entities_[i]); // an entity's, not made yet
+    return impl_->by_index[i];
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -357,8 +354,9 @@ struct SchemaLoader {
         }
         m->generic_list.kind = TypeKind::Aggregate;
         m->generic_list.agg = AggKind::List;
-        // Simple instance types, index = entity index.
-        for (EntityDef &e : m->entity_store) make_simple(&e);
+        // Simple instance types, index = entity index: each is made when first asked for, as a
+        // file uses few of the dictionary's entities.
+        m->by_index.assign(m->entity_store.size(), nullptr);
     }
 
     void closure_of(const EntityDef *e, std::vector<uint64_t> &bits)
@@ -391,19 +389,24 @@ struct SchemaLoader {
         add_segment(t, e);
     }
 
-    TypeInfo &new_info()
+    // A new instance type at index (by default after all others).
+    TypeInfo &new_info(size_t index = SIZE_MAX)
     {
         TypeInfo &t = m->infos.emplace_back();
         t.schema_ = s;
-        t.index_ = (uint32_t)m->by_index.size();
+        if (index == SIZE_MAX) {
+            index = m->by_index.size();
+            m->by_index.push_back(nullptr);
+        }
+        t.index_ = (uint32_t)index;
         t.closure_.assign((m->entity_store.size() + 63) / 64, 0);
-        m->by_index.push_back(&t);
+        m->by_index[index] = &t;
         return t;
     }
 
-    void make_simple(const EntityDef *e)
+    const TypeInfo *make_simple(const EntityDef *e)
     {
-        TypeInfo &t = new_info();
+        TypeInfo &t = new_info(e->index);
         t.name_ = e->name;
         t.kind_ = InstanceKind::Simple;
         t.leaves_ = {e};
@@ -411,8 +414,17 @@ struct SchemaLoader {
         std::vector<const EntityDef *> seen;
         simple_layout(t, e, seen);
         mark_derived(t, seen);
+        return &t;
     }
 };
+
+const TypeInfo *Schema::simple_type(const EntityDef *e) const
+{
+    if (!e || e->schema != this) return nullptr;
+    if (const TypeInfo *t = impl_->by_index[e->index]) return t;
+    SchemaLoader ld{const_cast<Schema *>(this), impl_, {}, {}};
+    return ld.make_simple(e);
+}
 
 const TypeInfo *Schema::complex_type(std::vector<const EntityDef *> ents) const
 {

@@ -152,7 +152,8 @@ public:
     // The generic type for an entity name that is not in the dictionary (a complex one has its
     // partial names, in file order, in `partials`).
     const TypeInfo *generic_type(const char *name, const std::vector<const char *> &partials) const;
-    // Every instance type made so far (index = TypeInfo::index()); grows as types are made.
+    // The instance types (index = TypeInfo::index()): every entity's simple type at the entity's
+    // index, made when first asked for, then the other types in the order made.
     size_t type_count() const;
     const TypeInfo *type_at(size_t i) const;
 
