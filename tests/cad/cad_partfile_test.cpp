@@ -830,13 +830,16 @@ TEST_F(PartFiles, OpeningAFileAgainReadsWhatItHoldsNow)
     for (const Step &s : steps) {
         SCOPED_TRACE(s.what);
         s.change();
-        tag_t t = 0;
-        ASSERT_EQ(QF_PART_open(seed.c_str(), &t, nullptr), s.code);
-        if (s.holds) {
-            ASSERT_NE(t, 0);
-            EXPECT_EQ(snapshot(t), snap[s.holds]);
+        // Twice: a file opened again as it was is read through the connection kept for it.
+        for (int pass = 0; pass < 2; ++pass) {
+            tag_t t = 0;
+            ASSERT_EQ(QF_PART_open(seed.c_str(), &t, nullptr), s.code) << "open " << pass + 1;
+            if (s.holds) {
+                ASSERT_NE(t, 0);
+                EXPECT_EQ(snapshot(t), snap[s.holds]) << "open " << pass + 1;
+            }
+            ASSERT_EQ(QF_PART_close_all(), 0);
         }
-        ASSERT_EQ(QF_PART_close_all(), 0);
     }
 }
 

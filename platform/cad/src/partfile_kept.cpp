@@ -27,6 +27,10 @@ struct KeptReader {
     std::string path;
     FileIdentity file;
     std::unordered_map<std::string, KeptStatement> statements;
+    // The file of the last load that succeeded: a file loaded again is kept from then on.
+    bool seen = false;
+    std::string seen_path;
+    FileIdentity seen_file;
 };
 
 KeptReader &kept()
@@ -98,6 +102,16 @@ void end_read(sqlite3 *db, bool loaded)
         return;
     }
     if (!loaded) {
+        k.seen = false;
+        close_connection(k);
+        return;
+    }
+    // A file loaded once so far holds no memory: only one loaded again is likely to come back.
+    bool again = k.seen && k.seen_path == k.path && same_file(k.seen_file, k.file);
+    k.seen = true;
+    k.seen_path = k.path;
+    k.seen_file = k.file;
+    if (!again) {
         close_connection(k);
         return;
     }

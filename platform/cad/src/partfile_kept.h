@@ -1,6 +1,7 @@
-// The part-file reader's kept connection: the last file read stays open with its prepared
-// statements, so that opening the same file again (the seed part of every part an import makes)
-// parses its schema and prepares its statements once in the run.
+// The part-file reader's kept connection: a file loaded again (the seed part of each part an
+// import makes) stays open with its prepared statements from its second load on, so that its
+// schema is parsed and its statements prepared once more at most; a file loaded once keeps
+// nothing open.
 #pragma once
 
 #include <sqlite3.h>
@@ -14,8 +15,9 @@ namespace cad::pf {
 // Null when it cannot be opened.
 sqlite3 *open_reader(const std::string &path, const struct stat &st, const std::string &head);
 
-// Ends a read with a connection from open_reader: after a load that succeeded it is kept for
-// the next read of its file (its page cache emptied), otherwise it is closed.
+// Ends a read with a connection from open_reader: after a load that succeeded of the file the
+// last such load read, it is kept for the next read of its file (its page cache emptied);
+// otherwise it is closed.
 void end_read(sqlite3 *db, bool loaded);
 
 // The kept connection's statement for sql, prepared on its first use and reset for reuse; null
