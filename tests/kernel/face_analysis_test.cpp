@@ -246,6 +246,11 @@ TEST(FaceAnalysis, GivesWhatTheLibrarysAnalyzerGives)
              return curved_bottom({o, {0.5, 0.3, 0}, {1, -0.3, 0}, {1.5, 0.3, 0}, {2, 0, 0}});
          },
          false},
+        {"a side that turns back in both parameters but runs one way on a slant",
+         [&] {
+             return curved_bottom({o, {0.6, -0.5, 0}, {0.4, -0.2, 0}, {2, 0, 0}});
+         },
+         false},
         {"a side that loops over itself",
          [&] {
              return curved_bottom({o, {3, 0.8, 0}, {-1, 0.8, 0}, {2, 0, 0}});

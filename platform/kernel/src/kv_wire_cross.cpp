@@ -32,7 +32,10 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Vertex.hxx>
+#include <gp_Vec2d.hxx>
 
+#include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
@@ -221,24 +224,61 @@ template <class Inter> Found found_of(const Inter &in, bool pair)
     return out;
 }
 
-// Whether a side's curve can never meet itself: a B-curve, neither rational nor periodic, whose
-// poles run strictly one way in one coordinate. Its derivative in that coordinate is a positive
-// combination of the poles' differences there, so the coordinate rises (or falls) all along.
-bool one_way(const Side &s)
+// Whether the successive poles of b step strictly forward in one coordinate (the signs of
+// differences of two numbers are exact).
+bool poles_one_way_in_a_coordinate(const Geom2d_BSplineCurve &b)
 {
-    if (s.c.GetType() != GeomAbs_BSplineCurve) return false;
-    Handle(Geom2d_BSplineCurve) b = s.c.BSpline();
-    if (b.IsNull() || b->IsRational() || b->IsPeriodic() || b->NbPoles() < 2) return false;
     for (int k = 1; k <= 2; k++) {
-        const double first = b->Pole(2).Coord(k) - b->Pole(1).Coord(k);
+        const double first = b.Pole(2).Coord(k) - b.Pole(1).Coord(k);
         bool same = first != 0;
-        for (int i = 2; same && i < b->NbPoles(); i++) {
-            const double d = b->Pole(i + 1).Coord(k) - b->Pole(i).Coord(k);
+        for (int i = 2; same && i < b.NbPoles(); i++) {
+            const double d = b.Pole(i + 1).Coord(k) - b.Pole(i).Coord(k);
             same = first > 0 ? d > 0 : d < 0;
         }
         if (same) return true;
     }
     return false;
+}
+
+// Whether the successive poles of b all step forward along one direction: the middle of the
+// steps' angles, which must fit in less than a half turn, each step clearing it by a margin far
+// above the round-off of the test.
+bool poles_one_way(const Geom2d_BSplineCurve &b)
+{
+    std::vector<gp_Vec2d> steps;
+    std::vector<double> angles;
+    for (int i = 1; i < b.NbPoles(); i++) {
+        const gp_Vec2d v(b.Pole(i), b.Pole(i + 1));
+        if (!(v.Magnitude() > 0)) return false;
+        steps.push_back(v);
+        angles.push_back(std::atan2(v.Y(), v.X()));
+    }
+    std::sort(angles.begin(), angles.end());
+    // The widest gap between neighbouring angles, round the circle: the steps lie in the rest.
+    size_t after = 0;
+    double gap = angles.front() + 2 * M_PI - angles.back();
+    for (size_t i = 1; i < angles.size(); i++)
+        if (angles[i] - angles[i - 1] > gap) {
+            gap = angles[i] - angles[i - 1];
+            after = i;
+        }
+    if (gap <= M_PI) return false;
+    const double mid = angles[after] + (2 * M_PI - gap) / 2;
+    const gp_Vec2d d(std::cos(mid), std::sin(mid));
+    for (const gp_Vec2d &v : steps)
+        if (!(d.Dot(v) > 1e-9 * v.Magnitude())) return false;
+    return true;
+}
+
+// Whether a side's curve can never meet itself: a B-curve, neither rational nor periodic, whose
+// poles step forward along one direction. Its derivative along it is a positive combination of
+// those steps, so the curve advances along that direction all the way.
+bool one_way(const Side &s)
+{
+    if (s.c.GetType() != GeomAbs_BSplineCurve) return false;
+    Handle(Geom2d_BSplineCurve) b = s.c.BSpline();
+    if (b.IsNull() || b->IsRational() || b->IsPeriodic() || b->NbPoles() < 2) return false;
+    return poles_one_way_in_a_coordinate(*b) || poles_one_way(*b);
 }
 
 // The intersections of a side with itself (b null) or with side b, kept where both sides'
