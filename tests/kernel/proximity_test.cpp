@@ -42,6 +42,7 @@
 namespace kv {
 bool faces_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap, int splits = 4000,
                  int classify_cost = 0);
+bool faces_apart_about_axis(const TopoDS_Face &a, const TopoDS_Face &b, double gap);
 void near_face_pairs(const std::vector<TopoDS_Face> &faces, double gap,
                      const std::unordered_set<uint64_t> &skip, std::vector<bool> &meshed,
                      std::unordered_set<uint64_t> &near,
@@ -402,4 +403,108 @@ TEST(FaceProximity, CloseWallsAreToldFromFacesThatMeet)
             EXPECT_EQ(near.count(pair_key(i, c)), 1u) << "box face " << i;
         }
     EXPECT_EQ(crossed, 2);
+}
+
+namespace {
+
+// Two faces about one axis, made in a frame, and whether the bound is to show them apart.
+struct AxialPair {
+    std::string name;
+    TopoDS_Face a, b;
+    bool shown = true;
+};
+
+// A full turn about the frame's axis of a bulging B-curve profile from radius r up to height 0.6.
+TopoDS_Face spun_profile(const gp_Ax2 &at, double r)
+{
+    TColgp_Array1OfPnt pts(1, 3);
+    pts(1) = gp_Pnt(r, 0, 0), pts(2) = gp_Pnt(r + 0.05, 0, 0.3), pts(3) = gp_Pnt(r, 0, 0.6);
+    gp_Trsf to;
+    to.SetTransformation(gp_Ax3(at), gp_Ax3());
+    for (int i = 1; i <= 3; i++) pts(i).Transform(to);
+    TopoDS_Edge profile = BRepBuilderAPI_MakeEdge(GeomAPI_PointsToBSpline(pts).Curve());
+    return faces_of(BRepPrimAPI_MakeRevol(profile, at.Axis()).Shape())[0];
+}
+
+// A round flat face of radius r across the frame's axis at height h.
+TopoDS_Face disc(const gp_Ax2 &at, double h, double r)
+{
+    gp_Ax2 up(at.Location().Translated(gp_Vec(at.Direction()) * h), at.Direction());
+    TopoDS_Wire rim = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Circ(up, r)).Edge());
+    return BRepBuilderAPI_MakeFace(gp_Pln(gp_Ax3(up)), rim).Face();
+}
+
+// Walls that run side by side a few thousandths apart about one axis.
+std::vector<AxialPair> axial_pairs(const gp_Ax2 &at)
+{
+    gp_Ax2 above(at.Location().Translated(gp_Vec(at.Direction()) * 0.4), at.Direction());
+    return {
+        {"tube walls", faces_of(BRepPrimAPI_MakeCylinder(at, 1.0, 2.0).Shape())[0],
+         faces_of(BRepPrimAPI_MakeCylinder(at, 1.003, 2.0).Shape())[0]},
+        {"ball in its seat", faces_of(BRepPrimAPI_MakeSphere(at, 1.0).Shape())[0],
+         faces_of(BRepPrimAPI_MakeSphere(at, 1.002).Shape())[0]},
+        {"ball on a tube", faces_of(BRepPrimAPI_MakeSphere(at, 1.0).Shape())[0],
+         faces_of(BRepPrimAPI_MakeCylinder(above, 1.004, 1.0).Shape())[0]},
+        {"cone in a sleeve", faces_of(BRepPrimAPI_MakeCone(at, 0.5, 1.0, 1.0).Shape())[0],
+         faces_of(BRepPrimAPI_MakeCylinder(at, 1.004, 1.0).Shape())[0]},
+        {"cap over a tube", faces_of(BRepPrimAPI_MakeCylinder(at, 1.0, 2.0).Shape())[0],
+         disc(at, 2.003, 1.2)},
+        // A sloping profile's pieces are boxed, too coarsely for walls this close: sound only.
+        {"spun profiles", spun_profile(at, 1.0), spun_profile(at, 1.004), false},
+    };
+}
+
+} // namespace
+
+TEST(FaceProximity, WallsAboutOneAxisAreShownApartByTheirDistancesFromIt)
+{
+    // Each pair, about the z axis and about a slanted one, is shown apart at half its distance
+    // (but the sloping profiles), never at its distance; moved off the axis or turned a little,
+    // it is never said apart at a gap at or beyond its new distance.
+    for (const gp_Ax2 &at : {gp_Ax2(), gp_Ax2(gp_Pnt(0.3, -0.2, 0.5), gp_Dir(1, 2, 3))})
+        for (const AxialPair &p : axial_pairs(at)) {
+            double d = distance(p.a, p.b);
+            ASSERT_GT(d, 1e-3) << p.name;
+            if (p.shown) {
+                EXPECT_TRUE(kv::faces_apart_about_axis(p.a, p.b, d / 2)) << p.name;
+                EXPECT_TRUE(kv::faces_apart_about_axis(p.b, p.a, d / 2)) << p.name;
+                EXPECT_TRUE(kv::faces_apart(p.a, p.b, d / 2)) << p.name;
+            }
+            EXPECT_FALSE(kv::faces_apart_about_axis(p.a, p.b, d * 1.001)) << p.name;
+            EXPECT_FALSE(kv::faces_apart_about_axis(p.b, p.a, d * 1.001)) << p.name;
+            gp_Trsf off, turn;
+            off.SetTranslation(gp_Vec(at.XDirection()) * 2.5e-3);
+            turn.SetRotation(gp_Ax1(at.Location(), at.XDirection()), 1e-7);
+            for (const gp_Trsf &t : {off, turn}) {
+                TopoDS_Face moved = TopoDS::Face(p.b.Moved(TopLoc_Location(t)));
+                double dm = distance(p.a, moved);
+                for (double gap : {dm / 2, dm, dm * 1.001, dm + 1e-3})
+                    if (kv::faces_apart_about_axis(p.a, moved, gap)) {
+                        EXPECT_GT(dm, gap) << p.name << " moved";
+                    }
+            }
+        }
+}
+
+TEST(FaceProximity, APairTheBoundsGiveUpOnIsToldByTheTriangulations)
+{
+    // Tube walls whose axes lean 0.02 apart: no bound about one axis holds, and the split boxes
+    // give up within the quick budget. Well apart, the triangulations leave them out; leaning
+    // into each other until they cross, the triangulations keep them.
+    TopoDS_Face outer = faces_of(BRepPrimAPI_MakeCylinder(1.01, 2.0).Shape())[0];
+    gp_Trsf lean;
+    lean.SetRotation(gp_Ax1(gp_Pnt(0, 0, 1), gp_Dir(1, 0, 0)), 0.02);
+    const double gap = 2e-7;
+    for (double r : {0.95, 1.0}) {
+        TopoDS_Face inner =
+            TopoDS::Face(faces_of(BRepPrimAPI_MakeCylinder(r, 2.0).Shape())[0].Moved(lean));
+        double d = distance(outer, inner);
+        ASSERT_EQ(d > 0.01, r < 0.96) << "inner radius " << r << " at " << d;
+        ASSERT_FALSE(kv::faces_apart_about_axis(outer, inner, gap));
+        ASSERT_FALSE(kv::faces_apart(outer, inner, gap, 700, 4));
+        std::vector<bool> meshed;
+        std::unordered_set<uint64_t> near, none;
+        kv::near_face_pairs({outer, inner}, gap, none, meshed, near);
+        EXPECT_EQ(near.count(pair_key(0, 1)), d <= gap ? 1u : 0u) << "inner radius " << r;
+    }
 }

@@ -272,6 +272,11 @@ TopoDS_Shape sheet_shape(const std::vector<TopoDS_Shell> &shells);
 // false when that cannot be shown and the distance must be measured.
 bool faces_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap, int splits = 4000,
                  int classify_cost = 0);
+// True when the two faces are certainly farther apart than gap by their ranges of distance from,
+// and place along, the axis one of them turns about; false when that cannot be shown.
+bool faces_apart_about_axis(const TopoDS_Face &a, const TopoDS_Face &b, double gap);
+// A safe box (lo, hi) of a curve over [t0, t1]; false when the curve's kind has none.
+bool curve_safe_box(const Handle(Geom_Curve) &c, double t0, double t1, gp_XYZ &lo, gp_XYZ &hi);
 // Drops what faces_apart keeps of the faces it was last asked about (their pieces and
 // classifiers), which holds while those faces are unchanged.
 void forget_face_bounds();

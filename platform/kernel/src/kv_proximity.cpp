@@ -706,9 +706,21 @@ FaceBounds *bounds_of(const TopoDS_Face &F)
 
 void forget_face_bounds() { kept_bounds().clear(); }
 
+bool curve_safe_box(const Handle(Geom_Curve) & c, double t0, double t1, gp_XYZ &lo, gp_XYZ &hi)
+{
+    Box b;
+    bool splittable;
+    if (!curve_box(c, t0, t1, b, splittable) || b.empty) return false;
+    lo.SetCoord(b.lo[0], b.lo[1], b.lo[2]);
+    hi.SetCoord(b.hi[0], b.hi[1], b.hi[2]);
+    return true;
+}
+
 bool faces_apart(const TopoDS_Face &A, const TopoDS_Face &B, double gap, int splits,
                  int classify_cost)
 {
+    // Faces about one axis are often told apart at once by their distances from it.
+    if (faces_apart_about_axis(A, B, gap)) return true;
     FaceBounds *pa = bounds_of(A), *pb = pa ? bounds_of(B) : nullptr;
     if (!pa || !pb) return false;
     FaceBounds &fa = *pa, &fb = *pb;
