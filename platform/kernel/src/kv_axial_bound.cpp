@@ -22,6 +22,7 @@
 #include <Geom_TrimmedCurve.hxx>
 #include <Precision.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
@@ -341,26 +342,54 @@ bool curve_rings(const Handle(Geom_Curve) & curve, double t0, double t1, const g
 // Every hair a bound reaches beyond its geometry, against rounding.
 constexpr double HAIR = 1e-9;
 
-// The rings about axis of the face's surface (over its parameter box, in a few pieces along v),
-// edges and vertices, each grown by its tolerance; false when some part of it has no ring.
-bool face_rings(const TopoDS_Face &F, const gp_Ax1 &axis, std::vector<Ring> &out)
+// The rings about axis of the face's surface over its parameter box (in a few pieces along v),
+// grown by its tolerance; false when the surface has no ring about the axis.
+bool surface_rings(const TopoDS_Face &F, const gp_Ax1 &axis, std::vector<Ring> &out)
 {
     Handle(Geom_Surface) s = BRep_Tool::Surface(F);
+    gp_Ax1 own;
     if (s.IsNull()) return false;
     s = basis_of(s);
-    TopTools_IndexedMapOfShape edges, vertices;
-    TopExp::MapShapes(F, TopAbs_EDGE, edges);
-    TopExp::MapShapes(F, TopAbs_VERTEX, vertices);
+    const bool plane = !Handle(Geom_Plane)::DownCast(s).IsNull();
+    if (!plane && !turning_axis(s, own)) return false;
     Bnd_Box2d uv;
-    for (int i = 1; i <= edges.Extent(); i++) {
-        const TopoDS_Edge &E = TopoDS::Edge(edges(i));
+    for (TopExp_Explorer ex(F, TopAbs_EDGE); ex.More(); ex.Next())
         for (TopAbs_Orientation o : {TopAbs_FORWARD, TopAbs_REVERSED}) {
             double f, l;
             Handle(Geom2d_Curve) pc =
-                BRep_Tool::CurveOnSurface(TopoDS::Edge(E.Oriented(o)), F, f, l);
+                BRep_Tool::CurveOnSurface(TopoDS::Edge(ex.Current().Oriented(o)), F, f, l);
             if (pc.IsNull()) return false;
             BndLib_Add2dCurve::Add(pc, f, l, 0.0, uv);
         }
+    if (uv.IsVoid()) return false;
+    double u0, v0, u1, v1;
+    uv.Get(u0, v0, u1, v1);
+    // As far beyond the boundary as the face classifier accepts points.
+    double du = 1e-7 * (u1 - u0) + Precision::PConfusion(),
+           dv = 1e-7 * (v1 - v0) + Precision::PConfusion();
+    u0 -= du, u1 += du, v0 -= dv, v1 += dv;
+    const int pieces = plane ? 1 : !Handle(Geom_SurfaceOfRevolution)::DownCast(s).IsNull() ? 16 : 4;
+    for (int k = 0; k < pieces; k++) {
+        Ring r;
+        if (!surface_ring(s, axis, u0, u1, v0 + (v1 - v0) * k / pieces,
+                          v0 + (v1 - v0) * (k + 1) / pieces, r))
+            return false;
+        r.grow(HAIR + 1e-12 * (std::abs(r.z.lo) + std::abs(r.z.hi) + r.r.hi) +
+               BRep_Tool::Tolerance(F));
+        out.push_back(r);
+    }
+    return true;
+}
+
+// The rings about axis of the face's edges and vertices, each grown by its tolerance; false when
+// some edge has none.
+bool boundary_rings(const TopoDS_Face &F, const gp_Ax1 &axis, std::vector<Ring> &out)
+{
+    TopTools_IndexedMapOfShape edges, vertices;
+    TopExp::MapShapes(F, TopAbs_EDGE, edges);
+    TopExp::MapShapes(F, TopAbs_VERTEX, vertices);
+    for (int i = 1; i <= edges.Extent(); i++) {
+        const TopoDS_Edge &E = TopoDS::Edge(edges(i));
         if (BRep_Tool::Degenerated(E)) continue;
         double f, l;
         Handle(Geom_Curve) c = BRep_Tool::Curve(E, f, l);
@@ -374,25 +403,6 @@ bool face_rings(const TopoDS_Face &F, const gp_Ax1 &axis, std::vector<Ring> &out
         r.r.add(gp_Lin(axis).Distance(p));
         r.d.add(axis.Location().Distance(p));
         r.grow(HAIR + BRep_Tool::Tolerance(TopoDS::Vertex(vertices(i))));
-        out.push_back(r);
-    }
-    if (uv.IsVoid()) return false;
-    double u0, v0, u1, v1;
-    uv.Get(u0, v0, u1, v1);
-    // As far beyond the boundary as the face classifier accepts points.
-    double du = 1e-7 * (u1 - u0) + Precision::PConfusion(),
-           dv = 1e-7 * (v1 - v0) + Precision::PConfusion();
-    u0 -= du, u1 += du, v0 -= dv, v1 += dv;
-    const int pieces = !Handle(Geom_Plane)::DownCast(s).IsNull()                 ? 1
-                       : !Handle(Geom_SurfaceOfRevolution)::DownCast(s).IsNull() ? 16
-                                                                                 : 4;
-    for (int k = 0; k < pieces; k++) {
-        Ring r;
-        if (!surface_ring(s, axis, u0, u1, v0 + (v1 - v0) * k / pieces,
-                          v0 + (v1 - v0) * (k + 1) / pieces, r))
-            return false;
-        r.grow(HAIR + 1e-12 * (std::abs(r.z.lo) + std::abs(r.z.hi) + r.r.hi) +
-               BRep_Tool::Tolerance(F));
         out.push_back(r);
     }
     return true;
@@ -415,8 +425,12 @@ bool faces_apart_about_axis(const TopoDS_Face &A, const TopoDS_Face &B, double g
         Handle(Geom_Surface) s = BRep_Tool::Surface(*F);
         gp_Ax1 axis;
         if (s.IsNull() || !turning_axis(basis_of(s), axis)) continue;
-        std::vector<Ring> ra, rb;
-        if (face_rings(A, axis, ra) && face_rings(B, axis, rb) && rings_apart(ra, rb, gap))
+        // The surfaces first: most pairs that cannot be shown apart show it there, cheaply.
+        std::vector<Ring> sa, sb, ba, bb;
+        if (!surface_rings(A, axis, sa) || !surface_rings(B, axis, sb) || !rings_apart(sa, sb, gap))
+            continue;
+        if (boundary_rings(A, axis, ba) && boundary_rings(B, axis, bb) &&
+            rings_apart(sa, bb, gap) && rings_apart(ba, sb, gap) && rings_apart(ba, bb, gap))
             return true;
     }
     return false;
