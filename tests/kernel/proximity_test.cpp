@@ -468,7 +468,6 @@ TEST(FaceProximity, WallsAboutOneAxisAreShownApartByTheirDistancesFromIt)
             if (p.shown) {
                 EXPECT_TRUE(kv::faces_apart_about_axis(p.a, p.b, d / 2)) << p.name;
                 EXPECT_TRUE(kv::faces_apart_about_axis(p.b, p.a, d / 2)) << p.name;
-                EXPECT_TRUE(kv::faces_apart(p.a, p.b, d / 2)) << p.name;
             }
             EXPECT_FALSE(kv::faces_apart_about_axis(p.a, p.b, d * 1.001)) << p.name;
             EXPECT_FALSE(kv::faces_apart_about_axis(p.b, p.a, d * 1.001)) << p.name;

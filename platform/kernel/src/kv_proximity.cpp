@@ -719,8 +719,6 @@ bool curve_safe_box(const Handle(Geom_Curve) & c, double t0, double t1, gp_XYZ &
 bool faces_apart(const TopoDS_Face &A, const TopoDS_Face &B, double gap, int splits,
                  int classify_cost)
 {
-    // Faces about one axis are often told apart at once by their distances from it.
-    if (faces_apart_about_axis(A, B, gap)) return true;
     FaceBounds *pa = bounds_of(A), *pb = pa ? bounds_of(B) : nullptr;
     if (!pa || !pb) return false;
     FaceBounds &fa = *pa, &fb = *pb;
