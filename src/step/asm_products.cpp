@@ -350,7 +350,7 @@ extern "C" int import_product_structure(char **output)
     // another dictionary has no instance of it, so that dictionary is not loaded for it.
     const stepkit::Schema *ap203 =
         d->schema() && strcmp(d->schema()->name(), "config_control_design") == 0 ? d->schema()
-                                                                                        : nullptr;
+                                                                                 : nullptr;
     if (const stepkit::EntityDef *sdr =
             ap203 ? ap203->entity("shape_definition_representation") : nullptr)
         walk_sdrs(folder.c_str(), d->instances_of(sdr, true));

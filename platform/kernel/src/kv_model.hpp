@@ -276,7 +276,7 @@ bool faces_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap, int spl
 // and place along, the axis one of them turns about; false when that cannot be shown.
 bool faces_apart_about_axis(const TopoDS_Face &a, const TopoDS_Face &b, double gap);
 // A safe box (lo, hi) of a curve over [t0, t1]; false when the curve's kind has none.
-bool curve_safe_box(const Handle(Geom_Curve) &c, double t0, double t1, gp_XYZ &lo, gp_XYZ &hi);
+bool curve_safe_box(const Handle(Geom_Curve) & c, double t0, double t1, gp_XYZ &lo, gp_XYZ &hi);
 // Drops what faces_apart keeps of the faces it was last asked about (their pieces and
 // classifiers), which holds while those faces are unchanged.
 void forget_face_bounds();
