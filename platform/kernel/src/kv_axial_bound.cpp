@@ -201,12 +201,7 @@ bool profile_ring(const Handle(Geom_SurfaceOfRevolution) & rv, const gp_Ax1 &own
                   double v1, Ring &r)
 {
     const Handle(Geom_Curve) &curve = rv->BasisCurve();
-    double c0 = curve->FirstParameter(), c1 = curve->LastParameter(), hair = 0;
-    if (!Precision::IsInfinite(c0) && !Precision::IsInfinite(c1)) {
-        double reach = 1e-6 * (c1 - c0) + 1e-9;
-        if (v0 < c0 && v0 > c0 - reach) v0 = c0, hair = 1e-6;
-        if (v1 > c1 && v1 < c1 + reach) v1 = c1, hair = 1e-6;
-    }
+    const double hair = clamp_to_curve_ends(curve, v0, v1);
     const int pieces = 2;
     for (int k = 0; k < pieces; k++) {
         gp_XYZ lo, hi;

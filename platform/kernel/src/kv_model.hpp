@@ -277,6 +277,9 @@ bool faces_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap, int spl
 bool faces_apart_about_axis(const TopoDS_Face &a, const TopoDS_Face &b, double gap);
 // A safe box (lo, hi) of a curve over [t0, t1]; false when the curve's kind has none.
 bool curve_safe_box(const Handle(Geom_Curve) & c, double t0, double t1, gp_XYZ &lo, gp_XYZ &hi);
+// Clamps [v0, v1] to a bounded curve's range where it overshoots an end by rounding only; the
+// relative growth that covers the overshoot (1e-6), else 0.
+double clamp_to_curve_ends(const Handle(Geom_Curve) & curve, double &v0, double &v1);
 // Drops what faces_apart keeps of the faces it was last asked about (their pieces and
 // classifiers), which holds while those faces are unchanged.
 void forget_face_bounds();

@@ -303,12 +303,7 @@ bool spun_box(const Handle(Geom_SurfaceOfRevolution) & rv, double u0, double u1,
     // A face's parameter box may reach a hair beyond its curve's ends, by rounding only: the
     // box within them, grown by what the curve does that hair beyond.
     const Handle(Geom_Curve) &curve = rv->BasisCurve();
-    double c0 = curve->FirstParameter(), c1 = curve->LastParameter(), hair = 0;
-    if (!Precision::IsInfinite(c0) && !Precision::IsInfinite(c1)) {
-        double reach = 1e-6 * (c1 - c0) + 1e-9;
-        if (v0 < c0 && v0 > c0 - reach) v0 = c0, hair = 1e-6;
-        if (v1 > c1 && v1 < c1 + reach) v1 = c1, hair = 1e-6;
-    }
+    const double hair = clamp_to_curve_ends(curve, v0, v1);
     Box cb;
     bool curve_splits;
     if (!curve_box(curve, v0, v1, cb, curve_splits)) return false;
@@ -705,6 +700,19 @@ FaceBounds *bounds_of(const TopoDS_Face &F)
 } // namespace
 
 void forget_face_bounds() { kept_bounds().clear(); }
+
+// Clamps [v0, v1] to a bounded curve's own range where it reaches past an end by rounding only
+// (a millionth of the range); the relative growth (1e-6) that covers that hair, else 0.
+double clamp_to_curve_ends(const Handle(Geom_Curve) & curve, double &v0, double &v1)
+{
+    double c0 = curve->FirstParameter(), c1 = curve->LastParameter(), hair = 0;
+    if (!Precision::IsInfinite(c0) && !Precision::IsInfinite(c1)) {
+        double reach = 1e-6 * (c1 - c0) + 1e-9;
+        if (v0 < c0 && v0 > c0 - reach) v0 = c0, hair = 1e-6;
+        if (v1 > c1 && v1 < c1 + reach) v1 = c1, hair = 1e-6;
+    }
+    return hair;
+}
 
 bool curve_safe_box(const Handle(Geom_Curve) & c, double t0, double t1, gp_XYZ &lo, gp_XYZ &hi)
 {
