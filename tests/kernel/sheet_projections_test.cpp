@@ -98,8 +98,8 @@ struct Case {
     double a, b;
 };
 
-// Curves on the flat dome (bump 0) of each kind the kept projections spell out, and one of a
-// kind they do not (projected every time).
+// Curves of several kinds on the flat dome (bump 0): lines, conics and B-curves, trimmed or not,
+// and a Bezier curve.
 std::vector<Case> cases()
 {
     return {

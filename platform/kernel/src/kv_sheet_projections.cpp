@@ -11,19 +11,17 @@
 // The 3-D forms of SP-curves are kept the same way: each try makes its loop's SP-curves again
 // from the same parameter-plane curves on a copy of the same surface, and each was approximated
 // anew although the answer depends on nothing but those two.
+#include "kv_geom_values.hpp"
 #include "kv_model.hpp"
 
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
-#include <Geom_BSplineCurve.hxx>
-#include <Geom_Circle.hxx>
-#include <Geom_Line.hxx>
-#include <Geom_TrimmedCurve.hxx>
 
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace kv {
 
@@ -35,25 +33,16 @@ namespace {
 
 void put(std::string &key, double x) { key.append(reinterpret_cast<const char *>(&x), sizeof x); }
 
-void put(std::string &key, const gp_XYZ &p)
-{
-    put(key, p.X());
-    put(key, p.Y());
-    put(key, p.Z());
-}
-
-void put(std::string &key, const gp_Pnt &p) { put(key, p.XYZ()); }
-
 void put(std::string &key, const gp_Pnt2d &p)
 {
     put(key, p.X());
     put(key, p.Y());
 }
 
-// The values that fix a B-curve of 3-D space or of the parameter plane, bit for bit.
-template <class BCurve> void put_bcurve(std::string &key, char kind, const BCurve &b)
+// The values that fix a B-curve of the parameter plane, bit for bit.
+void put_bcurve(std::string &key, const Geom2d_BSplineCurve &b)
 {
-    key += kind;
+    key += 'b';
     put(key, double(b.Degree()));
     put(key, double(b.IsPeriodic()));
     put(key, double(b.IsRational()));
@@ -79,40 +68,20 @@ bool curve_2d_key(const Handle(Geom2d_Curve) & c, std::string &key)
         return curve_2d_key(t->BasisCurve(), key);
     }
     if (auto b = Handle(Geom2d_BSplineCurve)::DownCast(c); !b.IsNull()) {
-        put_bcurve(key, 'b', *b);
+        put_bcurve(key, *b);
         return true;
     }
     return false;
 }
 
-// Writes the exact values that fix the curve into key; false for a curve of another kind.
+// Writes the exact values that fix the curve into key; false for a curve of a kind whose values
+// are not known.
 bool curve_key(const Handle(Geom_Curve) & c, std::string &key)
 {
-    if (auto t = Handle(Geom_TrimmedCurve)::DownCast(c); !t.IsNull()) {
-        key += 'T';
-        put(key, t->FirstParameter());
-        put(key, t->LastParameter());
-        return curve_key(t->BasisCurve(), key);
-    }
-    if (auto b = Handle(Geom_BSplineCurve)::DownCast(c); !b.IsNull()) {
-        put_bcurve(key, 'B', *b);
-        return true;
-    }
-    if (auto l = Handle(Geom_Line)::DownCast(c); !l.IsNull()) {
-        key += 'L';
-        put(key, l->Position().Location().XYZ());
-        put(key, l->Position().Direction().XYZ());
-        return true;
-    }
-    if (auto r = Handle(Geom_Circle)::DownCast(c); !r.IsNull()) {
-        key += 'C';
-        put(key, r->Position().Location().XYZ());
-        put(key, r->Position().Direction().XYZ());
-        put(key, r->Position().XDirection().XYZ());
-        put(key, r->Radius());
-        return true;
-    }
-    return false;
+    std::vector<uint64_t> words;
+    if (!curve_values(c, words)) return false;
+    key.append(reinterpret_cast<const char *>(words.data()), words.size() * sizeof(uint64_t));
+    return true;
 }
 
 struct Projected {
