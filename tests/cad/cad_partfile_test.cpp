@@ -1,10 +1,12 @@
 // Part files: a full round trip, loaded parts, components, refused files and failed saves.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <sqlite3.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1044,4 +1046,154 @@ TEST_F(PartFiles, PatternsComeBackWithTheirData)
     const double bad[3] = {0, NAN, 0};
     EXPECT_EQ(QF_TEST_create_pattern("X", "x.prt", matrix, bad, 1, 0, 0, &pattern),
               QF_ERR_BAD_ARGUMENT);
+}
+
+namespace {
+
+// Every row of every table of a part file, in storage order, as text (BLOBs in hex), without
+// the time stamps of part_info; then the database's page count.
+std::string stored_rows(const std::string &file)
+{
+    sqlite3 *db = nullptr;
+    std::string out;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return "cannot open";
+    }
+    std::vector<std::string> tables;
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid", -1,
+                       &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        tables.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    for (const std::string &t : tables) {
+        out += "[" + t + "]\n";
+        std::string sql = "SELECT * FROM " + t;
+        if (t == "part_info") sql += " WHERE key NOT IN ('created', 'modified')";
+        sqlite3_prepare_v2(db, (sql + " ORDER BY rowid").c_str(), -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                const auto *p = static_cast<const unsigned char *>(sqlite3_column_blob(st, c));
+                char hex[3];
+                if (sqlite3_column_type(st, c) == SQLITE_BLOB)
+                    for (int k = 0; k < sqlite3_column_bytes(st, c); ++k) {
+                        std::snprintf(hex, sizeof hex, "%02x", p[k]);
+                        out += hex;
+                    }
+                else if (sqlite3_column_type(st, c) == SQLITE_NULL)
+                    out += "NULL";
+                else
+                    out += reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+                out += '|';
+            }
+            out += '\n';
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &st, nullptr);
+    if (sqlite3_step(st) == SQLITE_ROW) out += "pages " + std::to_string(sqlite3_column_int(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+// What SQLite trusts in the header of the file at path: the change counter equal to its copy,
+// the page count the file's size, the page size 1024. Empty when it holds, else what does not.
+std::string header_faults(const std::string &file)
+{
+    std::string b = zqtest::read_file(file);
+    if (b.size() < 100) return "short file";
+    auto be32 = [&](size_t at) {
+        const auto *p = reinterpret_cast<const unsigned char *>(b.data() + at);
+        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    };
+    std::string faults;
+    if (be32(24) != be32(92) || be32(24) == 0) faults += "change counter; ";
+    if (be32(28) * 1024ull != b.size()) faults += "page count; ";
+    if (b[16] != 4 || b[17] != 0) faults += "page size; ";
+    return faults;
+}
+
+} // namespace
+
+// A part saved as the first save of a run and the same part saved after other parts, or again
+// over its own file, hold the same rows and the same header: nothing of one save stays for the
+// next.
+TEST_F(PartFiles, EverySaveOfARunWritesWhatAFirstSaveWrites)
+{
+    auto bodies = [](int n) {
+        for (int i = 0; i < n; ++i) {
+            int32_t kb = 0;
+            make_block_body(0.01 * (i + 1), 0.02, 0.03, &kb);
+        }
+    };
+    struct Case {
+        const char *leaf;
+        int bodies; // the body rows its file holds
+        std::function<void(const std::string &dir)> build;
+        bool makes_part = false; // build makes the part (and a child part) itself
+    };
+    const std::vector<Case> cases = {
+        {"empty", 0, [](const std::string &) {}},
+        {"one_body", 1, [&](const std::string &) { bodies(1); }},
+        {"three_bodies", 3, [&](const std::string &) { bodies(3); }},
+        {"attributes", 0,
+         [](const std::string &) {
+             tag_t pa = 0, pt = make_point(1, 2, 3);
+             QF_ATTR_ask_part_attribute(&pa);
+             QF_ATTR_value_t s{QF_ATTR_string, "PRDCT_NAME", {}};
+             s.value.string = const_cast<char *>("bracket");
+             EXPECT_EQ(QF_ATTR_assign(pa, s), 0);
+             QF_ATTR_value_t r{QF_ATTR_real, "MASS", {}};
+             r.value.real = 2.5;
+             EXPECT_EQ(QF_ATTR_assign(pt, r), 0);
+         }},
+        {"layers", 0,
+         [](const std::string &) {
+             EXPECT_EQ(QF_LAYER_set_status(7, QF_LAYER_HIDDEN), 0);
+             EXPECT_EQ(QF_LAYER_set_status(9, QF_LAYER_WORK), 0);
+         }},
+        {"full", 1, [](const std::string &dir) { build_full_part(dir, "full"); }, true},
+    };
+    const std::string first = path("first"), later = path("later");
+    ASSERT_EQ(mkdir(first.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(later.c_str(), 0755), 0);
+    auto make = [](const std::string &dir, const Case &c) {
+        tag_t part = 0;
+        if (!c.makes_part)
+            ASSERT_EQ(QF_PART_new((dir + "/" + c.leaf).c_str(), QF_PART_METRIC, &part), 0);
+        c.build(dir);
+        ASSERT_EQ(QF_PART_save(), 0);
+    };
+    // Each part alone in a run of its own.
+    for (const Case &c : cases) {
+        QF_terminate();
+        ASSERT_EQ(QF_initialize(), 0);
+        make(first, c);
+    }
+    // All parts in one run, each saved twice, the second time over its own file.
+    QF_terminate();
+    ASSERT_EQ(QF_initialize(), 0);
+    for (const Case &c : cases) {
+        make(later, c);
+        ASSERT_EQ(QF_PART_save(), 0);
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.leaf);
+        const std::string a = first + "/" + c.leaf + ".prt", b = later + "/" + c.leaf + ".prt";
+        std::string rows = stored_rows(a);
+        size_t from = rows.find("[body]\n"), to = rows.find('[', from + 1);
+        ASSERT_NE(from, std::string::npos);
+        EXPECT_EQ(std::count(rows.begin() + from, rows.begin() + to, '\n') - 1, c.bodies);
+        // The component row names its child by the folder it was saved in.
+        for (size_t at = rows.find(first); at != std::string::npos; at = rows.find(first, at))
+            rows.replace(at, first.size(), later);
+        EXPECT_EQ(rows, stored_rows(b));
+        EXPECT_EQ(zqtest::read_file(a).substr(0, 100), zqtest::read_file(b).substr(0, 100));
+        EXPECT_EQ(header_faults(a), "");
+        EXPECT_EQ(header_faults(b), "");
+        tag_t back = 0;
+        EXPECT_EQ(QF_PART_open(b.c_str(), &back, nullptr), 0);
+    }
 }

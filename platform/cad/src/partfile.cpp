@@ -29,6 +29,7 @@
 #include "partfile_image.h"
 #include "partfile_patterns.h"
 #include "partfile_sql.h"
+#include "partfile_writer.h"
 #include "platsys/path.h"
 
 namespace cad {
@@ -415,29 +416,11 @@ struct ObjectWriter {
     }
 };
 
-// The tables of an empty part file.
-bool create_tables(sqlite3 *raw)
+// The schema texts of a part file's tables.
+const std::vector<const char *> &part_schemas()
 {
-    return sqlite3_exec(raw, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK &&
-           sqlite3_exec(raw, kDraftSchema, nullptr, nullptr, nullptr) == SQLITE_OK &&
-           sqlite3_exec(raw, kPatternSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-// The in-memory database a save writes into, holding the empty tables: the first save of a run
-// makes them and keeps a copy, which every later save starts from instead of making them again.
-sqlite3 *open_empty_part_db()
-{
-    static std::string tables;
-    sqlite3 *db = open_image_copy(tables);
-    if (!db || !tables.empty()) return db;
-    if (sqlite3_exec(db, "PRAGMA page_size=1024", nullptr, nullptr, nullptr) == SQLITE_OK &&
-        create_tables(db))
-        tables = database_bytes(db);
-    if (tables.empty()) {
-        sqlite3_close(db);
-        return nullptr;
-    }
-    return db;
+    static const std::vector<const char *> texts = {kSchema, kDraftSchema, kPatternSchema};
+    return texts;
 }
 
 // The part's rows, into a database that has the tables.
@@ -1097,26 +1080,23 @@ int save_part_file(Part *part, const std::string &path)
     std::string tmp = dir + "/." + platsys::path_leaf(path) + "." + std::to_string(getpid()) + "." +
                       std::to_string(++counter) + ".tmp";
     int rc = 0;
-    {
-        // The database is built in memory and written to the temporary file whole, synced.
-        Db db;
-        db.db = open_empty_part_db();
-        if (!db.db) {
-            rc = QF_ERR_WRITE_FAILED;
-        } else {
-            try {
-                db.exec("PRAGMA journal_mode=OFF; BEGIN", QF_ERR_WRITE_FAILED);
-                write_part(db.db, part);
-                db.exec("COMMIT", QF_ERR_WRITE_FAILED);
-            } catch (const FileError &e) {
-                rc = e.code;
-            } catch (...) {
-                rc = QF_ERR_NO_MEMORY;
-            }
-            if (rc == 0 && !write_database_file(db.db, tmp)) rc = QF_ERR_WRITE_FAILED;
+    // The rows go into the run's in-memory database, whose bytes are written to the temporary
+    // file whole, synced; the rows are then rolled back for the next save.
+    if (sqlite3 *db = begin_part_rows(part_schemas())) {
+        try {
+            write_part(db, part);
+        } catch (const FileError &e) {
+            rc = e.code;
+        } catch (...) {
+            rc = QF_ERR_NO_MEMORY;
         }
-        if (db.db && sqlite3_close(db.db) != SQLITE_OK) rc = rc ? rc : QF_ERR_WRITE_FAILED;
-        db.db = nullptr;
+        size_t n = 0;
+        unsigned char *bytes = rc ? nullptr : part_rows_image(db, n);
+        end_part_rows(db);
+        if (rc == 0 && !(bytes && write_file_bytes(bytes, n, tmp))) rc = QF_ERR_WRITE_FAILED;
+        sqlite3_free(bytes);
+    } else {
+        rc = QF_ERR_WRITE_FAILED;
     }
     if (rc == 0 && std::rename(tmp.c_str(), path.c_str()) != 0) rc = QF_ERR_WRITE_FAILED;
     if (rc) {

@@ -1,16 +1,11 @@
 // The part-file reader's kept connection and its prepared statements.
 #include "partfile_kept.h"
 
-#include <unordered_map>
+#include "partfile_writer.h"
 
 namespace cad::pf {
 
 namespace {
-
-struct KeptStatement {
-    sqlite3_stmt *st = nullptr;
-    bool in_use = false;
-};
 
 // The file a connection was opened on, as stat tells it.
 struct FileIdentity {
@@ -26,7 +21,7 @@ struct KeptReader {
     bool lent = false;
     std::string path;
     FileIdentity file;
-    std::unordered_map<std::string, KeptStatement> statements;
+    StatementStore statements;
     // The file of the last load that succeeded: a file loaded again is kept from then on.
     bool seen = false;
     std::string seen_path;
@@ -58,7 +53,6 @@ bool same_file(const FileIdentity &a, const FileIdentity &b)
 // Finalizes the kept statements and closes the connection.
 void close_connection(KeptReader &k)
 {
-    for (auto &entry : k.statements) sqlite3_finalize(entry.second.st);
     k.statements.clear();
     if (k.db) sqlite3_close(k.db);
     k.db = nullptr;
@@ -121,11 +115,9 @@ void end_read(sqlite3 *db, bool loaded)
     k.lent = false;
 }
 
-sqlite3_stmt *kept_statement(sqlite3 *db, const char *sql)
+sqlite3_stmt *StatementStore::lend(sqlite3 *db, const char *sql)
 {
-    KeptReader &k = kept();
-    if (!db || db != k.db || !k.lent) return nullptr;
-    KeptStatement &entry = k.statements[sql];
+    Entry &entry = entries_[sql];
     if (entry.in_use) return nullptr;
     if (!entry.st && sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &entry.st,
                                         nullptr) != SQLITE_OK) {
@@ -137,12 +129,35 @@ sqlite3_stmt *kept_statement(sqlite3 *db, const char *sql)
     return entry.st;
 }
 
+bool StatementStore::give_back(sqlite3_stmt *st)
+{
+    for (auto &entry : entries_)
+        if (entry.second.st == st) {
+            entry.second.in_use = false;
+            return true;
+        }
+    return false;
+}
+
+void StatementStore::clear()
+{
+    for (auto &entry : entries_) sqlite3_finalize(entry.second.st);
+    entries_.clear();
+}
+
+sqlite3_stmt *kept_statement(sqlite3 *db, const char *sql)
+{
+    KeptReader &k = kept();
+    if (!db) return nullptr;
+    if (db != k.db || !k.lent) return writer_statement(db, sql);
+    return k.statements.lend(db, sql);
+}
+
 void return_statement(sqlite3_stmt *st)
 {
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    for (auto &entry : kept().statements)
-        if (entry.second.st == st) entry.second.in_use = false;
+    if (!kept().statements.give_back(st)) give_back_writer_statement(st);
 }
 
 void close_kept_reader() { close_connection(kept()); }

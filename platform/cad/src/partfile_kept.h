@@ -7,8 +7,28 @@
 #include <sqlite3.h>
 #include <string>
 #include <sys/stat.h>
+#include <unordered_map>
 
 namespace cad::pf {
+
+// Prepared statements of one connection by their SQL text, each lent to one user at a time.
+class StatementStore {
+public:
+    // The statement for sql, prepared on first use; null when it is lent out or fails to
+    // prepare.
+    sqlite3_stmt *lend(sqlite3 *db, const char *sql);
+    // Takes back a lent statement (reset by the caller); false when it is not one of these.
+    bool give_back(sqlite3_stmt *st);
+    // Finalizes every statement.
+    void clear();
+
+private:
+    struct Entry {
+        sqlite3_stmt *st = nullptr;
+        bool in_use = false;
+    };
+    std::unordered_map<std::string, Entry> entries_;
+};
 
 // A read-only connection to path, whose stat is st and database header head: the kept one when
 // it was opened on this very file (device, inode, size, change times, header), else a new one.
@@ -20,8 +40,9 @@ sqlite3 *open_reader(const std::string &path, const struct stat &st, const std::
 // otherwise it is closed.
 void end_read(sqlite3 *db, bool loaded);
 
-// The kept connection's statement for sql, prepared on its first use and reset for reuse; null
-// when db is not the kept connection or that statement is in use.
+// The kept statement for sql of the reader's kept connection or of the writer's database,
+// prepared on its first use and reset for reuse; null for any other connection or when that
+// statement is in use.
 sqlite3_stmt *kept_statement(sqlite3 *db, const char *sql);
 
 // Gives back a statement from kept_statement, reset and without bindings.

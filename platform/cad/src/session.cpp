@@ -8,6 +8,7 @@
 #include "kernel_bridge.h"
 #include "model.h"
 #include "partfile_kept.h"
+#include "partfile_writer.h"
 #include "platsys/error.h"
 
 namespace cad {
@@ -419,6 +420,7 @@ int end_session()
     if (!s.initialized) return QF_OK;
     while (!s.parts.empty()) destroy_part(s.parts.back().get());
     cad::pf::close_kept_reader();
+    cad::pf::close_part_writer();
     s.objects.clear();
     s.by_kernel.clear();
     s.variables.clear();
