@@ -195,3 +195,24 @@ TEST(KeptProjections, FacesOnSurfacesOfEqualValuesKeepCurvesOfTheirOwn)
     EXPECT_EQ(saved_pcurves(turned), 8);
     EXPECT_EQ(saved_pcurves(same), 8);
 }
+
+TEST(KeptProjections, ABodySavedAfterItsCheckWritesWhatANewBodyWrites)
+{
+    // The tolerance of the top edges at the check and then at the save: a body changed after its
+    // check must not be written as the check saw it.
+    struct Case {
+        double at_check, at_save;
+    };
+    const std::vector<Case> cases = {{0, 0}, {1e-4, 1e-4}, {0, 1e-4}, {1e-4, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.at_check) + " then " + std::to_string(c.at_save));
+        LiftedTop checked(1e-6), unchecked(1e-6);
+        set_tolerances(checked.top_edges(), c.at_check);
+        check(checked.b.body);
+        set_tolerances(checked.top_edges(), c.at_save);
+        std::string text = saved(checked.b.body);
+        set_tolerances(unchecked.top_edges(), c.at_save);
+        EXPECT_EQ(text, saved(unchecked.b.body));
+        EXPECT_NE(text, "save failed");
+    }
+}

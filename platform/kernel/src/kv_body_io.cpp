@@ -4,6 +4,7 @@
 #include "kv_entry.hpp"
 #include "kv_model.hpp"
 #include "kv_attrib_io.hpp"
+#include "kv_shape_check.hpp"
 #include "kvkernel/vkx.h"
 
 #include <BRepGProp.hxx>
@@ -82,7 +83,8 @@ int VKX_body_save(int32_t body, char** bytes, size_t* n) VK_ENTRY("VKX_body_save
   if (!get(body, VK_CLASS_BODY)) return VK_ERR_BAD_TAG;
   TopoDS_Shape shape;
   ShapeMap map;
-  if (!build_shape(body, shape, &map)) return VK_ERR_NO_GEOMETRY;
+  // A body saved as its last check left it has that check's shape, the same as a build would give.
+  if (!kept_whole_shape(body, shape, map) && !build_shape(body, shape, &map)) return VK_ERR_NO_GEOMETRY;
   std::ostringstream brep;
   BRepTools::Write(shape, brep);
   std::string_view text = brep.view();

@@ -43,6 +43,22 @@ bool same_faces(const Built &b, const std::set<int32_t> *faces_only)
 
 } // namespace
 
+bool kept_whole_shape(int32_t body, TopoDS_Shape &out, ShapeMap &map)
+{
+    Store &s = store();
+    if (s.body != body) return false;
+    for (const Built &b : s.built)
+        if (!b.some) {
+            if (!(b.digest == body_digest(body, nullptr))) return false;
+            projected_pcurves_for(body);
+            surface_searches_for(body);
+            out = b.shape;
+            map = b.map;
+            return true;
+        }
+    return false;
+}
+
 bool kept_shape(int32_t body, const std::set<int32_t> *faces_only, TopoDS_Shape &out, ShapeMap &map,
                 ShapeVerdicts **verdicts)
 {

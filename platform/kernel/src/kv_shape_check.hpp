@@ -51,6 +51,9 @@ struct ShapeVerdicts {
 };
 bool kept_shape(int32_t body, const std::set<int32_t> *faces_only, TopoDS_Shape &out, ShapeMap &map,
                 ShapeVerdicts **verdicts = nullptr);
+// The kept shape of the whole body when the body is still as it was built from; false when none
+// is kept (nothing is built).
+bool kept_whole_shape(int32_t body, TopoDS_Shape &out, ShapeMap &map);
 
 // What the shape checker finds in the faces of map (of body's faces), and with whole in the
 // shells of a solid body too. A face's findings are kept while it is unchanged.
