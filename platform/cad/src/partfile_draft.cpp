@@ -11,27 +11,6 @@
 
 namespace cad::pf {
 
-const char *const kDraftSchema = R"SQL(
-CREATE TABLE draft(object INTEGER PRIMARY KEY, ox REAL, oy REAL, oz REAL, px REAL, py REAL, pz REAL,
-                   settings BLOB NOT NULL, reals BLOB NOT NULL, lines BLOB NOT NULL,
-                   arcs BLOB NOT NULL, arrows BLOB NOT NULL, text_positions BLOB NOT NULL,
-                   text_line_counts BLOB NOT NULL, counts BLOB NOT NULL, box BLOB NOT NULL,
-                   material TEXT NOT NULL, prefs_int BLOB NOT NULL, prefs_real BLOB NOT NULL,
-                   radius_symbol TEXT NOT NULL, diameter_symbol TEXT NOT NULL);
-CREATE TABLE draft_text(object INTEGER NOT NULL, list INTEGER NOT NULL, seq INTEGER NOT NULL,
-                        text TEXT NOT NULL, PRIMARY KEY(object, list, seq));
-CREATE TABLE draft_assoc(object INTEGER NOT NULL, seq INTEGER NOT NULL, target INTEGER NOT NULL,
-                         PRIMARY KEY(object, seq));
-CREATE TABLE view_data(object INTEGER PRIMARY KEY, matrix BLOB NOT NULL, centre BLOB NOT NULL,
-                       scale REAL, reference BLOB NOT NULL, reference_scale REAL,
-                       third BLOB NOT NULL, real_value REAL, setting INTEGER NOT NULL,
-                       clip BLOB NOT NULL, clip_values BLOB NOT NULL, clip_flags BLOB NOT NULL,
-                       layers BLOB NOT NULL, bounds BLOB NOT NULL);
-CREATE TABLE view_edit(object INTEGER NOT NULL, seq INTEGER NOT NULL, view INTEGER NOT NULL,
-                       start_param REAL, end_param REAL, colour INTEGER NOT NULL,
-                       font INTEGER NOT NULL, width INTEGER NOT NULL, PRIMARY KEY(object, seq));
-)SQL";
-
 namespace {
 
 constexpr int W = QF_ERR_WRITE_FAILED, D = QF_ERR_PART_DAMAGED;

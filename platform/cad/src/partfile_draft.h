@@ -12,8 +12,6 @@
 
 namespace cad::pf {
 
-// The CREATE TABLE statements of these tables.
-extern const char *const kDraftSchema;
 // Writes the rows of the objects (file ids from ref; 0 for an object not in the file).
 void write_draft_tables(sqlite3 *db, const std::vector<Object *> &objects,
                         const std::function<int64_t(tag_t)> &ref);

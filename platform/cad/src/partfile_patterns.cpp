@@ -10,13 +10,6 @@
 
 namespace cad::pf {
 
-const char *const kPatternSchema = R"SQL(
-CREATE TABLE pattern(object INTEGER PRIMARY KEY, part_file TEXT NOT NULL, scale REAL,
-                     value1 INTEGER NOT NULL, value2 INTEGER NOT NULL, ox REAL, oy REAL, oz REAL,
-                     xx REAL, xy REAL, xz REAL, yx REAL, yy REAL, yz REAL, zx REAL, zy REAL,
-                     zz REAL);
-)SQL";
-
 void write_pattern_rows(sqlite3 *db, const std::vector<Object *> &objects,
                         const std::function<int64_t(tag_t)> &ref)
 {

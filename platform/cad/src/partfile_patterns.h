@@ -12,8 +12,6 @@
 
 namespace cad::pf {
 
-// The CREATE TABLE statement of the pattern table.
-extern const char *const kPatternSchema;
 // Writes a row for every object of the list that holds pattern data (ref gives file ids).
 void write_pattern_rows(sqlite3 *db, const std::vector<Object *> &objects,
                         const std::function<int64_t(tag_t)> &ref);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "partfile_kept.h"
+#include "partfile_schema.h"
 
 namespace cad::pf {
 
@@ -12,8 +13,6 @@ namespace {
 struct Writer {
     sqlite3 *db = nullptr;
     StatementStore statements;
-    // The statements that made the tables: on disk each would be a transaction of its own.
-    uint32_t made_by = 0;
 };
 
 Writer &writer()
@@ -27,36 +26,31 @@ bool run(sqlite3 *db, const char *sql)
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-// Runs the schema texts one statement at a time in one transaction, counting the statements.
-bool make_tables(sqlite3 *db, const std::vector<const char *> &schemas, uint32_t &made)
+// Copies the empty tables' database into db, page by page.
+bool copy_empty_tables(sqlite3 *db)
 {
-    if (!run(db, "PRAGMA page_size=1024") || !run(db, "BEGIN")) return false;
-    for (const char *at : schemas) {
-        while (at && *at) {
-            sqlite3_stmt *st = nullptr;
-            const char *tail = nullptr;
-            if (sqlite3_prepare_v2(db, at, -1, &st, &tail) != SQLITE_OK) return false;
-            if (st) {
-                int rc = sqlite3_step(st);
-                sqlite3_finalize(st);
-                if (rc != SQLITE_DONE) return false;
-                ++made;
-            }
-            at = tail;
-        }
-    }
-    return run(db, "COMMIT");
+    sqlite3 *image = nullptr;
+    // The image is only read: SQLite neither writes nor frees it.
+    auto *bytes = const_cast<unsigned char *>(kEmptyPartImage);
+    const auto n = static_cast<sqlite3_int64>(kEmptyPartImageSize);
+    bool ok =
+        sqlite3_open_v2(":memory:", &image, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_deserialize(image, "main", bytes, n, n, SQLITE_DESERIALIZE_READONLY) == SQLITE_OK;
+    sqlite3_backup *copy = ok ? sqlite3_backup_init(db, "main", image, "main") : nullptr;
+    ok = copy && sqlite3_backup_step(copy, -1) == SQLITE_DONE;
+    if (copy && sqlite3_backup_finish(copy) != SQLITE_OK) ok = false;
+    sqlite3_close(image);
+    return ok;
 }
 
 // An in-memory database of the pager's own (not a file image), so that a transaction's rows can
 // be rolled back and its pages read before they are committed.
-sqlite3 *open_writer(const std::vector<const char *> &schemas, uint32_t &made)
+sqlite3 *open_writer()
 {
     sqlite3 *db = nullptr;
-    made = 0;
     if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
             SQLITE_OK &&
-        make_tables(db, schemas, made))
+        run(db, "PRAGMA page_size=1024") && copy_empty_tables(db))
         return db;
     sqlite3_close(db);
     return nullptr;
@@ -70,14 +64,19 @@ void put_be32(unsigned char *p, uint32_t v)
     p[3] = static_cast<unsigned char>(v);
 }
 
+uint32_t be32(const unsigned char *p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
 } // namespace
 
-sqlite3 *begin_part_rows(const std::vector<const char *> &schemas)
+sqlite3 *begin_part_rows()
 {
     Writer &w = writer();
     // A transaction left open by a failure gets a new database.
     if (w.db && !sqlite3_get_autocommit(w.db)) close_part_writer();
-    if (!w.db) w.db = open_writer(schemas, w.made_by);
+    if (!w.db) w.db = open_writer();
     if (!w.db) return nullptr;
     if (run(w.db, "BEGIN")) return w.db;
     close_part_writer();
@@ -93,10 +92,12 @@ unsigned char *part_rows_image(sqlite3 *db, size_t &n)
         sqlite3_free(bytes);
         return nullptr;
     }
-    // An in-memory database counts no changes: the file gets the change counter, its copy and
-    // the library's version as if the tables had been made on disk and the rows then committed.
-    const uint32_t changes = writer().made_by + 1;
+    // An in-memory database counts neither changes nor schema changes: the file gets the image's
+    // schema cookie and the change counter, its copy and the library's version of one commit
+    // after the image's own.
+    const uint32_t changes = be32(kEmptyPartImage + 24) + 1;
     put_be32(bytes + 24, changes);
+    put_be32(bytes + 40, be32(kEmptyPartImage + 40));
     put_be32(bytes + 92, changes);
     put_be32(bytes + 96, static_cast<uint32_t>(sqlite3_libversion_number()));
     n = static_cast<size_t>(size);
@@ -123,7 +124,6 @@ void close_part_writer()
     w.statements.clear();
     if (w.db) sqlite3_close(w.db);
     w.db = nullptr;
-    w.made_by = 0;
 }
 
 } // namespace cad::pf

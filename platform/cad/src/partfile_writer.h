@@ -1,22 +1,22 @@
 // The part-file writer's database: one in-memory database of the run holds the empty tables of a
-// part file. A save adds its part's rows inside one transaction, takes the database's bytes as
-// those rows make them and rolls the rows back, so every save starts from the same empty tables
-// without making them, parsing them or preparing its statements again.
+// part file, copied from the database made when the layer was built. A save adds its part's rows
+// inside one transaction, takes the database's bytes as those rows make them and rolls the rows
+// back, so every save starts from the same empty tables without making them, parsing them or
+// preparing its statements again.
 #pragma once
 
-#include <sqlite3.h>
 #include <cstddef>
-#include <vector>
+#include <sqlite3.h>
 
 namespace cad::pf {
 
-// The writer's database inside a new transaction, its tables made from the schema texts on first
-// use; null when it cannot be made.
-sqlite3 *begin_part_rows(const std::vector<const char *> &schemas);
+// The writer's database inside a new transaction, a copy of the empty tables' database made on
+// first use; null when it cannot be made.
+sqlite3 *begin_part_rows();
 
 // The bytes of the database as the open transaction's rows make it (n of them, to be given to
-// sqlite3_free), with the file header a database made statement by statement on disk and then
-// filled in one transaction would have; null on failure.
+// sqlite3_free), with the file header the empty tables' database would have on disk after one
+// more commit; null on failure.
 unsigned char *part_rows_image(sqlite3 *db, size_t &n);
 
 // Rolls the transaction's rows back; when that fails the database is dropped, so that the next
