@@ -43,6 +43,9 @@ TEST(ShapeChecker, AFaceTurnedAgainstItsNeighboursIsALoopFault)
     EXPECT_EQ(turned.n, int(faulty.size())) << "one loop fault per face";
     EXPECT_TRUE(faulty.count(top));
     EXPECT_FALSE(faulty.count(bottom)) << "the bottom shares no edge with the top";
+    // Another check of the unchanged body works on its kept shape: the shells' findings made on
+    // it are given again.
+    EXPECT_EQ(faces_with(check(b.body, {16606, 16604}), VKX_FAULT_LOOPS), faulty);
     EXPECT_GT(check(b.body).n, 0);
     // The face alone is still good.
     EXPECT_EQ(check(top, {16606}).n, 0);

@@ -104,29 +104,28 @@ bool polyline_self_crosses(const std::vector<gp_Pnt>& p, double tol, gp_Pnt* whe
   return false;
 }
 
-// Faults of a single curve or surface (16602, 16604 continuity, 16611).
-void check_geometry(Checker& ck, int32_t geom, int32_t report_as, bool validity, bool continuity) {
-  const Entity* g = look(geom);
-  if (!g) return;
+// Faults of a single curve or surface (16602, 16604 continuity, 16611), continuity asked only
+// when the session checks it.
+void geometry_faults(const Entity* g, bool validity, bool continuity, std::vector<GeomFault>& out) {
   if (g->cls == VK_CLASS_CURVE && !g->curve.IsNull()) {
     Handle(Geom_BSplineCurve) b = Handle(Geom_BSplineCurve)::DownCast(g->curve);
     if (validity && !b.IsNull()) {
       for (int i = 1; i < b->NbPoles(); i++)
         if (b->Pole(i).Distance(b->Pole(i + 1)) < 1e-12) {
-          ck.add({VKX_FAULT_DEGENERATE, report_as, {b->Pole(i).X(), b->Pole(i).Y(), b->Pole(i).Z()}, {}});
+          out.push_back({VKX_FAULT_DEGENERATE, {b->Pole(i).X(), b->Pole(i).Y(), b->Pole(i).Z()}});
           return;
         }
       std::vector<gp_Pnt> pts;
       const int N = 96;
       double f = b->FirstParameter(), l = b->LastParameter();
       for (int i = 0; i <= N; i++) pts.push_back(b->Value(f + (l - f) * i / N));
-      if (polyline_self_crosses(pts, 1e-9)) ck.add({VKX_FAULT_SELF_INT_GEOM, report_as, {}, {}});
+      if (polyline_self_crosses(pts, 1e-9)) out.push_back({VKX_FAULT_SELF_INT_GEOM, {}});
     }
-    if (continuity && !b.IsNull() && S().check_continuity)
+    if (continuity && !b.IsNull())
       for (int i = 2; i < b->NbKnots(); i++) {
         gp_Pnt p;
         if (g1_break_at(b, i, 1e-6, &p)) {
-          ck.add({VKX_FAULT_NOT_G1, report_as, {p.X(), p.Y(), p.Z()}, {}});
+          out.push_back({VKX_FAULT_NOT_G1, {p.X(), p.Y(), p.Z()}});
           break;
         }
       }
@@ -139,19 +138,33 @@ void check_geometry(Checker& ck, int32_t geom, int32_t report_as, bool validity,
       for (int i = 1; i <= s->NbUPoles() && all_same; i++)
         for (int j = 1; j <= s->NbVPoles(); j++)
           if (s->Pole(i, j).Distance(p0) > 1e-12) { all_same = false; break; }
-      if (all_same) ck.add({VKX_FAULT_DEGENERATE, report_as, {p0.X(), p0.Y(), p0.Z()}, {}});
+      if (all_same) out.push_back({VKX_FAULT_DEGENERATE, {p0.X(), p0.Y(), p0.Z()}});
     }
-    if (continuity && !s.IsNull() && S().check_continuity) {
+    if (continuity && !s.IsNull()) {
       std::vector<double> us, vs;
       surface_g1_breaks(s, 1e-4, us, vs);
       if (!us.empty() || !vs.empty()) {
         double u0, u1, v0, v1;
         s->Bounds(u0, u1, v0, v1);
         gp_Pnt p = us.empty() ? s->Value((u0 + u1) / 2, vs[0]) : s->Value(us[0], (v0 + v1) / 2);
-        ck.add({VKX_FAULT_NOT_G1, report_as, {p.X(), p.Y(), p.Z()}, {}});
+        out.push_back({VKX_FAULT_NOT_G1, {p.X(), p.Y(), p.Z()}});
       }
     }
   }
+}
+
+// The faults of a single curve or surface, reported on report_as. What is found depends only on
+// the geometry's values, so it is kept by them: the staged repair checks the same geometry
+// over and over, and a geometry changed in place has other values and is looked at again.
+void check_geometry(Checker& ck, int32_t geom, int32_t report_as, bool validity, bool continuity) {
+  const Entity* g = look(geom);
+  if (!g) return;
+  continuity = continuity && S().check_continuity;
+  std::vector<GeomFault> scratch;
+  const std::vector<GeomFault>& found = kept_geometry_faults(
+      g, validity, continuity, [&](std::vector<GeomFault>& out) { geometry_faults(g, validity, continuity, out); },
+      scratch);
+  for (const GeomFault& f : found) ck.add({f.code, report_as, f.position, {}});
 }
 
 // The body under check: its entities, and the one entity a check of a face, edge or vertex
@@ -546,9 +559,9 @@ void add_merged(Checker& ck, int32_t code, int32_t entity, int32_t tag) {
 // their edges (16603) or faces (16604), bad edge curves (16602), loops that do not close or
 // run against their face or shell (16606) and loops that cross (16605). Only the faults of the
 // selectors asked for and of the entities checked are kept.
-void check_shape_validity(Checker& ck, const Parts& p, ShapeMap& map, bool whole) {
+void check_shape_validity(Checker& ck, const Parts& p, ShapeMap& map, bool whole, ShapeVerdicts& kept) {
   std::vector<ShapeFinding> found;
-  shape_checker_findings(p.body, p.faces, map, whole, found);
+  shape_checker_findings(p.body, p.faces, map, whole, kept, found);
   for (const ShapeFinding& f : found)
     if (ck.on(f.selector) && p.want(f.entity)) add_merged(ck, f.code, f.entity, f.detail);
 }
@@ -560,6 +573,7 @@ void check_body_sense(Checker& ck, const Parts& p, const TopoDS_Shape& shape, Sh
 }
 
 void check_body(Checker& ck, int32_t body, const std::set<int32_t>* only) {
+  new_check_pass();
   Parts p{body, look(body, VK_CLASS_BODY), {}, {}, {}, only};
   body_entities(body, VK_CLASS_FACE, p.faces);
   body_entities(body, VK_CLASS_EDGE, p.edges);
@@ -587,7 +601,7 @@ void check_body(Checker& ck, int32_t body, const std::set<int32_t>* only) {
   ShapeVerdicts* kept = nullptr;
   if (!kept_shape(body, whole ? nullptr : only, shape, map, &kept)) return;
   if (ck.on(VKX_CHECK_LOOPS)) check_loops(ck, p, map, whole);
-  check_shape_validity(ck, p, map, whole);
+  check_shape_validity(ck, p, map, whole, *kept);
   if (ck.on(VKX_CHECK_FACE_FACE)) check_face_face(ck, p, map, *kept);
   if (ck.on(VKX_CHECK_BODY_SENSE) && p.b->body_type == VK_BODY_TYPE_SOLID && !only) check_body_sense(ck, p, shape, *kept);
 }

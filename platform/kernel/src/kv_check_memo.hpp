@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace kv {
@@ -41,5 +42,20 @@ extern bool watching;
 void watch_touch(int32_t tag, Entity &e);
 void watch_made(int32_t tag, int32_t cls);
 void watch_reset();
+
+// A fault of a single curve or surface: its code and the position it was found at (or none).
+struct GeomFault {
+    int32_t code = 0;
+    std::vector<double> position;
+};
+
+// The faults of a curve or surface g under the tests asked (validity, continuity), as find
+// finds them into an empty list; those of a B-curve or B-surface are kept by its values and
+// given again for the same values and tests. Other geometry is found each time, into scratch.
+// Nothing is kept when find fails.
+const std::vector<GeomFault> &
+kept_geometry_faults(const Entity *g, bool validity, bool continuity,
+                     const std::function<void(std::vector<GeomFault> &)> &find,
+                     std::vector<GeomFault> &scratch);
 
 } // namespace kv

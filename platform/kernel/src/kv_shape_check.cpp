@@ -24,10 +24,14 @@ namespace kv {
 namespace {
 
 // The faces of the last body checked (one body at a time: a new body drops the old one's), by
-// face and kind of record, each with the digest of what it was found on.
+// face and kind of record, each with the digest of what it was found on; and the digests of
+// the faces made in the check under way, which reads the model without changing it, so each
+// face's digest is made once per check however many of its tests ask for the face's records.
 struct Kept {
     int32_t body = 0;
     std::unordered_map<uint64_t, std::pair<Digest, FaceKept>> faces;
+    uint64_t pass = 0, digests_pass = 0; // the check under way, and the one digests is of
+    std::unordered_map<int32_t, Digest> digests;
 };
 
 Kept &kept()
@@ -200,18 +204,27 @@ FaceKept &kept_face(int32_t body, int32_t face, FaceKind kind, const Adjacency &
     if (k.body != body) {
         k.faces.clear();
         k.body = body;
+        k.digests.clear();
     }
-    Digest d = face_digest(face, adj);
+    if (k.digests_pass != k.pass) {
+        k.digests.clear();
+        k.digests_pass = k.pass;
+    }
+    auto [at, made] = k.digests.try_emplace(face);
+    if (made) at->second = face_digest(face, adj);
+    const Digest &d = at->second;
     auto &[digest, record] = k.faces[uint64_t(uint32_t(face)) << 2 | uint64_t(kind)];
     if (!(digest == d)) {
-        digest = std::move(d);
+        digest = d;
         record = FaceKept{};
     }
     return record;
 }
 
+void new_check_pass() { kept().pass++; }
+
 void shape_checker_findings(int32_t body, const std::vector<int32_t> &faces, const ShapeMap &map,
-                            bool whole, std::vector<ShapeFinding> &out)
+                            bool whole, ShapeVerdicts &verdicts, std::vector<ShapeFinding> &out)
 {
     wire_crossings_for(body);
     std::shared_ptr<const Adjacency> adj = adjacency_of(body);
@@ -237,9 +250,15 @@ void shape_checker_findings(int32_t body, const std::vector<int32_t> &faces, con
         out.insert(out.end(), ff.found.begin(), ff.found.end());
     }
     if (whole && look(body)->body_type == VK_BODY_TYPE_SOLID) {
-        try {
-            shell_findings(body, map, *adj, out);
-        } catch (const Standard_Failure &) {}
+        // The shells are checked on the kept shape, so what was found in it stands while it is
+        // kept; what was found before a failure of the library stands too.
+        if (!verdicts.shells_done) {
+            verdicts.shells_done = true;
+            try {
+                shell_findings(body, map, *adj, verdicts.shells);
+            } catch (const Standard_Failure &) {}
+        }
+        out.insert(out.end(), verdicts.shells.begin(), verdicts.shells.end());
     }
 }
 

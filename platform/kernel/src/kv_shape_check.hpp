@@ -35,6 +35,9 @@ enum FaceKind { FACE_ALONE, FACE_IN_BODY, FACE_MODEL };
 // changed since it was written.
 FaceKept &kept_face(int32_t body, int32_t face, FaceKind kind, const Adjacency &adj);
 
+// A check begins: the faces' digests made from here on are of the model as this check reads it.
+void new_check_pass();
+
 // The shape of a body, or of the faces of faces_only alone, as build_shape makes it; the last
 // few made for the body last asked about are kept and given again while what they are built
 // from is unchanged. The caller may read the shapes but must leave them as they are (what it
@@ -48,6 +51,8 @@ struct ShapeVerdicts {
     int inside_out = -1; // the solid's volume comes out negative; -1 not judged
     bool face_pairs_done = false;
     std::vector<FacePairFault> face_pairs;
+    bool shells_done = false; // what the shape checker found in a solid's shells
+    std::vector<ShapeFinding> shells;
 };
 bool kept_shape(int32_t body, const std::set<int32_t> *faces_only, TopoDS_Shape &out, ShapeMap &map,
                 ShapeVerdicts **verdicts = nullptr);
@@ -56,8 +61,9 @@ bool kept_shape(int32_t body, const std::set<int32_t> *faces_only, TopoDS_Shape 
 bool kept_whole_shape(int32_t body, TopoDS_Shape &out, ShapeMap &map);
 
 // What the shape checker finds in the faces of map (of body's faces), and with whole in the
-// shells of a solid body too. A face's findings are kept while it is unchanged.
+// shells of a solid body too (kept in the verdicts of the whole body's kept shape). A face's
+// findings are kept while it is unchanged.
 void shape_checker_findings(int32_t body, const std::vector<int32_t> &faces, const ShapeMap &map,
-                            bool whole, std::vector<ShapeFinding> &out);
+                            bool whole, ShapeVerdicts &verdicts, std::vector<ShapeFinding> &out);
 
 } // namespace kv
