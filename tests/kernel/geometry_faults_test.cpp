@@ -56,7 +56,8 @@ TEST(GeometryFaults, EqualValuesOnANewObjectGiveTheSameFaultsOnIt)
     struct Case {
         const char *name;
         std::function<int32_t()> make;
-        int code; // a fault expected among those found, or 0 for none
+        int code;       // a fault expected among those found, or 0 for none
+        int absent = 0; // a fault that must not be found
     };
     const std::vector<Case> cases = {
         {"figure of eight",
@@ -80,6 +81,12 @@ TEST(GeometryFaults, EqualValuesOnANewObjectGiveTheSameFaultsOnIt)
          },
          VKX_FAULT_DEGENERATE},
         {"folded surface", [] { return roof_bsurf(); }, VKX_FAULT_NOT_G1},
+        // A degenerate curve is not tested for continuity, though it has a kink.
+        {"coincident poles at a kink",
+         [] {
+             return clamped_bcurve({0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 1, 0}, 1);
+         },
+         VKX_FAULT_DEGENERATE, VKX_FAULT_NOT_G1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,6 +102,8 @@ TEST(GeometryFaults, EqualValuesOnANewObjectGiveTheSameFaultsOnIt)
         } else {
             EXPECT_TRUE(a.empty());
         }
+        EXPECT_FALSE(
+            std::any_of(a.begin(), a.end(), [&](const Found &x) { return x.code == c.absent; }));
         EXPECT_EQ(b, on(a, second));
     }
 }

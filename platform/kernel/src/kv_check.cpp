@@ -153,18 +153,26 @@ void geometry_faults(const Entity* g, bool validity, bool continuity, std::vecto
   }
 }
 
-// The faults of a single curve or surface, reported on report_as. What is found depends only on
-// the geometry's values, so it is kept by them: the staged repair checks the same geometry
-// over and over, and a geometry changed in place has other values and is looked at again.
+// The faults of a single curve or surface, reported on report_as: its validity, then its
+// continuity, but for a degenerate curve. What each test finds depends only on the geometry's
+// values, so it is kept by them: the staged repair checks the same geometry over and over with
+// one test or both, and a geometry changed in place has other values and is looked at again.
 void check_geometry(Checker& ck, int32_t geom, int32_t report_as, bool validity, bool continuity) {
   const Entity* g = look(geom);
   if (!g) return;
-  continuity = continuity && S().check_continuity;
   std::vector<GeomFault> scratch;
-  const std::vector<GeomFault>& found = kept_geometry_faults(
-      g, validity, continuity, [&](std::vector<GeomFault>& out) { geometry_faults(g, validity, continuity, out); },
-      scratch);
-  for (const GeomFault& f : found) ck.add({f.code, report_as, f.position, {}});
+  auto test = [&](bool v, bool c) -> const std::vector<GeomFault>& {
+    const std::vector<GeomFault>& found = kept_geometry_faults(
+        g, v, c, [&](std::vector<GeomFault>& out) { geometry_faults(g, v, c, out); }, scratch);
+    for (const GeomFault& f : found) ck.add({f.code, report_as, f.position, {}});
+    return found;
+  };
+  bool degenerate_curve = false;
+  if (validity) {
+    const std::vector<GeomFault>& found = test(true, false);
+    degenerate_curve = g->cls == VK_CLASS_CURVE && !found.empty() && found.front().code == VKX_FAULT_DEGENERATE;
+  }
+  if (continuity && S().check_continuity && !degenerate_curve) test(false, true);
 }
 
 // The body under check: its entities, and the one entity a check of a face, edge or vertex
