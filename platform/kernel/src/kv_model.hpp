@@ -27,6 +27,8 @@
 #include <deque>
 #include <vector>
 
+class ShapeAnalysis_Surface;
+
 namespace kv {
 
 constexpr double DEFAULT_TOL = 5.0e-9;
@@ -251,9 +253,16 @@ void add_projected_pcurve(const TopoDS_Edge &E, const TopoDS_Face &F,
 void projected_pcurves_for(int32_t body);
 // Gives a B-curve edge (not a seam) its parameter-space curve on a B-surface face by projection
 // at the precision, run on copies scaled to millimetres; false when the geometry is of another
-// kind or nothing came of the projection.
+// kind or nothing came of the projection. surface has the face's values; the scaled copy and its
+// analysis are kept for it (projection_analysis).
 bool project_in_millimetres(const TopoDS_Edge &fwd, const TopoDS_Face &F,
                             const Handle(Geom_Surface) & surface, double precision);
+// The analysis that projections at the precision onto surface run with (of a copy scaled to
+// millimetres, when asked), kept for that very object while a few others are; and their drop,
+// when another body is built.
+Handle(ShapeAnalysis_Surface)
+    projection_analysis(const Handle(Geom_Surface) & surface, double precision, bool in_millimetres);
+void drop_projection_analyses();
 // Drops what the surface searches keep (search grids, points found) when another body than the
 // one they were kept for is built.
 void surface_searches_for(int32_t body);

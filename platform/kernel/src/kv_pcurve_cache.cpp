@@ -15,6 +15,7 @@
 
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <ShapeAnalysis_Surface.hxx>
 #include <ShapeFix_Edge.hxx>
 #include <TopExp.hxx>
 #include <TopoDS.hxx>
@@ -98,6 +99,7 @@ void projected_pcurves_for(int32_t body)
     Stores &s = stores();
     if (s.body == body) return;
     s.body = body;
+    drop_projection_analyses();
     size_t elsewhere = 0;
     for (auto it = s.of_body.begin(); it != s.of_body.end();) {
         if (it->first != body && !get(it->first, VK_CLASS_BODY)) {
@@ -137,17 +139,32 @@ void replay(const TopoDS_Edge &fwd, const TopoDS_Face &F, const Projection &pr,
     B.SameRange(fwd, pr.same_range);
 }
 
-// Projects the edge's curve onto the face, and says what that left on the edge (whatever the
-// projection reports).
+// Projects the edge's curve onto the face's own surface at the projection's precision, with the
+// analysis kept for the first surface met with its values.
+void project_in_place(const TopoDS_Edge &E, const TopoDS_Face &F, bool seam, SameValues &geometry)
+{
+    ShapeFix_Edge sfe;
+    TopLoc_Location L;
+    const Handle(Geom_Surface) &S = BRep_Tool::Surface(F, L);
+    if (!L.IsIdentity()) {
+        sfe.FixAddPCurve(E, F, seam, 1e-7);
+        return;
+    }
+    sfe.FixAddPCurve(E, S, L, seam, projection_analysis(first_with_values(geometry, S), 1e-7, false),
+                     1e-7);
+}
+
+// Projects the edge's curve onto the face (first: the first surface met with the values of
+// surface), and says what that left on the edge (whatever the projection reports).
 Projection project(const TopoDS_Edge &E, const TopoDS_Edge &fwd, const TopoDS_Face &F,
                    const Handle(Geom_Curve) & c, double a, double b,
-                   const Handle(Geom_Surface) & surface, bool seam)
+                   const Handle(Geom_Surface) & surface, const Handle(Geom_Surface) & first,
+                   bool seam, SameValues &geometry)
 {
     const double tolerance = BRep_Tool::Tolerance(E);
-    ShapeFix_Edge sfe;
     if (!closed_form(fwd, F, c, a, b, surface, seam) &&
-        (seam || !project_in_millimetres(fwd, F, surface, 1e-10)))
-        sfe.FixAddPCurve(E, F, seam, 1e-7);
+        (seam || !project_in_millimetres(fwd, F, first, 1e-10)))
+        project_in_place(E, F, seam, geometry);
     Projection pr{
         c, surface, {}, {}, 0, 0, 0, BRep_Tool::SameParameter(E), BRep_Tool::SameRange(E)};
     if (BRep_Tool::Tolerance(E) > tolerance) pr.raised_to = BRep_Tool::Tolerance(E);
@@ -184,8 +201,8 @@ void add_projected_pcurve(const TopoDS_Edge &E, const TopoDS_Face &F,
         numbers.insert(numbers.end(), {BRep_Tool::Tolerance(v), p.X(), p.Y(), p.Z()});
     }
     Projections &kept = projections();
-    Key key{first_with_values(kept.geometry, c).get(),
-            first_with_values(kept.geometry, surface).get(), seam, std::move(numbers)};
+    Handle(Geom_Surface) first = first_with_values(kept.geometry, surface);
+    Key key{first_with_values(kept.geometry, c).get(), first.get(), seam, std::move(numbers)};
     auto it = kept.kept.find(key);
     if (it != kept.kept.end() && !it->second.new_curve)
         return replay(fwd, F, it->second, c, surface);
@@ -194,7 +211,7 @@ void add_projected_pcurve(const TopoDS_Edge &E, const TopoDS_Face &F,
         auto jt = kept.kept_by_tolerance.find(by_tolerance);
         if (jt != kept.kept_by_tolerance.end()) return replay(fwd, F, jt->second, c, surface);
     }
-    Projection pr = project(E, fwd, F, c, a, b, surface, seam);
+    Projection pr = project(E, fwd, F, c, a, b, surface, first, seam, kept.geometry);
     if (pr.new_curve) kept.kept_by_tolerance.emplace(std::move(by_tolerance), pr);
     if (it == kept.kept.end()) kept.kept.emplace(std::move(key), std::move(pr));
 }

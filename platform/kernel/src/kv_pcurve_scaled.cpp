@@ -3,7 +3,8 @@
 // metres they are a thousand times coarser, so a curve 5e-8 m from an iso-line of a B-surface is
 // given that iso-line as its parameter-space curve, and the faces it bounds gain or lose the
 // sliver between. B-curves and B-surfaces keep their parameters when they are scaled, so the
-// projection runs on copies scaled to millimetres and its curve serves the edge unchanged.
+// projection runs on copies scaled to millimetres and its curve serves the edge unchanged. The
+// surface's scaled copy comes with the analysis kept for it.
 #include "kv_model.hpp"
 
 #include <BRep_Builder.hxx>
@@ -12,6 +13,7 @@
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_BezierCurve.hxx>
 #include <Geom_BezierSurface.hxx>
+#include <ShapeAnalysis_Surface.hxx>
 #include <ShapeFix_Edge.hxx>
 #include <TopExp.hxx>
 #include <TopoDS.hxx>
@@ -54,9 +56,9 @@ bool project_in_millimetres(const TopoDS_Edge &fwd, const TopoDS_Face &F,
     Handle(Geom_Curve) c = BRep_Tool::Curve(fwd, a, b);
     if (c.IsNull() || !polynomial(c) || !polynomial(surface)) return false;
     Handle(Geom_Curve) sc = Handle(Geom_Curve)::DownCast(c->Copy());
-    Handle(Geom_Surface) ss = Handle(Geom_Surface)::DownCast(surface->Copy());
     sc->Scale(gp::Origin(), MM);
-    ss->Scale(gp::Origin(), MM);
+    Handle(ShapeAnalysis_Surface) analysis = projection_analysis(surface, precision * MM, true);
+    const Handle(Geom_Surface) &ss = analysis->Surface();
     // Like the projection it stands in for, it reads neither the edge's nor the face's
     // tolerance: the copies start at the precision.
     BRep_Builder B;
@@ -70,7 +72,7 @@ bool project_in_millimetres(const TopoDS_Edge &fwd, const TopoDS_Face &F,
     TopoDS_Face f;
     B.MakeFace(f, ss, precision * MM);
     ShapeFix_Edge sfe;
-    sfe.FixAddPCurve(e, f, false, precision * MM);
+    sfe.FixAddPCurve(e, ss, TopLoc_Location(), false, analysis, precision * MM);
     // A projection that had to give the copy another curve or range serves only the copy.
     double a1, b1, f0, l0;
     if (BRep_Tool::Curve(e, a1, b1) != sc || a1 != a || b1 != b) return false;

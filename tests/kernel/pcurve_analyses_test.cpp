@@ -1,0 +1,379 @@
+// Projections onto a surface run with one analysis kept for the surface and precision. A kept
+// analysis has searched the surface before, for other edges: every parameter-space curve it gives
+// must be, bit for bit, the one a projection with a new analysis of its own gives.
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
+#include <GeomAPI_PointsToBSpline.hxx>
+#include <GeomConvert.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <ShapeAnalysis_Surface.hxx>
+#include <ShapeFix_Edge.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColStd_Array2OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <TopExp.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <gp_Ax3.hxx>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kv {
+Handle(ShapeAnalysis_Surface) projection_analysis(const Handle(Geom_Surface) & surface,
+                                                  double precision, bool in_millimetres);
+void drop_projection_analyses();
+bool project_in_millimetres(const TopoDS_Edge &fwd, const TopoDS_Face &F,
+                            const Handle(Geom_Surface) & surface, double precision);
+} // namespace kv
+
+namespace {
+
+// A bicubic-like patch over [0, 1] x [0, 1] of the given size with a bump, optionally rational, or
+// with a crease along u = 0.5 (a knot of full multiplicity, where the patch bends).
+Handle(Geom_BSplineSurface) patch(double size, bool rational, bool creased)
+{
+    const int nu = creased ? 5 : 4, nv = 4;
+    TColgp_Array2OfPnt poles(1, nu, 1, nv);
+    TColStd_Array2OfReal weights(1, nu, 1, nv);
+    for (int i = 1; i <= nu; ++i)
+        for (int j = 1; j <= nv; ++j) {
+            const double x = double(i - 1) / (nu - 1), y = double(j - 1) / (nv - 1);
+            double z = 0.3 * std::sin(2.1 * x + 0.4) * std::cos(1.7 * y - 0.2);
+            if (creased && i == 3) z += 0.25;
+            poles(i, j) = gp_Pnt(x * size, y * size, z * size);
+            weights(i, j) = rational ? 1.0 + 0.4 * std::sin(1.3 * i + 0.7 * j) : 1.0;
+        }
+    TColStd_Array1OfReal vk(1, 2);
+    TColStd_Array1OfInteger vm(1, 2);
+    vk(1) = 0, vk(2) = 1, vm(1) = vm(2) = 4;
+    if (!creased) {
+        TColStd_Array1OfReal uk(1, 2);
+        TColStd_Array1OfInteger um(1, 2);
+        uk(1) = 0, uk(2) = 1, um(1) = um(2) = 4;
+        return rational ? new Geom_BSplineSurface(poles, weights, uk, vk, um, vm, 3, 3)
+                        : new Geom_BSplineSurface(poles, uk, vk, um, vm, 3, 3);
+    }
+    TColStd_Array1OfReal uk(1, 3);
+    TColStd_Array1OfInteger um(1, 3);
+    uk(1) = 0, uk(2) = 0.5, uk(3) = 1, um(1) = 3, um(2) = 2, um(3) = 3;
+    return new Geom_BSplineSurface(poles, uk, vk, um, vm, 2, 3);
+}
+
+// A closed B-surface: a cylinder of radius r about z, as rational B-splines, its seam at u = 0.
+Handle(Geom_BSplineSurface) closed_tube(double r)
+{
+    Handle(Geom_Surface) cyl = new Geom_CylindricalSurface(gp_Ax3(), r);
+    return GeomConvert::SurfaceToBSplineSurface(
+        new Geom_RectangularTrimmedSurface(cyl, 0, 2 * M_PI, 0, 2 * r));
+}
+
+// A B-curve through points of the surface along a path of its parameters, lifted off it by lift
+// (along z, as a fraction of the surface's size).
+Handle(Geom_Curve)
+    across(const Handle(Geom_Surface) & s, double u0, double v0, double u1, double v1, double lift)
+{
+    double ua, ub, va, vb;
+    s->Bounds(ua, ub, va, vb);
+    const int n = 11;
+    TColgp_Array1OfPnt pts(1, n);
+    for (int i = 1; i <= n; ++i) {
+        const double t = double(i - 1) / (n - 1);
+        const double u = ua + (ub - ua) * (u0 + (u1 - u0) * t);
+        const double v = va + (vb - va) * (v0 + (v1 - v0) * t + 0.05 * std::sin(3 * t));
+        gp_Pnt p = s->Value(u, v);
+        pts(i) = p.Translated(gp_Vec(0, 0, lift * (1 + 0.5 * std::sin(5 * t))));
+    }
+    GeomAPI_PointsToBSpline fit(pts, 3, 8, GeomAbs_C2, 1e-9);
+    Handle(Geom_BSplineCurve) b = fit.Curve();
+    Handle(Geom_Curve) c = b;
+    return c;
+}
+
+// The surface's iso-line at the fraction f of its v range.
+Handle(Geom_Curve) iso_v(const Handle(Geom_Surface) & s, double f)
+{
+    double ua, ub, va, vb;
+    s->Bounds(ua, ub, va, vb);
+    return s->VIso(va + (vb - va) * f);
+}
+
+// The surface's iso-line at its first u: the seam of a closed surface.
+Handle(Geom_Curve) iso_u0(const Handle(Geom_Surface) & s)
+{
+    double ua, ub, va, vb;
+    s->Bounds(ua, ub, va, vb);
+    return s->UIso(ua);
+}
+
+void put(std::string &s, double d)
+{
+    char b[40];
+    snprintf(b, sizeof b, " %a", d);
+    s += b;
+}
+
+// Every defining number of a parameter-space curve, bit for bit.
+void curve_text(std::string &s, const Handle(Geom2d_Curve) & c)
+{
+    if (c.IsNull()) {
+        s += " none";
+        return;
+    }
+    s += std::string(" ") + c->DynamicType()->Name();
+    if (auto t = Handle(Geom2d_TrimmedCurve)::DownCast(c)) {
+        put(s, t->FirstParameter());
+        put(s, t->LastParameter());
+        return curve_text(s, t->BasisCurve());
+    }
+    if (auto l = Handle(Geom2d_Line)::DownCast(c)) {
+        for (double d :
+             {l->Location().X(), l->Location().Y(), l->Direction().X(), l->Direction().Y()})
+            put(s, d);
+        return;
+    }
+    if (auto b = Handle(Geom2d_BSplineCurve)::DownCast(c)) {
+        s += " degree " + std::to_string(b->Degree()) + (b->IsPeriodic() ? " periodic" : "");
+        for (int i = 1; i <= b->NbPoles(); ++i)
+            for (double d : {b->Pole(i).X(), b->Pole(i).Y(), b->Weight(i)}) put(s, d);
+        for (int i = 1; i <= b->NbKnots(); ++i) {
+            put(s, b->Knot(i));
+            s += " x" + std::to_string(b->Multiplicity(i));
+        }
+        return;
+    }
+    put(s, c->FirstParameter());
+    put(s, c->LastParameter());
+}
+
+// What a projection left on the edge for the face: its curves (both, on a seam) with their
+// range, the edge's tolerance and flags.
+std::string pcurve_text(const TopoDS_Edge &E, const TopoDS_Face &F)
+{
+    std::string s;
+    double f = 0, l = 0;
+    Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(E, F, f, l);
+    EXPECT_FALSE(pc.IsNull()) << "the projection gave no curve";
+    curve_text(s, pc);
+    put(s, f);
+    put(s, l);
+    if (!pc.IsNull() && BRep_Tool::IsClosed(E, F)) {
+        s += " | other side";
+        curve_text(s, BRep_Tool::CurveOnSurface(TopoDS::Edge(E.Reversed()), F, f, l));
+    }
+    put(s, BRep_Tool::Tolerance(E));
+    s += BRep_Tool::SameParameter(E) ? " same parameter" : "";
+    s += BRep_Tool::SameRange(E) ? " same range" : "";
+    return s;
+}
+
+TopoDS_Edge edge_of(const Handle(Geom_Curve) & c) { return BRepBuilderAPI_MakeEdge(c).Edge(); }
+
+TopoDS_Face face_on(const Handle(Geom_Surface) & s)
+{
+    TopoDS_Face F;
+    BRep_Builder().MakeFace(F, s, 1e-7);
+    return F;
+}
+
+// Projection onto the face's surface at the precision with a new analysis of its own.
+std::string with_new_analysis(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s,
+                              bool seam, double precision)
+{
+    TopoDS_Edge E = edge_of(c);
+    TopoDS_Face F = face_on(s);
+    ShapeFix_Edge().FixAddPCurve(E, F, seam, precision);
+    return pcurve_text(E, F);
+}
+
+// The same with the analysis kept for the surface (asked for as keyed_by).
+std::string with_kept_analysis(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s,
+                               const Handle(Geom_Surface) & keyed_by, bool seam, double precision)
+{
+    TopoDS_Edge E = edge_of(c);
+    TopoDS_Face F = face_on(s);
+    ShapeFix_Edge().FixAddPCurve(E, s, TopLoc_Location(), seam,
+                                 kv::projection_analysis(keyed_by, precision, false), precision);
+    return pcurve_text(E, F);
+}
+
+// The projection in millimetres of a B-curve edge as it is made without a kept analysis: on
+// copies of curve, surface and vertices scaled from metres, its curve then given to the edge.
+std::string scaled_with_new_analysis(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s,
+                                     double precision)
+{
+    TopoDS_Edge E = edge_of(c);
+    TopoDS_Face F = face_on(s);
+    Handle(Geom_Curve) sc = Handle(Geom_Curve)::DownCast(c->Copy());
+    Handle(Geom_Surface) ss = Handle(Geom_Surface)::DownCast(s->Copy());
+    sc->Scale(gp::Origin(), 1000);
+    ss->Scale(gp::Origin(), 1000);
+    BRep_Builder B;
+    TopoDS_Edge e;
+    B.MakeEdge(e, sc, precision * 1000);
+    TopoDS_Vertex v1, v2;
+    TopExp::Vertices(E, v1, v2);
+    for (auto [v, o] : {std::pair{v1, TopAbs_FORWARD}, std::pair{v2, TopAbs_REVERSED}}) {
+        TopoDS_Vertex sv;
+        B.MakeVertex(sv, gp_Pnt(BRep_Tool::Pnt(v).XYZ() * 1000), BRep_Tool::Tolerance(v) * 1000);
+        B.Add(e, sv.Oriented(o));
+    }
+    double a, b;
+    BRep_Tool::Range(E, a, b);
+    B.Range(e, a, b);
+    TopoDS_Face f;
+    B.MakeFace(f, ss, precision * 1000);
+    ShapeFix_Edge().FixAddPCurve(e, f, false, precision * 1000);
+    double f0, l0;
+    Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(e, f, f0, l0);
+    if (pc.IsNull()) return "nothing came of it";
+    B.UpdateEdge(E, pc, F, 0.0);
+    B.Range(E, F, f0, l0);
+    if (BRep_Tool::Tolerance(e) / 1000 > BRep_Tool::Tolerance(E))
+        B.UpdateEdge(E, BRep_Tool::Tolerance(e) / 1000);
+    B.SameParameter(E, BRep_Tool::SameParameter(e));
+    B.SameRange(E, BRep_Tool::SameRange(e));
+    return pcurve_text(E, F);
+}
+
+std::string scaled_with_kept_analysis(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s,
+                                      double precision)
+{
+    TopoDS_Edge E = edge_of(c);
+    TopoDS_Face F = face_on(s);
+    if (!kv::project_in_millimetres(E, F, s, precision)) return "nothing came of it";
+    return pcurve_text(E, F);
+}
+
+struct Case {
+    const char *what;
+    std::function<Handle(Geom_Surface)()> surface;
+    std::function<Handle(Geom_Curve)(const Handle(Geom_Surface) &)> curve;
+    bool seam;
+};
+
+// Surfaces in metres: parts of about 2 m, and a part of 2 mm.
+const Case cases[] = {
+    {"plain patch", [] { return patch(2, false, false); },
+     [](const Handle(Geom_Surface) & s) { return across(s, 0.1, 0.2, 0.9, 0.7, 0); }, false},
+    {"plain patch, curve off it", [] { return patch(2, false, false); },
+     [](const Handle(Geom_Surface) & s) { return across(s, 0.2, 0.9, 0.8, 0.1, 0.01); }, false},
+    {"rational patch", [] { return patch(2, true, false); },
+     [](const Handle(Geom_Surface) & s) { return across(s, 0.1, 0.2, 0.9, 0.7, 0); }, false},
+    {"creased patch, curve over the crease", [] { return patch(2, false, true); },
+     [](const Handle(Geom_Surface) & s) { return across(s, 0.05, 0.3, 0.95, 0.6, 0); }, false},
+    {"creased patch, curve from the crease", [] { return patch(2, false, true); },
+     [](const Handle(Geom_Surface) & s) { return across(s, 0.5, 0.1, 0.9, 0.8, 0); }, false},
+    {"millimetre part in metres", [] { return patch(2e-3, false, false); },
+     [](const Handle(Geom_Surface) & s) { return across(s, 0.1, 0.2, 0.9, 0.7, 0); }, false},
+    {"iso-line edge", [] { return patch(2, true, false); },
+     [](const Handle(Geom_Surface) & s) { return iso_v(s, 0.35); }, false},
+    {"seam of a closed surface", [] { return closed_tube(0.5); },
+     [](const Handle(Geom_Surface) & s) { return iso_u0(s); }, true},
+};
+
+// Other edges projected onto the surface first, so that its kept analysis has searched it.
+void warm(const Handle(Geom_Surface) & s, const Handle(Geom_Surface) & keyed_by, double precision)
+{
+    for (auto [u0, v0, u1, v1] : {std::array{0.0, 0.0, 1.0, 1.0}, std::array{0.7, 0.1, 0.2, 0.95}})
+        with_kept_analysis(across(s, u0, v0, u1, v1, 0.002), s, keyed_by, false, precision);
+}
+
+} // namespace
+
+TEST(KeptProjectionAnalyses, AUsedAnalysisGivesTheCurvesOfANewOne)
+{
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        kv::drop_projection_analyses();
+        Handle(Geom_Surface) s = c.surface();
+        Handle(Geom_Curve) curve = c.curve(s);
+        warm(s, s, 1e-7);
+        // Asked again at once, the analysis has searched for this very curve; another precision
+        // has an analysis of its own, and the first is still as it was.
+        for (double precision : {1e-7, 1e-7, 1e-3, 1e-7}) {
+            SCOPED_TRACE(precision);
+            EXPECT_EQ(with_kept_analysis(curve, s, s, c.seam, precision),
+                      with_new_analysis(curve, s, c.seam, precision));
+        }
+        // The analysis kept for one object serves a face on another with the same values.
+        Handle(Geom_Surface) again = Handle(Geom_Surface)::DownCast(s->Copy());
+        EXPECT_EQ(with_kept_analysis(curve, again, s, c.seam, 1e-7),
+                  with_new_analysis(curve, again, c.seam, 1e-7));
+    }
+    kv::drop_projection_analyses();
+}
+
+TEST(KeptProjectionAnalyses, TheScaledRoadGivesTheCurvesOfNewScaledCopies)
+{
+    // B-curves on B-surfaces are projected on copies scaled to millimetres; the copy and its
+    // analysis are kept, and used again at other precisions they are not.
+    for (const Case &c : cases) {
+        if (c.seam) continue; // seams take the road in place
+        SCOPED_TRACE(c.what);
+        kv::drop_projection_analyses();
+        Handle(Geom_Surface) s = c.surface();
+        Handle(Geom_Curve) curve = c.curve(s);
+        for (auto [u0, v0, u1, v1] :
+             {std::array{0.0, 0.0, 1.0, 1.0}, std::array{0.7, 0.1, 0.2, 0.95}})
+            scaled_with_kept_analysis(across(s, u0, v0, u1, v1, 0.002), s, 1e-10);
+        for (double precision : {1e-10, 1e-6, 1e-10}) {
+            SCOPED_TRACE(precision);
+            const std::string kept = scaled_with_kept_analysis(curve, s, precision);
+            EXPECT_EQ(kept, scaled_with_new_analysis(curve, s, precision));
+            EXPECT_NE(kept, "nothing came of it");
+        }
+    }
+    kv::drop_projection_analyses();
+}
+
+TEST(KeptProjectionAnalyses, EachSurfacePrecisionAndRoadHasItsOwn)
+{
+    kv::drop_projection_analyses();
+    const Handle(Geom_Surface) s = patch(2, false, false), t = patch(2, false, false);
+    const Handle(ShapeAnalysis_Surface) a = kv::projection_analysis(s, 1e-7, false);
+    EXPECT_EQ(kv::projection_analysis(s, 1e-7, false), a);
+    EXPECT_NE(kv::projection_analysis(t, 1e-7, false), a);
+    EXPECT_NE(kv::projection_analysis(s, 1e-3, false), a);
+    const Handle(ShapeAnalysis_Surface) scaled = kv::projection_analysis(s, 1e-7, true);
+    EXPECT_NE(scaled, a);
+    EXPECT_NE(scaled->Surface(), s);
+    EXPECT_EQ(kv::projection_analysis(s, 1e-7, false), a);
+    kv::drop_projection_analyses();
+}
+
+TEST(KeptProjectionAnalyses, OnlyAFewAreKept)
+{
+    // Each analysis holds its surface's search grid: past the bound the least recently used goes,
+    // and one used again stays.
+    kv::drop_projection_analyses();
+    std::vector<Handle(Geom_Surface)> s;
+    for (int i = 0; i < 9; ++i) s.push_back(patch(1 + i, false, false));
+    // Held here, so that no later analysis can take their addresses.
+    const Handle(ShapeAnalysis_Surface) oldest = kv::projection_analysis(s[0], 1e-7, false);
+    const Handle(ShapeAnalysis_Surface) used = kv::projection_analysis(s[1], 1e-7, false);
+    for (int i = 2; i < 8; ++i) kv::projection_analysis(s[i], 1e-7, false);
+    EXPECT_EQ(kv::projection_analysis(s[1], 1e-7, false), used);
+    kv::projection_analysis(s[8], 1e-7, false);
+    EXPECT_EQ(kv::projection_analysis(s[1], 1e-7, false), used);
+    const Handle(ShapeAnalysis_Surface) anew = kv::projection_analysis(s[0], 1e-7, false);
+    EXPECT_EQ(anew->Surface(), s[0]);
+    EXPECT_NE(anew, oldest);
+    kv::drop_projection_analyses();
+}
