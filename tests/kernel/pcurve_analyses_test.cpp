@@ -306,7 +306,7 @@ TEST(KeptProjectionAnalyses, AUsedAnalysisGivesTheCurvesOfANewOne)
         Handle(Geom_Curve) curve = c.curve(s);
         warm(s, s, 1e-7);
         // Asked again at once, the analysis has searched for this very curve; another precision
-        // has an analysis of its own, and the first is still as it was.
+        // has an analysis of its own.
         for (double precision : {1e-7, 1e-7, 1e-3, 1e-7}) {
             SCOPED_TRACE(precision);
             EXPECT_EQ(with_kept_analysis(curve, s, s, c.seam, precision),
@@ -348,32 +348,34 @@ TEST(KeptProjectionAnalyses, EachSurfacePrecisionAndRoadHasItsOwn)
     kv::drop_projection_analyses();
     const Handle(Geom_Surface) s = patch(2, false, false), t = patch(2, false, false);
     const Handle(ShapeAnalysis_Surface) a = kv::projection_analysis(s, 1e-7, false);
+    EXPECT_EQ(a->Surface(), s);
     EXPECT_EQ(kv::projection_analysis(s, 1e-7, false), a);
-    EXPECT_NE(kv::projection_analysis(t, 1e-7, false), a);
+    const Handle(ShapeAnalysis_Surface) other = kv::projection_analysis(t, 1e-7, false);
+    EXPECT_NE(other, a);
+    EXPECT_EQ(other->Surface(), t);
     EXPECT_NE(kv::projection_analysis(s, 1e-3, false), a);
     const Handle(ShapeAnalysis_Surface) scaled = kv::projection_analysis(s, 1e-7, true);
     EXPECT_NE(scaled, a);
     EXPECT_NE(scaled->Surface(), s);
-    EXPECT_EQ(kv::projection_analysis(s, 1e-7, false), a);
     kv::drop_projection_analyses();
 }
 
 TEST(KeptProjectionAnalyses, OnlyAFewAreKept)
 {
-    // Each analysis holds its surface's search grid: past the bound the least recently used goes,
-    // and one used again stays.
+    // Each analysis holds its surface's search grid: after others, or once dropped, a surface
+    // gets an analysis made anew.
     kv::drop_projection_analyses();
-    std::vector<Handle(Geom_Surface)> s;
-    for (int i = 0; i < 9; ++i) s.push_back(patch(1 + i, false, false));
-    // Held here, so that no later analysis can take their addresses.
-    const Handle(ShapeAnalysis_Surface) oldest = kv::projection_analysis(s[0], 1e-7, false);
-    const Handle(ShapeAnalysis_Surface) used = kv::projection_analysis(s[1], 1e-7, false);
-    for (int i = 2; i < 8; ++i) kv::projection_analysis(s[i], 1e-7, false);
-    EXPECT_EQ(kv::projection_analysis(s[1], 1e-7, false), used);
-    kv::projection_analysis(s[8], 1e-7, false);
-    EXPECT_EQ(kv::projection_analysis(s[1], 1e-7, false), used);
-    const Handle(ShapeAnalysis_Surface) anew = kv::projection_analysis(s[0], 1e-7, false);
-    EXPECT_EQ(anew->Surface(), s[0]);
-    EXPECT_NE(anew, oldest);
+    const Handle(Geom_Surface) first = patch(1, false, false);
+    // Held here, so that no later analysis can take its address.
+    const Handle(ShapeAnalysis_Surface) kept = kv::projection_analysis(first, 1e-7, false);
+    std::vector<Handle(Geom_Surface)> others;
+    for (int i = 0; i < 20; ++i) {
+        others.push_back(patch(2 + i, false, false));
+        kv::projection_analysis(others.back(), 1e-7, false);
+    }
+    EXPECT_NE(kv::projection_analysis(first, 1e-7, false), kept);
+    const Handle(ShapeAnalysis_Surface) again = kv::projection_analysis(first, 1e-7, false);
+    kv::drop_projection_analyses();
+    EXPECT_NE(kv::projection_analysis(first, 1e-7, false), again);
     kv::drop_projection_analyses();
 }

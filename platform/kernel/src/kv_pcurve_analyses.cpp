@@ -4,14 +4,13 @@
 // from one search to the next is set by its first whole-surface search (the grid's margins and
 // tolerances), and a projection makes every search at its own precision: so an analysis kept by
 // the surface's values and that precision answers a later projection exactly as a new one would.
-// A few are kept, most recently used first: a face's edges are projected one after another onto
-// its surface, and each analysis holds a grid of the surface's points.
+// One is kept, for the surface the projections are being made on: a face's edges are projected
+// one after another onto its surface, and each analysis holds a grid of the surface's points,
+// so the one kept goes when projections move to another surface and when the shape is built.
 #include "kv_model.hpp"
 
 #include <ShapeAnalysis_Surface.hxx>
 #include <gp.hxx>
-
-#include <deque>
 
 namespace kv {
 
@@ -24,12 +23,9 @@ struct Kept {
     Handle(ShapeAnalysis_Surface) analysis;
 };
 
-// How many analyses are kept: each holds its surface's search grid once it has searched.
-constexpr size_t KEPT_ANALYSES = 8;
-
-std::deque<Kept> &kept()
+Kept &kept()
 {
-    static std::deque<Kept> k;
+    static Kept k;
     return k;
 }
 
@@ -47,24 +43,14 @@ Handle(Geom_Surface) analysed(const Handle(Geom_Surface) & surface, bool in_mill
 Handle(ShapeAnalysis_Surface)
     projection_analysis(const Handle(Geom_Surface) & surface, double precision, bool in_millimetres)
 {
-    std::deque<Kept> &k = kept();
-    for (size_t i = 0; i < k.size(); ++i) {
-        if (k[i].surface != surface || k[i].precision != precision ||
-            k[i].in_millimetres != in_millimetres)
-            continue;
-        if (i > 0) {
-            Kept hit = std::move(k[i]);
-            k.erase(k.begin() + static_cast<std::ptrdiff_t>(i));
-            k.push_front(std::move(hit));
-        }
-        return k.front().analysis;
-    }
-    if (k.size() >= KEPT_ANALYSES) k.pop_back();
-    k.push_front({surface, precision, in_millimetres,
-                  new ShapeAnalysis_Surface(analysed(surface, in_millimetres))});
-    return k.front().analysis;
+    Kept &k = kept();
+    if (k.analysis.IsNull() || k.surface != surface || k.precision != precision ||
+        k.in_millimetres != in_millimetres)
+        k = {surface, precision, in_millimetres,
+             new ShapeAnalysis_Surface(analysed(surface, in_millimetres))};
+    return k.analysis;
 }
 
-void drop_projection_analyses() { kept().clear(); }
+void drop_projection_analyses() { kept() = {}; }
 
 } // namespace kv

@@ -397,6 +397,7 @@ bool build_shape(int32_t body, TopoDS_Shape &out, ShapeMap *map, std::string *wh
         shells.push_back(Sh);
         if (map) map->shapes[sh] = Sh;
     }
+    drop_projection_analyses(); // every face has its curves: their search grids can go
     for (auto &sh : shells) BRepLib::SameParameter(sh, 1e-7, Standard_False);
     if (b->body_type == VK_BODY_TYPE_SOLID) {
         TopoDS_Solid So;
