@@ -534,4 +534,57 @@ TEST(Schema, SubtypesAndSupertypes)
     EXPECT_EQ(ccd()->entity("CARTESIAN_POINT"), ccd()->entity("cartesian_point"));
 }
 
+// Names that differ only by case, or where one is the start of another, find each its own
+// definition; in every dictionary each entity declares its own attributes and is listed among
+// the subtypes of each of its supertypes.
+TEST(Schema, NamesDifferingByCaseOrPrefixFindTheirOwnDefinitions)
+{
+    struct Case {
+        const char *schema, *name;
+        const char *entity; // the entity found (null: none)
+        const char *type;   // the named type found (null: none)
+    };
+    const std::vector<Case> cases = {
+        {"config_control_design", "product", "product", nullptr},
+        {"config_control_design", "PRODUCT_Definition", "product_definition", nullptr},
+        {"config_control_design", "product_definition_formation", "product_definition_formation",
+         nullptr},
+        {"config_control_design", "product_def", nullptr, nullptr},
+        {"config_control_design", "product_definitions", nullptr, nullptr},
+        {"config_control_design", "Length_Measure", nullptr, "length_measure"},
+        {"config_control_design", "length_measure_with_unit", "length_measure_with_unit", nullptr},
+        {"config_control_design", "positive_LENGTH_measure", nullptr, "positive_length_measure"},
+        {"config_control_design", "length", nullptr, nullptr},
+        {"automotive_design", "Shape_Representation", "shape_representation", nullptr},
+        {"automotive_design", "shape_representation_relationship",
+         "shape_representation_relationship", nullptr},
+        {"header_section_schema", "FILE_NAME", "file_name", nullptr},
+        {"header_section_schema", "file", nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.schema) + " " + c.name);
+        const Schema *s = Schema::find(c.schema);
+        ASSERT_NE(s, nullptr);
+        const EntityDef *e = s->entity(c.name);
+        EXPECT_EQ(e ? std::string(e->name) : "-", c.entity ? c.entity : "-");
+        const TypeDef *t = s->type(c.name);
+        EXPECT_EQ(t ? std::string(t->name) : "-", c.type ? c.type : "-");
+    }
+    for (const char *name : {"config_control_design", "automotive_design", "header_section_schema"}) {
+        const Schema *s = Schema::find(name);
+        size_t attrs = 0;
+        for (const EntityDef *e : s->entities()) {
+            EXPECT_EQ(s->entity(e->name), e);
+            for (const AttrDef &a : e->attrs) EXPECT_EQ(a.owner, e) << e->name << "." << a.name;
+            attrs += e->attrs.size();
+            for (const EntityDef *sup : e->supers) {
+                bool listed = false;
+                for (const EntityDef *sub : sup->subs) listed |= sub == e;
+                EXPECT_TRUE(listed) << e->name << " under " << sup->name;
+            }
+        }
+        EXPECT_GT(attrs, 0u) << name;
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // Schema dictionary: loads the generated tables into entity and type definitions, and makes
 // the instance types (simple, complex, generic) with their Part 21 attribute layouts.
 #include <algorithm>
+#include <charconv>
 #include <deque>
 #include <functional>
 #include <map>
@@ -115,7 +116,8 @@ struct Schema::Impl {
     std::deque<EntityDef> entity_store;
     std::deque<TypeDef> type_store;
     std::deque<AttrDef> attr_store;
-    using TypeMap = std::unordered_map<std::string, TypeDef *, TextHash, std::equal_to<>>;
+    // Keyed by the types' interned names (or constant texts), which live as long as the map.
+    using TypeMap = std::unordered_map<std::string_view, TypeDef *, TextHash, std::equal_to<>>;
     TypeMap types;       // named types
     TypeMap entity_refs; // entity-reference domains
     // Open-addressed entity table by case-insensitive name.
@@ -171,10 +173,11 @@ const TypeInfo *Schema::type_at(size_t i) const
 struct SchemaLoader {
     Schema *s;
     Schema::Impl *m;
+    // Names are views into the dictionary tables, which live for the whole process.
     struct PendingEntity {
         EntityDef *e;
-        std::vector<std::string> supers;
-        std::vector<std::pair<std::string, std::string>> derived;
+        std::vector<std::string_view> supers;
+        std::vector<std::pair<std::string_view, std::string_view>> derived;
     };
     std::vector<PendingEntity> pending;
     std::vector<std::pair<TypeDef *, std::string>> pending_defined; // defined: base type text
@@ -195,6 +198,14 @@ struct SchemaLoader {
 
     const char *name(std::string_view v) { return intern(v.data(), v.size()); }
 
+    // The number a word gives (0 when it gives none).
+    static int number(std::string_view v)
+    {
+        int n = 0;
+        std::from_chars(v.data(), v.data() + v.size(), n);
+        return n;
+    }
+
     TypeDef *named_or_entity(std::string_view n)
     {
         auto it = m->types.find(n);
@@ -205,7 +216,7 @@ struct SchemaLoader {
         t.name = intern(n.data(), n.size());
         t.kind = TypeKind::Entity;
         t.entity = s->entity(n.data(), n.size());
-        m->entity_refs.emplace(std::string(n), &t);
+        m->entity_refs.emplace(std::string_view(t.name), &t);
         return &t;
     }
 
@@ -242,8 +253,8 @@ struct SchemaLoader {
                 : x == "bag" ? AggKind::Bag
                              : AggKind::Array;
         std::string_view lo = w.at(k++), hi = w.at(k++), fl = w.at(k++);
-        t.lower = lo == "?" ? 0 : std::atoi(std::string(lo).c_str());
-        t.upper = hi == "?" ? -1 : std::atoi(std::string(hi).c_str());
+        t.lower = lo == "?" ? 0 : number(lo);
+        t.upper = hi == "?" ? -1 : number(hi);
         t.unique = fl.find('u') != std::string_view::npos;
         t.optional_elements = fl.find('o') != std::string_view::npos;
         t.base = parse_type(w, k);
@@ -273,7 +284,7 @@ struct SchemaLoader {
             if (w[0] == "type") {
                 TypeDef &t = m->type_store.emplace_back();
                 t.name = name(w[1]);
-                m->types.insert_or_assign(std::string(w[1]), &t);
+                m->types.insert_or_assign(std::string_view(t.name), &t);
                 if (w[2] == "enum") {
                     t.kind = TypeKind::Enumeration;
                     for (size_t k = 3; k < w.size(); ++k) t.items.push_back(name(w[k]));
@@ -303,8 +314,10 @@ struct SchemaLoader {
             m->table[k] = &e;
             s->entities_.push_back(&e);
         }
-        // Second pass: types, attributes, supertypes.
+        // Second pass: types, attributes, supertypes. Entity lines come in the first pass's
+        // order, so the k-th is the k-th entity made.
         starts.push_back(flat.size());
+        size_t next_entity = 0;
         EntityDef *cur = nullptr;
         PendingEntity *pe = nullptr;
         for (size_t l = 0; l + 1 < starts.size(); ++l) {
@@ -314,11 +327,11 @@ struct SchemaLoader {
                 size_t k = 3;
                 m->types.find(w[1])->second->base = parse_type(w, k);
             } else if (w[0] == "entity") {
-                cur = const_cast<EntityDef *>(s->entity(w[1].data(), w[1].size()));
+                cur = &m->entity_store[next_entity++];
                 pending.push_back({cur, {}, {}});
                 pe = &pending.back();
-                int n = std::atoi(std::string(w[3]).c_str());
-                for (int k = 0; k < n; ++k) pe->supers.emplace_back(w[4 + k]);
+                int n = number(w[3]);
+                for (int k = 0; k < n; ++k) pe->supers.push_back(w[4 + k]);
             } else if (w[0] == "attr" && cur) {
                 size_t k = 3;
                 AttrDef a{name(w[1]), parse_type(w, k), cur, w[2] == "1"};
@@ -328,8 +341,8 @@ struct SchemaLoader {
             }
         }
         for (auto &p : pending) {
-            for (auto &sn : p.supers) {
-                const EntityDef *sup = s->entity(sn.c_str());
+            for (std::string_view sn : p.supers) {
+                const EntityDef *sup = s->entity(sn.data(), sn.size());
                 if (!sup) continue;
                 p.e->supers.push_back(sup);
                 const_cast<EntityDef *>(sup)->subs.push_back(p.e);
@@ -337,7 +350,7 @@ struct SchemaLoader {
         }
         for (auto &p : pending) {
             for (auto &[en, an] : p.derived) {
-                const EntityDef *owner = s->entity(en.c_str());
+                const EntityDef *owner = s->entity(en.data(), en.size());
                 const AttrDef *found = nullptr;
                 // The named entity declares it, or one of its supertypes does.
                 std::vector<const EntityDef *> todo{owner};
