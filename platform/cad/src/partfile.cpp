@@ -135,12 +135,13 @@ void write_layers_and_drafting(sqlite3 *raw, Part *part)
     for (int i = 0; i < 5; ++i) s.bind(1, 4).bind(2, i + 1).bind(3, part->drf_real2[i]).run();
 }
 
-// The object rows and their attribute and payload rows, over statements prepared once.
+// The object rows and their attribute and payload rows, over statements prepared once, when
+// first used.
 struct ObjectWriter {
     static constexpr int W = QF_ERR_WRITE_FAILED;
     const FileIds &ids;
-    Stmt so, sa, spt, sln, sar, sco, ssp, smx, scs, smb, smm, srs, scp, sct, sbd, sbe, sis, sdw,
-        svp, slb, slt, sdt;
+    LazyStmt so, sa, spt, sln, sar, sco, ssp, smx, scs, smb, smm, srs, scp, sct, sbd, sbe, sis,
+        sdw, svp, slb, slt, sdt;
 
     ObjectWriter(sqlite3 *raw, const FileIds &file_ids)
         : ids(file_ids), so(raw, "INSERT INTO object VALUES(?,?,?,?,?,?,?,?,?,?,?)", W),
@@ -173,7 +174,7 @@ struct ObjectWriter {
         if (o->label) {
             const Label &l = *o->label;
             std::string pl = pack_doubles(std::vector<double>(l.placement, l.placement + 9));
-            slb.bind(1, oid)
+            slb->bind(1, oid)
                 .bind(2, l.no_leader)
                 .bind(3, ref(l.leader_object))
                 .bind(4, ref(l.view))
@@ -182,18 +183,18 @@ struct ObjectWriter {
                 .bind(9, l.regenerated)
                 .run();
             int k = 0;
-            for (const std::string &t : l.texts) slt.bind(1, oid).bind(2, ++k).bind(3, t).run();
+            for (const std::string &t : l.texts) slt->bind(1, oid).bind(2, ++k).bind(3, t).run();
         }
         if (o->type == QF_view_type) {
             for (tag_t h : o->holders)
                 if (find_object(h, QF_drawing_type) && ref(h)) {
-                    svp.bind(1, oid).bind_doubles(2, o->view_xy, 2).run();
+                    svp->bind(1, oid).bind_doubles(2, o->view_xy, 2).run();
                     break;
                 }
         }
         if (o->type == QF_drawing_type) {
             if (!o->sheet) throw FileError{W};
-            sdw.bind(1, oid).bind(2, o->sheet->units).bind_doubles(3, o->sheet->size, 2).run();
+            sdw->bind(1, oid).bind(2, o->sheet->units).bind_doubles(3, o->sheet->size, 2).run();
         }
     }
 
@@ -210,37 +211,37 @@ struct ObjectWriter {
         if ((needs_matrix && !ref(o->matrix)) ||
             (o->type == QF_component_type && (!o->comp || !ref(o->comp->instance))))
             throw FileError{W};
-        so.bind(1, oid).bind(2, o->type).bind(3, o->subtype).bind(4, o->status);
+        so->bind(1, oid).bind(2, o->type).bind(3, o->subtype).bind(4, o->status);
         if (o->name.empty())
-            so.bind_null(5);
+            so->bind_null(5);
         else
-            so.bind(5, o->name);
-        so.bind(6, o->disp.layer)
+            so->bind(5, o->name);
+        so->bind(6, o->disp.layer)
             .bind(7, o->disp.color)
             .bind(8, o->disp.font)
             .bind(9, o->disp.width)
             .bind(10, o->disp.blank);
         if (ref(o->matrix))
-            so.bind(11, ref(o->matrix));
+            so->bind(11, ref(o->matrix));
         else
-            so.bind_null(11);
-        so.run();
+            so->bind_null(11);
+        so->run();
     }
 
     void attributes(const Object *o, int64_t oid)
     {
         int seq = 0;
         for (const Attribute &a : o->attrs) {
-            sa.bind(1, oid).bind(2, ++seq).bind(3, a.kind).bind(4, a.title);
-            for (int c = 5; c <= 9; ++c) sa.bind_null(c);
+            sa->bind(1, oid).bind(2, ++seq).bind(3, a.kind).bind(4, a.title);
+            for (int c = 5; c <= 9; ++c) sa->bind_null(c);
             switch (a.kind) {
-                case QF_ATTR_integer: sa.bind(5, a.integer); break;
-                case QF_ATTR_real: sa.bind(6, a.real); break;
-                case QF_ATTR_time: sa.bind(7, a.time[0]).bind(8, a.time[1]); break;
-                case QF_ATTR_string: sa.bind(9, a.string); break;
+                case QF_ATTR_integer: sa->bind(5, a.integer); break;
+                case QF_ATTR_real: sa->bind(6, a.real); break;
+                case QF_ATTR_time: sa->bind(7, a.time[0]).bind(8, a.time[1]); break;
+                case QF_ATTR_string: sa->bind(9, a.string); break;
                 default: break;
             }
-            sa.run();
+            sa->run();
         }
     }
 
@@ -248,12 +249,12 @@ struct ObjectWriter {
     void payload(Object *o, int64_t oid)
     {
         switch (stored_type(o)) {
-            case QF_point_type: spt.bind(1, oid).bind_doubles(2, o->p, 3).run(); break;
+            case QF_point_type: spt->bind(1, oid).bind_doubles(2, o->p, 3).run(); break;
             case QF_line_type:
-                sln.bind(1, oid).bind_doubles(2, o->p, 3).bind_doubles(5, o->q, 3).run();
+                sln->bind(1, oid).bind_doubles(2, o->p, 3).bind_doubles(5, o->q, 3).run();
                 break;
             case QF_circle_type:
-                sar.bind(1, oid)
+                sar->bind(1, oid)
                     .bind(2, o->arc.start)
                     .bind(3, o->arc.end)
                     .bind_doubles(4, o->arc.center, 3)
@@ -261,7 +262,7 @@ struct ObjectWriter {
                     .run();
                 break;
             case QF_conic_type:
-                sco.bind(1, oid)
+                sco->bind(1, oid)
                     .bind(2, o->conic.kind)
                     .bind(3, o->conic.rotation)
                     .bind(4, o->conic.start)
@@ -273,7 +274,7 @@ struct ObjectWriter {
                 break;
             case QF_spline_type: {
                 std::string k = pack_doubles(o->spline.knots), p = pack_doubles(o->spline.poles);
-                ssp.bind(1, oid)
+                ssp->bind(1, oid)
                     .bind(2, static_cast<int>(o->spline.poles.size() / 4))
                     .bind(3, o->spline.order)
                     .bind(4, o->spline.rational)
@@ -284,12 +285,12 @@ struct ObjectWriter {
                     .run();
                 break;
             }
-            case QF_matrix_type: smx.bind(1, oid).bind_doubles(2, o->m, 9).run(); break;
-            case QF_coordinate_system_type: scs.bind(1, oid).bind_doubles(2, o->p, 3).run(); break;
+            case QF_matrix_type: smx->bind(1, oid).bind_doubles(2, o->m, 9).run(); break;
+            case QF_coordinate_system_type: scs->bind(1, oid).bind_doubles(2, o->p, 3).run(); break;
             case QF_plane_type:
             case QF_datum_axis_type:
             case QF_datum_plane_type:
-                sdt.bind(1, oid)
+                sdt->bind(1, oid)
                     .bind_doubles(2, o->p, 3)
                     .bind_doubles(5, o->q, 3)
                     .bind_doubles(8, o->m, 9)
@@ -297,19 +298,19 @@ struct ObjectWriter {
                 break;
             case QF_item_set_type: {
                 std::string items = pack_doubles(o->items);
-                sis.bind(1, oid).bind_blob(2, items.data(), items.size()).run();
+                sis->bind(1, oid).bind_blob(2, items.data(), items.size()).run();
                 break;
             }
             case QF_units_type:
                 if (o->subtype == QF_model_bounds_subtype)
-                    smb.bind(1, oid).bind_doubles(2, o->bounds, 6).run();
+                    smb->bind(1, oid).bind_doubles(2, o->bounds, 6).run();
                 break;
             case QF_drafting_entity_type:
             case QF_view_type: drafting(o, oid); break;
             case QF_drawing_type: drafting(o, oid); [[fallthrough]];
             case QF_reference_set_type:
                 if (o->type == QF_reference_set_type)
-                    srs.bind(1, oid)
+                    srs->bind(1, oid)
                         .bind(2, o->name)
                         .bind_doubles(3, o->p, 3)
                         .bind_doubles(6, o->m, 9)
@@ -319,12 +320,12 @@ struct ObjectWriter {
             case QF_layout_type: {
                 int k = 0;
                 for (tag_t m : o->members)
-                    if (ref(m)) smm.bind(1, oid).bind(2, ++k).bind(3, ref(m)).run();
+                    if (ref(m)) smm->bind(1, oid).bind(2, ++k).bind(3, ref(m)).run();
                 break;
             }
             case QF_component_type: {
                 const Component &c = *o->comp;
-                scp.bind(1, oid)
+                scp->bind(1, oid)
                     .bind(2, ref(c.instance))
                     .bind(3, c.part_file)
                     .bind(4, c.refset_name)
@@ -340,7 +341,7 @@ struct ObjectWriter {
                 for (int l = 0; l < 256; ++l)
                     if (l < static_cast<int>(o->layers.size()) && o->layers[l])
                         mask[l / 8] |= static_cast<char>(1 << (l % 8));
-                sct.bind(1, oid)
+                sct->bind(1, oid)
                     .bind(2, o->description)
                     .bind_blob(3, mask.data(), mask.size())
                     .run();
@@ -352,13 +353,13 @@ struct ObjectWriter {
                     size_t n = 0;
                     if (kernel_body_save(o->body->kernel, &bytes, &n) != 0) throw FileError{W};
                     std::unique_ptr<char, decltype(&std::free)> kept(bytes, &std::free);
-                    sbd.bind(1, oid)
+                    sbd->bind(1, oid)
                         .bind(2, o->body->grid_u)
                         .bind(3, o->body->grid_v)
                         .bind_blob(4, bytes, n)
                         .run();
                 } else if (o->bpart.body && ref(o->bpart.body)) {
-                    sbe.bind(1, oid).bind(2, ref(o->bpart.body)).bind(3, o->bpart.ordinal).run();
+                    sbe->bind(1, oid).bind(2, ref(o->bpart.body)).bind(3, o->bpart.ordinal).run();
                 }
                 break;
             default: break;

@@ -47,12 +47,12 @@ void symbol(const std::string &text, char out[8])
 void write_draft_tables(sqlite3 *db, const std::vector<Object *> &objects,
                         const std::function<int64_t(tag_t)> &ref)
 {
-    Stmt sd(db, "INSERT INTO draft VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", W);
-    Stmt st(db, "INSERT INTO draft_text VALUES(?,?,?,?)", W);
-    Stmt sa(db, "INSERT INTO draft_assoc VALUES(?,?,?)", W);
-    Stmt sv(db, "INSERT INTO view_data VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)", W);
-    Stmt se(db, "INSERT INTO view_edit VALUES(?,?,?,?,?,?,?,?)", W);
-    Stmt sm(db, "INSERT INTO member VALUES(?,?,?)", W);
+    LazyStmt sd(db, "INSERT INTO draft VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", W);
+    LazyStmt st(db, "INSERT INTO draft_text VALUES(?,?,?,?)", W);
+    LazyStmt sa(db, "INSERT INTO draft_assoc VALUES(?,?,?)", W);
+    LazyStmt sv(db, "INSERT INTO view_data VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)", W);
+    LazyStmt se(db, "INSERT INTO view_edit VALUES(?,?,?,?,?,?,?,?)", W);
+    LazyStmt sm(db, "INSERT INTO member VALUES(?,?,?)", W);
     for (Object *o : objects) {
         int64_t oid = ref(o->tag);
         if (!oid) continue;
@@ -65,12 +65,12 @@ void write_draft_tables(sqlite3 *db, const std::vector<Object *> &objects,
                         box = blob(d.box, 7), reals = blob(d.reals),
                         pi = pack_ints(std::vector<int>(d.prefs_int, d.prefs_int + 100)),
                         pr = blob(d.prefs_real, 70);
-            sd.bind(1, oid).bind_doubles(2, d.origin, 3).bind_doubles(5, d.point2, 3);
+            sd->bind(1, oid).bind_doubles(2, d.origin, 3).bind_doubles(5, d.point2, 3);
             int c = 8;
             for (const std::string *b : {&settings, &reals, &lines, &arcs, &arrows, &positions,
                                          &line_counts, &counts, &box})
-                sd.bind_blob(c++, b->data(), b->size());
-            sd.bind(17, d.material)
+                sd->bind_blob(c++, b->data(), b->size());
+            sd->bind(17, d.material)
                 .bind_blob(18, pi.data(), pi.size())
                 .bind_blob(19, pr.data(), pr.size())
                 .bind(20, std::string(d.rsym, strnlen(d.rsym, 6)))
@@ -78,13 +78,13 @@ void write_draft_tables(sqlite3 *db, const std::vector<Object *> &objects,
                 .run();
             int k = 0;
             for (const std::string &t : d.texts)
-                st.bind(1, oid).bind(2, 1).bind(3, ++k).bind(4, t).run();
+                st->bind(1, oid).bind(2, 1).bind(3, ++k).bind(4, t).run();
             k = 0;
             for (const std::string &t : d.appended)
-                st.bind(1, oid).bind(2, 2).bind(3, ++k).bind(4, t).run();
+                st->bind(1, oid).bind(2, 2).bind(3, ++k).bind(4, t).run();
             k = 0;
             for (tag_t t : d.assoc)
-                if (ref(t)) sa.bind(1, oid).bind(2, ++k).bind(3, ref(t)).run();
+                if (ref(t)) sa->bind(1, oid).bind(2, ++k).bind(3, ref(t)).run();
         }
         if (o->type == QF_view_type) {
             if (o->view) {
@@ -96,7 +96,7 @@ void write_draft_tables(sqlite3 *db, const std::vector<Object *> &objects,
                             b = blob(v.bounds, 4), layers(32, '\0');
                 for (int l = 0; l < 256; ++l)
                     if (v.layers[l]) layers[l / 8] |= static_cast<char>(1 << (l % 8));
-                sv.bind(1, oid)
+                sv->bind(1, oid)
                     .bind_blob(2, m.data(), m.size())
                     .bind_blob(3, c.data(), c.size())
                     .bind(4, v.scale)
@@ -114,12 +114,12 @@ void write_draft_tables(sqlite3 *db, const std::vector<Object *> &objects,
             }
             int k = 0;
             for (tag_t m : o->members)
-                if (ref(m)) sm.bind(1, oid).bind(2, ++k).bind(3, ref(m)).run();
+                if (ref(m)) sm->bind(1, oid).bind(2, ++k).bind(3, ref(m)).run();
         }
         int k = 0;
         for (const ViewEdit &e : o->edits)
             if (ref(e.view))
-                se.bind(1, oid)
+                se->bind(1, oid)
                     .bind(2, ++k)
                     .bind(3, ref(e.view))
                     .bind(4, e.start)

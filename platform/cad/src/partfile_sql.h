@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -109,6 +110,23 @@ private:
     sqlite3_stmt *st_ = nullptr;
     bool kept_ = false;
     int fail_;
+};
+
+// A statement prepared when it is first used: most tables of a part get no row.
+class LazyStmt {
+public:
+    LazyStmt(sqlite3 *db, const char *sql, int fail_code) : db_(db), sql_(sql), fail_(fail_code) {}
+    Stmt *operator->()
+    {
+        if (!st_) st_.emplace(db_, sql_, fail_);
+        return &*st_;
+    }
+
+private:
+    sqlite3 *db_;
+    const char *sql_;
+    int fail_;
+    std::optional<Stmt> st_;
 };
 
 struct Db {
