@@ -8,7 +8,9 @@
 // one), so what was found stays good for as long as its surface lives; each entry holds its
 // surface, so a surface's address is never reused while it is kept. Answers are kept for the
 // surfaces of one body at a time, dropped when the next body is built; the grids are large, and
-// only those of the surfaces searched last are held.
+// only those of the surfaces searched last are held, within a count and a number of bytes. A
+// grid made again is made at the precision of the surface's first, so that it gives the same
+// answers as the grid let go.
 #include "kv_model.hpp"
 
 #include <GeomAdaptor_Surface.hxx>
@@ -19,6 +21,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
 #include <unordered_map>
 #include <vector>
 
@@ -49,9 +56,20 @@ struct Found {
     double u, v, gap;
 };
 
+// The library's surface analysis, telling whether it has made its search grid yet.
+struct Analysis : ShapeAnalysis_Surface {
+    using ShapeAnalysis_Surface::ShapeAnalysis_Surface;
+    bool grid_made() const { return myExtOK; }
+};
+
 struct Searched {
     Handle(Geom_Surface) surface;
-    Handle(ShapeAnalysis_Surface) analysis;
+    Handle(Analysis) analysis;
+    // The precision at which the surface's first analysis made its grid (0 while none has), and
+    // the bytes the grid of its current analysis takes (0 while it has none).
+    double grid_precision = 0;
+    size_t grid_bytes = 0;
+    bool gridded = false; // its current analysis has made its grid
     bool closed = false;     // its points are found in closed form, without a grid
     bool whole_only = false; // its seeded searches always search the whole surface
     // Its analysis was asked at another precision than the gap measures' (the grid's margins
@@ -69,10 +87,12 @@ struct Searched {
 constexpr size_t FOUND_CAP = 1 << 16;
 
 // Surfaces whose analysis is held at once, of those searched over a grid and of those searched
-// in closed form. A grid takes one to a few megabytes, and the answers kept make the grid of a
+// in closed form. A grid takes half a megabyte to a few, and the answers kept make the grid of a
 // surface seldom needed again once its points have been searched for; a closed-form analysis
-// is small, and grids held no longer push it out.
+// is small, and grids held no longer push it out. The grids held take at most GRID_BYTES
+// together, but for the grid of the surface searched last, which is held whatever its size.
 constexpr size_t GRID_CAP = 4, CLOSED_CAP = 12;
+size_t GRID_BYTES = 8 << 20;
 
 struct Searches {
     int32_t body = 0;
@@ -80,6 +100,8 @@ struct Searches {
     // Those of kept with an analysis, the least recent first: searched over a grid, and in
     // closed form.
     std::vector<Searched *> holding[2];
+    size_t grid_bytes = 0; // taken by the grids held
+    int32_t grids_made = 0;
 };
 
 Searches &searches()
@@ -131,13 +153,18 @@ bool at_corner_knot(const Searched &c, double u, double v)
 // Surfaces kept at most between two bodies (searches made outside any body's build add up).
 constexpr size_t SURFACE_CAP = 1024;
 
+// Lets go of every searched surface, its analysis and its answers.
+void drop_all(Searches &s)
+{
+    s.kept.clear();
+    for (auto &h : s.holding) h.clear();
+    s.grid_bytes = 0;
+}
+
 Searched &searched(const Handle(Geom_Surface) & s)
 {
     auto &kept = searches().kept;
-    if (kept.size() >= SURFACE_CAP && !kept.count(s.get())) {
-        kept.clear();
-        for (auto &h : searches().holding) h.clear();
-    }
+    if (kept.size() >= SURFACE_CAP && !kept.count(s.get())) drop_all(searches());
     Searched &c = kept[s.get()];
     if (c.surface.IsNull()) {
         c.surface = s;
@@ -148,8 +175,17 @@ Searched &searched(const Handle(Geom_Surface) & s)
     return c;
 }
 
+// Lets go of the analysis of a searched surface, and of its grid.
+void let_go(Searched &c)
+{
+    c.analysis.Nullify();
+    searches().grid_bytes -= c.grid_bytes;
+    c.grid_bytes = 0;
+    c.gridded = false;
+}
+
 // The analysis of a searched surface, made again if it was let go.
-ShapeAnalysis_Surface &analysis_of(Searched &c)
+Analysis &analysis_of(Searched &c)
 {
     std::vector<Searched *> &h = searches().holding[c.closed];
     if (!c.analysis.IsNull()) {
@@ -158,27 +194,78 @@ ShapeAnalysis_Surface &analysis_of(Searched &c)
         return *c.analysis;
     }
     if (h.size() >= (c.closed ? CLOSED_CAP : GRID_CAP)) {
-        h.front()->analysis.Nullify();
+        let_go(*h.front());
         h.erase(h.begin());
     }
-    c.analysis = new ShapeAnalysis_Surface(c.surface);
+    c.analysis = new Analysis(c.surface);
     c.mixed = false;
     h.push_back(&c);
     return *c.analysis;
 }
 
+// Bytes of the heap in use.
+size_t heap_in_use()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
+}
+
+// Notes the grid the surface's analysis made while asked at the precision, with the bytes it
+// takes, and lets go of the least recent other grids beyond GRID_BYTES.
+void grid_made(Searched &c, double precision, size_t bytes)
+{
+    Searches &s = searches();
+    c.gridded = true;
+    if (c.grid_precision == 0) c.grid_precision = precision;
+    c.grid_bytes = bytes;
+    s.grid_bytes += bytes;
+    s.grids_made++;
+    std::vector<Searched *> &h = s.holding[0];
+    for (size_t i = 0; s.grid_bytes > GRID_BYTES && i < h.size();) {
+        if (h[i] == &c) {
+            i++;
+            continue;
+        }
+        let_go(*h[i]);
+        h.erase(h.begin() + long(i));
+    }
+}
+
 // The precision the library searches at when the gap measures ask within ON_SURFACE.
 constexpr double PLAIN = ON_SURFACE / 2;
 
-// The analysis of a searched surface, about to be asked at the precision: an answer from a grid
+// Notes that the analysis of a searched surface is asked at the precision: an answer from a grid
 // whose margins may have come from another precision depends on what the analysis was asked
 // before. Points on analytic surfaces are found in closed form, whatever was asked before.
-ShapeAnalysis_Surface &asked_at(Searched &c, double precision)
+void asked_at(Searched &c, double precision)
 {
-    ShapeAnalysis_Surface &a = analysis_of(c);
     if (!c.closed && precision != PLAIN) c.mixed = true;
     c.tainted = c.tainted || c.mixed;
-    return a;
+}
+
+// What ask gives when it asks the analysis of a searched surface about p at the precision. An
+// analysis made again that has no grid yet first makes it at the precision the surface's first
+// grid was made at, should the precision differ, as a search of p.
+template <class Ask> gp_Pnt2d ask_at(Searched &c, double precision, const gp_Pnt &p, Ask ask)
+{
+    Analysis &a = analysis_of(c);
+    const bool measured = !c.gridded && !c.closed;
+    const size_t before = measured ? heap_in_use() : 0;
+    if (!c.gridded && c.grid_precision != 0 && precision != c.grid_precision) {
+        asked_at(c, c.grid_precision);
+        a.ValueOfUV(p, c.grid_precision);
+    }
+    asked_at(c, precision);
+    gp_Pnt2d uv = ask(a);
+    if (!c.gridded && a.grid_made()) {
+        const size_t after = measured ? heap_in_use() : 0;
+        grid_made(c, precision, after > before ? after - before : 0);
+    }
+    return uv;
 }
 
 // Each search is a function of what it is asked alone: its answer is kept and given again.
@@ -195,9 +282,8 @@ void keep(Searched &c, const Asked &key, const Found &f)
 // The whole-surface search.
 Found whole(Searched &c, const gp_Pnt &p, double precision)
 {
-    ShapeAnalysis_Surface &a = asked_at(c, precision);
-    gp_Pnt2d uv = a.ValueOfUV(p, precision);
-    return {uv.X(), uv.Y(), a.Gap()};
+    gp_Pnt2d uv = ask_at(c, precision, p, [&](Analysis &a) { return a.ValueOfUV(p, precision); });
+    return {uv.X(), uv.Y(), c.analysis->Gap()};
 }
 
 // A local search that comes down to the library's whole-surface search at the precision: the
@@ -232,7 +318,9 @@ Found near(Searched &c, const gp_Pnt &p, double su, double sv, double within)
         return {fu, fv, gap};
     // From a seed on a corner knot line the library searches the whole surface at once.
     if (at_corner_knot(c, su, sv)) return whole_for_local(c, p, within / 2);
-    gp_Pnt2d uv = asked_at(c, within / 2).NextValueOfUV(gp_Pnt2d(su, sv), p, within / 2, within);
+    gp_Pnt2d uv = ask_at(c, within / 2, p, [&](Analysis &a) {
+        return a.NextValueOfUV(gp_Pnt2d(su, sv), p, within / 2, within);
+    });
     return {uv.X(), uv.Y(), c.surface->Value(uv.X(), uv.Y()).Distance(p)};
 }
 
@@ -271,9 +359,25 @@ void surface_searches_for(int32_t body)
 {
     Searches &s = searches();
     if (s.body == body) return;
-    s.kept.clear();
-    for (auto &h : s.holding) h.clear();
+    drop_all(s);
     s.body = body;
+}
+
+// The grids held now, the bytes they take, and the grids made since the process started.
+void surface_grids(int32_t &held, size_t &bytes, int32_t &made)
+{
+    const Searches &s = searches();
+    held = 0;
+    for (const Searched *c : s.holding[0]) held += c->gridded;
+    bytes = s.grid_bytes;
+    made = s.grids_made;
+}
+
+// Sets the bytes the grids held may take together, and gives the bound it replaces.
+size_t surface_grid_bytes(size_t bound)
+{
+    std::swap(GRID_BYTES, bound);
+    return bound;
 }
 
 // Whether every answer kept for the surface came from an analysis asked only at the gap
