@@ -17,6 +17,7 @@ bool surface_uv_near(const Handle(Geom_Surface) & s, const gp_Pnt &p, double su,
 void surface_searches_for(int32_t body);
 void surface_grids(int32_t &held, size_t &bytes, int32_t &made);
 size_t surface_grid_bytes(size_t bound);
+void surface_grids_let_go();
 } // namespace kv
 
 namespace {
@@ -85,29 +86,35 @@ gp_Pnt off_point(const Handle(Geom_Surface) & s, const Off &f)
 
 } // namespace
 
-// A grid let go and made again for a search at another precision is made at the precision of
-// the surface's first grid: the answer is the library's from an analysis that kept its first
-// grid, and not what a fresh analysis searching at the new precision gives.
+// A grid let go (for the bytes of another grid, or before work that takes much memory) and made
+// again for a search at another precision is made at the precision of the surface's first grid:
+// the answer is the library's from an analysis that kept its first grid, and not what a fresh
+// analysis searching at the new precision gives.
 TEST(SearchGrids, MadeAgainAtTheFirstGridsPrecision)
 {
-    const size_t bound = kv::surface_grid_bytes(0); // every other grid is let go at once
     Handle(Geom_Surface) s = creased(20), other = creased(15);
     int differing = 0, body = -100;
-    for (const Off &f : OFF_CASES) {
-        kv::surface_searches_for(--body);
-        const gp_Pnt first = s->Value(0.25, 0.75), q = off_point(s, f);
-        whole_search(s, 0.25, 0.75); // the grid is made at the whole searches' 1e-9
-        const int32_t made = grids().made;
-        whole_search(other, 0.5, 0.5);
-        EXPECT_EQ(grids().held, 1);
-        const Answer got = on_crease(s, q, f.sv, f.within);
-        EXPECT_EQ(grids().made, made + 2) << "the grid let go is made again";
-        EXPECT_EQ(got, library(s, first, 1e-9, q, f.within / 2)) << f.u << " " << f.v;
-        differing += !(got == library(s, first, 0, q, f.within / 2));
-    }
+    for (bool by_bytes : {true, false})
+        for (const Off &f : OFF_CASES) {
+            kv::surface_searches_for(--body);
+            const gp_Pnt first = s->Value(0.25, 0.75), q = off_point(s, f);
+            whole_search(s, 0.25, 0.75); // the grid is made at the whole searches' 1e-9
+            const int32_t made = grids().made;
+            if (by_bytes) {
+                const size_t bound = kv::surface_grid_bytes(0); // every other grid is let go
+                whole_search(other, 0.5, 0.5);
+                kv::surface_grid_bytes(bound);
+            } else {
+                kv::surface_grids_let_go();
+            }
+            EXPECT_EQ(grids().held, by_bytes ? 1 : 0);
+            const Answer got = on_crease(s, q, f.sv, f.within);
+            EXPECT_EQ(grids().made, made + 1 + by_bytes) << "the grid let go is made again";
+            EXPECT_EQ(got, library(s, first, 1e-9, q, f.within / 2)) << f.u << " " << f.v;
+            differing += !(got == library(s, first, 0, q, f.within / 2));
+        }
     // The fixture bites: a grid made at the new precision answers otherwise.
     EXPECT_GT(differing, 0);
-    kv::surface_grid_bytes(bound);
     kv::surface_searches_for(-199);
 }
 

@@ -998,6 +998,8 @@ void near_face_pairs(const std::vector<TopoDS_Face> &faces, double gap,
     meshed.assign(faces.size(), false);
     near.clear();
     if (faces.empty()) return;
+    // The meshing takes megabytes; the searches' grids are seldom needed again after it.
+    surface_grids_let_go();
     Bnd_Box all;
     for (const TopoDS_Face &F : faces) BRepBndLib::Add(F, all);
     if (all.IsVoid()) return;

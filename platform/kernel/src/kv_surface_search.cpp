@@ -22,7 +22,8 @@
 #include <cmath>
 #include <cstring>
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The address checker's own count of the bytes its allocator hands out.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
@@ -65,11 +66,12 @@ struct Analysis : ShapeAnalysis_Surface {
 struct Searched {
     Handle(Geom_Surface) surface;
     Handle(Analysis) analysis;
-    // The precision at which the surface's first analysis made its grid (0 while none has), and
-    // the bytes the grid of its current analysis takes (0 while it has none).
+    // The precision at which the surface's first analysis made its grid (0 while none has, or
+    // when its analysis was pushed out by the count), and the bytes the grid of its current
+    // analysis takes (0 while it has none).
     double grid_precision = 0;
     size_t grid_bytes = 0;
-    bool gridded = false; // its current analysis has made its grid
+    bool gridded = false;    // its current analysis has made its grid
     bool closed = false;     // its points are found in closed form, without a grid
     bool whole_only = false; // its seeded searches always search the whole surface
     // Its analysis was asked at another precision than the gap measures' (the grid's margins
@@ -175,7 +177,8 @@ Searched &searched(const Handle(Geom_Surface) & s)
     return c;
 }
 
-// Lets go of the analysis of a searched surface, and of its grid.
+// Lets go of the analysis of a searched surface, and of its grid; one made again makes its grid
+// as this one did.
 void let_go(Searched &c)
 {
     c.analysis.Nullify();
@@ -194,7 +197,9 @@ Analysis &analysis_of(Searched &c)
         return *c.analysis;
     }
     if (h.size() >= (c.closed ? CLOSED_CAP : GRID_CAP)) {
+        // Pushed out by the count, an analysis starts afresh when it is made again.
         let_go(*h.front());
+        h.front()->grid_precision = 0;
         h.erase(h.begin());
     }
     c.analysis = new Analysis(c.surface);
@@ -247,24 +252,38 @@ void asked_at(Searched &c, double precision)
     c.tainted = c.tainted || c.mixed;
 }
 
-// What ask gives when it asks the analysis of a searched surface about p at the precision. An
-// analysis made again that has no grid yet first makes it at the precision the surface's first
-// grid was made at, should the precision differ, as a search of p.
-template <class Ask> gp_Pnt2d ask_at(Searched &c, double precision, const gp_Pnt &p, Ask ask)
+// Makes the grid of an analysis made again at the precision of the surface's first grid, as a
+// search of p.
+void grid_as_first(Searched &c, const gp_Pnt &p)
+{
+    asked_at(c, c.grid_precision);
+    c.analysis->ValueOfUV(p, c.grid_precision);
+}
+
+// What ask gives when it asks the analysis of a searched surface about p at the precision; ask
+// searches the whole surface, and so makes the grid, when whole is set. An analysis made again
+// after its grid was let go makes its grid at the precision of the surface's first grid: before
+// a whole search at another precision; after a local search that made it at another, by a new
+// analysis asked again (a search that makes no grid gives the same answer whatever grid its
+// analysis holds).
+template <class Ask>
+gp_Pnt2d ask_at(Searched &c, double precision, const gp_Pnt &p, bool whole, Ask ask)
 {
     Analysis &a = analysis_of(c);
     const bool measured = !c.gridded && !c.closed;
+    const bool other = c.grid_precision != 0 && precision != c.grid_precision;
     const size_t before = measured ? heap_in_use() : 0;
-    if (!c.gridded && c.grid_precision != 0 && precision != c.grid_precision) {
-        asked_at(c, c.grid_precision);
-        a.ValueOfUV(p, c.grid_precision);
-    }
+    if (measured && other && whole) grid_as_first(c, p);
     asked_at(c, precision);
     gp_Pnt2d uv = ask(a);
-    if (!c.gridded && a.grid_made()) {
-        const size_t after = measured ? heap_in_use() : 0;
-        grid_made(c, precision, after > before ? after - before : 0);
+    if (c.gridded || !a.grid_made()) return uv;
+    if (other && !whole) {
+        c.analysis = new Analysis(c.surface);
+        grid_as_first(c, p);
+        uv = ask(*c.analysis);
     }
+    const size_t after = measured ? heap_in_use() : 0;
+    grid_made(c, precision, after > before ? after - before : 0);
     return uv;
 }
 
@@ -282,7 +301,8 @@ void keep(Searched &c, const Asked &key, const Found &f)
 // The whole-surface search.
 Found whole(Searched &c, const gp_Pnt &p, double precision)
 {
-    gp_Pnt2d uv = ask_at(c, precision, p, [&](Analysis &a) { return a.ValueOfUV(p, precision); });
+    gp_Pnt2d uv =
+        ask_at(c, precision, p, true, [&](Analysis &a) { return a.ValueOfUV(p, precision); });
     return {uv.X(), uv.Y(), c.analysis->Gap()};
 }
 
@@ -318,7 +338,7 @@ Found near(Searched &c, const gp_Pnt &p, double su, double sv, double within)
         return {fu, fv, gap};
     // From a seed on a corner knot line the library searches the whole surface at once.
     if (at_corner_knot(c, su, sv)) return whole_for_local(c, p, within / 2);
-    gp_Pnt2d uv = ask_at(c, within / 2, p, [&](Analysis &a) {
+    gp_Pnt2d uv = ask_at(c, within / 2, p, false, [&](Analysis &a) {
         return a.NextValueOfUV(gp_Pnt2d(su, sv), p, within / 2, within);
     });
     return {uv.X(), uv.Y(), c.surface->Value(uv.X(), uv.Y()).Distance(p)};
@@ -361,6 +381,13 @@ void surface_searches_for(int32_t body)
     if (s.body == body) return;
     drop_all(s);
     s.body = body;
+}
+
+void surface_grids_let_go()
+{
+    Searches &s = searches();
+    for (Searched *c : s.holding[0]) let_go(*c);
+    s.holding[0].clear();
 }
 
 // The grids held now, the bytes they take, and the grids made since the process started.
