@@ -43,6 +43,11 @@ namespace kv {
 bool faces_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap, int splits = 4000,
                  int classify_cost = 0);
 bool faces_apart_about_axis(const TopoDS_Face &a, const TopoDS_Face &b, double gap);
+bool faces_apart_across_plane(const TopoDS_Face &a, const TopoDS_Face &b, double gap);
+bool faces_soon_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap, bool split,
+                      int splits, int classify_cost);
+long &splits_spent();
+void forget_face_bounds();
 void near_face_pairs(const std::vector<TopoDS_Face> &faces, double gap,
                      const std::unordered_set<uint64_t> &skip, std::vector<bool> &meshed,
                      std::unordered_set<uint64_t> &near,
@@ -434,10 +439,43 @@ TopoDS_Face disc(const gp_Ax2 &at, double h, double r)
     return BRepBuilderAPI_MakeFace(gp_Pln(gp_Ax3(up)), rim).Face();
 }
 
+// A full turn about the frame's axis of a B-curve profile that slopes out from radius 0.5 at
+// height 0 to radius 0.9 at height 0.6.
+TopoDS_Face sloping_profile(const gp_Ax2 &at)
+{
+    TColgp_Array1OfPnt pts(1, 3);
+    pts(1) = gp_Pnt(0.5, 0, 0), pts(2) = gp_Pnt(0.75, 0, 0.35), pts(3) = gp_Pnt(0.9, 0, 0.6);
+    gp_Trsf to;
+    to.SetTransformation(gp_Ax3(at), gp_Ax3());
+    for (int i = 1; i <= 3; i++) pts(i).Transform(to);
+    TopoDS_Edge profile = BRepBuilderAPI_MakeEdge(GeomAPI_PointsToBSpline(pts).Curve());
+    return faces_of(BRepPrimAPI_MakeRevol(profile, at.Axis()).Shape())[0];
+}
+
+// The frame moved along its axis by h.
+gp_Ax2 raised(const gp_Ax2 &at, double h)
+{
+    return gp_Ax2(at.Location().Translated(gp_Vec(at.Direction()) * h), at.Direction(),
+                  at.XDirection());
+}
+
+// A flat ring across the frame's axis at height h, from radius inner out to radius outer.
+TopoDS_Face washer(const gp_Ax2 &at, double h, double inner, double outer)
+{
+    gp_Ax2 up = raised(at, h), down(up.Location(), -up.Direction());
+    BRepBuilderAPI_MakeFace face(
+        gp_Pln(gp_Ax3(up)),
+        BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Circ(up, outer))).Wire());
+    face.Add(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Circ(down, inner))).Wire());
+    return face.Face();
+}
+
 // Walls that run side by side a few thousandths apart about one axis.
 std::vector<AxialPair> axial_pairs(const gp_Ax2 &at)
 {
     gp_Ax2 above(at.Location().Translated(gp_Vec(at.Direction()) * 0.4), at.Direction());
+    // A ball that turns about an axis across the frame's.
+    gp_Ax2 across(at.Location(), at.XDirection());
     return {
         {"tube walls", faces_of(BRepPrimAPI_MakeCylinder(at, 1.0, 2.0).Shape())[0],
          faces_of(BRepPrimAPI_MakeCylinder(at, 1.003, 2.0).Shape())[0]},
@@ -449,8 +487,13 @@ std::vector<AxialPair> axial_pairs(const gp_Ax2 &at)
          faces_of(BRepPrimAPI_MakeCylinder(at, 1.004, 1.0).Shape())[0]},
         {"cap over a tube", faces_of(BRepPrimAPI_MakeCylinder(at, 1.0, 2.0).Shape())[0],
          disc(at, 2.003, 1.2)},
-        // A sloping profile's pieces are boxed, too coarsely for walls this close: sound only.
-        {"spun profiles", spun_profile(at, 1.0), spun_profile(at, 1.004), false},
+        {"spun profiles", spun_profile(at, 1.0), spun_profile(at, 1.004)},
+        {"sloping profile in a sleeve", sloping_profile(at),
+         faces_of(BRepPrimAPI_MakeCylinder(at, 0.903, 0.6).Shape())[0]},
+        {"ball turned across a tube", faces_of(BRepPrimAPI_MakeSphere(across, 1.0).Shape())[0],
+         faces_of(BRepPrimAPI_MakeCylinder(raised(at, -1.5), 1.003, 3.0).Shape())[0]},
+        {"washer round a pin", faces_of(BRepPrimAPI_MakeCylinder(at, 1.0, 2.0).Shape())[0],
+         washer(at, 1.0, 1.004, 1.5)},
     };
 }
 
@@ -458,8 +501,8 @@ std::vector<AxialPair> axial_pairs(const gp_Ax2 &at)
 
 TEST(FaceProximity, WallsAboutOneAxisAreShownApartByTheirDistancesFromIt)
 {
-    // Each pair, about the z axis and about a slanted one, is shown apart at half its distance
-    // (but the sloping profiles), never at its distance; moved off the axis or turned a little,
+    // Each pair, about the z axis and about a slanted one, is shown apart at half its distance,
+    // never at its distance; moved off the axis or turned a little,
     // it is never said apart at a gap at or beyond its new distance.
     for (const gp_Ax2 &at : {gp_Ax2(), gp_Ax2(gp_Pnt(0.3, -0.2, 0.5), gp_Dir(1, 2, 3))})
         for (const AxialPair &p : axial_pairs(at)) {
@@ -506,4 +549,123 @@ TEST(FaceProximity, APairTheBoundsGiveUpOnIsToldByTheTriangulations)
         kv::near_face_pairs({outer, inner}, gap, none, meshed, near);
         EXPECT_EQ(near.count(pair_key(0, 1)), d <= gap ? 1u : 0u) << "inner radius " << r;
     }
+}
+
+TEST(FaceProximity, ASlopingProfileIsApartFromItsSleeveOnlyWhenItIs)
+{
+    // The profile's top rim against sleeves 3e-3 and 1e-6 beyond it, touching it and cutting
+    // into it: the bound says apart only of the pairs farther apart than the gap, and says it of
+    // the one well apart; the triangulations keep the pairs that touch or cross.
+    const double gap = 2e-7;
+    for (const gp_Ax2 &at : {gp_Ax2(), gp_Ax2(gp_Pnt(0.3, -0.2, 0.5), gp_Dir(1, 2, 3))}) {
+        TopoDS_Face profile = sloping_profile(at);
+        for (double clear : {3e-3, 1e-6, 0.0, -0.01}) {
+            TopoDS_Face sleeve =
+                faces_of(BRepPrimAPI_MakeCylinder(raised(at, -0.2), 0.9 + clear, 1.0).Shape())[0];
+            double d = distance(profile, sleeve);
+            ASSERT_GE(d, 0) << clear;
+            bool apart = kv::faces_apart_about_axis(profile, sleeve, gap);
+            if (apart) {
+                EXPECT_GT(d, gap) << clear;
+            }
+            if (clear > 1e-3) {
+                EXPECT_TRUE(apart) << d;
+            }
+            if (clear <= 0) {
+                std::vector<bool> meshed;
+                std::unordered_set<uint64_t> near, none;
+                kv::near_face_pairs({profile, sleeve}, 1e-3, none, meshed, near);
+                EXPECT_EQ(near.count(pair_key(0, 1)), 1u) << clear;
+            }
+        }
+    }
+}
+
+namespace {
+
+// Two faces side by side, and whether one lies wholly on one side of the other's plane.
+struct SidePair {
+    std::string name;
+    TopoDS_Face a, b;
+};
+
+// A rectangle in the plane through the frame's origin across its x direction, at x = h, over
+// y in [-1, 1] and z in [z0, z0 + 2].
+TopoDS_Face wall(const gp_Ax2 &at, double h, double z0 = 0)
+{
+    gp_Ax3 w(at.Location().Translated(gp_Vec(at.XDirection()) * h), at.XDirection(),
+             at.YDirection());
+    return BRepBuilderAPI_MakeFace(gp_Pln(w), -1, 1, z0 - 2, z0).Face();
+}
+
+// Faces beside a flat face a few thousandths away, in a frame.
+std::vector<SidePair> side_pairs(const gp_Ax2 &at)
+{
+    gp_Ax2 lying(at.Location(), at.XDirection(), at.YDirection());
+    return {
+        {"plates", wall(at, 0.0), wall(at, 0.003, 0.5)},
+        {"tube by a wall", faces_of(BRepPrimAPI_MakeCylinder(at, 1.0, 2.0).Shape())[0],
+         wall(at, 1.003, 1.0)},
+        {"ball by a wall", faces_of(BRepPrimAPI_MakeSphere(at, 1.0).Shape())[0], wall(at, 1.002)},
+        {"ring by a wall", faces_of(BRepPrimAPI_MakeTorus(lying, 0.8, 0.2).Shape())[0],
+         wall(at, 0.204, 0.5)},
+        {"cone by a wall", faces_of(BRepPrimAPI_MakeCone(at, 0.5, 1.0, 1.0).Shape())[0],
+         wall(at, 1.003, 1.0)},
+    };
+}
+
+} // namespace
+
+TEST(FaceProximity, FacesOnOneSideOfAFlatFaceAreShownApartByTheirHeightsAboveIt)
+{
+    // Each pair, in the coordinate frame and in a slanted one, is shown apart at half its
+    // distance, never at its distance, in either order; pushed into the flat face's plane by
+    // the distance and a little more, it is never said apart at a gap at or beyond its new one.
+    for (const gp_Ax2 &at : {gp_Ax2(), gp_Ax2(gp_Pnt(0.3, -0.2, 0.5), gp_Dir(1, 2, 3))})
+        for (const SidePair &p : side_pairs(at)) {
+            double d = distance(p.a, p.b);
+            ASSERT_GT(d, 1e-3) << p.name;
+            EXPECT_TRUE(kv::faces_apart_across_plane(p.a, p.b, d / 2)) << p.name;
+            EXPECT_TRUE(kv::faces_apart_across_plane(p.b, p.a, d / 2)) << p.name;
+            EXPECT_FALSE(kv::faces_apart_across_plane(p.a, p.b, d * 1.001)) << p.name;
+            EXPECT_FALSE(kv::faces_apart_across_plane(p.b, p.a, d * 1.001)) << p.name;
+            for (double push : {d - 1e-6, d, d + 0.01}) {
+                gp_Trsf t;
+                t.SetTranslation(gp_Vec(at.XDirection()) * -push);
+                TopoDS_Face moved = TopoDS::Face(p.b.Moved(TopLoc_Location(t)));
+                double dm = distance(p.a, moved);
+                for (double gap : {1e-7, dm / 2, dm, dm + 1e-3})
+                    if (kv::faces_apart_across_plane(p.a, moved, gap)) {
+                        EXPECT_GT(dm, gap) << p.name << " pushed " << push;
+                    }
+            }
+        }
+}
+
+TEST(FaceProximity, PairsTheCheapBoundsShowApartAreNeverSplitFor)
+{
+    // Walls side by side about an axis or beside a flat face are told apart before the split
+    // boxes spend anything on them; tube walls that lean apart, which no cheap bound tells, are
+    // split for up to the budget (and not at all when splitting is not asked for).
+    const double gap = 2e-7;
+    std::vector<std::pair<TopoDS_Face, TopoDS_Face>> cheap;
+    for (const AxialPair &p : axial_pairs(gp_Ax2())) cheap.push_back({p.a, p.b});
+    for (const SidePair &p : side_pairs(gp_Ax2())) cheap.push_back({p.a, p.b});
+    for (const auto &[a, b] : cheap) {
+        long before = kv::splits_spent();
+        EXPECT_TRUE(kv::faces_soon_apart(a, b, gap, true, 700, 4));
+        EXPECT_EQ(kv::splits_spent(), before);
+    }
+    TopoDS_Face outer = faces_of(BRepPrimAPI_MakeCylinder(1.01, 2.0).Shape())[0];
+    gp_Trsf lean;
+    lean.SetRotation(gp_Ax1(gp_Pnt(0, 0, 1), gp_Dir(1, 0, 0)), 0.02);
+    TopoDS_Face inner =
+        TopoDS::Face(faces_of(BRepPrimAPI_MakeCylinder(0.95, 2.0).Shape())[0].Moved(lean));
+    long before = kv::splits_spent();
+    EXPECT_FALSE(kv::faces_soon_apart(outer, inner, gap, false, 700, 4));
+    EXPECT_EQ(kv::splits_spent(), before);
+    EXPECT_FALSE(kv::faces_soon_apart(outer, inner, gap, true, 700, 4));
+    EXPECT_GT(kv::splits_spent(), before);
+    EXPECT_LE(kv::splits_spent(), before + 701);
+    kv::forget_face_bounds();
 }

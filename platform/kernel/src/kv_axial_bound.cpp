@@ -4,12 +4,18 @@
 // that run side by side a little apart (a tube's inner and outer walls, a ball in a spherical
 // seat), which boxes along the coordinate axes tell apart only when split very finely, are told
 // apart at once. The ranges are safe bounds: the surface over the face's parameter range, its
-// edges' curves and its vertices, each grown by its tolerance.
+// edges' curves and its vertices, each grown by its tolerance. A sloping wall (a cone, a profile
+// in a plane through the axis, an arc of a sphere or torus) is also held in a thin band about a
+// segment in (r, z), so walls that slope side by side are told apart too; pieces whose bounds
+// still meet are halved, within a small budget.
 #include "kv_model.hpp"
+#include "kv_span.hpp"
 
+#include <BRepTopAdaptor_FClass2d.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box2d.hxx>
 #include <BndLib_Add2dCurve.hxx>
+#include <Geom_BSplineCurve.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_ConicalSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
@@ -30,6 +36,7 @@
 #include <gp_Lin.hxx>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -37,23 +44,66 @@ namespace kv {
 
 namespace {
 
-// A range of values; empty until a value is added.
-struct Span {
-    double lo = HUGE_VAL, hi = -HUGE_VAL;
-    void add(double x)
-    {
-        lo = std::min(lo, x);
-        hi = std::max(hi, x);
-    }
-    void grow(double d) { lo -= d, hi += d; }
-};
-
 // Where some points lie about an axis: their distances from it (r), their places along it (z)
 // and their distances from its origin (d, a sphere's about its centre).
 struct Ring {
     Span r, z, d;
-    void grow(double g) { r.grow(g), z.grow(g), d.grow(g); }
+    // With band, the points' (r, z) also lie within w of the segment from p to q: a thin band
+    // about a sloping wall, where a box of its (r, z) would be as wide as the wall is long.
+    bool band = false;
+    double p[2] = {0, 0}, q[2] = {0, 0}, w = 0;
+    void grow(double g) { r.grow(g), z.grow(g), d.grow(g), w += g; }
 };
+
+// Distance from point x to the segment from p to q, in (r, z).
+double point_segment(const double *x, const double *p, const double *q)
+{
+    double ur = q[0] - p[0], uz = q[1] - p[1], len = ur * ur + uz * uz;
+    double t = len > 0 ? std::clamp(((x[0] - p[0]) * ur + (x[1] - p[1]) * uz) / len, 0.0, 1.0) : 0;
+    return std::hypot(x[0] - p[0] - t * ur, x[1] - p[1] - t * uz);
+}
+
+// Which side of the line through p and q point x lies on (0 on it).
+int side_of(const double *p, const double *q, const double *x)
+{
+    double c = (q[0] - p[0]) * (x[1] - p[1]) - (q[1] - p[1]) * (x[0] - p[0]);
+    return (c > 0) - (c < 0);
+}
+
+// Distance between the segments ab and cd in (r, z): 0 when they cross, else the least of their
+// ends' distances from the other.
+double segment_segment(const double *a, const double *b, const double *c, const double *d)
+{
+    if (side_of(a, b, c) * side_of(a, b, d) <= 0 && side_of(c, d, a) * side_of(c, d, b) <= 0)
+        return 0;
+    return std::min({point_segment(a, c, d), point_segment(b, c, d), point_segment(c, a, b),
+                     point_segment(d, a, b)});
+}
+
+// Distance between the segment pq and the rectangle of spans r and z: 0 when the segment comes
+// into it, else the least of the ends' distances from it and its sides' distances from the
+// segment.
+double segment_rectangle(const double *p, const double *q, const Span &r, const Span &z)
+{
+    auto inside = [&](const double *x) {
+        return x[0] >= r.lo && x[0] <= r.hi && x[1] >= z.lo && x[1] <= z.hi;
+    };
+    if (inside(p) || inside(q)) return 0;
+    const double c[4][2] = {{r.lo, z.lo}, {r.hi, z.lo}, {r.hi, z.hi}, {r.lo, z.hi}};
+    double least = HUGE_VAL;
+    for (int k = 0; k < 4; k++)
+        least = std::min(least, segment_segment(p, q, c[k], c[(k + 1) % 4]));
+    return least;
+}
+
+// How far apart the bands of two rings are at the least (0 when neither has one).
+double band_distance(const Ring &a, const Ring &b)
+{
+    if (a.band && b.band) return segment_segment(a.p, a.q, b.p, b.q) - a.w - b.w;
+    if (a.band) return segment_rectangle(a.p, a.q, b.r, b.z) - a.w;
+    if (b.band) return segment_rectangle(b.p, b.q, a.r, a.z) - b.w;
+    return 0;
+}
 
 // How far apart two spans are at the least (0 when they overlap).
 double span_distance(const Span &a, const Span &b)
@@ -65,10 +115,10 @@ double span_distance(const Span &a, const Span &b)
 // from the points of the other.
 double ring_distance(const Ring &a, const Ring &b)
 {
-    if (!(a.d.lo <= a.d.hi && b.d.lo <= b.d.hi))
-        return std::hypot(span_distance(a.r, b.r), span_distance(a.z, b.z));
-    return std::max(std::hypot(span_distance(a.r, b.r), span_distance(a.z, b.z)),
-                    span_distance(a.d, b.d));
+    double rz =
+        std::max(std::hypot(span_distance(a.r, b.r), span_distance(a.z, b.z)), band_distance(a, b));
+    if (!(a.d.lo <= a.d.hi && b.d.lo <= b.d.hi)) return rz;
+    return std::max(rz, span_distance(a.d, b.d));
 }
 
 // The distances from the origin of the points within r and z, for a ring that has none of its own.
@@ -78,28 +128,6 @@ void add_origin_distance(Ring &x)
     double r0 = std::max(0.0, x.r.lo), dz = std::max({0.0, x.z.lo, -x.z.hi});
     x.d.add(std::hypot(r0, dz));
     x.d.add(std::hypot(x.r.hi, std::max(std::abs(x.z.lo), std::abs(x.z.hi))));
-}
-
-// The range of cos over [a, b].
-Span cos_span(double a, double b)
-{
-    Span s;
-    if (!(b - a < 2 * M_PI)) {
-        s.add(-1), s.add(1);
-        return s;
-    }
-    s.add(std::cos(a)), s.add(std::cos(b));
-    for (double k = std::ceil(a / M_PI); k * M_PI <= b; k++)
-        s.add(std::fmod(std::abs(k), 2.0) == 0 ? 1 : -1);
-    return s;
-}
-
-// The range of c + f * s for s in the span.
-Span scaled(const Span &s, double f, double c = 0)
-{
-    Span out;
-    out.add(c + f * s.lo), out.add(c + f * s.hi);
-    return out;
 }
 
 // The range of |x| for x in the span.
@@ -194,14 +222,95 @@ bool turning_axis(const Handle(Geom_Surface) & s, gp_Ax1 &axis)
     return true;
 }
 
-// The ring of a surface of revolution's profile over [v0, v1], from safe boxes of a few pieces of
-// it. A face's range may reach a hair beyond the profile's ends, by rounding only: the ring of
-// the profile within them, grown by what it does that hair beyond.
+// The poles of a curve over [t0, t1] that hold its points there: a line's ends, the poles of a
+// B-curve cut down to the range; false for other kinds or a range beyond a B-curve's bounds.
+bool hull_poles(const Handle(Geom_Curve) & curve, double t0, double t1, std::vector<gp_XYZ> &out)
+{
+    Handle(Geom_Curve) c = curve;
+    while (Handle(Geom_TrimmedCurve) tc = Handle(Geom_TrimmedCurve)::DownCast(c))
+        c = tc->BasisCurve();
+    if (!Handle(Geom_Line)::DownCast(c).IsNull()) {
+        out = {c->Value(t0).XYZ(), c->Value(t1).XYZ()};
+        return true;
+    }
+    Handle(Geom_BSplineCurve) bs = Handle(Geom_BSplineCurve)::DownCast(c);
+    if (bs.IsNull() || bs->IsPeriodic() || !(t0 < t1)) return false;
+    // A range too short to cut the curve down to safely is left to the boxes.
+    const double a0 = bs->FirstParameter(), a1 = bs->LastParameter();
+    if (t0 < a0 || t1 > a1 || t1 - t0 < 1e-7 * (a1 - a0)) return false;
+    try {
+        Handle(Geom_BSplineCurve) cut = Handle(Geom_BSplineCurve)::DownCast(bs->Copy());
+        cut->Segment(t0, t1);
+        for (int i = 1; i <= cut->NbPoles(); i++) out.push_back(cut->Pole(i).XYZ());
+        return !out.empty();
+    } catch (const Standard_Failure &) {
+        return false;
+    }
+}
+
+// The ring with its band of a curve over [t0, t1] that lies on one side of the axis, in a plane
+// through it (or near one), from the poles that hold it: their distances across the plane (e)
+// and along it (s) from the axis, and their places along it (z). The curve's (s, z) lie within
+// the poles' hull, so within the poles' farthest distance from the chord between its ends; and
+// its r within e of s. False when the poles do not all lie on one side of the axis.
+bool meridian_ring(const Handle(Geom_Curve) & curve, double t0, double t1, const gp_Ax1 &axis,
+                   Ring &out)
+{
+    std::vector<gp_XYZ> poles;
+    if (!hull_poles(curve, t0, t1, poles)) return false;
+    const gp_XYZ o = axis.Location().XYZ(), d = axis.Direction().XYZ();
+    gp_XYZ side(0, 0, 0);
+    for (const gp_XYZ &p : poles) {
+        gp_XYZ across = (p - o) - d * (p - o).Dot(d);
+        if (across.Modulus() > side.Modulus()) side = across;
+    }
+    if (!(side.Modulus() > 1e-12)) return false;
+    side.Normalize();
+    const gp_XYZ off = d.Crossed(side);
+    std::vector<std::array<double, 2>> sz;
+    double e = 0;
+    Ring r;
+    for (const gp_XYZ &p : poles) {
+        double s = (p - o).Dot(side), z = (p - o).Dot(d);
+        if (s < 0) return false;
+        e = std::max(e, std::abs((p - o).Dot(off)));
+        sz.push_back({s, z});
+        r.r.add(s), r.z.add(z);
+    }
+    r.r.hi += e;
+    r.band = true;
+    r.p[0] = sz.front()[0], r.p[1] = sz.front()[1], r.q[0] = sz.back()[0], r.q[1] = sz.back()[1];
+    for (const auto &x : sz) r.w = std::max(r.w, point_segment(x.data(), r.p, r.q));
+    r.w += e;
+    out = r;
+    return true;
+}
+
+// The band of an arc in (r, z) about centre (rc, zc) of radius a over angles [v0, v1] (r = rc +
+// a cos v, z = zc + a sin v): within the arc's height of its chord, for arcs of at most a half
+// turn. Nothing for longer arcs.
+void arc_band(double rc, double zc, double a, double v0, double v1, Ring &r)
+{
+    if (!(v1 - v0 <= M_PI)) return;
+    r.band = true;
+    r.p[0] = rc + a * std::cos(v0), r.p[1] = zc + a * std::sin(v0);
+    r.q[0] = rc + a * std::cos(v1), r.q[1] = zc + a * std::sin(v1);
+    r.w = a * (1 - std::cos((v1 - v0) / 2));
+}
+
+// The ring of a surface of revolution's profile over [v0, v1]: with its band when the profile
+// lies in a plane through the axis, else from safe boxes of a few pieces of it. A face's range
+// may reach a hair beyond the profile's ends, by rounding only: the ring of the profile within
+// them, grown by what it does that hair beyond.
 bool profile_ring(const Handle(Geom_SurfaceOfRevolution) & rv, const gp_Ax1 &own, double v0,
                   double v1, Ring &r)
 {
     const Handle(Geom_Curve) &curve = rv->BasisCurve();
     const double hair = clamp_to_curve_ends(curve, v0, v1);
+    if (meridian_ring(curve, v0, v1, own, r)) {
+        r.grow(hair * (r.r.hi + std::max(std::abs(r.z.lo), std::abs(r.z.hi))));
+        return true;
+    }
     const int pieces = 2;
     for (int k = 0; k < pieces; k++) {
         gp_XYZ lo, hi;
@@ -227,29 +336,59 @@ bool axis_shift(const gp_Ax1 &a, const gp_Ax1 &b, double reach, double &shift)
     return true;
 }
 
+// The least distance from the axis of the points of a plane over its parameter rectangle: the
+// distance is convex over the plane, so it is least where the axis pierces the rectangle (0), or
+// else somewhere on the rectangle's sides.
+double plane_nearest(const Handle(Geom_Plane) & pl, const gp_Ax1 &axis, double u0, double u1,
+                     double v0, double v1)
+{
+    const gp_Ax3 &at = pl->Position();
+    gp_XYZ o = axis.Location().XYZ(), d = axis.Direction().XYZ(), n = at.Direction().XYZ();
+    double nd = n.Dot(d);
+    if (std::abs(nd) > 1e-12) {
+        gp_XYZ x = o + d * (n.Dot(at.Location().XYZ() - o) / nd) - at.Location().XYZ();
+        double u = x.Dot(at.XDirection().XYZ()), v = x.Dot(at.YDirection().XYZ());
+        if (u >= u0 && u <= u1 && v >= v0 && v <= v1) return 0;
+    }
+    const gp_XYZ c[4] = {pl->Value(u0, v0).XYZ() - o, pl->Value(u1, v0).XYZ() - o,
+                         pl->Value(u1, v1).XYZ() - o, pl->Value(u0, v1).XYZ() - o};
+    double least = HUGE_VAL;
+    for (int k = 0; k < 4; k++)
+        least = std::min(least, nearest_along(c[k], c[(k + 1) % 4] - c[k], d, true));
+    return least;
+}
+
+// The ring about an axis (its origin where the axis comes nearest the centre) of a whole sphere
+// that turns about another axis: its points lie at its radius from its centre.
+Ring sphere_ring(const Handle(Geom_SphericalSurface) & c, const gp_Ax1 &axis)
+{
+    Ring r;
+    gp_XYZ oc = c->Location().XYZ() - axis.Location().XYZ(), d = axis.Direction().XYZ();
+    double zc = oc.Dot(d), off = (oc - d * zc).Modulus(), R = c->Radius();
+    r.r.add(0), r.r.add(off + R);
+    r.z.add(zc - R), r.z.add(zc + R);
+    double far = oc.Modulus();
+    r.d.add(std::max(0.0, std::max(R - far, far - R))), r.d.add(far + R);
+    return r;
+}
+
 // The ring about axis of a face's surface over parameters v in [v0, v1] (and, for a plane, u in
-// [u0, u1]); false when the surface turns about another axis or its kind has no such bound.
+// [u0, u1]); false when the surface turns about another axis or its kind has no such bound (a
+// sphere about another axis is bounded whole).
 bool surface_ring(const Handle(Geom_Surface) & s, const gp_Ax1 &axis, double u0, double u1,
                   double v0, double v1, Ring &out)
 {
     if (Handle(Geom_Plane) pl = Handle(Geom_Plane)::DownCast(s)) {
         // z is linear and r convex over the plane: z's extremes and r's largest over the
-        // parameter box are at its corners. r is at least the distance from a plane through the
-        // axis (none when the axis stands across the plane).
-        gp_XYZ n = pl->Position().Direction().XYZ(), d = axis.Direction().XYZ();
-        gp_XYZ across = n - d * n.Dot(d);
-        double lean = across.Modulus();
-        Span side;
+        // parameter box are at its corners.
+        gp_XYZ d = axis.Direction().XYZ();
         for (double u : {u0, u1})
             for (double v : {v0, v1}) {
                 gp_XYZ op = s->Value(u, v).XYZ() - axis.Location().XYZ();
                 out.z.add(op.Dot(d));
                 out.r.add((op - d * op.Dot(d)).Modulus());
-                if (lean > 1e-12) side.add(op.Dot(across) / lean);
             }
-        out.r.lo = lean > 1e-12 && side.lo > 0   ? side.lo
-                   : lean > 1e-12 && side.hi < 0 ? -side.hi
-                                                 : 0;
+        out.r.lo = plane_nearest(pl, axis, u0, u1, v0, v1);
         add_origin_distance(out);
         return true;
     }
@@ -262,16 +401,25 @@ bool surface_ring(const Handle(Geom_Surface) & s, const gp_Ax1 &axis, double u0,
     } else if (Handle(Geom_ConicalSurface) c = Handle(Geom_ConicalSurface)::DownCast(s)) {
         Span v;
         v.add(v0), v.add(v1);
-        r.r = absolute(scaled(v, std::sin(c->SemiAngle()), c->RefRadius()));
-        r.z = scaled(v, std::cos(c->SemiAngle()));
+        double sa = std::sin(c->SemiAngle()), ca = std::cos(c->SemiAngle()), R = c->RefRadius();
+        r.r = absolute(scaled(v, sa, R));
+        r.z = scaled(v, ca);
+        // A cone's (r, z) is the segment itself while r keeps its sign.
+        if (R + v0 * sa >= 0 && R + v1 * sa >= 0) {
+            r.band = true;
+            r.p[0] = R + v0 * sa, r.p[1] = v0 * ca, r.q[0] = R + v1 * sa, r.q[1] = v1 * ca;
+        }
     } else if (Handle(Geom_SphericalSurface) c = Handle(Geom_SphericalSurface)::DownCast(s)) {
         r.r = absolute(scaled(cos_span(v0, v1), c->Radius()));
         r.z = scaled(cos_span(v0 - M_PI / 2, v1 - M_PI / 2), c->Radius());
         double off = axis.Location().Distance(c->Location());
         r.d.add(c->Radius() - off), r.d.add(c->Radius() + off);
+        if (v0 >= -M_PI / 2 && v1 <= M_PI / 2) arc_band(0, 0, c->Radius(), v0, v1, r);
     } else if (Handle(Geom_ToroidalSurface) c = Handle(Geom_ToroidalSurface)::DownCast(s)) {
         r.r = absolute(scaled(cos_span(v0, v1), c->MinorRadius(), c->MajorRadius()));
         r.z = scaled(cos_span(v0 - M_PI / 2, v1 - M_PI / 2), c->MinorRadius());
+        if (c->MajorRadius() >= c->MinorRadius())
+            arc_band(c->MajorRadius(), 0, c->MinorRadius(), v0, v1, r);
     } else if (Handle(Geom_SurfaceOfRevolution) rv =
                    Handle(Geom_SurfaceOfRevolution)::DownCast(s)) {
         if (!profile_ring(rv, own, v0, v1, r)) return false;
@@ -279,74 +427,323 @@ bool surface_ring(const Handle(Geom_Surface) & s, const gp_Ax1 &axis, double u0,
         return false;
     }
     double reach = std::max(std::abs(r.z.lo), std::abs(r.z.hi)) + r.r.hi, shift = 0;
-    if (!axis_shift(axis, own, reach, shift)) return false;
+    if (!axis_shift(axis, own, reach, shift)) {
+        Handle(Geom_SphericalSurface) c = Handle(Geom_SphericalSurface)::DownCast(s);
+        if (c.IsNull()) return false;
+        out = sphere_ring(c, axis);
+        return true;
+    }
     double along = gp_Vec(axis.Location(), own.Location()).Dot(gp_Vec(axis.Direction()));
-    out.z = scaled(r.z, axis.Direction().Dot(own.Direction()) > 0 ? 1 : -1, along);
+    const double sign = axis.Direction().Dot(own.Direction()) > 0 ? 1 : -1;
+    out.z = scaled(r.z, sign, along);
     out.r = r.r;
     out.d = r.d;
+    out.band = r.band, out.w = r.w;
+    out.p[0] = r.p[0], out.p[1] = sign * r.p[1] + along;
+    out.q[0] = r.q[0], out.q[1] = sign * r.q[1] + along;
     out.grow(2 * shift);
     add_origin_distance(out);
-    return true;
-}
-
-// The rings about axis of an edge's curve over [t0, t1], each grown by g: a circle about the
-// axis exactly, any other curve from safe boxes of pieces of it.
-bool curve_rings(const Handle(Geom_Curve) & curve, double t0, double t1, const gp_Ax1 &axis,
-                 double g, std::vector<Ring> &out)
-{
-    Handle(Geom_Curve) c = curve;
-    while (Handle(Geom_TrimmedCurve) tc = Handle(Geom_TrimmedCurve)::DownCast(c))
-        c = tc->BasisCurve();
-    Handle(Geom_Circle) ci = Handle(Geom_Circle)::DownCast(c);
-    double shift = 0;
-    if (!ci.IsNull() && axis_shift(axis, ci->Axis(), ci->Radius(), shift)) {
-        Ring r;
-        r.r.add(ci->Radius());
-        r.z.add(gp_Vec(axis.Location(), ci->Location()).Dot(gp_Vec(axis.Direction())));
-        r.grow(2 * shift);
-        add_origin_distance(r);
-        r.grow(g);
-        out.push_back(r);
-        return true;
-    }
-    if (Handle(Geom_Line) li = Handle(Geom_Line)::DownCast(c)) {
-        out.push_back(segment_ring(axis, li->Value(t0).XYZ(), li->Value(t1).XYZ()));
-        out.back().grow(g);
-        return true;
-    }
-    const int pieces = 16;
-    for (int k = 0; k < pieces; k++) {
-        gp_XYZ lo, hi;
-        if (!curve_safe_box(curve, t0 + (t1 - t0) * k / pieces, t0 + (t1 - t0) * (k + 1) / pieces,
-                            lo, hi))
-            return false;
-        Ring r = box_ring(axis, lo, hi);
-        // A circle's points lie within its radius of its centre (a meridian of a sphere about the
-        // origin: at the radius from it).
-        if (!ci.IsNull()) {
-            double off = axis.Location().Distance(ci->Location());
-            r.d.lo = std::max(r.d.lo, std::abs(off - ci->Radius()));
-            r.d.hi = std::min(r.d.hi, off + ci->Radius());
-        }
-        r.grow(g);
-        out.push_back(r);
-    }
     return true;
 }
 
 // Every hair a bound reaches beyond its geometry, against rounding.
 constexpr double HAIR = 1e-9;
 
-// The rings about axis of the face's surface over its parameter box (in a few pieces along v),
-// grown by its tolerance; false when the surface has no ring about the axis.
-bool surface_rings(const TopoDS_Face &F, const gp_Ax1 &axis, std::vector<Ring> &out)
+// A piece of a face about the axis: its surface over a parameter box, its edge's curve over a
+// range, or a vertex; the ring that holds its points, grown by its tolerance.
+struct Bit {
+    Ring ring;
+    Handle(Geom_Surface) surf;
+    Handle(Geom_Curve) curve;
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0; // surface: parameter box; curve: range u0..u1
+    double tol = 0;
+    double floor = 0; // a surface bit: the least distance from the axis of any point of the face
+    bool can_split = false;
+    int halves = -1; // where its two halves stand among the face's bits once split (-2: none)
+};
+
+// A face's bits: first the pieces of its surface, then the halves of those split, then (from
+// edges to roots) the pieces of its edges and vertices, then the halves of those split.
+struct FaceBits {
+    std::vector<Bit> bits;
+    size_t surface = 0, edges = 0, roots = 0;
+};
+
+// The ring of a surface bit over its parameter box; false when it has none.
+bool surface_bit_ring(Bit &b, const gp_Ax1 &axis)
 {
-    Handle(Geom_Surface) s = BRep_Tool::Surface(F);
+    b.ring = Ring();
+    if (!surface_ring(b.surf, axis, b.u0, b.u1, b.v0, b.v1, b.ring)) return false;
+    const Ring &r = b.ring;
+    b.ring.grow(HAIR + 1e-12 * (std::abs(r.z.lo) + std::abs(r.z.hi) + r.r.hi) + b.tol);
+    b.ring.r.lo = std::max(b.ring.r.lo, b.floor - b.tol - HAIR);
+    return true;
+}
+
+// The ring of a curve bit over its range: a circle about the axis exactly, a line segment
+// exactly (but for its bend in r), any other curve from a safe box; false when it has none.
+bool curve_bit_ring(Bit &b, const gp_Ax1 &axis)
+{
+    Handle(Geom_Curve) c = b.curve;
+    while (Handle(Geom_TrimmedCurve) tc = Handle(Geom_TrimmedCurve)::DownCast(c))
+        c = tc->BasisCurve();
+    Handle(Geom_Circle) ci = Handle(Geom_Circle)::DownCast(c);
+    double shift = 0;
+    b.ring = Ring();
+    b.can_split = true;
+    if (!ci.IsNull() && axis_shift(axis, ci->Axis(), ci->Radius(), shift)) {
+        b.ring.r.add(ci->Radius());
+        b.ring.z.add(gp_Vec(axis.Location(), ci->Location()).Dot(gp_Vec(axis.Direction())));
+        b.ring.grow(2 * shift);
+        add_origin_distance(b.ring);
+        b.can_split = false;
+    } else if (Handle(Geom_Line) li = Handle(Geom_Line)::DownCast(c)) {
+        b.ring = segment_ring(axis, li->Value(b.u0).XYZ(), li->Value(b.u1).XYZ());
+    } else if (meridian_ring(b.curve, b.u0, b.u1, axis, b.ring)) {
+        add_origin_distance(b.ring);
+    } else {
+        gp_XYZ lo, hi;
+        if (!curve_safe_box(b.curve, b.u0, b.u1, lo, hi)) return false;
+        b.ring = box_ring(axis, lo, hi);
+        // A circle's points lie within its radius of its centre (a meridian of a sphere about the
+        // origin: at the radius from it).
+        if (!ci.IsNull()) {
+            double off = axis.Location().Distance(ci->Location());
+            b.ring.d.lo = std::max(b.ring.d.lo, std::abs(off - ci->Radius()));
+            b.ring.d.hi = std::min(b.ring.d.hi, off + ci->Radius());
+        }
+    }
+    b.ring.grow(HAIR + b.tol);
+    return true;
+}
+
+// The face's edges (a circle about the axis whole, a line whole, other curves in 16 pieces) and
+// vertices, bounded about the axis; false when some edge has no ring.
+bool boundary_bits(const TopoDS_Face &F, const gp_Ax1 &axis, FaceBits &out)
+{
+    out.edges = out.bits.size();
+    TopTools_IndexedMapOfShape edges, vertices;
+    TopExp::MapShapes(F, TopAbs_EDGE, edges);
+    TopExp::MapShapes(F, TopAbs_VERTEX, vertices);
+    for (int i = 1; i <= edges.Extent(); i++) {
+        const TopoDS_Edge &E = TopoDS::Edge(edges(i));
+        if (BRep_Tool::Degenerated(E)) continue;
+        double f, l;
+        Handle(Geom_Curve) c = BRep_Tool::Curve(E, f, l);
+        if (c.IsNull()) return false;
+        Bit b;
+        b.curve = c;
+        b.u0 = f, b.u1 = l, b.tol = BRep_Tool::Tolerance(E);
+        if (!curve_bit_ring(b, axis)) return false;
+        const int pieces = b.can_split && Handle(Geom_Line)::DownCast(c).IsNull() ? 16 : 1;
+        for (int k = 0; k < pieces && pieces > 1; k++) {
+            Bit p = b;
+            p.u0 = f + (l - f) * k / pieces, p.u1 = f + (l - f) * (k + 1) / pieces;
+            if (!curve_bit_ring(p, axis)) return false;
+            out.bits.push_back(p);
+        }
+        if (pieces == 1) out.bits.push_back(b);
+    }
+    for (int i = 1; i <= vertices.Extent(); i++) {
+        gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(vertices(i)));
+        Bit b;
+        b.ring.z.add(gp_Vec(axis.Location(), p).Dot(gp_Vec(axis.Direction())));
+        b.ring.r.add(gp_Lin(axis).Distance(p));
+        b.ring.d.add(axis.Location().Distance(p));
+        b.ring.grow(HAIR + BRep_Tool::Tolerance(TopoDS::Vertex(vertices(i))));
+        out.bits.push_back(b);
+    }
+    out.roots = out.bits.size();
+    return true;
+}
+
+// Where the axis pierces a plane, in its parameters; false when it runs along the plane.
+bool pierce_point(const Handle(Geom_Plane) & pl, const gp_Ax1 &axis, gp_Pnt2d &uv)
+{
+    const gp_Ax3 &at = pl->Position();
+    gp_XYZ o = axis.Location().XYZ(), d = axis.Direction().XYZ(), n = at.Direction().XYZ();
+    double nd = n.Dot(d);
+    if (!(std::abs(nd) > 1e-9)) return false;
+    gp_XYZ x = o + d * (n.Dot(at.Location().XYZ() - o) / nd) - at.Location().XYZ();
+    uv.SetCoord(x.Dot(at.XDirection().XYZ()), x.Dot(at.YDirection().XYZ()));
+    return true;
+}
+
+// The least distance from the axis of the points of a planar face, should the axis pierce the
+// plane outside the face (through a hole, or beside it; pierced_outside tells): the distance is
+// convex over the plane and least where the axis pierces it, so from any point of the face it
+// falls towards the boundary on the way there, and the boundary's least is the face's. 0 when
+// the axis runs along the plane or pierces it beyond the face's parameter box (where the plane's
+// own bound is exact already), or the boundary has no ring.
+double plane_floor(const TopoDS_Face &F, const Handle(Geom_Plane) & pl, const gp_Ax1 &axis,
+                   double u0, double u1, double v0, double v1)
+{
+    gp_Pnt2d uv;
+    if (!pierce_point(pl, axis, uv) || !(plane_nearest(pl, axis, u0, u1, v0, v1) == 0)) return 0;
+    FaceBits rim;
+    if (!boundary_bits(F, axis, rim)) return 0;
+    double least = HUGE_VAL;
+    for (const Bit &b : rim.bits) least = std::min(least, b.ring.r.lo);
+    return std::max(0.0, least);
+}
+
+// Whether the axis pierces a planar face's plane outside the face (a point classified).
+bool pierced_outside(const TopoDS_Face &F, const gp_Ax1 &axis)
+{
+    Handle(Geom_Plane) pl = Handle(Geom_Plane)::DownCast(basis_of(BRep_Tool::Surface(F)));
+    gp_Pnt2d uv;
+    return !pl.IsNull() && pierce_point(pl, axis, uv) &&
+           BRepTopAdaptor_FClass2d(F, Precision::Confusion()).Perform(uv) == TopAbs_OUT;
+}
+
+// A face's surface (the one its surface is a trimmed form of) and its parameter box, grown as
+// far beyond the boundary as the face classifier accepts points.
+struct Sheet {
+    TopoDS_Face face;
+    Handle(Geom_Surface) surf;
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    bool plane = false;
+};
+
+// The face's surface and parameter box; false when some edge has no curve on it.
+bool sheet_of(const TopoDS_Face &F, Sheet &out)
+{
+    out.face = F;
+    out.surf = BRep_Tool::Surface(F);
+    if (out.surf.IsNull()) return false;
+    out.surf = basis_of(out.surf);
+    out.plane = !Handle(Geom_Plane)::DownCast(out.surf).IsNull();
+    return face_parameter_box(F, out.u0, out.u1, out.v0, out.v1);
+}
+
+// The face's surface over its parameter box in a few pieces along v, bounded about the axis (a
+// plane's r at least floor); false when the surface has no ring about it.
+bool surface_bits(const Sheet &sh, const gp_Ax1 &axis, double floor, FaceBits &out)
+{
     gp_Ax1 own;
-    if (s.IsNull()) return false;
-    s = basis_of(s);
-    const bool plane = !Handle(Geom_Plane)::DownCast(s).IsNull();
-    if (!plane && !turning_axis(s, own)) return false;
+    if (!sh.plane && !turning_axis(sh.surf, own)) return false;
+    const Handle(Geom_Surface) &s = sh.surf;
+    const double u0 = sh.u0, u1 = sh.u1, v0 = sh.v0, v1 = sh.v1;
+    const bool plane = sh.plane;
+    const TopoDS_Face &F = sh.face;
+    out.bits.clear();
+    // A cylinder's ring over a piece is exact: its halves would not be nearer the truth.
+    const bool exact = !Handle(Geom_CylindricalSurface)::DownCast(s).IsNull();
+    const int pieces = plane ? 1 : !Handle(Geom_SurfaceOfRevolution)::DownCast(s).IsNull() ? 16 : 4;
+    for (int k = 0; k < pieces; k++) {
+        Bit b;
+        b.surf = s;
+        b.u0 = u0, b.u1 = u1, b.v0 = v0 + (v1 - v0) * k / pieces,
+        b.v1 = v0 + (v1 - v0) * (k + 1) / pieces;
+        b.tol = BRep_Tool::Tolerance(F);
+        b.floor = floor;
+        if (!surface_bit_ring(b, axis)) return false;
+        b.can_split = !exact;
+        out.bits.push_back(b);
+    }
+    out.surface = out.bits.size();
+    return true;
+}
+
+// Where the two halves of bit i stand among the face's bits (split once: a surface across the
+// longer side of its parameter box, a plane's in either direction, a curve's range in two); -1
+// when it cannot be split.
+int halves_of(FaceBits &fb, int i, const gp_Ax1 &axis)
+{
+    if (fb.bits[i].halves != -1) return fb.bits[i].halves;
+    Bit x = fb.bits[i], y = fb.bits[i];
+    bool ok;
+    if (!x.surf.IsNull()) {
+        bool along_u = !Handle(Geom_Plane)::DownCast(x.surf).IsNull() && x.u1 - x.u0 > x.v1 - x.v0;
+        if (along_u)
+            x.u1 = y.u0 = (x.u0 + x.u1) / 2;
+        else
+            x.v1 = y.v0 = (x.v0 + x.v1) / 2;
+        ok = surface_bit_ring(x, axis) && surface_bit_ring(y, axis);
+    } else {
+        x.u1 = y.u0 = (x.u0 + x.u1) / 2;
+        ok = curve_bit_ring(x, axis) && curve_bit_ring(y, axis);
+    }
+    if (!ok) return fb.bits[i].halves = -2, -1;
+    x.halves = y.halves = -1;
+    int at = int(fb.bits.size());
+    fb.bits.push_back(std::move(x));
+    fb.bits.push_back(std::move(y));
+    fb.bits[i].halves = at;
+    return at;
+}
+
+// How wide a ring is across and along the axis.
+double ring_size(const Ring &r) { return (r.r.hi - r.r.lo) + (r.z.hi - r.z.lo); }
+
+// Whether every bit of a's range [a0, a1) lies farther than gap from every bit of b's range
+// [b0, b1), the wider of two bits that do not being split until they do or splits run out.
+bool bits_apart(FaceBits &a, FaceBits &b, size_t a0, size_t a1, size_t b0, size_t b1,
+                const gp_Ax1 &axis, double gap, int &splits, int &looks)
+{
+    std::vector<std::pair<int, int>> todo;
+    for (size_t i = a0; i < a1; i++)
+        for (size_t j = b0; j < b1; j++) todo.push_back({int(i), int(j)});
+    while (!todo.empty()) {
+        auto [i, j] = todo.back();
+        todo.pop_back();
+        const Bit &x = a.bits[i], &y = b.bits[j];
+        if (ring_distance(x.ring, y.ring) > gap) continue;
+        bool split_x = x.can_split && (!y.can_split || ring_size(x.ring) >= ring_size(y.ring));
+        if (!split_x && !y.can_split) return false;
+        // A piece split before costs only the look at its halves.
+        const Bit &cut = split_x ? x : y;
+        if ((cut.halves == -1 && --splits < 0) || --looks < 0) return false;
+        int h = split_x ? halves_of(a, i, axis) : halves_of(b, j, axis);
+        if (h < 0) return false;
+        for (int k : {h, h + 1})
+            todo.push_back(split_x ? std::make_pair(k, j) : std::make_pair(i, k));
+    }
+    return true;
+}
+
+// How many pieces the bound may split, and how many pairs of pieces it may look at, to show one
+// pair apart about one axis.
+constexpr int AXIAL_SPLITS = 64, AXIAL_LOOKS = 4000;
+
+// The least distance from the axis of a planar face's points, should the axis pierce its plane
+// outside the face; 0 for other faces.
+double floor_of(const Sheet &sh, const gp_Ax1 &axis)
+{
+    if (!sh.plane) return 0;
+    return plane_floor(sh.face, Handle(Geom_Plane)::DownCast(sh.surf), axis, sh.u0, sh.u1, sh.v0,
+                       sh.v1);
+}
+
+// Whether the faces stand apart by more than gap about the axis: their surfaces first (most pairs
+// that cannot be shown apart show it there, cheaply), then their boundaries. A plane is floored
+// by its boundary only when the surfaces do not stand apart without, and the floor is confirmed
+// (a point classified against the face) only when the surfaces then stand apart.
+bool apart_about(const Sheet &A, const Sheet &B, const gp_Ax1 &axis, double gap)
+{
+    FaceBits a, b;
+    int splits = AXIAL_SPLITS, looks = AXIAL_LOOKS;
+    if (!surface_bits(A, axis, 0, a) || !surface_bits(B, axis, 0, b)) return false;
+    if (!bits_apart(a, b, 0, a.surface, 0, b.surface, axis, gap, splits, looks)) {
+        const double fa = floor_of(A, axis), fb = floor_of(B, axis);
+        splits = AXIAL_SPLITS, looks = AXIAL_LOOKS;
+        if (!(fa > 0 || fb > 0) || !surface_bits(A, axis, fa, a) || !surface_bits(B, axis, fb, b) ||
+            !bits_apart(a, b, 0, a.surface, 0, b.surface, axis, gap, splits, looks))
+            return false;
+        if ((fa > 0 && !pierced_outside(A.face, axis)) ||
+            (fb > 0 && !pierced_outside(B.face, axis)))
+            return false;
+    }
+    return boundary_bits(A.face, axis, a) && boundary_bits(B.face, axis, b) &&
+           bits_apart(a, b, 0, a.surface, b.edges, b.roots, axis, gap, splits, looks) &&
+           bits_apart(a, b, a.edges, a.roots, 0, b.surface, axis, gap, splits, looks) &&
+           bits_apart(a, b, a.edges, a.roots, b.edges, b.roots, axis, gap, splits, looks);
+}
+
+} // namespace
+
+bool face_parameter_box(const TopoDS_Face &F, double &u0, double &u1, double &v0, double &v1)
+{
     Bnd_Box2d uv;
     for (TopExp_Explorer ex(F, TopAbs_EDGE); ex.More(); ex.Next())
         for (TopAbs_Orientation o : {TopAbs_FORWARD, TopAbs_REVERSED}) {
@@ -357,76 +754,34 @@ bool surface_rings(const TopoDS_Face &F, const gp_Ax1 &axis, std::vector<Ring> &
             BndLib_Add2dCurve::Add(pc, f, l, 0.0, uv);
         }
     if (uv.IsVoid()) return false;
-    double u0, v0, u1, v1;
     uv.Get(u0, v0, u1, v1);
-    // As far beyond the boundary as the face classifier accepts points.
     double du = 1e-7 * (u1 - u0) + Precision::PConfusion(),
            dv = 1e-7 * (v1 - v0) + Precision::PConfusion();
     u0 -= du, u1 += du, v0 -= dv, v1 += dv;
-    const int pieces = plane ? 1 : !Handle(Geom_SurfaceOfRevolution)::DownCast(s).IsNull() ? 16 : 4;
-    for (int k = 0; k < pieces; k++) {
-        Ring r;
-        if (!surface_ring(s, axis, u0, u1, v0 + (v1 - v0) * k / pieces,
-                          v0 + (v1 - v0) * (k + 1) / pieces, r))
-            return false;
-        r.grow(HAIR + 1e-12 * (std::abs(r.z.lo) + std::abs(r.z.hi) + r.r.hi) +
-               BRep_Tool::Tolerance(F));
-        out.push_back(r);
-    }
     return true;
 }
-
-// The rings about axis of the face's edges and vertices, each grown by its tolerance; false when
-// some edge has none.
-bool boundary_rings(const TopoDS_Face &F, const gp_Ax1 &axis, std::vector<Ring> &out)
-{
-    TopTools_IndexedMapOfShape edges, vertices;
-    TopExp::MapShapes(F, TopAbs_EDGE, edges);
-    TopExp::MapShapes(F, TopAbs_VERTEX, vertices);
-    for (int i = 1; i <= edges.Extent(); i++) {
-        const TopoDS_Edge &E = TopoDS::Edge(edges(i));
-        if (BRep_Tool::Degenerated(E)) continue;
-        double f, l;
-        Handle(Geom_Curve) c = BRep_Tool::Curve(E, f, l);
-        if (c.IsNull() || !curve_rings(c, f, l, axis, HAIR + BRep_Tool::Tolerance(E), out))
-            return false;
-    }
-    for (int i = 1; i <= vertices.Extent(); i++) {
-        gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(vertices(i)));
-        Ring r;
-        r.z.add(gp_Vec(axis.Location(), p).Dot(gp_Vec(axis.Direction())));
-        r.r.add(gp_Lin(axis).Distance(p));
-        r.d.add(axis.Location().Distance(p));
-        r.grow(HAIR + BRep_Tool::Tolerance(TopoDS::Vertex(vertices(i))));
-        out.push_back(r);
-    }
-    return true;
-}
-
-// Whether every ring of one list lies farther than gap from every ring of the other.
-bool rings_apart(const std::vector<Ring> &a, const std::vector<Ring> &b, double gap)
-{
-    for (const Ring &x : a)
-        for (const Ring &y : b)
-            if (!(ring_distance(x, y) > gap)) return false;
-    return true;
-}
-
-} // namespace
 
 bool faces_apart_about_axis(const TopoDS_Face &A, const TopoDS_Face &B, double gap)
 {
+    Sheet sa, sb;
+    bool known = false;
     for (const TopoDS_Face *F : {&A, &B}) {
         Handle(Geom_Surface) s = BRep_Tool::Surface(*F);
         gp_Ax1 axis;
         if (s.IsNull() || !turning_axis(basis_of(s), axis)) continue;
-        // The surfaces first: most pairs that cannot be shown apart show it there, cheaply.
-        std::vector<Ring> sa, sb, ba, bb;
-        if (!surface_rings(A, axis, sa) || !surface_rings(B, axis, sb) || !rings_apart(sa, sb, gap))
-            continue;
-        if (boundary_rings(A, axis, ba) && boundary_rings(B, axis, bb) &&
-            rings_apart(sa, bb, gap) && rings_apart(ba, sb, gap) && rings_apart(ba, bb, gap))
-            return true;
+        // About an axis near a sphere's centre, its points lie nearly at its radius from the
+        // point of the axis nearest the centre: that point is taken as the axis origin.
+        const TopoDS_Face &other = F == &A ? B : A;
+        Handle(Geom_Surface) t = BRep_Tool::Surface(other);
+        if (Handle(Geom_SphericalSurface) sp =
+                Handle(Geom_SphericalSurface)::DownCast(t.IsNull() ? t : basis_of(t))) {
+            gp_Vec oc(axis.Location(), sp->Location());
+            axis.SetLocation(axis.Location().Translated(gp_Vec(axis.Direction()) *
+                                                        oc.Dot(gp_Vec(axis.Direction()))));
+        }
+        if (!known && !(sheet_of(A, sa) && sheet_of(B, sb))) return false;
+        known = true;
+        if (apart_about(sa, sb, axis, gap)) return true;
     }
     return false;
 }

@@ -465,19 +465,14 @@ std::vector<FacePair> boxed_pairs(const Parts& p, const std::vector<Boxed>& boxe
 constexpr int QUICK_SPLITS = 700, FULL_SPLITS = 4000, CLASSIFY_COST = 4;
 
 // The pairs that safe bounds do not soon show apart, left to the triangulations. A pair whose
-// faces are both taken for triangulation by other pairs already is not split for. The faces of
-// a pair that the split boxes give up on are taken for triangulation even when the distances
-// from an axis then show the pair apart (the pair is not left open): which pairs are split for
-// does not depend on that test.
+// faces are both taken for triangulation by other pairs already is not split for.
 std::vector<FacePair> open_pairs(const std::vector<FacePair>& all, const std::vector<TopoDS_Face>& shapes) {
   std::vector<bool> meshing(shapes.size(), false);
   std::vector<FacePair> open;
   for (const FacePair& fp : all) {
-    if (!(meshing[fp.a] && meshing[fp.b]) &&
-        faces_apart(shapes[fp.a], shapes[fp.b], fp.gap, QUICK_SPLITS, CLASSIFY_COST))
-      continue;
+    bool split = !(meshing[fp.a] && meshing[fp.b]);
+    if (faces_soon_apart(shapes[fp.a], shapes[fp.b], fp.gap, split, QUICK_SPLITS, CLASSIFY_COST)) continue;
     meshing[fp.a] = meshing[fp.b] = true;
-    if (faces_apart_about_axis(shapes[fp.a], shapes[fp.b], fp.gap)) continue;
     open.push_back(fp);
   }
   return open;

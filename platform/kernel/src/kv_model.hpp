@@ -289,6 +289,22 @@ bool faces_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap, int spl
 bool faces_apart_about_axis(const TopoDS_Face &a, const TopoDS_Face &b, double gap);
 // A safe box (lo, hi) of a curve over [t0, t1]; false when the curve's kind has none.
 bool curve_safe_box(const Handle(Geom_Curve) & c, double t0, double t1, gp_XYZ &lo, gp_XYZ &hi);
+// True when safe bounds soon show the faces farther apart than gap: their distances from an
+// axis and their heights above a plane (the bounds that tell walls side by side apart at once),
+// then, with split, the split boxes refined at most splits times.
+bool faces_soon_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap, bool split,
+                      int splits, int classify_cost);
+// How many pieces the split boxes have split so far (a running count).
+long &splits_spent();
+// A safe box (lo, hi) of a surface over a parameter box; false when the surface's kind has none.
+bool surface_safe_box(const Handle(Geom_Surface) & s, double u0, double u1, double v0, double v1,
+                      gp_XYZ &lo, gp_XYZ &hi);
+// The box of a face's parameter-space boundary, grown as far beyond it as the face classifier
+// accepts points; false when some edge has no curve on the face.
+bool face_parameter_box(const TopoDS_Face &F, double &u0, double &u1, double &v0, double &v1);
+// True when one face is a plane and the other lies wholly on one side of it, farther than gap;
+// false when that cannot be shown.
+bool faces_apart_across_plane(const TopoDS_Face &a, const TopoDS_Face &b, double gap);
 // Clamps [v0, v1] to a bounded curve's range where it overshoots an end by rounding only; the
 // relative growth that covers the overshoot (1e-6), else 0.
 double clamp_to_curve_ends(const Handle(Geom_Curve) & curve, double &v0, double &v1);

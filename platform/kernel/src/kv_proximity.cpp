@@ -724,6 +724,30 @@ bool curve_safe_box(const Handle(Geom_Curve) & c, double t0, double t1, gp_XYZ &
     return true;
 }
 
+long &splits_spent()
+{
+    static long spent = 0;
+    return spent;
+}
+
+bool faces_soon_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap, bool split,
+                      int splits, int classify_cost)
+{
+    return faces_apart_about_axis(a, b, gap) || faces_apart_across_plane(a, b, gap) ||
+           (split && faces_apart(a, b, gap, splits, classify_cost));
+}
+
+bool surface_safe_box(const Handle(Geom_Surface) & s, double u0, double u1, double v0, double v1,
+                      gp_XYZ &lo, gp_XYZ &hi)
+{
+    Box b;
+    bool splittable;
+    if (!surface_box(s, u0, u1, v0, v1, b, splittable) || b.empty) return false;
+    lo.SetCoord(b.lo[0], b.lo[1], b.lo[2]);
+    hi.SetCoord(b.hi[0], b.hi[1], b.hi[2]);
+    return true;
+}
+
 bool faces_apart(const TopoDS_Face &A, const TopoDS_Face &B, double gap, int splits,
                  int classify_cost)
 {
@@ -740,6 +764,7 @@ bool faces_apart(const TopoDS_Face &A, const TopoDS_Face &B, double gap, int spl
         todo.pop_back();
         if (box_distance(fa.pieces[i].box, fb.pieces[j].box) > gap) continue;
         if (outside(fa, i) || outside(fb, j)) continue;
+        splits_spent()++;
         if (++spent + classify_cost * (fa.classified + fb.classified - classified) > splits)
             return false;
         // The larger piece that can still be split goes in two.
