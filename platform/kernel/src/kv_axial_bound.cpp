@@ -111,14 +111,14 @@ double span_distance(const Span &a, const Span &b)
     return std::max({0.0, a.lo - b.hi, b.lo - a.hi});
 }
 
-// How far apart two rings are at the least (0 when they overlap): the points of one lie that far
-// from the points of the other.
-double ring_distance(const Ring &a, const Ring &b)
+// Whether two rings lie farther apart than gap, so that the points of one lie that far from the
+// points of the other: by their boxes in (r, z), their distances from the origin, or their bands
+// (the dearest, looked at last).
+bool rings_apart(const Ring &a, const Ring &b, double gap)
 {
-    double rz =
-        std::max(std::hypot(span_distance(a.r, b.r), span_distance(a.z, b.z)), band_distance(a, b));
-    if (!(a.d.lo <= a.d.hi && b.d.lo <= b.d.hi)) return rz;
-    return std::max(rz, span_distance(a.d, b.d));
+    if (std::hypot(span_distance(a.r, b.r), span_distance(a.z, b.z)) > gap) return true;
+    if (a.d.lo <= a.d.hi && b.d.lo <= b.d.hi && span_distance(a.d, b.d) > gap) return true;
+    return (a.band || b.band) && band_distance(a, b) > gap;
 }
 
 // The distances from the origin of the points within r and z, for a ring that has none of its own.
@@ -283,6 +283,32 @@ bool meridian_ring(const Handle(Geom_Curve) & curve, double t0, double t1, const
     for (const auto &x : sz) r.w = std::max(r.w, point_segment(x.data(), r.p, r.q));
     r.w += e;
     out = r;
+    return true;
+}
+
+// Whether a B-curve's poles lie on one side of the axis near a plane through it (within a
+// hundredth of their distance from the axis), so that its pieces are worth bounding by bands.
+bool near_meridian(const Handle(Geom_Curve) & curve, const gp_Ax1 &axis)
+{
+    Handle(Geom_Curve) c = curve;
+    while (Handle(Geom_TrimmedCurve) tc = Handle(Geom_TrimmedCurve)::DownCast(c))
+        c = tc->BasisCurve();
+    Handle(Geom_BSplineCurve) bs = Handle(Geom_BSplineCurve)::DownCast(c);
+    if (bs.IsNull()) return false;
+    const gp_XYZ o = axis.Location().XYZ(), d = axis.Direction().XYZ();
+    gp_XYZ side(0, 0, 0);
+    for (int i = 1; i <= bs->NbPoles(); i++) {
+        gp_XYZ p = bs->Pole(i).XYZ() - o, across = p - d * p.Dot(d);
+        if (across.Modulus() > side.Modulus()) side = across;
+    }
+    const double far = side.Modulus();
+    if (!(far > 1e-12)) return false;
+    side /= far;
+    const gp_XYZ off = d.Crossed(side);
+    for (int i = 1; i <= bs->NbPoles(); i++) {
+        gp_XYZ p = bs->Pole(i).XYZ() - o;
+        if (p.Dot(side) < 0 || std::abs(p.Dot(off)) > 0.01 * far) return false;
+    }
     return true;
 }
 
@@ -459,7 +485,8 @@ struct Bit {
     double tol = 0;
     double floor = 0; // a surface bit: the least distance from the axis of any point of the face
     bool can_split = false;
-    int halves = -1; // where its two halves stand among the face's bits once split (-2: none)
+    bool meridian = false; // a curve bit: its curve lies near a plane through the axis
+    int halves = -1;       // where its two halves stand among the face's bits once split (-2: none)
 };
 
 // A face's bits: first the pieces of its surface, then the halves of those split, then (from
@@ -499,7 +526,7 @@ bool curve_bit_ring(Bit &b, const gp_Ax1 &axis)
         b.can_split = false;
     } else if (Handle(Geom_Line) li = Handle(Geom_Line)::DownCast(c)) {
         b.ring = segment_ring(axis, li->Value(b.u0).XYZ(), li->Value(b.u1).XYZ());
-    } else if (meridian_ring(b.curve, b.u0, b.u1, axis, b.ring)) {
+    } else if (b.meridian && meridian_ring(b.curve, b.u0, b.u1, axis, b.ring)) {
         add_origin_distance(b.ring);
     } else {
         gp_XYZ lo, hi;
@@ -534,6 +561,7 @@ bool boundary_bits(const TopoDS_Face &F, const gp_Ax1 &axis, FaceBits &out)
         Bit b;
         b.curve = c;
         b.u0 = f, b.u1 = l, b.tol = BRep_Tool::Tolerance(E);
+        b.meridian = near_meridian(c, axis);
         if (!curve_bit_ring(b, axis)) return false;
         const int pieces = b.can_split && Handle(Geom_Line)::DownCast(c).IsNull() ? 16 : 1;
         for (int k = 0; k < pieces && pieces > 1; k++) {
@@ -688,7 +716,7 @@ bool bits_apart(FaceBits &a, FaceBits &b, size_t a0, size_t a1, size_t b0, size_
         auto [i, j] = todo.back();
         todo.pop_back();
         const Bit &x = a.bits[i], &y = b.bits[j];
-        if (ring_distance(x.ring, y.ring) > gap) continue;
+        if (rings_apart(x.ring, y.ring, gap)) continue;
         bool split_x = x.can_split && (!y.can_split || ring_size(x.ring) >= ring_size(y.ring));
         if (!split_x && !y.can_split) return false;
         // A piece split before costs only the look at its halves.
