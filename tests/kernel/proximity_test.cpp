@@ -45,7 +45,8 @@ bool faces_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap, int spl
 bool faces_apart_about_axis(const TopoDS_Face &a, const TopoDS_Face &b, double gap);
 bool faces_apart_across_plane(const TopoDS_Face &a, const TopoDS_Face &b, double gap);
 bool faces_soon_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap, bool split,
-                      int splits, int classify_cost);
+                      int splits, int classify_cost, bool &by_boxes);
+bool faces_share_axis(const TopoDS_Face &a, const TopoDS_Face &b);
 long &splits_spent();
 void forget_face_bounds();
 void near_face_pairs(const std::vector<TopoDS_Face> &faces, double gap,
@@ -642,29 +643,40 @@ TEST(FaceProximity, FacesOnOneSideOfAFlatFaceAreShownApartByTheirHeightsAboveIt)
         }
 }
 
-TEST(FaceProximity, PairsTheCheapBoundsShowApartAreNeverSplitFor)
+TEST(FaceProximity, WallsAboutOneAxisAreNeverSplitFor)
 {
-    // Walls side by side about an axis or beside a flat face are told apart before the split
-    // boxes spend anything on them; tube walls that lean apart, which no cheap bound tells, are
-    // split for up to the budget (and not at all when splitting is not asked for).
+    // Walls side by side about one axis are told apart by their distances from it before the
+    // split boxes spend anything on them; walls beside a flat face are split for first, and shown
+    // apart either way; tube walls that lean apart, which no cheap bound tells, are split for up
+    // to the budget (and not at all when splitting is not asked for).
     const double gap = 2e-7;
-    std::vector<std::pair<TopoDS_Face, TopoDS_Face>> cheap;
-    for (const AxialPair &p : axial_pairs(gp_Ax2())) cheap.push_back({p.a, p.b});
-    for (const SidePair &p : side_pairs(gp_Ax2())) cheap.push_back({p.a, p.b});
-    for (const auto &[a, b] : cheap) {
+    std::vector<std::pair<TopoDS_Face, TopoDS_Face>> all;
+    for (const AxialPair &p : axial_pairs(gp_Ax2())) all.push_back({p.a, p.b});
+    for (const SidePair &p : side_pairs(gp_Ax2())) all.push_back({p.a, p.b});
+    int about_axis = 0;
+    for (const auto &[a, b] : all) {
         long before = kv::splits_spent();
-        EXPECT_TRUE(kv::faces_soon_apart(a, b, gap, true, 700, 4));
-        EXPECT_EQ(kv::splits_spent(), before);
+        bool by_boxes = true;
+        EXPECT_TRUE(kv::faces_soon_apart(a, b, gap, true, 700, 4, by_boxes));
+        if (kv::faces_share_axis(a, b)) {
+            about_axis++;
+            EXPECT_EQ(kv::splits_spent(), before);
+            EXPECT_FALSE(by_boxes);
+        }
     }
+    EXPECT_EQ(about_axis, 6);
     TopoDS_Face outer = faces_of(BRepPrimAPI_MakeCylinder(1.01, 2.0).Shape())[0];
     gp_Trsf lean;
     lean.SetRotation(gp_Ax1(gp_Pnt(0, 0, 1), gp_Dir(1, 0, 0)), 0.02);
     TopoDS_Face inner =
         TopoDS::Face(faces_of(BRepPrimAPI_MakeCylinder(0.95, 2.0).Shape())[0].Moved(lean));
+    ASSERT_FALSE(kv::faces_share_axis(outer, inner));
     long before = kv::splits_spent();
-    EXPECT_FALSE(kv::faces_soon_apart(outer, inner, gap, false, 700, 4));
+    bool by_boxes = true;
+    EXPECT_FALSE(kv::faces_soon_apart(outer, inner, gap, false, 700, 4, by_boxes));
+    EXPECT_FALSE(by_boxes);
     EXPECT_EQ(kv::splits_spent(), before);
-    EXPECT_FALSE(kv::faces_soon_apart(outer, inner, gap, true, 700, 4));
+    EXPECT_FALSE(kv::faces_soon_apart(outer, inner, gap, true, 700, 4, by_boxes));
     EXPECT_GT(kv::splits_spent(), before);
     EXPECT_LE(kv::splits_spent(), before + 701);
     kv::forget_face_bounds();

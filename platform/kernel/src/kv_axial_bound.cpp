@@ -770,6 +770,18 @@ bool apart_about(const Sheet &A, const Sheet &B, const gp_Ax1 &axis, double gap)
 
 } // namespace
 
+bool faces_share_axis(const TopoDS_Face &A, const TopoDS_Face &B)
+{
+    Handle(Geom_Surface) sa = BRep_Tool::Surface(A), sb = BRep_Tool::Surface(B);
+    gp_Ax1 a, b;
+    if (sa.IsNull() || sb.IsNull() || !turning_axis(basis_of(sa), a) ||
+        !turning_axis(basis_of(sb), b))
+        return false;
+    double c = a.Direction().Dot(b.Direction());
+    return std::sqrt(std::max(0.0, 2 - 2 * std::abs(c))) <= 1e-6 &&
+           gp_Lin(a).Distance(b.Location()) <= 1e-6;
+}
+
 bool face_parameter_box(const TopoDS_Face &F, double &u0, double &u1, double &v0, double &v1)
 {
     Bnd_Box2d uv;

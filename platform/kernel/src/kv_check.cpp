@@ -465,15 +465,16 @@ std::vector<FacePair> boxed_pairs(const Parts& p, const std::vector<Boxed>& boxe
 constexpr int QUICK_SPLITS = 700, FULL_SPLITS = 4000, CLASSIFY_COST = 4;
 
 // The pairs that safe bounds do not soon show apart, left to the triangulations. A pair whose
-// faces are both taken for triangulation by other pairs already is not split for.
+// faces are both taken for triangulation by other pairs already is not split for; the faces of a
+// pair are taken unless the split boxes show it apart.
 std::vector<FacePair> open_pairs(const std::vector<FacePair>& all, const std::vector<TopoDS_Face>& shapes) {
   std::vector<bool> meshing(shapes.size(), false);
   std::vector<FacePair> open;
   for (const FacePair& fp : all) {
-    bool split = !(meshing[fp.a] && meshing[fp.b]);
-    if (faces_soon_apart(shapes[fp.a], shapes[fp.b], fp.gap, split, QUICK_SPLITS, CLASSIFY_COST)) continue;
-    meshing[fp.a] = meshing[fp.b] = true;
-    open.push_back(fp);
+    bool split = !(meshing[fp.a] && meshing[fp.b]), by_boxes = false;
+    bool apart = faces_soon_apart(shapes[fp.a], shapes[fp.b], fp.gap, split, QUICK_SPLITS, CLASSIFY_COST, by_boxes);
+    if (!by_boxes) meshing[fp.a] = meshing[fp.b] = true;
+    if (!apart) open.push_back(fp);
   }
   return open;
 }

@@ -289,16 +289,19 @@ bool faces_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap, int spl
 bool faces_apart_about_axis(const TopoDS_Face &a, const TopoDS_Face &b, double gap);
 // A safe box (lo, hi) of a curve over [t0, t1]; false when the curve's kind has none.
 bool curve_safe_box(const Handle(Geom_Curve) & c, double t0, double t1, gp_XYZ &lo, gp_XYZ &hi);
-// True when safe bounds soon show the faces farther apart than gap: their distances from an
-// axis and their heights above a plane (the bounds that tell walls side by side apart at once),
-// then, with split, the split boxes refined at most splits times.
+// True when safe bounds soon show the faces farther apart than gap: with split, the split boxes
+// refined at most splits times (not for faces whose surfaces turn about one axis, which they
+// tell apart only when split very finely; by_boxes says whether they did), then the faces'
+// distances from an axis and their heights above a plane.
 bool faces_soon_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap, bool split,
-                      int splits, int classify_cost);
+                      int splits, int classify_cost, bool &by_boxes);
 // How many pieces the split boxes have split so far (a running count).
 long &splits_spent();
 // A safe box (lo, hi) of a surface over a parameter box; false when the surface's kind has none.
 bool surface_safe_box(const Handle(Geom_Surface) & s, double u0, double u1, double v0, double v1,
                       gp_XYZ &lo, gp_XYZ &hi);
+// Whether both faces' surfaces turn about one axis (curved walls side by side about it).
+bool faces_share_axis(const TopoDS_Face &a, const TopoDS_Face &b);
 // The box of a face's parameter-space boundary, grown as far beyond it as the face classifier
 // accepts points; false when some edge has no curve on the face.
 bool face_parameter_box(const TopoDS_Face &F, double &u0, double &u1, double &v0, double &v1);

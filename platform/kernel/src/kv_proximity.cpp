@@ -731,10 +731,12 @@ long &splits_spent()
 }
 
 bool faces_soon_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap, bool split,
-                      int splits, int classify_cost)
+                      int splits, int classify_cost, bool &by_boxes)
 {
-    return faces_apart_about_axis(a, b, gap) || faces_apart_across_plane(a, b, gap) ||
-           (split && faces_apart(a, b, gap, splits, classify_cost));
+    // Boxes along the coordinate axes tell curved walls about one axis apart only when split
+    // very finely: such pairs are left to the bounds about the axis alone.
+    by_boxes = split && !faces_share_axis(a, b) && faces_apart(a, b, gap, splits, classify_cost);
+    return by_boxes || faces_apart_about_axis(a, b, gap) || faces_apart_across_plane(a, b, gap);
 }
 
 bool surface_safe_box(const Handle(Geom_Surface) & s, double u0, double u1, double v0, double v1,
