@@ -1,17 +1,22 @@
 // The gaps of a curve's samples from a B-surface: on surfaces whose seeded searches always search
 // the whole surface, only the samples that can be the largest are searched, and the largest gap,
-// where it lies and its neighbours come out exactly as searching every sample gives them.
+// where it lies and its neighbours come out exactly as searching every sample gives them; and gaps
+// of curves and points lying on their surface, settled by our own steps, give the same verdicts.
 #include <GC_MakeSegment.hxx>
+#include <GeomAPI_Interpolate.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Geom_Plane.hxx>
 #include <Geom_Surface.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColStd_Array2OfReal.hxx>
+#include <TColStd_HArray1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_Array2OfPnt.hxx>
+#include <TColgp_HArray1OfPnt.hxx>
 #include <gtest/gtest.h>
 
 #include "creased_surface.hpp"
@@ -21,7 +26,15 @@
 #include <vector>
 
 namespace kv {
-constexpr double ON_SURFACE = 2e-9;
+constexpr double ON_SURFACE = 2e-9, DEFAULT_TOL = 5e-9, CERTIFIED = ON_SURFACE / 2;
+constexpr int GAP_SAMPLES = 32;
+double measure_curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s,
+                                 double a, double b);
+double curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
+                         double b);
+bool certified_curve_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
+                         double b, double &gap);
+bool certified_point_gap(const Handle(Geom_Surface) & s, const gp_Pnt &p, double &gap);
 bool surface_uv(const Handle(Geom_Surface) & s, const gp_Pnt &p, double &u, double &v,
                 double &dist);
 bool surface_uv_near(const Handle(Geom_Surface) & s, const gp_Pnt &p, double su, double sv,
@@ -311,4 +324,198 @@ TEST(SeededSurfaceSearch, FromACornerKnotAsTheLibrarysOwnLocalSearch)
         EXPECT_EQ(wd, whole->Gap());
         EXPECT_EQ(l.X() != w.X() || l.Y() != w.Y(), c.steps);
     }
+}
+
+namespace {
+
+// The curve of constant u on a surface, as the library gives it: on the surface to round-off.
+Handle(Geom_Curve) iso(const Handle(Geom_Surface) & s, double u) { return s->UIso(u); }
+
+// A copy of a curve moved by off along z.
+Handle(Geom_Curve) moved(const Handle(Geom_Curve) & c, double off)
+{
+    return Handle(Geom_Curve)::DownCast(c->Translated(gp_Vec(0, 0, off)));
+}
+
+// A curve through the surface's points at u = 0.5 that leaves the surface only between the gap
+// measure's 33 samples of [0, 1], by up to off along z midway between two of them.
+Handle(Geom_Curve) bulging(const Handle(Geom_Surface) & s, double off)
+{
+    constexpr int n = 256;
+    Handle(TColgp_HArray1OfPnt) pts = new TColgp_HArray1OfPnt(1, n + 1);
+    Handle(TColStd_HArray1OfReal) ts = new TColStd_HArray1OfReal(1, n + 1);
+    for (int k = 0; k <= n; k++) {
+        const double t = double(k) / n, w = std::sin(M_PI * 32 * t);
+        pts->SetValue(k + 1, s->Value(0.5, t).Translated(gp_Vec(0, 0, off * w * w)));
+        ts->SetValue(k + 1, t);
+    }
+    GeomAPI_Interpolate fit(pts, ts, false, 1e-15);
+    fit.Perform();
+    return Handle(Geom_Curve)(fit.Curve());
+}
+
+// The gap as the caller takes it: settled by the feet, or else measured.
+double certified_or_measured(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
+                             double b, bool &certified)
+{
+    double gap;
+    certified = kv::certified_curve_gap(c, s, a, b, gap);
+    return certified ? gap : kv::measure_curve_surface_gap(c, s, a, b);
+}
+
+} // namespace
+
+TEST(CertifiedGaps, SameVerdictsAndTheSameGapAboveTheBound)
+{
+    const double cm = 0.02, mm = 1e-3;
+    Handle(Geom_Surface) d = dome(cm), small = dome(mm), rational = dome(cm, 2);
+    Handle(Geom_Curve) on = iso(d, 0.5);
+    // The dome's edge v = 0 is the line y = 0, z = 0 from x = 0 to x = size.
+    Handle(Geom_Curve) edge = segment(gp_Pnt(0, 0, 0), gp_Pnt(cm, 0, 0));
+    Handle(Geom_Curve) past = segment(gp_Pnt(0, 0, 0), gp_Pnt(cm * (1 + 1e-5), 0, 0));
+    struct Case {
+        const char *what;
+        Handle(Geom_Surface) s;
+        Handle(Geom_Curve) c;
+        double a, b;
+        bool certified;
+    } cases[] = {
+        {"on the surface to round-off", d, on, 0.1, 0.9, true},
+        {"along the surface's edge", d, edge, 0, cm, true},
+        {"a rational surface", rational, iso(rational, 0.4), 0.1, 0.9, true},
+        {"a millimetre surface in metres", small, iso(small, 0.6), 0, 1, true},
+        {"a uniform 3e-9 off", d, moved(on, 3e-9), 0.1, 0.9, false},
+        {"a uniform 1e-8 off", d, moved(on, 1e-8), 0.1, 0.9, false},
+        {"a uniform 1e-6 off", d, moved(on, 1e-6), 0.1, 0.9, false},
+        {"a millimetre surface, 1e-8 off", small, moved(iso(small, 0.6), 1e-8), 0, 1, false},
+        {"running past the surface's edge", d, past, 0, cm * (1 + 1e-5), false},
+        {"a bulge only between the samples", d, bulging(d, 1e-6), 0, 1, false},
+        {"between the layers of a fold", fold(mm, 3e-6),
+         segment(gp_Pnt(0.05 * mm, 0.1 * mm, 5e-7), gp_Pnt(0.95 * mm, 0.1 * mm, 2.5e-6)), 0,
+         0.9 * mm, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        kv::surface_searches_for(-1);
+        const double old = kv::measure_curve_surface_gap(c.c, c.s, c.a, c.b);
+        kv::surface_searches_for(-2); // nothing the old measure searched is kept
+        bool certified;
+        const double got = certified_or_measured(c.c, c.s, c.a, c.b, certified);
+        EXPECT_EQ(certified, c.certified);
+        EXPECT_EQ(got > kv::DEFAULT_TOL, old > kv::DEFAULT_TOL);
+        if (certified) {
+            EXPECT_LE(got, kv::CERTIFIED);
+            EXPECT_GE(got, 0);
+            EXPECT_LE(old, kv::CERTIFIED);
+        } else {
+            EXPECT_EQ(got, old); // the measure itself, bit for bit
+        }
+        // What the callers read goes the same way.
+        EXPECT_EQ(kv::curve_surface_gap(c.c, c.s, c.a, c.b), got);
+    }
+}
+
+TEST(CertifiedGaps, ABulgeBetweenTheSamplesIsMeasured)
+{
+    // Every sample the gap measure takes lies on the surface, and each alone is settled as such:
+    // only the points between them show the curve 1e-6 off, so the gap is not settled and the
+    // measure runs (whose samples see no bulge either).
+    Handle(Geom_Surface) d = dome(0.02);
+    Handle(Geom_Curve) c = bulging(d, 1e-6);
+    for (int i = 0; i <= kv::GAP_SAMPLES; i++) {
+        double g;
+        ASSERT_TRUE(kv::certified_point_gap(d, c->Value(double(i) / kv::GAP_SAMPLES), g)) << i;
+        EXPECT_LE(g, kv::CERTIFIED);
+    }
+    double g;
+    EXPECT_FALSE(kv::certified_curve_gap(c, d, 0, 1, g));
+    kv::surface_searches_for(-1);
+    const double old = kv::measure_curve_surface_gap(c, d, 0, 1);
+    EXPECT_EQ(kv::curve_surface_gap(c, d, 0, 1), old);
+}
+
+TEST(CertifiedGaps, AVertexOnItsSurfaceIsSettledAndOneOffItIsSearched)
+{
+    Handle(Geom_Surface) d = dome(0.02), small = dome(1e-3), plane = new Geom_Plane(gp::XOY());
+    const gp_Vec z(0, 0, 1);
+    struct Case {
+        const char *what;
+        Handle(Geom_Surface) s;
+        gp_Pnt p;
+        bool certified;
+    } cases[] = {
+        {"inside", d, d->Value(0.3, 0.7), true},
+        {"at a corner", d, d->Value(1, 1), true},
+        {"a millimetre surface in metres", small, small->Value(0.2, 0.9), true},
+        {"3e-9 off", d, d->Value(0.3, 0.7).Translated(z * 3e-9), false},
+        {"1e-6 off", d, d->Value(0.3, 0.7).Translated(z * 1e-6), false},
+        {"past the surface's edge", d, gp_Pnt(0.02 * (1 + 1e-6), 0.01, 0), false},
+        // Planes and the quadrics are searched in closed form, which costs less.
+        {"on a plane", plane, gp_Pnt(1, 2, 0), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        double got = -1, u, v, whole;
+        const bool certified = kv::certified_point_gap(c.s, c.p, got);
+        EXPECT_EQ(certified, c.certified);
+        kv::surface_uv(c.s, c.p, u, v, whole);
+        if (certified) {
+            EXPECT_GE(got, 0);
+            EXPECT_LE(got, kv::CERTIFIED);
+            EXPECT_LE(whole, kv::CERTIFIED); // the whole search agrees it lies on the surface
+        } else if (c.s != plane) {
+            EXPECT_GT(whole, kv::CERTIFIED);
+        }
+    }
+}
+
+namespace {
+
+// A sphere of radius r about c as the rational B-surface files write it: u runs from the pole
+// below (a collapsed row of poles) to the pole above, v once round.
+Handle(Geom_BSplineSurface) sphere(const gp_Pnt &c, double r)
+{
+    const double h = std::sqrt(0.5);
+    const double ring[9][2] = {{1, 0},   {1, 1},  {0, 1},  {-1, 1}, {-1, 0},
+                               {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
+    const double rows[5][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}}; // reach, height
+    TColgp_Array2OfPnt poles(1, 5, 1, 9);
+    TColStd_Array2OfReal weights(1, 5, 1, 9);
+    for (int i = 0; i < 5; i++)
+        for (int j = 0; j < 9; j++) {
+            poles(i + 1, j + 1) =
+                gp_Pnt(c.X() + r * rows[i][0] * ring[j][0], c.Y() + r * rows[i][0] * ring[j][1],
+                       c.Z() + r * rows[i][1]);
+            weights(i + 1, j + 1) = (i % 2 ? h : 1) * (j % 2 ? h : 1);
+        }
+    TColStd_Array1OfReal uk(1, 3), vk(1, 5);
+    TColStd_Array1OfInteger um(1, 3), vm(1, 5);
+    for (int k = 1; k <= 3; k++) uk(k) = (k - 1) / 2.0, um(k) = k == 2 ? 2 : 3;
+    for (int k = 1; k <= 5; k++) vk(k) = (k - 1) / 4.0, vm(k) = k == 1 || k == 5 ? 3 : 2;
+    return new Geom_BSplineSurface(poles, weights, uk, vk, um, vm, 2, 2);
+}
+
+} // namespace
+
+TEST(CertifiedGaps, AMeridianFromASpheresPoleLiesOnIt)
+{
+    // A ball's meridian from its lower pole to its equator lies on the ball: every point of it is
+    // the radius from the centre. The library's whole search answers a point just beyond the
+    // pole's collapsed row, 1.4e-4 away, for a sample next to the pole, so the measure gives the
+    // edge a gap 28000 times the default tolerance. The steps cannot start on that row either, so
+    // their seeds come from the grid's sound points.
+    const gp_Pnt centre(0.034925, 0.034925, 0.168275);
+    const double r = 0.003175;
+    Handle(Geom_BSplineSurface) s = sphere(centre, r);
+    Handle(Geom_Curve) c = s->VIso(0.75);
+    for (int i = 0; i <= 128; i++) ASSERT_NEAR(c->Value(0.5 * i / 128).Distance(centre), r, 1e-15);
+    kv::surface_searches_for(-1);
+    EXPECT_GT(kv::measure_curve_surface_gap(c, s, 0, 0.5), 1e-4); // the fixture bites
+    double g;
+    ASSERT_TRUE(kv::certified_curve_gap(c, s, 0, 0.5, g));
+    EXPECT_LE(g, kv::CERTIFIED);
+    EXPECT_LE(kv::curve_surface_gap(c, s, 0, 0.5), kv::CERTIFIED);
+    // Its pole itself, and a point of the meridian next to the pole.
+    EXPECT_TRUE(kv::certified_point_gap(s, s->Value(0, 0.3), g));
+    EXPECT_TRUE(kv::certified_point_gap(s, c->Value(0.5 / 128), g));
 }

@@ -5,7 +5,8 @@
 // back, and the faces of a file often lie on surfaces written again with the same values. A
 // gap is a function of those values alone where every search it made was on an analysis asked
 // only at the gap measures' precision; only such gaps are kept, and given only for a surface
-// whose own answers are of that kind too.
+// whose own answers are of that kind too. A gap settled by our own steps (a curve on its surface)
+// makes no search at all and is kept and given whatever the surface's searches.
 #include "kv_geom_values.hpp"
 #include "kv_model.hpp"
 
@@ -20,9 +21,15 @@ namespace {
 // The first curve and surface met with the values, and the range's bits.
 using Key = std::tuple<const Geom_Curve *, const Geom_Surface *, uint64_t, uint64_t>;
 
+// A gap, and whether our own steps settled it (it depends on no search made before).
+struct Kept {
+    double gap;
+    bool certified;
+};
+
 struct KeptGaps {
     SameValues geometry; // holds every object a key names, so no address is taken again
-    std::map<Key, double> gap;
+    std::map<Key, Kept> gap;
 };
 
 // Gaps and objects met at most: past either, the store starts again.
@@ -55,9 +62,12 @@ double curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface
     Key key{first_with_values(k.geometry, c).get(), first_with_values(k.geometry, s).get(), bits(a),
             bits(b)};
     auto it = k.gap.find(key);
-    if (it != k.gap.end() && surface_answers_plain(s)) return it->second;
-    const double gap = measure_curve_surface_gap(c, s, a, b);
-    if (surface_answers_plain(s)) k.gap[key] = gap;
+    if (it != k.gap.end() && (it->second.certified || surface_answers_plain(s)))
+        return it->second.gap;
+    double gap;
+    const bool certified = certified_curve_gap(c, s, a, b, gap);
+    if (!certified) gap = measure_curve_surface_gap(c, s, a, b);
+    if (certified || surface_answers_plain(s)) k.gap[key] = {gap, certified};
     return gap;
 }
 

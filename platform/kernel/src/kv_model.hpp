@@ -221,12 +221,25 @@ constexpr double ON_SURFACE = 2e-9;
 static_assert(ON_SURFACE < DEFAULT_TOL);
 void curve_point_gaps(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
                       double b, int n, bool seeded, double *d);
-// Largest distance of the piece [a, b] of a curve from a surface: measured, or as measured before
-// on a curve and surface with the same values.
+// Largest distance of the piece [a, b] of a curve from a surface: settled by our own steps where
+// the curve lies on the surface (certified_curve_gap), else measured, or as before on a curve and
+// surface with the same values.
 double curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
                          double b);
 double measure_curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s,
                                  double a, double b);
+// The samples of a curve's piece the gap measure takes, ends included: GAP_SAMPLES + 1.
+constexpr int GAP_SAMPLES = 32;
+// A gap this small is settled by our own Newton steps (every use compares a gap with a tolerance
+// of at least DEFAULT_TOL). certified_curve_gap and certified_point_gap give such a gap where
+// points of the surface lie this close to every point they try (the curve's samples and points
+// between them), else false, and the caller measures.
+constexpr double CERTIFIED = ON_SURFACE / 2;
+bool certified_curve_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
+                         double b, double &gap);
+bool certified_point_gap(const Handle(Geom_Surface) & s, const gp_Pnt &p, double &gap);
+// Whether the library finds the points of the surface in closed form (planes and the quadrics).
+bool closed_form(const Handle(Geom_Surface) & s);
 bool surface_answers_plain(const Handle(Geom_Surface) & s);
 double vertex_curve_gap(int32_t v, int32_t edge);
 double vertex_surface_gap(int32_t v, const Adjacency &adj);

@@ -95,7 +95,7 @@ double edge_length(int32_t edge) {
 // The samples are seeded (curve_point_gaps); the top's two neighbours that the refinement
 // reads are searched again over the whole surface where their seeded gap is within ON_SURFACE.
 double measure_curve_surface_gap(const Handle(Geom_Curve)& c, const Handle(Geom_Surface)& s, double a, double b) {
-  constexpr int N = 32;
+  constexpr int N = GAP_SAMPLES;
   double d[N + 1], u, v;
   curve_point_gaps(c, s, a, b, N, true, d);
   const int top = int(std::max_element(d, d + N + 1) - d);
@@ -141,6 +141,8 @@ double vertex_curve_gap(int32_t v, int32_t edge) {
   return d;
 }
 
+// Largest distance of a vertex from the surfaces of its faces; one that lies on a surface is
+// settled without the library's search.
 double vertex_surface_gap(int32_t v, const Adjacency& adj) {
   bool ok;
   gp_Pnt p = point_of_vertex(v, ok);
@@ -150,7 +152,7 @@ double vertex_surface_gap(int32_t v, const Adjacency& adj) {
   for (int32_t f : it->second) {
     Handle(Geom_Surface) s = surface_of(get(f)->geom);
     double u, w, d;
-    if (!s.IsNull() && surface_uv(s, p, u, w, d)) gap = std::max(gap, d);
+    if (!s.IsNull() && (certified_point_gap(s, p, d) || surface_uv(s, p, u, w, d))) gap = std::max(gap, d);
   }
   return gap;
 }

@@ -35,6 +35,19 @@ bool seeded_search_never_steps(const Handle(Geom_Surface) & s);
 bool surface_foot(const Handle(Geom_Surface) & s, const gp_Pnt &p, double su, double sv, double &u,
                   double &v, double &dist);
 
+// Whether the surface's points are found in closed form, with no search grid.
+bool closed_form(const Handle(Geom_Surface) & s)
+{
+    switch (GeomAdaptor_Surface(s).GetType()) {
+        case GeomAbs_Plane:
+        case GeomAbs_Cylinder:
+        case GeomAbs_Cone:
+        case GeomAbs_Sphere:
+        case GeomAbs_Torus: return true;
+        default: return false;
+    }
+}
+
 namespace {
 
 // What a search was asked, bit for bit: its kind, the point, the precision and the seed.
@@ -111,19 +124,6 @@ Searches &searches()
     // Destroyed at exit, so that nothing the searches hold is left to the leak checker.
     static Searches s;
     return s;
-}
-
-// Whether the surface's points are found in closed form, with no search grid.
-bool closed_form(const Handle(Geom_Surface) & s)
-{
-    switch (GeomAdaptor_Surface(s).GetType()) {
-        case GeomAbs_Plane:
-        case GeomAbs_Cylinder:
-        case GeomAbs_Cone:
-        case GeomAbs_Sphere:
-        case GeomAbs_Torus: return true;
-        default: return false;
-    }
 }
 
 // The knots of a B-surface along each direction in which it is only C0 (none in the others),

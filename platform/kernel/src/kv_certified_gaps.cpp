@@ -1,0 +1,203 @@
+// Gaps of curves and points that lie on their surface, settled by our own steps without the
+// library's whole-surface search.
+//
+// Every use of a gap compares it with a tolerance of at least DEFAULT_TOL, so the exact value of
+// a gap far below it never reaches the model. A point of the surface found by our own steps
+// (each kept inside the parameter range) bounds the least distance from above:
+// where every sample of a curve, and points between the samples, have such a point within
+// CERTIFIED, the curve provably lies that close to the surface at all of them, and the bound is
+// the gap. Anywhere else the caller measures as before. The seeds come from a coarse grid of the
+// surface's own points, so a bound depends on the values of curve and surface alone, never on
+// what was searched before.
+#include "kv_model.hpp"
+
+#include <GeomAdaptor_Surface.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Precision.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace kv {
+
+namespace {
+
+// Points of a surface over a coarse grid of its parameter range, the seeds of the feet.
+struct SeedGrid {
+    Handle(Geom_Surface) surface;
+    int nu = 0, nv = 0;
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    // The grid's points where the surface has a sound parameter plane (the steps cannot start
+    // where a row of poles collapses to a point), and each one's place in the grid.
+    std::vector<gp_Pnt> points;
+    std::vector<int> at; // i * nv + j for the point at u line i and v line j
+};
+
+// Grids kept at once (the latest used last); each holds its surface alive.
+constexpr size_t GRID_CAP = 16;
+
+// Whether the derivatives span a parameter plane the steps can solve in: their cross product is
+// not lost beside the larger of them (where a row of poles collapses, one derivative is
+// round-off of the other's size).
+bool sound_plane(const gp_Vec &du, const gp_Vec &dv)
+{
+    const double a = du.Dot(du), b = du.Dot(dv), c = dv.Dot(dv);
+    return a * c - b * b > 1e-12 * (a + c) * (a + c);
+}
+
+// Grid lines along one direction: two per knot span of a B-surface, within bounds.
+int lines_along(int spans) { return std::clamp(2 * spans + 1, 9, 33); }
+
+// Builds the seed grid of a surface; false where its range is unbounded.
+bool build_grid(const Handle(Geom_Surface) & s, SeedGrid &g)
+{
+    s->Bounds(g.u0, g.u1, g.v0, g.v1);
+    for (double b : {g.u0, g.u1, g.v0, g.v1})
+        if (!std::isfinite(b) || std::abs(b) >= Precision::Infinite()) return false;
+    g.nu = g.nv = 17;
+    if (Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(s); !b.IsNull()) {
+        g.nu = lines_along(b->NbUKnots() - 1);
+        g.nv = lines_along(b->NbVKnots() - 1);
+    }
+    g.surface = s;
+    for (int i = 0; i < g.nu; i++)
+        for (int j = 0; j < g.nv; j++) {
+            gp_Pnt q;
+            gp_Vec du, dv;
+            s->D1(g.u0 + (g.u1 - g.u0) * i / (g.nu - 1), g.v0 + (g.v1 - g.v0) * j / (g.nv - 1), q,
+                  du, dv);
+            if (!sound_plane(du, dv)) continue;
+            g.points.push_back(q);
+            g.at.push_back(i * g.nv + j);
+        }
+    return true;
+}
+
+// The seed grid of a surface, built on first use and kept for the next few surfaces; null where
+// the surface's range is unbounded.
+const SeedGrid *seed_grid(const Handle(Geom_Surface) & s)
+{
+    // Destroyed at exit, so that nothing the grids hold is left to the leak checker.
+    static std::vector<SeedGrid> grids;
+    for (size_t i = 0; i < grids.size(); i++)
+        if (grids[i].surface == s) {
+            std::rotate(grids.begin() + long(i), grids.begin() + long(i) + 1, grids.end());
+            return &grids.back();
+        }
+    SeedGrid g;
+    if (!build_grid(s, g)) return nullptr;
+    if (grids.size() >= GRID_CAP) grids.erase(grids.begin());
+    grids.push_back(std::move(g));
+    return &grids.back();
+}
+
+// The steps stop this close: a gap settled is at most this (well within CERTIFIED).
+constexpr double SETTLED = CERTIFIED / 4;
+
+// Parameters of the grid point nearest p; false where the grid has none.
+bool nearest_seed(const SeedGrid &g, const gp_Pnt &p, double &u, double &v)
+{
+    size_t best = 0;
+    double least = HUGE_VAL;
+    for (size_t k = 0; k < g.points.size(); k++)
+        if (const double d = g.points[k].SquareDistance(p); d < least) {
+            least = d;
+            best = k;
+        }
+    if (g.points.empty()) return false;
+    u = g.u0 + (g.u1 - g.u0) * double(g.at[best] / g.nv) / (g.nu - 1);
+    v = g.v0 + (g.v1 - g.v0) * double(g.at[best] % g.nv) / (g.nv - 1);
+    return true;
+}
+
+// Gauss-Newton steps from (su, sv), each kept inside the range, to a point of the surface within
+// CERTIFIED of p, into (u, v) and dist: they stop within SETTLED, or where they settle. The
+// steps leave out the surface's curvature, so they need no more than a sound parameter plane to
+// start, far from the foot as well; near a point of the surface they converge as Newton's do.
+bool settles(const SeedGrid &g, const gp_Pnt &p, double su, double sv, double &u, double &v,
+             double &dist)
+{
+    double fu = std::clamp(su, g.u0, g.u1), fv = std::clamp(sv, g.v0, g.v1);
+    for (int i = 0; i < 12; i++) {
+        gp_Pnt q;
+        gp_Vec du, dv;
+        g.surface->D1(fu, fv, q, du, dv);
+        const gp_Vec r(p, q);
+        bool still = r.Magnitude() <= SETTLED;
+        double nu = fu, nv = fv;
+        if (!still) {
+            if (!sound_plane(du, dv)) return false;
+            const double a = du.Dot(du), b = du.Dot(dv), c = dv.Dot(dv), det = a * c - b * b;
+            const double gu = r.Dot(du), gv = r.Dot(dv);
+            nu = std::clamp(fu + (b * gv - c * gu) / det, g.u0, g.u1);
+            nv = std::clamp(fv + (b * gu - a * gv) / det, g.v0, g.v1);
+            still = (du * (nu - fu) + dv * (nv - fv)).Magnitude() < SETTLED / 16;
+        }
+        // Settled: the point evaluated is the answer, within CERTIFIED or not at all.
+        if (still) {
+            if (!(r.Magnitude() <= CERTIFIED)) return false;
+            u = fu;
+            v = fv;
+            dist = r.Magnitude();
+            return true;
+        }
+        fu = nu;
+        fv = nv;
+    }
+    return false;
+}
+
+// A point of the surface within CERTIFIED of p, from the seed (u, v) and, failing that, from the
+// grid's nearest point: its parameters replace the seed and its distance goes to dist.
+bool certified_foot(const SeedGrid &g, const gp_Pnt &p, double &u, double &v, double &dist)
+{
+    if (settles(g, p, u, v, u, v, dist)) return true;
+    double gu, gv;
+    return nearest_seed(g, p, gu, gv) && (gu != u || gv != v) && settles(g, p, gu, gv, u, v, dist);
+}
+
+// Surfaces our steps are worth taking on: those the library searches over a grid.
+const SeedGrid *grid_if_searched(const Handle(Geom_Surface) & s)
+{
+    return s.IsNull() || closed_form(s) ? nullptr : seed_grid(s);
+}
+
+} // namespace
+
+bool certified_curve_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
+                         double b, double &gap)
+{
+    const SeedGrid *g = grid_if_searched(s);
+    if (!g || c.IsNull()) return false;
+    // The gap measure's samples and three points between each two of them.
+    constexpr int POINTS = 4 * GAP_SAMPLES;
+    double u, v, d, last_u = 0, last_v = 0;
+    if (!nearest_seed(*g, c->Value(a), u, v)) return false;
+    gap = 0;
+    for (int i = 0; i <= POINTS; i++) {
+        // Seeded where the feet so far lead: on from the last one by the step before it.
+        double su = u, sv = v;
+        if (i > 1) {
+            su += u - last_u;
+            sv += v - last_v;
+        }
+        last_u = u;
+        last_v = v;
+        if (!certified_foot(*g, c->Value(a + (b - a) * i / POINTS), su, sv, d)) return false;
+        u = su;
+        v = sv;
+        gap = std::max(gap, d);
+    }
+    return true;
+}
+
+bool certified_point_gap(const Handle(Geom_Surface) & s, const gp_Pnt &p, double &gap)
+{
+    const SeedGrid *g = grid_if_searched(s);
+    if (!g) return false;
+    double u, v;
+    return nearest_seed(*g, p, u, v) && certified_foot(*g, p, u, v, gap);
+}
+
+} // namespace kv
