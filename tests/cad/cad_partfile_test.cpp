@@ -1117,9 +1117,9 @@ std::string header_faults(const std::string &file)
 
 } // namespace
 
-// A part saved as the first save of a run and the same part saved after other parts, or again
-// over its own file, hold the same rows and the same header: nothing of one save stays for the
-// next.
+// A part saved as the first save of a run and the same part saved after other parts (and after
+// a save that failed), or again over its own file, hold the same rows and the same header:
+// nothing of one save stays for the next.
 TEST_F(PartFiles, EverySaveOfARunWritesWhatAFirstSaveWrites)
 {
     auto bodies = [](int n) {
@@ -1172,9 +1172,17 @@ TEST_F(PartFiles, EverySaveOfARunWritesWhatAFirstSaveWrites)
         ASSERT_EQ(QF_initialize(), 0);
         make(first, c);
     }
-    // All parts in one run, each saved twice, the second time over its own file.
+    // All parts in one run, each saved twice, the second time over its own file; first a save
+    // that fails halfway through its rows.
     QF_terminate();
     ASSERT_EQ(QF_initialize(), 0);
+    tag_t failed = 0;
+    ASSERT_EQ(QF_PART_new(path("failed").c_str(), QF_PART_METRIC, &failed), 0);
+    make_point(7, 7, 7);
+    bodies(1);
+    ASSERT_EQ(VKX_fault_set("VKX_body_save", 1, VK_ERR_GENERAL, 0), 0);
+    EXPECT_EQ(QF_PART_save(), QF_ERR_WRITE_FAILED);
+    VKX_fault_clear();
     for (const Case &c : cases) {
         make(later, c);
         ASSERT_EQ(QF_PART_save(), 0);
