@@ -196,6 +196,21 @@ void shell_findings(int32_t body, const ShapeMap &map, const Adjacency &adj,
     }
 }
 
+// The edges and vertices of the kept shape by the shapes they are made as, made once for the
+// shape (its shapes and their tags stay as they are while it is kept).
+const std::unordered_map<const TopoDS_TShape *, int32_t> &edge_and_vertex_tags(const ShapeMap &map,
+                                                                               ShapeVerdicts &kept)
+{
+    if (kept.tags_done) return kept.tags;
+    kept.tags_done = true;
+    for (auto &[t, s] : map.shapes) {
+        const Entity *e = look(t);
+        if (e && (e->cls == VK_CLASS_EDGE || e->cls == VK_CLASS_VERTEX))
+            kept.tags[s.TShape().get()] = t;
+    }
+    return kept.tags;
+}
+
 } // namespace
 
 FaceKept &kept_face(int32_t body, int32_t face, FaceKind kind, const Adjacency &adj)
@@ -228,12 +243,6 @@ void shape_checker_findings(int32_t body, const std::vector<int32_t> &faces, con
 {
     wire_crossings_for(body);
     std::shared_ptr<const Adjacency> adj = adjacency_of(body);
-    std::unordered_map<const TopoDS_TShape *, int32_t> tag_of;
-    for (auto &[t, s] : map.shapes) {
-        const Entity *e = look(t);
-        if (e && (e->cls == VK_CLASS_EDGE || e->cls == VK_CLASS_VERTEX))
-            tag_of[s.TShape().get()] = t;
-    }
     for (int32_t f : faces) {
         auto it = map.shapes.find(f);
         if (it == map.shapes.end()) continue;
@@ -242,7 +251,7 @@ void shape_checker_findings(int32_t body, const std::vector<int32_t> &faces, con
         if (!ff.shape_done) {
             ff.shape_done = true;
             try {
-                FaceCheck{f, it->second, *adj, tag_of, ff.found}.run();
+                FaceCheck{f, it->second, *adj, edge_and_vertex_tags(map, verdicts), ff.found}.run();
             } catch (const Standard_Failure &) {
                 // A face the checker cannot go through is left to the other tests.
             }

@@ -4,6 +4,7 @@
 #include "kv_model.hpp"
 
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace kv {
@@ -53,6 +54,8 @@ struct ShapeVerdicts {
     std::vector<FacePairFault> face_pairs;
     bool shells_done = false; // what the shape checker found in a solid's shells
     std::vector<ShapeFinding> shells;
+    bool tags_done = false; // the edges' and vertices' tags by their shapes
+    std::unordered_map<const TopoDS_TShape *, int32_t> tags;
 };
 bool kept_shape(int32_t body, const std::set<int32_t> *faces_only, TopoDS_Shape &out, ShapeMap &map,
                 ShapeVerdicts **verdicts = nullptr);
