@@ -570,7 +570,8 @@ TEST(Schema, NamesDifferingByCaseOrPrefixFindTheirOwnDefinitions)
         const TypeDef *t = s->type(c.name);
         EXPECT_EQ(t ? std::string(t->name) : "-", c.type ? c.type : "-");
     }
-    for (const char *name : {"config_control_design", "automotive_design", "header_section_schema"}) {
+    for (const char *name :
+         {"config_control_design", "automotive_design", "header_section_schema"}) {
         const Schema *s = Schema::find(name);
         size_t attrs = 0;
         for (const EntityDef *e : s->entities()) {

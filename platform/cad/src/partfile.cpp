@@ -140,8 +140,8 @@ void write_layers_and_drafting(sqlite3 *raw, Part *part)
 struct ObjectWriter {
     static constexpr int W = QF_ERR_WRITE_FAILED;
     const FileIds &ids;
-    LazyStmt so, sa, spt, sln, sar, sco, ssp, smx, scs, smb, smm, srs, scp, sct, sbd, sbe, sis,
-        sdw, svp, slb, slt, sdt;
+    LazyStmt so, sa, spt, sln, sar, sco, ssp, smx, scs, smb, smm, srs, scp, sct, sbd, sbe, sis, sdw,
+        svp, slb, slt, sdt;
 
     ObjectWriter(sqlite3 *raw, const FileIds &file_ids)
         : ids(file_ids), so(raw, "INSERT INTO object VALUES(?,?,?,?,?,?,?,?,?,?,?)", W),

@@ -273,8 +273,8 @@ bool project_in_millimetres(const TopoDS_Edge &fwd, const TopoDS_Face &F,
 // The analysis that projections at the precision onto surface run with (of a copy scaled to
 // millimetres, when asked), kept for that very object until another is asked for; and its drop,
 // once a shape is built or another body is.
-Handle(ShapeAnalysis_Surface)
-    projection_analysis(const Handle(Geom_Surface) & surface, double precision, bool in_millimetres);
+Handle(ShapeAnalysis_Surface) projection_analysis(const Handle(Geom_Surface) & surface,
+                                                  double precision, bool in_millimetres);
 void drop_projection_analyses();
 // Drops what the surface searches keep (search grids, points found) when another body than the
 // one they were kept for is built.

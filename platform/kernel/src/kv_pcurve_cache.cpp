@@ -150,8 +150,8 @@ void project_in_place(const TopoDS_Edge &E, const TopoDS_Face &F, bool seam, Sam
         sfe.FixAddPCurve(E, F, seam, 1e-7);
         return;
     }
-    sfe.FixAddPCurve(E, S, L, seam, projection_analysis(first_with_values(geometry, S), 1e-7, false),
-                     1e-7);
+    sfe.FixAddPCurve(E, S, L, seam,
+                     projection_analysis(first_with_values(geometry, S), 1e-7, false), 1e-7);
 }
 
 // Projects the edge's curve onto the face (first: the first surface met with the values of
