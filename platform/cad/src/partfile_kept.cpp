@@ -160,6 +160,10 @@ void return_statement(sqlite3_stmt *st)
     if (!kept().statements.give_back(st)) give_back_writer_statement(st);
 }
 
-void close_kept_reader() { close_connection(kept()); }
+void close_kept_reader()
+{
+    close_connection(kept());
+    kept().seen = false; // a new session keeps nothing for a file the last one opened once
+}
 
 } // namespace cad::pf

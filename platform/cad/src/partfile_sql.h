@@ -129,18 +129,6 @@ private:
     std::optional<Stmt> st_;
 };
 
-struct Db {
-    sqlite3 *db = nullptr;
-    ~Db()
-    {
-        if (db) sqlite3_close(db);
-    }
-    void exec(const char *sql, int fail)
-    {
-        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw FileError{fail};
-    }
-};
-
 // Doubles in BLOBs are IEEE-754 binary64, little-endian.
 inline std::string pack_doubles(const std::vector<double> &v)
 {

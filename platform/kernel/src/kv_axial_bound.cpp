@@ -13,8 +13,6 @@
 
 #include <BRepTopAdaptor_FClass2d.hxx>
 #include <BRep_Tool.hxx>
-#include <Bnd_Box2d.hxx>
-#include <BndLib_Add2dCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_ConicalSurface.hxx>
@@ -780,25 +778,6 @@ bool faces_share_axis(const TopoDS_Face &A, const TopoDS_Face &B)
     double c = a.Direction().Dot(b.Direction());
     return std::sqrt(std::max(0.0, 2 - 2 * std::abs(c))) <= 1e-6 &&
            gp_Lin(a).Distance(b.Location()) <= 1e-6;
-}
-
-bool face_parameter_box(const TopoDS_Face &F, double &u0, double &u1, double &v0, double &v1)
-{
-    Bnd_Box2d uv;
-    for (TopExp_Explorer ex(F, TopAbs_EDGE); ex.More(); ex.Next())
-        for (TopAbs_Orientation o : {TopAbs_FORWARD, TopAbs_REVERSED}) {
-            double f, l;
-            Handle(Geom2d_Curve) pc =
-                BRep_Tool::CurveOnSurface(TopoDS::Edge(ex.Current().Oriented(o)), F, f, l);
-            if (pc.IsNull()) return false;
-            BndLib_Add2dCurve::Add(pc, f, l, 0.0, uv);
-        }
-    if (uv.IsVoid()) return false;
-    uv.Get(u0, v0, u1, v1);
-    double du = 1e-7 * (u1 - u0) + Precision::PConfusion(),
-           dv = 1e-7 * (v1 - v0) + Precision::PConfusion();
-    u0 -= du, u1 += du, v0 -= dv, v1 += dv;
-    return true;
 }
 
 bool faces_apart_about_axis(const TopoDS_Face &A, const TopoDS_Face &B, double gap)

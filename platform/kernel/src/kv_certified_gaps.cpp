@@ -11,7 +11,6 @@
 // what was searched before.
 #include "kv_model.hpp"
 
-#include <GeomAdaptor_Surface.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Precision.hxx>
 

@@ -12,8 +12,6 @@
 #include <BRepCheck_Edge.hxx>
 #include <BRepCheck_Face.hxx>
 #include <BRepCheck_ListIteratorOfListOfStatus.hxx>
-#include <BRepCheck_Shell.hxx>
-#include <BRepCheck_Solid.hxx>
 #include <BRepCheck_Vertex.hxx>
 #include <BRepCheck_Wire.hxx>
 #include <Standard_ErrorHandler.hxx>
@@ -55,8 +53,6 @@ void put(Results &m, const TopoDS_Shape &s)
             r = f;
             break;
         }
-        case TopAbs_SHELL: r = new BRepCheck_Shell(TopoDS::Shell(s)); break;
-        case TopAbs_SOLID: r = new BRepCheck_Solid(TopoDS::Solid(s)); break;
         default: break;
     }
     if (!r.IsNull()) r->SetParallel(Standard_False);
@@ -181,7 +177,6 @@ bool valid(const Results &m, const TopoDS_Shape &s)
         case TopAbs_FACE:
             return valid_subs(m, s, TopAbs_WIRE) && valid_subs(m, s, TopAbs_EDGE) &&
                    valid_subs(m, s, TopAbs_VERTEX);
-        case TopAbs_SOLID: return valid_subs(m, s, TopAbs_SHELL);
         default: return true;
     }
 }

@@ -316,7 +316,7 @@ bool surface_safe_box(const Handle(Geom_Surface) & s, double u0, double u1, doub
 // Whether both faces' surfaces turn about one axis (curved walls side by side about it).
 bool faces_share_axis(const TopoDS_Face &a, const TopoDS_Face &b);
 // The box of a face's parameter-space boundary, grown as far beyond it as the face classifier
-// accepts points; false when some edge has no curve on the face.
+// accepts points; false when some edge has no curve on the face, or one without a safe box.
 bool face_parameter_box(const TopoDS_Face &F, double &u0, double &u1, double &v0, double &v1);
 // True when one face is a plane and the other lies wholly on one side of it, farther than gap;
 // false when that cannot be shown.

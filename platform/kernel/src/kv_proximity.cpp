@@ -660,6 +660,24 @@ int halves_of(FaceBounds &fb, int i)
 
 } // namespace
 
+bool face_parameter_box(const TopoDS_Face &F, double &u0, double &u1, double &v0, double &v1)
+{
+    Bnd_Box2d uv;
+    for (TopExp_Explorer ex(F, TopAbs_EDGE); ex.More(); ex.Next())
+        for (TopAbs_Orientation o : {TopAbs_FORWARD, TopAbs_REVERSED}) {
+            double f, l;
+            Handle(Geom2d_Curve) pc =
+                BRep_Tool::CurveOnSurface(TopoDS::Edge(ex.Current().Oriented(o)), F, f, l);
+            if (pc.IsNull() || !pcurve_box(pc, f, l, uv)) return false;
+        }
+    if (uv.IsVoid()) return false;
+    uv.Get(u0, v0, u1, v1);
+    double du = 1e-7 * (u1 - u0) + Precision::PConfusion(),
+           dv = 1e-7 * (v1 - v0) + Precision::PConfusion();
+    u0 -= du, u1 += du, v0 -= dv, v1 += dv;
+    return true;
+}
+
 namespace {
 
 // How many faces' bounds are kept, with the pieces split and the points classified so far: the

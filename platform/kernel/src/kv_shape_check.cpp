@@ -30,7 +30,6 @@ namespace {
 struct Kept {
     int32_t body = 0;
     std::unordered_map<uint64_t, std::pair<Digest, FaceKept>> faces;
-    uint64_t pass = 0, digests_pass = 0; // the check under way, and the one digests is of
     std::unordered_map<int32_t, Digest> digests;
 };
 
@@ -221,10 +220,6 @@ FaceKept &kept_face(int32_t body, int32_t face, FaceKind kind, const Adjacency &
         k.body = body;
         k.digests.clear();
     }
-    if (k.digests_pass != k.pass) {
-        k.digests.clear();
-        k.digests_pass = k.pass;
-    }
     auto [at, made] = k.digests.try_emplace(face);
     if (made) at->second = face_digest(face, adj);
     const Digest &d = at->second;
@@ -236,7 +231,7 @@ FaceKept &kept_face(int32_t body, int32_t face, FaceKind kind, const Adjacency &
     return record;
 }
 
-void new_check_pass() { kept().pass++; }
+void new_check_pass() { kept().digests.clear(); }
 
 void shape_checker_findings(int32_t body, const std::vector<int32_t> &faces, const ShapeMap &map,
                             bool whole, ShapeVerdicts &verdicts, std::vector<ShapeFinding> &out)

@@ -90,7 +90,7 @@ struct Searched {
     // Its analysis was asked at another precision than the gap measures' (the grid's margins
     // come from the precision of the first whole search the analysis makes), and some answer
     // kept here came from an analysis so asked.
-    bool mixed = false, tainted = false;
+    bool tainted = false;
     // Knots along u and along v of a B-surface with a corner along a knot line (C0 that way):
     // the library's local search from a seed within its confusion length of one of them
     // searches the whole surface.
@@ -203,7 +203,6 @@ Analysis &analysis_of(Searched &c)
         h.erase(h.begin());
     }
     c.analysis = new Analysis(c.surface);
-    c.mixed = false;
     h.push_back(&c);
     return *c.analysis;
 }
@@ -248,8 +247,7 @@ constexpr double PLAIN = ON_SURFACE / 2;
 // before. Points on analytic surfaces are found in closed form, whatever was asked before.
 void asked_at(Searched &c, double precision)
 {
-    if (!c.closed && precision != PLAIN) c.mixed = true;
-    c.tainted = c.tainted || c.mixed;
+    if (!c.closed && precision != PLAIN) c.tainted = true;
 }
 
 // Makes the grid of an analysis made again at the precision of the surface's first grid, as a
