@@ -6,6 +6,7 @@
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_Surface.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
@@ -14,6 +15,7 @@
 
 #include "kernel_fixtures.hpp"
 
+#include <cmath>
 #include <vector>
 
 namespace kv {
@@ -21,6 +23,8 @@ double curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface
                          double b);
 double measure_curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s,
                                  double a, double b);
+bool own_curve_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a, double b,
+                   double &gap);
 bool surface_answers_plain(const Handle(Geom_Surface) & s);
 bool surface_uv_near(const Handle(Geom_Surface) & s, const gp_Pnt &p, double su, double sv,
                      double within, double &u, double &v, double &dist);
@@ -65,6 +69,14 @@ Handle(Geom_Curve) lifted(const Handle(Geom_Surface) & s, double lift)
 
 template <class T> Handle(T) copy_of(const Handle(T) & g) { return Handle(T)::DownCast(g->Copy()); }
 
+// The gap measured again: by our own steps where they settle, else by the library's searches.
+double measured_again(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
+                      double b)
+{
+    double gap;
+    return kv::own_curve_gap(c, s, a, b, gap) ? gap : kv::measure_curve_surface_gap(c, s, a, b);
+}
+
 } // namespace
 
 TEST(KeptGaps, GivenAgainOnlyForTheSameCurveRangeAndSurface)
@@ -100,8 +112,7 @@ TEST(KeptGaps, GivenAgainOnlyForTheSameCurveRangeAndSurface)
             SCOPED_TRACE(k.what);
             const double kept = kv::curve_surface_gap(k.c, k.s, k.a, k.b);
             // Measured again on objects of their own, whatever is kept.
-            const double fresh =
-                kv::measure_curve_surface_gap(copy_of(k.c), copy_of(k.s), k.a, k.b);
+            const double fresh = measured_again(copy_of(k.c), copy_of(k.s), k.a, k.b);
             EXPECT_EQ(kept, fresh);
             if (k.same)
                 EXPECT_EQ(kept, first);
@@ -115,9 +126,22 @@ TEST(KeptGaps, OnlyAnswersOfPlainSearchesAreKept)
 {
     const gp_Pnt off(5e-3, 6e-3, 3e-3);
     double u, v, d;
-    // A B-surface asked within a tolerance: its grid may take its margins from that tolerance.
-    const Handle(Geom_Surface) s = dome(2e-2);
-    const Handle(Geom_Curve) c = lifted(s, 2e-6);
+    // A surface swept along a line without end, whose gaps the library's searches measure, asked
+    // within a tolerance: its grid may take its margins from that tolerance.
+    TColgp_Array1OfPnt arc(1, 5), near(1, 5);
+    for (int k = 1; k <= 5; k++) arc(k) = gp_Pnt(0.005 * k, 0, 0.002 * std::sin(k * 0.7));
+    TColStd_Array1OfReal knots(1, 2);
+    knots(1) = 0;
+    knots(2) = 1;
+    TColStd_Array1OfInteger mults(1, 2);
+    mults.Init(5);
+    const Handle(Geom_Surface) s = new Geom_SurfaceOfLinearExtrusion(
+        new Geom_BSplineCurve(arc, knots, mults, 4), gp_Dir(0, 1, 0));
+    for (int k = 1; k <= 5; k++)
+        near(k) = s->Value(0.25 * (k - 1), 0.01 * k).Translated(gp_Vec(0, 0, 2e-6));
+    const Handle(Geom_Curve) c = new Geom_BSplineCurve(near, knots, mults, 4);
+    double own;
+    ASSERT_FALSE(kv::own_curve_gap(c, s, 0, 1, own));
     kv::curve_surface_gap(c, s, 0, 1);
     EXPECT_TRUE(kv::surface_answers_plain(s));
     kv::surface_uv_near(s, off, 0.5, 0.5, 1e-5, u, v, d);
@@ -127,6 +151,15 @@ TEST(KeptGaps, OnlyAnswersOfPlainSearchesAreKept)
     const double kept = kv::curve_surface_gap(c, twin, 0, 1);
     EXPECT_EQ(kv::curve_surface_gap(c, s, 0, 1), kv::measure_curve_surface_gap(c, s, 0, 1));
     EXPECT_EQ(kept, kv::measure_curve_surface_gap(c, copy_of(s), 0, 1));
+    // A B-surface's gaps found by our own steps make no search: they are given whatever the
+    // surface was asked before.
+    const Handle(Geom_Surface) b = dome(2e-2);
+    const Handle(Geom_Curve) over = lifted(b, 2e-6);
+    ASSERT_TRUE(kv::own_curve_gap(over, b, 0, 1, own));
+    kv::surface_uv_near(b, off, 0.5, 0.5, 1e-5, u, v, d);
+    EXPECT_FALSE(kv::surface_answers_plain(b));
+    EXPECT_EQ(kv::curve_surface_gap(over, b, 0, 1), own);
+    EXPECT_EQ(kv::curve_surface_gap(over, copy_of(b), 0, 1), own);
     // A plane's points are found in closed form, whatever it was asked before.
     const Handle(Geom_Surface) p = new Geom_Plane(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1));
     kv::surface_uv_near(p, off, 0, 0, 1e-5, u, v, d);

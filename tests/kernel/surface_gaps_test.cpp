@@ -8,6 +8,7 @@
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_Surface.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -35,6 +36,9 @@ double curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface
 bool certified_curve_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
                          double b, double &gap);
 bool certified_point_gap(const Handle(Geom_Surface) & s, const gp_Pnt &p, double &gap);
+bool own_curve_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a, double b,
+                   double &gap);
+bool own_point_gap(const Handle(Geom_Surface) & s, const gp_Pnt &p, double &gap);
 bool surface_uv(const Handle(Geom_Surface) & s, const gp_Pnt &p, double &u, double &v,
                 double &dist);
 bool surface_uv_near(const Handle(Geom_Surface) & s, const gp_Pnt &p, double su, double sv,
@@ -79,6 +83,17 @@ Handle(Geom_BSplineSurface) dome(double size, double weight = 1)
         for (int j = 0; j < 3; j++)
             rows[i].push_back(gp_Pnt(i / 2.0, j / 2.0, (i == 1 && j == 1) ? 0.1 : 0));
     return patch(rows, size, weight);
+}
+
+// A domed patch sheared along x as y grows, so that its parameter lines cross at a slant.
+Handle(Geom_BSplineSurface) sheared(double size)
+{
+    std::vector<std::vector<gp_Pnt>> rows(3);
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++)
+            rows[i].push_back(
+                gp_Pnt(i / 2.0 + 0.6 * j / 2.0, j / 2.0, (i == 1 && j == 1) ? 0.1 : 0));
+    return patch(rows, size);
 }
 
 // A sheet over [0, size] along x that runs out along y and folds back over itself, its two
@@ -410,8 +425,11 @@ TEST(CertifiedGaps, SameVerdictsAndTheSameGapAboveTheBound)
         } else {
             EXPECT_EQ(got, old); // the measure itself, bit for bit
         }
-        // What the callers read goes the same way.
-        EXPECT_EQ(kv::curve_surface_gap(c.c, c.s, c.a, c.b), got);
+        // What the callers read: the settled gap, else our own measure where its steps settle.
+        double own;
+        const bool settled = !certified && kv::own_curve_gap(c.c, c.s, c.a, c.b, own);
+        EXPECT_EQ(kv::curve_surface_gap(c.c, c.s, c.a, c.b), settled ? own : got);
+        EXPECT_EQ((settled ? own : got) > kv::DEFAULT_TOL, old > kv::DEFAULT_TOL);
     }
 }
 
@@ -419,7 +437,7 @@ TEST(CertifiedGaps, ABulgeBetweenTheSamplesIsMeasured)
 {
     // Every sample the gap measure takes lies on the surface, and each alone is settled as such:
     // only the points between them show the curve 1e-6 off, so the gap is not settled and the
-    // measure runs (whose samples see no bulge either).
+    // measure runs (whose samples see no bulge either, whoever finds their nearest points).
     Handle(Geom_Surface) d = dome(0.02);
     Handle(Geom_Curve) c = bulging(d, 1e-6);
     for (int i = 0; i <= kv::GAP_SAMPLES; i++) {
@@ -430,8 +448,10 @@ TEST(CertifiedGaps, ABulgeBetweenTheSamplesIsMeasured)
     double g;
     EXPECT_FALSE(kv::certified_curve_gap(c, d, 0, 1, g));
     kv::surface_searches_for(-1);
-    const double old = kv::measure_curve_surface_gap(c, d, 0, 1);
-    EXPECT_EQ(kv::curve_surface_gap(c, d, 0, 1), old);
+    EXPECT_LT(kv::measure_curve_surface_gap(c, d, 0, 1), kv::DEFAULT_TOL);
+    ASSERT_TRUE(kv::own_curve_gap(c, d, 0, 1, g));
+    EXPECT_LT(g, kv::DEFAULT_TOL);
+    EXPECT_EQ(kv::curve_surface_gap(c, d, 0, 1), g);
 }
 
 TEST(CertifiedGaps, AVertexOnItsSurfaceIsSettledAndOneOffItIsSearched)
@@ -518,4 +538,201 @@ TEST(CertifiedGaps, AMeridianFromASpheresPoleLiesOnIt)
     // Its pole itself, and a point of the meridian next to the pole.
     EXPECT_TRUE(kv::certified_point_gap(s, s->Value(0, 0.3), g));
     EXPECT_TRUE(kv::certified_point_gap(s, c->Value(0.5 / 128), g));
+}
+
+namespace {
+
+// The least distance of p from the surface along one edge of its parameter range (u = fixed
+// when !along_u, else v = fixed): the best of 2001 points, narrowed by thirds about it.
+double dense_edge_gap(const Handle(Geom_Surface) & s, const gp_Pnt &p, bool along_u, double fixed,
+                      double t0, double t1)
+{
+    auto at = [&](double t) {
+        return (along_u ? s->Value(t, fixed) : s->Value(fixed, t)).Distance(p);
+    };
+    constexpr int n = 2000;
+    int best = 0;
+    for (int k = 1; k <= n; k++)
+        if (at(t0 + (t1 - t0) * k / n) < at(t0 + (t1 - t0) * best / n)) best = k;
+    double lo = t0 + (t1 - t0) * std::max(0, best - 1) / n;
+    double hi = t0 + (t1 - t0) * std::min(n, best + 1) / n;
+    for (int i = 0; i < 100; i++) {
+        const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+        (at(m1) < at(m2) ? hi : lo) = at(m1) < at(m2) ? m2 : m1;
+    }
+    return std::min(at(t0 + (t1 - t0) * best / n), at((lo + hi) / 2));
+}
+
+// The least distance of p from the surface by an independent dense search: a 201 x 201 grid of
+// the parameter range, Newton's steps from its 8 best points, and each edge of the range.
+double dense_gap(const Handle(Geom_Surface) & s, const gp_Pnt &p)
+{
+    double u0, u1, v0, v1;
+    s->Bounds(u0, u1, v0, v1);
+    constexpr int n = 200;
+    std::vector<std::pair<double, gp_Pnt2d>> grid;
+    for (int i = 0; i <= n; i++)
+        for (int j = 0; j <= n; j++) {
+            const gp_Pnt2d uv(u0 + (u1 - u0) * i / n, v0 + (v1 - v0) * j / n);
+            grid.push_back({s->Value(uv.X(), uv.Y()).Distance(p), uv});
+        }
+    std::partial_sort(grid.begin(), grid.begin() + 8, grid.end(),
+                      [](const auto &x, const auto &y) { return x.first < y.first; });
+    double best = grid[0].first;
+    for (int k = 0; k < 8; k++) {
+        double u, v, d;
+        if (kv::surface_foot(s, p, grid[k].second.X(), grid[k].second.Y(), u, v, d))
+            best = std::min(best, d);
+    }
+    for (double v : {v0, v1}) best = std::min(best, dense_edge_gap(s, p, true, v, u0, u1));
+    for (double u : {u0, u1}) best = std::min(best, dense_edge_gap(s, p, false, u, v0, v1));
+    return best;
+}
+
+// The gap measure's value with every nearest point found by the dense search: its 33 samples,
+// the largest refined at the top of the parabola through it and its neighbours.
+double dense_curve_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
+                       double b)
+{
+    constexpr int N = kv::GAP_SAMPLES;
+    double d[N + 1];
+    for (int i = 0; i <= N; i++) d[i] = dense_gap(s, c->Value(a + (b - a) * i / N));
+    const int top = int(std::max_element(d, d + N + 1) - d);
+    if (top == 0 || top == N) return d[top];
+    const double l = d[top - 1], m = d[top], r = d[top + 1], bend = l - 2 * m + r;
+    if (!(bend < 0)) return m;
+    const double shift = 0.5 * (l - r) / bend;
+    return std::max(m, dense_gap(s, c->Value(a + (b - a) * (top + shift) / N)));
+}
+
+// Round-off of a distance between points some centimetres from the origin.
+bool same_to_round_off(double x, double y) { return std::abs(x - y) <= 1e-16 + 1e-9 * y; }
+
+// A curve through the surface's points at u = 0.5, lifted along z by off times a bump whose top
+// lies between two of the gap measure's samples of [0, 1].
+Handle(Geom_Curve) bumped(const Handle(Geom_Surface) & s, double off)
+{
+    std::vector<gp_Pnt> pts;
+    for (int k = 0; k <= 16; k++) {
+        const double t = k / 16.0, w = std::exp(-std::pow((t - 0.51) / 0.15, 2));
+        pts.push_back(s->Value(0.5, t).Translated(gp_Vec(0, 0, off * w)));
+    }
+    Handle(TColgp_HArray1OfPnt) p = new TColgp_HArray1OfPnt(1, int(pts.size()));
+    for (size_t k = 0; k < pts.size(); k++) p->SetValue(int(k) + 1, pts[k]);
+    GeomAPI_Interpolate fit(p, false, 1e-15);
+    fit.Perform();
+    return Handle(Geom_Curve)(fit.Curve());
+}
+
+} // namespace
+
+TEST(OwnGaps, AsADenseSearchMeasuresThem)
+{
+    const double cm = 0.02, mm = 1e-3;
+    Handle(Geom_Surface) d = dome(cm), small = dome(mm), rational = dome(cm, 2);
+    Handle(Geom_Curve) on = iso(d, 0.5), bump = bumped(d, 1e-6);
+    // Beside the dome's edge u = 1 (the line x = cm, z = 0), 1e-4 outside it: every nearest
+    // point lies on that edge.
+    Handle(Geom_Curve) beside =
+        segment(gp_Pnt(cm + 1e-4, 0.1 * cm, 0), gp_Pnt(cm + 1e-4, 0.9 * cm, 0));
+    struct Case {
+        const char *what;
+        Handle(Geom_Surface) s;
+        Handle(Geom_Curve) c;
+        double a, b;
+    } cases[] = {
+        {"a uniform 1e-8 off", d, moved(on, 1e-8), 0.1, 0.9},
+        {"a uniform 1e-6 off", d, moved(on, 1e-6), 0.1, 0.9},
+        {"a uniform 1e-4 off", d, moved(on, 1e-4), 0.1, 0.9},
+        {"a bump between the samples", d, bump, bump->FirstParameter(), bump->LastParameter()},
+        {"beside the surface's edge, outside it", d, beside, 0, beside->LastParameter()},
+        {"between the layers of a fold", fold(mm, 3e-6),
+         segment(gp_Pnt(0.05 * mm, 0.1 * mm, 5e-7), gp_Pnt(0.95 * mm, 0.1 * mm, 2.5e-6)), 0,
+         0.9 * mm},
+        {"a rational surface", rational, moved(iso(rational, 0.4), 1e-6), 0.1, 0.9},
+        {"a millimetre surface in metres", small, moved(iso(small, 0.6), 1e-8), 0, 1},
+        {"beside the edge of a slanted surface", sheared(cm),
+         segment(gp_Pnt(1.1 * cm + 5e-5, 0.2 * cm - 3e-5, 0),
+                 gp_Pnt(1.5 * cm + 5e-5, 0.8 * cm - 3e-5, 0)),
+         0, 0.7 * cm},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        double own;
+        ASSERT_TRUE(kv::own_curve_gap(c.c, c.s, c.a, c.b, own));
+        const double dense = dense_curve_gap(c.c, c.s, c.a, c.b);
+        EXPECT_TRUE(same_to_round_off(own, dense)) << own << " against " << dense;
+        EXPECT_EQ(kv::curve_surface_gap(c.c, c.s, c.a, c.b), own);
+    }
+}
+
+TEST(OwnGaps, WhereTheLibrarysSearchMissesTheNearestPoint)
+{
+    // Beside the dome's edge the library's search answers a point of the surface carried on
+    // past its parameter range, nearer than any point of the surface; on a millimetre surface
+    // held in metres it stops at a point short of the nearest one.
+    const double cm = 0.02;
+    Handle(Geom_Surface) d = dome(cm), small = dome(1e-3);
+    Handle(Geom_Curve) beside =
+        segment(gp_Pnt(cm + 1e-4, 0.1 * cm, 0), gp_Pnt(cm + 1e-4, 0.9 * cm, 0));
+    Handle(Geom_Curve) off = moved(iso(small, 0.6), 1e-8);
+    kv::surface_searches_for(-1);
+    const double past = kv::measure_curve_surface_gap(beside, d, 0, beside->LastParameter());
+    const double shy = kv::measure_curve_surface_gap(off, small, 0, 1);
+    EXPECT_LT(past, 1e-4 * (1 - 1e-6)); // the fixtures bite
+    EXPECT_GT(shy, dense_curve_gap(off, small, 0, 1) * (1 + 1e-5));
+    double own;
+    ASSERT_TRUE(kv::own_curve_gap(beside, d, 0, beside->LastParameter(), own));
+    EXPECT_TRUE(same_to_round_off(own, 1e-4)) << own;
+    ASSERT_TRUE(kv::own_curve_gap(off, small, 0, 1, own));
+    EXPECT_LT(own, shy);
+}
+
+TEST(OwnGaps, AVertexOffItsSurfaceIsAsFarAsADenseSearchFindsIt)
+{
+    const double cm = 0.02;
+    Handle(Geom_Surface) d = dome(cm), small = dome(1e-3), rational = dome(cm, 2);
+    const gp_Vec z(0, 0, 1);
+    struct Case {
+        const char *what;
+        Handle(Geom_Surface) s;
+        gp_Pnt p;
+    } cases[] = {
+        {"1e-6 off", d, d->Value(0.3, 0.7).Translated(z * 1e-6)},
+        {"1e-4 off a rational surface", rational, rational->Value(0.6, 0.2).Translated(z * 1e-4)},
+        {"past the surface's edge", d, gp_Pnt(cm * (1 + 1e-4), 0.5 * cm, 0)},
+        {"past a corner", d, gp_Pnt(cm + 1e-5, cm + 2e-5, 3e-6)},
+        {"a millimetre surface in metres", small, small->Value(0.2, 0.9).Translated(z * 1e-8)},
+        {"between the layers of a fold", fold(1e-3, 3e-6), gp_Pnt(5e-4, 1e-4, 1.4e-6)},
+        // Beyond the edge u = 1 (from (cm, 0, 0) to (1.6 cm, cm, 0)), square to it.
+        {"past the edge of a slanted surface", sheared(cm),
+         gp_Pnt(1.3 * cm + 5e-5, 0.5 * cm - 3e-5, 0)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        double own;
+        ASSERT_TRUE(kv::own_point_gap(c.s, c.p, own));
+        EXPECT_TRUE(same_to_round_off(own, dense_gap(c.s, c.p))) << own;
+    }
+}
+
+TEST(OwnGaps, AnUnboundedSurfaceIsMeasuredByTheLibrarysSearches)
+{
+    // A surface swept along a line without end has no seed grid: its gaps are the library's
+    // measure, bit for bit.
+    std::vector<gp_Pnt> arc;
+    for (int k = 0; k <= 4; k++) arc.push_back(gp_Pnt(0.005 * k, 0, 0.002 * std::sin(k * 0.7)));
+    Handle(Geom_Surface) swept = new Geom_SurfaceOfLinearExtrusion(through(arc), gp::DY());
+    std::vector<gp_Pnt> near;
+    for (int k = 0; k <= 4; k++)
+        near.push_back(swept->Value(0.2 * k, 0.01 * k).Translated(gp_Vec(0, 0, 1e-6)));
+    Handle(Geom_Curve) c = through(near);
+    double own;
+    EXPECT_FALSE(kv::own_curve_gap(c, swept, 0, 1, own));
+    EXPECT_FALSE(kv::own_point_gap(swept, near[2], own));
+    kv::surface_searches_for(-1);
+    const double old = kv::measure_curve_surface_gap(c, swept, 0, 1);
+    EXPECT_GT(old, 5e-7);
+    kv::surface_searches_for(-2);
+    EXPECT_EQ(kv::curve_surface_gap(c, swept, 0, 1), old);
 }

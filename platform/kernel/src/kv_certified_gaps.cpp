@@ -10,9 +10,7 @@
 // surface's own points, so a bound depends on the values of curve and surface alone, never on
 // what was searched before.
 #include "kv_model.hpp"
-
-#include <Geom_BSplineSurface.hxx>
-#include <Precision.hxx>
+#include "kv_seed_grid.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -21,75 +19,6 @@
 namespace kv {
 
 namespace {
-
-// Points of a surface over a coarse grid of its parameter range, the seeds of the feet.
-struct SeedGrid {
-    Handle(Geom_Surface) surface;
-    int nu = 0, nv = 0;
-    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
-    // The grid's points where the surface has a sound parameter plane (the steps cannot start
-    // where a row of poles collapses to a point), and each one's place in the grid.
-    std::vector<gp_Pnt> points;
-    std::vector<int> at; // i * nv + j for the point at u line i and v line j
-};
-
-// Grids kept at once (the latest used last); each holds its surface alive.
-constexpr size_t GRID_CAP = 16;
-
-// Whether the derivatives span a parameter plane the steps can solve in: their cross product is
-// not lost beside the larger of them (where a row of poles collapses, one derivative is
-// round-off of the other's size).
-bool sound_plane(const gp_Vec &du, const gp_Vec &dv)
-{
-    const double a = du.Dot(du), b = du.Dot(dv), c = dv.Dot(dv);
-    return a * c - b * b > 1e-12 * (a + c) * (a + c);
-}
-
-// Grid lines along one direction: two per knot span of a B-surface, within bounds.
-int lines_along(int spans) { return std::clamp(2 * spans + 1, 9, 33); }
-
-// Builds the seed grid of a surface; false where its range is unbounded.
-bool build_grid(const Handle(Geom_Surface) & s, SeedGrid &g)
-{
-    s->Bounds(g.u0, g.u1, g.v0, g.v1);
-    for (double b : {g.u0, g.u1, g.v0, g.v1})
-        if (!std::isfinite(b) || std::abs(b) >= Precision::Infinite()) return false;
-    g.nu = g.nv = 17;
-    if (Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(s); !b.IsNull()) {
-        g.nu = lines_along(b->NbUKnots() - 1);
-        g.nv = lines_along(b->NbVKnots() - 1);
-    }
-    g.surface = s;
-    for (int i = 0; i < g.nu; i++)
-        for (int j = 0; j < g.nv; j++) {
-            gp_Pnt q;
-            gp_Vec du, dv;
-            s->D1(g.u0 + (g.u1 - g.u0) * i / (g.nu - 1), g.v0 + (g.v1 - g.v0) * j / (g.nv - 1), q,
-                  du, dv);
-            if (!sound_plane(du, dv)) continue;
-            g.points.push_back(q);
-            g.at.push_back(i * g.nv + j);
-        }
-    return true;
-}
-
-// The seed grid of a surface, built on first use and kept for the next few surfaces; null where
-// the surface's range is unbounded.
-const SeedGrid *seed_grid(const Handle(Geom_Surface) & s)
-{
-    // Destroyed at exit, so that nothing the grids hold is left to the leak checker.
-    static std::vector<SeedGrid> grids;
-    for (size_t i = 0; i < grids.size(); i++)
-        if (grids[i].surface == s) {
-            std::rotate(grids.begin() + long(i), grids.begin() + long(i) + 1, grids.end());
-            return &grids.back();
-        }
-    SeedGrid g;
-    if (!build_grid(s, g)) return nullptr;
-    if (grids.size() >= GRID_CAP) grids.erase(grids.begin());
-    grids.push_back(std::move(g));
-    return &grids.back();
-}
 
 // The steps stop this close: a gap settled is at most this (well within CERTIFIED).
 constexpr double SETTLED = CERTIFIED / 4;
@@ -105,8 +34,7 @@ bool nearest_seed(const SeedGrid &g, const gp_Pnt &p, double &u, double &v)
             best = k;
         }
     if (g.points.empty()) return false;
-    u = g.u0 + (g.u1 - g.u0) * double(g.at[best] / g.nv) / (g.nu - 1);
-    v = g.v0 + (g.v1 - g.v0) * double(g.at[best] % g.nv) / (g.nv - 1);
+    seed_uv(g, best, u, v);
     return true;
 }
 
@@ -154,12 +82,6 @@ bool certified_foot(const SeedGrid &g, const gp_Pnt &p, double &u, double &v, do
     if (settles(g, p, u, v, u, v, dist)) return true;
     double gu, gv;
     return nearest_seed(g, p, gu, gv) && (gu != u || gv != v) && settles(g, p, gu, gv, u, v, dist);
-}
-
-// Surfaces our steps are worth taking on: those the library searches over a grid.
-const SeedGrid *grid_if_searched(const Handle(Geom_Surface) & s)
-{
-    return s.IsNull() || closed_form(s) ? nullptr : seed_grid(s);
 }
 
 } // namespace

@@ -5,8 +5,9 @@
 // back, and the faces of a file often lie on surfaces written again with the same values. A
 // gap is a function of those values alone where every search it made was on an analysis asked
 // only at the gap measures' precision; only such gaps are kept, and given only for a surface
-// whose own answers are of that kind too. A gap settled by our own steps (a curve on its surface)
-// makes no search at all and is kept and given whatever the surface's searches.
+// whose own answers are of that kind too. A gap settled by our own steps (a curve on its surface,
+// or one whose nearest points our steps find) makes no search at all and is kept and given
+// whatever the surface's searches.
 #include "kv_geom_values.hpp"
 #include "kv_model.hpp"
 
@@ -24,7 +25,7 @@ using Key = std::tuple<const Geom_Curve *, const Geom_Surface *, uint64_t, uint6
 // A gap, and whether our own steps settled it (it depends on no search made before).
 struct Kept {
     double gap;
-    bool certified;
+    bool own;
 };
 
 struct KeptGaps {
@@ -62,12 +63,11 @@ double curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface
     Key key{first_with_values(k.geometry, c).get(), first_with_values(k.geometry, s).get(), bits(a),
             bits(b)};
     auto it = k.gap.find(key);
-    if (it != k.gap.end() && (it->second.certified || surface_answers_plain(s)))
-        return it->second.gap;
+    if (it != k.gap.end() && (it->second.own || surface_answers_plain(s))) return it->second.gap;
     double gap;
-    const bool certified = certified_curve_gap(c, s, a, b, gap);
-    if (!certified) gap = measure_curve_surface_gap(c, s, a, b);
-    if (certified || surface_answers_plain(s)) k.gap[key] = {gap, certified};
+    const bool own = certified_curve_gap(c, s, a, b, gap) || own_curve_gap(c, s, a, b, gap);
+    if (!own) gap = measure_curve_surface_gap(c, s, a, b);
+    if (own || surface_answers_plain(s)) k.gap[key] = {gap, own};
     return gap;
 }
 

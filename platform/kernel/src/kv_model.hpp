@@ -222,8 +222,9 @@ static_assert(ON_SURFACE < DEFAULT_TOL);
 void curve_point_gaps(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
                       double b, int n, bool seeded, double *d);
 // Largest distance of the piece [a, b] of a curve from a surface: settled by our own steps where
-// the curve lies on the surface (certified_curve_gap), else measured, or as before on a curve and
-// surface with the same values.
+// the curve lies on the surface (certified_curve_gap) or where they find the nearest points
+// (own_curve_gap), else measured by the library's searches, or as before on a curve and surface
+// with the same values.
 double curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
                          double b);
 double measure_curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s,
@@ -238,6 +239,13 @@ constexpr double CERTIFIED = ON_SURFACE / 2;
 bool certified_curve_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
                          double b, double &gap);
 bool certified_point_gap(const Handle(Geom_Surface) & s, const gp_Pnt &p, double &gap);
+// Gaps of curves and points off their surface, measured as measure_curve_surface_gap measures
+// them but with the nearest points of the surface found by our own steps (kv_nearest_foot.cpp);
+// false where the surface is not searched over a grid or a step does not settle, and the caller
+// measures with the library's searches.
+bool own_curve_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
+                   double b, double &gap);
+bool own_point_gap(const Handle(Geom_Surface) & s, const gp_Pnt &p, double &gap);
 // Whether the library finds the points of the surface in closed form (planes and the quadrics).
 bool closed_form(const Handle(Geom_Surface) & s);
 bool surface_answers_plain(const Handle(Geom_Surface) & s);

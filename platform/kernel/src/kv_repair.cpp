@@ -141,8 +141,8 @@ double vertex_curve_gap(int32_t v, int32_t edge) {
   return d;
 }
 
-// Largest distance of a vertex from the surfaces of its faces; one that lies on a surface is
-// settled without the library's search.
+// Largest distance of a vertex from the surfaces of its faces, settled by our own steps where they
+// find the nearest point (else by the library's search).
 double vertex_surface_gap(int32_t v, const Adjacency& adj) {
   bool ok;
   gp_Pnt p = point_of_vertex(v, ok);
@@ -152,7 +152,8 @@ double vertex_surface_gap(int32_t v, const Adjacency& adj) {
   for (int32_t f : it->second) {
     Handle(Geom_Surface) s = surface_of(get(f)->geom);
     double u, w, d;
-    if (!s.IsNull() && (certified_point_gap(s, p, d) || surface_uv(s, p, u, w, d))) gap = std::max(gap, d);
+    if (!s.IsNull() && (certified_point_gap(s, p, d) || own_point_gap(s, p, d) || surface_uv(s, p, u, w, d)))
+      gap = std::max(gap, d);
   }
   return gap;
 }

@@ -1,0 +1,41 @@
+// Points of a surface over a coarse grid of its parameter range: the seeds from which our own
+// steps look for the points of the surface nearest to a point. A grid is built from the
+// surface's values alone, so whatever is found from it depends on nothing searched before.
+#pragma once
+
+#include <Geom_Surface.hxx>
+#include <gp_Pnt.hxx>
+#include <gp_Vec.hxx>
+
+#include <cstddef>
+#include <vector>
+
+namespace kv {
+
+struct SeedGrid {
+    Handle(Geom_Surface) surface;
+    int nu = 0, nv = 0;
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    // The grid's points where the surface has a sound parameter plane (the steps cannot start
+    // where a row of poles collapses to a point), and each one's place in the grid.
+    std::vector<gp_Pnt> points;
+    std::vector<int> at; // i * nv + j for the point at u line i and v line j
+};
+
+// Whether the derivatives span a parameter plane the steps can solve in: their cross product is
+// not lost beside the larger of them (where a row of poles collapses, one derivative is
+// round-off of the other's size).
+bool sound_plane(const gp_Vec &du, const gp_Vec &dv);
+
+// The seed grid of a surface, built on first use and kept for the next few surfaces; null where
+// the surface's range is unbounded.
+const SeedGrid *seed_grid(const Handle(Geom_Surface) & s);
+
+// The parameters of the grid's point k (an index into points).
+void seed_uv(const SeedGrid &g, size_t k, double &u, double &v);
+
+// The seed grid of a surface our steps are worth taking on: one the library searches over a
+// grid (not a plane or a quadric, whose points it finds in closed form); else null.
+const SeedGrid *grid_if_searched(const Handle(Geom_Surface) & s);
+
+} // namespace kv
