@@ -1205,3 +1205,70 @@ TEST_F(PartFiles, EverySaveOfARunWritesWhatAFirstSaveWrites)
         EXPECT_EQ(QF_PART_open(b.c_str(), &back, nullptr), 0);
     }
 }
+
+// A file without any one of its tables is refused, whether that table held rows or not, in a
+// full part and in a part that leaves most tables empty; the whole files load the part again,
+// the second time over the reader's kept connection.
+TEST_F(PartFiles, AFileWithoutOneOfItsTablesIsRefusedWhetherTheTableHeldRowsOrNot)
+{
+    tag_t full = build_part("full");
+    ASSERT_EQ(QF_PART_save(), 0);
+    const std::string full_text = snapshot(full);
+    tag_t bare = 0;
+    ASSERT_EQ(QF_PART_new(path("bare").c_str(), QF_PART_METRIC, &bare), 0);
+    ASSERT_EQ(QF_PART_save(), 0);
+    const std::string bare_text = snapshot(bare);
+    ASSERT_EQ(QF_PART_close_all(), 0);
+    const std::pair<const char *, std::string> parts[] = {{"full", full_text}, {"bare", bare_text}};
+    for (const auto &[leaf, text] : parts) {
+        SCOPED_TRACE(leaf);
+        const std::string good = zqtest::read_file(path(std::string(leaf) + ".prt"));
+        std::vector<std::pair<std::string, bool>> tables; // name, holds rows
+        {
+            sqlite3 *db = nullptr;
+            ASSERT_EQ(sqlite3_open(path(std::string(leaf) + ".prt").c_str(), &db), SQLITE_OK);
+            sqlite3_stmt *st = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table'",
+                                         -1, &st, nullptr),
+                      SQLITE_OK);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                tables.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)),
+                                    false);
+            sqlite3_finalize(st);
+            for (auto &[name, rows] : tables) {
+                std::string q = "SELECT 1 FROM " + name + " LIMIT 1";
+                ASSERT_EQ(sqlite3_prepare_v2(db, q.c_str(), -1, &st, nullptr), SQLITE_OK);
+                rows = sqlite3_step(st) == SQLITE_ROW;
+                sqlite3_finalize(st);
+            }
+            sqlite3_close(db);
+        }
+        ASSERT_GT(tables.size(), 30u);
+        size_t empty =
+            std::count_if(tables.begin(), tables.end(), [](const auto &t) { return !t.second; });
+        EXPECT_GT(empty, std::string(leaf) == "bare" ? 20u : 0u);
+        for (const auto &[name, rows] : tables) {
+            SCOPED_TRACE(name + (rows ? " with rows" : " empty"));
+            spit(path("m.prt"), good);
+            sqlite3 *db = nullptr;
+            ASSERT_EQ(sqlite3_open(path("m.prt").c_str(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db, ("DROP TABLE " + name).c_str(), nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            sqlite3_close(db);
+            const int want = name == "part_info" ? QF_ERR_NOT_A_PART_FILE : QF_ERR_PART_DAMAGED;
+            for (int round = 0; round < 2; ++round) {
+                tag_t t = 77;
+                EXPECT_EQ(QF_PART_open(path("m.prt").c_str(), &t, nullptr), want);
+                EXPECT_EQ(t, 0);
+                EXPECT_EQ(QF_PART_ask_num_parts(), 0);
+            }
+        }
+        spit(path("m.prt"), good);
+        for (int round = 0; round < 2; ++round) {
+            tag_t t = 0;
+            ASSERT_EQ(QF_PART_open(path("m.prt").c_str(), &t, nullptr), 0);
+            EXPECT_EQ(snapshot(t), text);
+            ASSERT_EQ(QF_PART_close_all(), 0);
+        }
+    }
+}

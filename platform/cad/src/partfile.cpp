@@ -26,6 +26,7 @@
 #include "kernel_bridge.h"
 #include "model.h"
 #include "partfile_draft.h"
+#include "partfile_filled.h"
 #include "partfile_image.h"
 #include "partfile_patterns.h"
 #include "partfile_sql.h"
@@ -406,12 +407,29 @@ int probe_file(const std::string &path, struct stat &st, std::string &head)
     return 0;
 }
 
+// The tables read whole ("SELECT *") that a file of the version has, with the schema version
+// that brought each.
+std::vector<const char *> payload_tables(int64_t version)
+{
+    static const std::pair<const char *, int> since[] = {
+        {"point", 1},    {"line", 1},       {"arc", 1},      {"conic", 1}, {"spline", 1},
+        {"item_set", 2}, {"datum", 4},      {"matrix", 1},   {"csys", 1},  {"model_bounds", 1},
+        {"refset", 1},   {"component", 1},  {"category", 1}, {"body", 1},  {"body_entity", 1},
+        {"drawing", 3},  {"view_place", 3}, {"label", 3},    {"draft", 5}, {"view_data", 5},
+        {"pattern", 6}};
+    std::vector<const char *> out;
+    for (auto &[table, v] : since)
+        if (version >= v) out.push_back(table);
+    return out;
+}
+
 struct Loader {
     sqlite3 *db;
     Part *part;
     std::map<int64_t, Object *> byid;
     int64_t version = 1; // schema version of the file
     const int D = QF_ERR_PART_DAMAGED;
+    const FilledTables *filled = nullptr; // which payload tables hold rows, once asked
 
     Object *obj(int64_t id, int type)
     {
@@ -456,9 +474,10 @@ struct Loader {
     // each object (counted in rows, for the check that every such object had its row).
     // The rows of a curve table, for curves of the type and silhouette curves stored there.
     template <class Fill>
-    void curve_payload(std::map<Object *, int> &rows, const char *sql, int type, Fill &&fill)
+    void curve_payload(std::map<Object *, int> &rows, const char *table, int type, Fill &&fill)
     {
-        Stmt s(db, sql, D);
+        if (filled && !filled->may_have_rows(table)) return;
+        Stmt s(db, (std::string("SELECT * FROM ") + table).c_str(), D);
         while (s.step()) {
             Object *o = obj(s.i64(0), -1);
             if (o->type != type && o->type != QF_silhouette_type) throw FileError{D};
@@ -469,9 +488,10 @@ struct Loader {
     }
 
     template <class Fill>
-    void payload(std::map<Object *, int> &rows, const char *sql, int type, Fill &&fill)
+    void payload(std::map<Object *, int> &rows, const char *table, int type, Fill &&fill)
     {
-        Stmt s(db, sql, D);
+        if (filled && !filled->may_have_rows(table)) return;
+        Stmt s(db, (std::string("SELECT * FROM ") + table).c_str(), D);
         while (s.step()) {
             Object *o = obj(s.i64(0), type);
             if (rows[o]++) throw FileError{D};
@@ -573,19 +593,18 @@ struct Loader {
     // Points, lines, arcs, conics, splines, item sets, matrices, coordinate systems and bounds.
     void load_geometry(std::map<Object *, int> &rows)
     {
-        payload(rows, "SELECT * FROM point", QF_point_type,
-                [](Stmt &s, Object *o) { s.reals(1, o->p, 3); });
-        curve_payload(rows, "SELECT * FROM line", QF_line_type, [](Stmt &s, Object *o) {
+        payload(rows, "point", QF_point_type, [](Stmt &s, Object *o) { s.reals(1, o->p, 3); });
+        curve_payload(rows, "line", QF_line_type, [](Stmt &s, Object *o) {
             s.reals(1, o->p, 3);
             s.reals(4, o->q, 3);
         });
-        curve_payload(rows, "SELECT * FROM arc", QF_circle_type, [](Stmt &s, Object *o) {
+        curve_payload(rows, "arc", QF_circle_type, [](Stmt &s, Object *o) {
             o->arc.start = s.real(1);
             o->arc.end = s.real(2);
             s.reals(3, o->arc.center, 3);
             o->arc.radius = s.real(6);
         });
-        curve_payload(rows, "SELECT * FROM conic", QF_conic_type, [](Stmt &s, Object *o) {
+        curve_payload(rows, "conic", QF_conic_type, [](Stmt &s, Object *o) {
             o->conic.kind = s.i32(1);
             o->conic.rotation = s.real(2);
             o->conic.start = s.real(3);
@@ -594,7 +613,7 @@ struct Loader {
             o->conic.k1 = s.real(8);
             o->conic.k2 = s.real(9);
         });
-        curve_payload(rows, "SELECT * FROM spline", QF_spline_type, [](Stmt &s, Object *o) {
+        curve_payload(rows, "spline", QF_spline_type, [](Stmt &s, Object *o) {
             int n = s.i32(1), k = s.i32(2);
             if (n < 1 || k < 1 || n > (1 << 24) || k > 64) throw FileError{QF_ERR_PART_DAMAGED};
             o->spline.order = k;
@@ -606,7 +625,7 @@ struct Loader {
         });
         // Item sets came with schema version 2: five reals per item.
         if (version >= 2)
-            payload(rows, "SELECT * FROM item_set", QF_item_set_type, [](Stmt &s, Object *o) {
+            payload(rows, "item_set", QF_item_set_type, [](Stmt &s, Object *o) {
                 std::string b = s.blob(1);
                 if (b.size() % (5 * 8) != 0) throw FileError{QF_ERR_PART_DAMAGED};
                 o->items = unpack_doubles(b, b.size() / 8);
@@ -615,7 +634,7 @@ struct Loader {
             });
         // Datum axes and planes came with schema version 4.
         if (version >= 4)
-            payload(rows, "SELECT * FROM datum", -1, [](Stmt &s, Object *o) {
+            payload(rows, "datum", -1, [](Stmt &s, Object *o) {
                 if (o->type != QF_plane_type && o->type != QF_datum_axis_type &&
                     o->type != QF_datum_plane_type)
                     throw FileError{QF_ERR_PART_DAMAGED};
@@ -623,23 +642,22 @@ struct Loader {
                 s.reals(4, o->q, 3);
                 s.reals(7, o->m, 9);
             });
-        payload(rows, "SELECT * FROM matrix", QF_matrix_type,
-                [](Stmt &s, Object *o) { s.reals(1, o->m, 9); });
-        payload(rows, "SELECT * FROM csys", QF_coordinate_system_type,
+        payload(rows, "matrix", QF_matrix_type, [](Stmt &s, Object *o) { s.reals(1, o->m, 9); });
+        payload(rows, "csys", QF_coordinate_system_type,
                 [](Stmt &s, Object *o) { s.reals(1, o->p, 3); });
-        payload(rows, "SELECT * FROM model_bounds", QF_units_type,
+        payload(rows, "model_bounds", QF_units_type,
                 [](Stmt &s, Object *o) { s.reals(1, o->bounds, 6); });
     }
 
     // Reference sets, components and layer categories.
     void load_structure(std::map<Object *, int> &rows)
     {
-        payload(rows, "SELECT * FROM refset", QF_reference_set_type, [](Stmt &s, Object *o) {
+        payload(rows, "refset", QF_reference_set_type, [](Stmt &s, Object *o) {
             o->name = s.text(1);
             s.reals(2, o->p, 3);
             s.reals(5, o->m, 9);
         });
-        payload(rows, "SELECT * FROM component", QF_component_type, [&](Stmt &s, Object *o) {
+        payload(rows, "component", QF_component_type, [&](Stmt &s, Object *o) {
             Component &c = *o->comp;
             Object *inst = obj(s.i64(1), QF_instance_type);
             c.instance = inst->tag;
@@ -655,7 +673,7 @@ struct Loader {
             inst->comp->instance = 0;
             inst->comp->occurrence = o->tag;
         });
-        payload(rows, "SELECT * FROM category", QF_layer_category_type, [](Stmt &s, Object *o) {
+        payload(rows, "category", QF_layer_category_type, [](Stmt &s, Object *o) {
             o->description = s.text(1);
             std::string mask = s.blob(2);
             if (mask.size() != 32) throw FileError{QF_ERR_PART_DAMAGED};
@@ -667,7 +685,7 @@ struct Loader {
     // Kernel bodies and the face and edge objects that name places in them.
     void load_bodies(std::map<Object *, int> &rows)
     {
-        payload(rows, "SELECT * FROM body", QF_solid_type, [](Stmt &s, Object *o) {
+        payload(rows, "body", QF_solid_type, [](Stmt &s, Object *o) {
             o->body = std::make_unique<Body>();
             o->body->grid_u = s.i32(1);
             o->body->grid_v = s.i32(2);
@@ -677,7 +695,7 @@ struct Loader {
                 throw FileError{QF_ERR_PART_DAMAGED};
             bind_kernel(o, kb);
         });
-        payload(rows, "SELECT * FROM body_entity", QF_solid_type, [&](Stmt &s, Object *o) {
+        payload(rows, "body_entity", QF_solid_type, [&](Stmt &s, Object *o) {
             Object *b = obj(s.i64(1), QF_solid_type);
             int ord = s.i32(2);
             if (!b->body || ord < 0 || ord > (1 << 24)) throw FileError{QF_ERR_PART_DAMAGED};
@@ -711,7 +729,7 @@ struct Loader {
     void load_drafting_objects(std::map<Object *, int> &rows)
     {
         if (version < 3) return;
-        payload(rows, "SELECT * FROM drawing", QF_drawing_type, [](Stmt &s, Object *o) {
+        payload(rows, "drawing", QF_drawing_type, [](Stmt &s, Object *o) {
             o->sheet = std::make_unique<Sheet>();
             o->sheet->units = s.i32(1);
             s.reals(2, o->sheet->size, 2);
@@ -720,13 +738,13 @@ struct Loader {
             if (!std::isfinite(o->sheet->size[0]) || !std::isfinite(o->sheet->size[1]))
                 throw FileError{QF_ERR_PART_DAMAGED};
         });
-        payload(rows, "SELECT * FROM view_place", QF_view_type, [](Stmt &s, Object *o) {
+        payload(rows, "view_place", QF_view_type, [](Stmt &s, Object *o) {
             s.reals(1, o->view_xy, 2);
             if (!std::isfinite(o->view_xy[0]) || !std::isfinite(o->view_xy[1]))
                 throw FileError{QF_ERR_PART_DAMAGED};
         });
         std::vector<std::pair<Object *, std::pair<int64_t, int64_t>>> links;
-        payload(rows, "SELECT * FROM label", QF_drafting_entity_type, [&](Stmt &s, Object *o) {
+        payload(rows, "label", QF_drafting_entity_type, [&](Stmt &s, Object *o) {
             // Labels had subtype 3 before schema version 5.
             if (version < 5 && o->subtype == 3) o->subtype = QF_label_subtype;
             if (o->subtype != QF_label_subtype) throw FileError{QF_ERR_PART_DAMAGED};
@@ -862,6 +880,8 @@ struct Loader {
         load_drafting();
         load_objects();
         load_attributes();
+        FilledTables tables(db, payload_tables(version));
+        filled = &tables;
         std::map<Object *, int> rows;
         load_geometry(rows);
         load_structure(rows);
@@ -869,9 +889,9 @@ struct Loader {
         bind_body_entities();
         load_drafting_objects(rows);
         load_draft_tables(
-            db, version, [&](int64_t id, int type) { return obj(id, type); }, rows);
+            db, version, tables, [&](int64_t id, int type) { return obj(id, type); }, rows);
         load_pattern_rows(
-            db, version, [&](int64_t id, int type) { return obj(id, type); }, rows);
+            db, version, tables, [&](int64_t id, int type) { return obj(id, type); }, rows);
         load_members();
         check_objects(rows);
     }

@@ -131,12 +131,12 @@ void write_draft_tables(sqlite3 *db, const std::vector<Object *> &objects,
     }
 }
 
-void load_draft_tables(sqlite3 *db, int64_t version,
+void load_draft_tables(sqlite3 *db, int64_t version, const FilledTables &filled,
                        const std::function<Object *(int64_t, int)> &obj,
                        std::map<Object *, int> &rows)
 {
     if (version < 5) return;
-    {
+    if (filled.may_have_rows("draft")) {
         Stmt s(db, "SELECT * FROM draft", D);
         while (s.step()) {
             Object *o = obj(s.i64(0), -1);
@@ -186,7 +186,7 @@ void load_draft_tables(sqlite3 *db, int64_t version,
             o->draft->assoc.push_back(obj(s.i64(1), -1)->tag);
         }
     }
-    {
+    if (filled.may_have_rows("view_data")) {
         // A placed view also has its view_place row: view data are counted apart.
         std::set<Object *> seen;
         Stmt s(db, "SELECT * FROM view_data", D);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model.h"
+#include "partfile_filled.h"
 
 namespace cad::pf {
 
@@ -17,7 +18,8 @@ void write_draft_tables(sqlite3 *db, const std::vector<Object *> &objects,
                         const std::function<int64_t(tag_t)> &ref);
 // Reads the rows of a file of that schema version into the objects found by obj (file id and
 // type, -1 any; throws FileError for a missing one); rows counts the payload rows per object.
-void load_draft_tables(sqlite3 *db, int64_t version,
+// A table that filled finds empty is not read.
+void load_draft_tables(sqlite3 *db, int64_t version, const FilledTables &filled,
                        const std::function<Object *(int64_t, int)> &obj,
                        std::map<Object *, int> &rows);
 

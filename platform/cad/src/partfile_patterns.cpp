@@ -29,11 +29,11 @@ void write_pattern_rows(sqlite3 *db, const std::vector<Object *> &objects,
     }
 }
 
-void load_pattern_rows(sqlite3 *db, int64_t version,
+void load_pattern_rows(sqlite3 *db, int64_t version, const FilledTables &filled,
                        const std::function<Object *(int64_t, int)> &obj,
                        std::map<Object *, int> &rows)
 {
-    if (version < 6) return;
+    if (version < 6 || !filled.may_have_rows("pattern")) return;
     Stmt s(db, "SELECT * FROM pattern", QF_ERR_PART_DAMAGED);
     while (s.step()) {
         Object *o = obj(s.i64(0), QF_pattern_type);
