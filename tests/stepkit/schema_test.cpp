@@ -588,4 +588,67 @@ TEST(Schema, NamesDifferingByCaseOrPrefixFindTheirOwnDefinitions)
     }
 }
 
+// A text has one interned pointer wherever it comes from: the dictionaries' names (entities,
+// attributes, named types, enumeration and select items) give back their own pointers when a
+// copy is interned, texts of no dictionary keep theirs while thousands more are added, and
+// every interned text ends where it should.
+TEST(Schema, InterningATextGivesOnePointerForItWhereverItComesFrom)
+{
+    auto same = [](const char *held) {
+        std::string copy(held);
+        return intern(copy.data(), copy.size()) == held;
+    };
+    size_t items = 0;
+    for (const char *name :
+         {"config_control_design", "automotive_design", "header_section_schema"}) {
+        SCOPED_TRACE(name);
+        const Schema *s = Schema::find(name);
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(same(s->name()));
+        for (const EntityDef *e : s->entities()) {
+            EXPECT_TRUE(same(e->name)) << e->name;
+            for (const AttrDef &a : e->attrs) {
+                EXPECT_TRUE(same(a.name)) << e->name << "." << a.name;
+                const TypeDef *t = a.domain;
+                while (t && (t->kind == TypeKind::Aggregate || t->kind == TypeKind::Defined)) {
+                    if (t->kind == TypeKind::Defined) {
+                        EXPECT_TRUE(same(t->name)) << t->name;
+                    }
+                    t = t->base;
+                }
+                if (!t) continue;
+                if (t->kind == TypeKind::Enumeration || t->kind == TypeKind::Select) {
+                    EXPECT_TRUE(same(t->name)) << t->name;
+                }
+                for (const char *item : t->items) {
+                    EXPECT_TRUE(same(item)) << t->name << " " << item;
+                    ++items;
+                }
+            }
+        }
+    }
+    EXPECT_GT(items, 100u);
+    // Enumeration items found from a file's text are the dictionary's own.
+    const TypeDef *form = ccd()->type("b_spline_curve_form");
+    ASSERT_NE(form, nullptr);
+    const char *item = form->find_item("POLYLINE_FORM", 13);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(intern("polyline_form", 13), item);
+    // Texts of no dictionary, many more than the table first holds, some prefixes of others and
+    // of dictionary names, and the empty text.
+    std::vector<std::string> texts{"", "produc", "product_", "polyline_form_x"};
+    for (int k = 0; k < 20000; ++k) texts.push_back("made_up_" + std::to_string(k * 7919));
+    std::vector<const char *> first;
+    for (const std::string &t : texts) first.push_back(intern(t.data(), t.size()));
+    for (size_t k = 0; k < texts.size(); ++k) {
+        ASSERT_EQ(std::string(first[k]), texts[k]);
+        ASSERT_EQ(intern(texts[k].data(), texts[k].size()), first[k]) << texts[k];
+        if (k) {
+            ASSERT_NE(first[k], first[k - 1]);
+        }
+    }
+    EXPECT_EQ(intern("product_definition", 7), intern("product", 7));
+    EXPECT_EQ(intern("product", 7), ccd()->entity("product")->name);
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 // schemagen: reads EXPRESS schemas and writes the schema dictionary of the STEP toolkit layer as
-// a C++ source holding one compact text table per schema (loaded by schema.cpp at first use).
+// a C++ source holding one compact text table per schema (loaded by schema.cpp at first use):
+// a line per definition, each word ended by a NUL.
 //
 //   schemagen OUT.cpp CONFIG_CONTROL_DESIGN.exp AUTOMOTIVE_DESIGN.exp HEADER_SECTION_SCHEMA.exp
 //
@@ -582,11 +583,16 @@ int main(int argc, char **argv)
                       "extern const char kSchemaTables[];\n"
                       "extern const std::size_t kSchemaTablesSize;\n"
                       "const char kSchemaTables[] =\n";
-    // Lines as separate literals keep each one short for the compiler.
+    // Lines as separate literals keep each one short for the compiler. Every word ends in a NUL
+    // (a three-digit escape, so that a digit after it stays a digit), so that the loader uses the
+    // names where they stand.
     size_t i = 0;
     while (i < table.size()) {
         size_t j = table.find('\n', i);
-        out += "  \"" + table.substr(i, j - i) + "\\n\"\n";
+        std::string line;
+        for (char c : table.substr(i, j - i))
+            line += c == ' ' ? std::string("\\000") : std::string(1, c);
+        out += "  \"" + line + "\\000\\n\"\n";
         i = j + 1;
     }
     out += ";\nconst std::size_t kSchemaTablesSize = sizeof(kSchemaTables) - 1;\n}}\n";

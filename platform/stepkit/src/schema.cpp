@@ -7,7 +7,6 @@
 #include <map>
 #include <memory>
 #include <string_view>
-#include <unordered_set>
 
 #include "internal.h"
 
@@ -26,14 +25,81 @@ struct TextHash {
     size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
 };
 
+namespace {
+
+// The interned texts: an open-addressed table of NUL-ended texts that live for the whole
+// process, either copies in the pool's own blocks or the dictionary tables' own names.
+struct InternPool {
+    std::vector<std::string_view> slots = std::vector<std::string_view>(4096);
+    size_t used = 0;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    size_t left = 0; // free bytes at the end of the last block
+    char *next = nullptr;
+
+    // The slot that holds the text, or the empty one where it belongs.
+    std::string_view &slot(std::string_view v)
+    {
+        size_t mask = slots.size() - 1;
+        for (size_t k = TextHash{}(v)&mask;; k = (k + 1) & mask)
+            if (slots[k].data() == nullptr || slots[k] == v) return slots[k];
+    }
+    void grow()
+    {
+        std::vector<std::string_view> old(slots.size() * 2);
+        old.swap(slots);
+        for (std::string_view v : old)
+            if (v.data()) slot(v) = v;
+    }
+    // A NUL-ended copy of the text in the pool's blocks.
+    const char *copy(const char *text, size_t len)
+    {
+        if (left < len + 1) {
+            size_t n = std::max<size_t>(len + 1, 16384);
+            blocks.emplace_back(new char[n]);
+            next = blocks.back().get();
+            left = n;
+        }
+        char *out = next;
+        if (len) std::memcpy(out, text, len);
+        out[len] = 0;
+        next += len + 1;
+        left -= len + 1;
+        return out;
+    }
+    // The one pointer for the text; a text first seen is held where it is when it is lasting
+    // (NUL-ended, never freed), else copied.
+    const char *find_or_add(const char *text, size_t len, bool lasting)
+    {
+        std::string_view v(text, len);
+        std::string_view *s = &slot(v);
+        if (s->data()) return s->data();
+        if (2 * (used + 1) > slots.size()) {
+            grow();
+            s = &slot(v);
+        }
+        *s = std::string_view(lasting ? text : copy(text, len), len);
+        ++used;
+        return s->data();
+    }
+};
+
+InternPool &intern_pool()
+{
+    static InternPool *pool = new InternPool();
+    return *pool;
+}
+
+} // namespace
+
 const char *intern(const char *text, size_t len)
 {
-    using Pool = std::unordered_set<std::string, TextHash, std::equal_to<>>;
-    static Pool *pool = new Pool();
-    // A text already held is found without making a string of it.
-    auto it = pool->find(std::string_view(text, len));
-    if (it != pool->end()) return it->c_str();
-    return pool->emplace(text, len).first->c_str();
+    return intern_pool().find_or_add(text, len, false);
+}
+
+// Interns a name of the dictionary tables, which end in a NUL and live for the whole process.
+static const char *intern_table_name(std::string_view v)
+{
+    return intern_pool().find_or_add(v.data(), v.size(), true);
 }
 
 static inline char lc(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
@@ -182,21 +248,21 @@ struct SchemaLoader {
     std::vector<PendingEntity> pending;
     std::vector<std::pair<TypeDef *, std::string>> pending_defined; // defined: base type text
 
-    // The words of a line into w, which keeps its storage from line to line.
+    // The words of a line into w, which keeps its storage from line to line. Each word of the
+    // tables ends in a NUL, so that a name is used where it stands.
     static void words(std::string_view line, std::vector<std::string_view> &w)
     {
         w.clear();
         size_t i = 0;
         while (i < line.size()) {
-            while (i < line.size() && line[i] == ' ') ++i;
-            size_t j = i;
-            while (j < line.size() && line[j] != ' ') ++j;
+            size_t j = line.find('\0', i);
+            if (j == std::string_view::npos) j = line.size();
             if (j > i) w.push_back(line.substr(i, j - i));
-            i = j;
+            i = j + 1;
         }
     }
 
-    const char *name(std::string_view v) { return intern(v.data(), v.size()); }
+    const char *name(std::string_view v) { return intern_table_name(v); }
 
     // The number a word gives (0 when it gives none).
     static int number(std::string_view v)
@@ -213,7 +279,7 @@ struct SchemaLoader {
         auto jt = m->entity_refs.find(n);
         if (jt != m->entity_refs.end()) return jt->second;
         TypeDef &t = m->type_store.emplace_back();
-        t.name = intern(n.data(), n.size());
+        t.name = intern_table_name(n);
         t.kind = TypeKind::Entity;
         t.entity = s->entity(n.data(), n.size());
         m->entity_refs.emplace(std::string_view(t.name), &t);
@@ -554,20 +620,21 @@ const Schema *Schema::find(const char *name)
     std::string_view text(detail::kSchemaTables, detail::kSchemaTablesSize);
     size_t i = 0;
     while (i < text.size()) {
-        size_t j = text.find("\nend\n", i);
+        size_t j = text.find(std::string_view("\nend\0\n", 6), i);
         if (j == std::string_view::npos) break;
         std::string_view block = text.substr(i, j + 1 - i);
         size_t nl = block.find('\n');
-        std::string_view head = block.substr(0, nl); // "schema NAME"
-        if (head.substr(7) == n) {
+        std::string_view head = block.substr(0, nl); // "schema NAME", each word NUL-ended
+        std::string_view sname = head.substr(7, head.size() - 8);
+        if (sname == n) {
             auto s = std::make_unique<Schema>();
-            s->name_ = intern(head.data() + 7, head.size() - 7);
+            s->name_ = intern_table_name(sname);
             SchemaLoader ld{s.get(), s->impl_, {}, {}};
             ld.load(block.substr(nl + 1));
             loaded->push_back(std::move(s));
             return loaded->back().get();
         }
-        i = j + 5;
+        i = j + 6;
     }
     return nullptr;
 }
