@@ -256,6 +256,35 @@ TEST(BodyCheck, BrokenBlocksGiveTheExpectedFaults)
     }
 }
 
+TEST(BodyCheck, AVertexIsOnABSurfaceFaceOnlyWithinItsTolerance)
+{
+    // The top face is a dome B-surface through the block's top edges; its corner vertex 8 at
+    // (1, 1, 1) is moved up, or out along the top face's edge y = 1 past the surface's corner.
+    struct Case {
+        const char *what;
+        double dx, dz;
+        bool off;
+    } cases[] = {
+        {"on it", 0, 0, false},
+        {"5e-9 above", 0, 5e-9, false},
+        {"2e-8 above", 0, 2e-8, true},
+        {"5e-9 past the corner", 5e-9, 0, false},
+        {"2e-8 past the corner", 2e-8, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Block blk(1, 1, 1);
+        Built b = build(blk.topo, VKX_BODY_SOLID);
+        blk.attach(b, false, dome_bsurf(1, 1, 1, 1.2));
+        VKX_attach_geometry(b.tag[8], point(1 + c.dx, 1, 1 + c.dz), 1);
+        Faults f = check(b.body, {16604});
+        bool top_off = false;
+        for (int i = 0; i < f.n; i++)
+            top_off |= f.codes[i] == VKX_FAULT_VERTEX_OFF_SURF && f.entities[i] == b.tag[42];
+        EXPECT_EQ(top_off, c.off);
+    }
+}
+
 TEST(BodyCheck, GeometryOfASingleCurve)
 {
     // A figure-of-eight B-curve crosses itself; a kinked one is not G1; coincident poles degenerate.

@@ -261,7 +261,8 @@ void check_on_curves(Checker& ck, const Parts& p) {
 // Distances of points to a surface, each point's search started from the parameters of the
 // point before it (points taken in turn round a face lie close together). A point of the
 // surface found within the tolerance by a local search settles that the point is on it; only
-// the others are searched for as a distance.
+// the others are searched for as a distance: the nearest point our own steps find, else the
+// library's search.
 struct SurfaceGaps {
   Handle(Geom_Surface) s;
   bool seeded = false;
@@ -270,6 +271,11 @@ struct SurfaceGaps {
   bool off(const gp_Pnt& p, double tol) {
     double d;
     if (seeded && surface_point_within(s, p, tol, u, v)) return false;
+    const bool own = own_surface_foot(s, p, seeded, u, v, d);
+    if (own) {
+      seeded = true;
+      return d > tol;
+    }
     if (seeded) surface_uv_near(s, p, u, v, tol, u, v, d);
     else surface_uv(s, p, u, v, d);
     seeded = true;

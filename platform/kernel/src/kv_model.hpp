@@ -246,6 +246,10 @@ bool certified_point_gap(const Handle(Geom_Surface) & s, const gp_Pnt &p, double
 bool own_curve_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
                    double b, double &gap);
 bool own_point_gap(const Handle(Geom_Surface) & s, const gp_Pnt &p, double &gap);
+// The nearest point of the surface to p by the same steps, also from (u, v) when seeded: its
+// parameters into (u, v) and its distance into dist.
+bool own_surface_foot(const Handle(Geom_Surface) & s, const gp_Pnt &p, bool seeded, double &u,
+                      double &v, double &dist);
 // Whether the library finds the points of the surface in closed form (planes and the quadrics).
 bool closed_form(const Handle(Geom_Surface) & s);
 bool surface_answers_plain(const Handle(Geom_Surface) & s);

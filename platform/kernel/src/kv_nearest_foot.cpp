@@ -11,6 +11,8 @@
 #include "kv_model.hpp"
 #include "kv_seed_grid.hpp"
 
+#include <Standard_Failure.hxx>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -155,15 +157,16 @@ bool nearest_foot(const SeedGrid &g, const gp_Pnt &p, bool seeded, double &u, do
     return true;
 }
 
-bool own_curve_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a, double b,
-                   double &gap)
+namespace {
+
+// The measure's value with the nearest points our steps find; false where a step does not settle.
+bool curve_gap_by_feet(const SeedGrid &g, const Handle(Geom_Curve) & c, double a, double b,
+                       double &gap)
 {
-    const SeedGrid *g = grid_if_searched(s);
-    if (!g || c.IsNull()) return false;
     constexpr int N = GAP_SAMPLES;
     double d[N + 1], fu[N + 1], fv[N + 1], u = 0, v = 0;
     for (int i = 0; i <= N; i++) {
-        if (!nearest_foot(*g, c->Value(a + (b - a) * i / N), i > 0, u, v, d[i])) return false;
+        if (!nearest_foot(g, c->Value(a + (b - a) * i / N), i > 0, u, v, d[i])) return false;
         fu[i] = u;
         fv[i] = v;
     }
@@ -178,17 +181,40 @@ bool own_curve_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s,
     double peak;
     u = fu[top];
     v = fv[top];
-    if (!nearest_foot(*g, c->Value(a + (b - a) * (top + shift) / N), true, u, v, peak))
-        return false;
+    if (!nearest_foot(g, c->Value(a + (b - a) * (top + shift) / N), true, u, v, peak)) return false;
     gap = std::max(gap, peak);
     return true;
 }
 
-bool own_point_gap(const Handle(Geom_Surface) & s, const gp_Pnt &p, double &gap)
+} // namespace
+
+bool own_curve_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a, double b,
+                   double &gap)
 {
     const SeedGrid *g = grid_if_searched(s);
+    try {
+        return g && !c.IsNull() && curve_gap_by_feet(*g, c, a, b, gap);
+    } catch (const Standard_Failure &) {
+        // Derivatives undefined on the way: the library's searches measure instead.
+        return false;
+    }
+}
+
+bool own_surface_foot(const Handle(Geom_Surface) & s, const gp_Pnt &p, bool seeded, double &u,
+                      double &v, double &dist)
+{
+    const SeedGrid *g = grid_if_searched(s);
+    try {
+        return g && nearest_foot(*g, p, seeded, u, v, dist);
+    } catch (const Standard_Failure &) {
+        return false;
+    }
+}
+
+bool own_point_gap(const Handle(Geom_Surface) & s, const gp_Pnt &p, double &gap)
+{
     double u = 0, v = 0;
-    return g && nearest_foot(*g, p, false, u, v, gap);
+    return own_surface_foot(s, p, false, u, v, gap);
 }
 
 } // namespace kv
