@@ -4,6 +4,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 #include <sqlite3.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -1206,10 +1208,11 @@ TEST_F(PartFiles, EverySaveOfARunWritesWhatAFirstSaveWrites)
     }
 }
 
-// A file without any one of its tables is refused, whether that table held rows or not, in a
-// full part and in a part that leaves most tables empty; the whole files load the part again,
-// the second time over the reader's kept connection.
-TEST_F(PartFiles, AFileWithoutOneOfItsTablesIsRefusedWhetherTheTableHeldRowsOrNot)
+// A file without any one of its tables, or without a column that the reader reads by name, is
+// refused, whether that table held rows or not, in a full part and in a part that leaves most
+// tables empty; the whole files load the part again, the second time over the reader's kept
+// connection.
+TEST_F(PartFiles, AFileWithoutOneOfItsTablesOrReadColumnsIsRefusedWhetherTheyHeldRowsOrNot)
 {
     tag_t full = build_part("full");
     ASSERT_EQ(QF_PART_save(), 0);
@@ -1219,50 +1222,78 @@ TEST_F(PartFiles, AFileWithoutOneOfItsTablesIsRefusedWhetherTheTableHeldRowsOrNo
     ASSERT_EQ(QF_PART_save(), 0);
     const std::string bare_text = snapshot(bare);
     ASSERT_EQ(QF_PART_close_all(), 0);
+    // The tables whose rows the reader reads by column name.
+    const std::set<std::string> by_name = {"attribute",  "member",      "label_text",
+                                           "draft_text", "draft_assoc", "view_edit"};
     const std::pair<const char *, std::string> parts[] = {{"full", full_text}, {"bare", bare_text}};
     for (const auto &[leaf, text] : parts) {
         SCOPED_TRACE(leaf);
         const std::string good = zqtest::read_file(path(std::string(leaf) + ".prt"));
-        std::vector<std::pair<std::string, bool>> tables; // name, holds rows
+        std::map<std::string, bool> rows;                      // table: holds rows
+        std::vector<std::pair<std::string, std::string>> cols; // table, column read by name
         {
             sqlite3 *db = nullptr;
             ASSERT_EQ(sqlite3_open(path(std::string(leaf) + ".prt").c_str(), &db), SQLITE_OK);
             sqlite3_stmt *st = nullptr;
-            ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table'",
+            ASSERT_EQ(sqlite3_prepare_v2(db,
+                                         "SELECT m.name, p.name FROM sqlite_master m, "
+                                         "pragma_table_info(m.name) p WHERE m.type = 'table'",
                                          -1, &st, nullptr),
                       SQLITE_OK);
-            while (sqlite3_step(st) == SQLITE_ROW)
-                tables.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)),
-                                    false);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                std::string t = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+                rows[t] = false;
+                if (by_name.count(t))
+                    cols.emplace_back(t,
+                                      reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+            }
             sqlite3_finalize(st);
-            for (auto &[name, rows] : tables) {
+            for (auto &[name, held] : rows) {
                 std::string q = "SELECT 1 FROM " + name + " LIMIT 1";
                 ASSERT_EQ(sqlite3_prepare_v2(db, q.c_str(), -1, &st, nullptr), SQLITE_OK);
-                rows = sqlite3_step(st) == SQLITE_ROW;
+                held = sqlite3_step(st) == SQLITE_ROW;
                 sqlite3_finalize(st);
             }
             sqlite3_close(db);
         }
-        ASSERT_GT(tables.size(), 30u);
+        ASSERT_GT(rows.size(), 30u);
         size_t empty =
-            std::count_if(tables.begin(), tables.end(), [](const auto &t) { return !t.second; });
+            std::count_if(rows.begin(), rows.end(), [](const auto &t) { return !t.second; });
         EXPECT_GT(empty, std::string(leaf) == "bare" ? 20u : 0u);
-        for (const auto &[name, rows] : tables) {
-            SCOPED_TRACE(name + (rows ? " with rows" : " empty"));
+        struct Edit {
+            std::string sql;
+            bool held;
+            int want;
+        };
+        std::vector<Edit> edits;
+        for (const auto &[name, held] : rows)
+            edits.push_back({"DROP TABLE " + name, held,
+                             name == "part_info" ? QF_ERR_NOT_A_PART_FILE : QF_ERR_PART_DAMAGED});
+        for (const auto &[table, column] : cols)
+            edits.push_back({"ALTER TABLE " + table + " DROP COLUMN " + column, rows[table],
+                             QF_ERR_PART_DAMAGED});
+        int dropped_columns = 0;
+        for (const Edit &e : edits) {
+            SCOPED_TRACE(e.sql + (e.held ? " (rows)" : " (empty)"));
             spit(path("m.prt"), good);
             sqlite3 *db = nullptr;
             ASSERT_EQ(sqlite3_open(path("m.prt").c_str(), &db), SQLITE_OK);
-            ASSERT_EQ(sqlite3_exec(db, ("DROP TABLE " + name).c_str(), nullptr, nullptr, nullptr),
-                      SQLITE_OK);
+            // Key columns cannot be dropped: those edits leave the file whole.
+            bool applied = sqlite3_exec(db, e.sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
             sqlite3_close(db);
-            const int want = name == "part_info" ? QF_ERR_NOT_A_PART_FILE : QF_ERR_PART_DAMAGED;
+            if (!applied) {
+                ASSERT_EQ(e.sql.rfind("ALTER", 0), 0u);
+                continue;
+            }
+            dropped_columns += e.sql.rfind("ALTER", 0) == 0;
             for (int round = 0; round < 2; ++round) {
                 tag_t t = 77;
-                EXPECT_EQ(QF_PART_open(path("m.prt").c_str(), &t, nullptr), want);
+                EXPECT_EQ(QF_PART_open(path("m.prt").c_str(), &t, nullptr), e.want);
                 EXPECT_EQ(t, 0);
                 EXPECT_EQ(QF_PART_ask_num_parts(), 0);
             }
         }
+        EXPECT_GT(dropped_columns, 10);
         spit(path("m.prt"), good);
         for (int round = 0; round < 2; ++round) {
             tag_t t = 0;

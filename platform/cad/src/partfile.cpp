@@ -407,29 +407,13 @@ int probe_file(const std::string &path, struct stat &st, std::string &head)
     return 0;
 }
 
-// The tables read whole ("SELECT *") that a file of the version has, with the schema version
-// that brought each.
-std::vector<const char *> payload_tables(int64_t version)
-{
-    static const std::pair<const char *, int> since[] = {
-        {"point", 1},    {"line", 1},       {"arc", 1},      {"conic", 1}, {"spline", 1},
-        {"item_set", 2}, {"datum", 4},      {"matrix", 1},   {"csys", 1},  {"model_bounds", 1},
-        {"refset", 1},   {"component", 1},  {"category", 1}, {"body", 1},  {"body_entity", 1},
-        {"drawing", 3},  {"view_place", 3}, {"label", 3},    {"draft", 5}, {"view_data", 5},
-        {"pattern", 6}};
-    std::vector<const char *> out;
-    for (auto &[table, v] : since)
-        if (version >= v) out.push_back(table);
-    return out;
-}
-
 struct Loader {
     sqlite3 *db;
     Part *part;
     std::map<int64_t, Object *> byid;
     int64_t version = 1; // schema version of the file
     const int D = QF_ERR_PART_DAMAGED;
-    const FilledTables *filled = nullptr; // which payload tables hold rows, once asked
+    const FilledTables *filled = nullptr; // which tables and statements give rows, once asked
 
     Object *obj(int64_t id, int type)
     {
@@ -565,11 +549,8 @@ struct Loader {
 
     void load_attributes()
     {
-        Stmt s(
-            db,
-            "SELECT object, kind, title, int_value, real_value, time_date, time_time, string_value "
-            "FROM attribute ORDER BY object, seq",
-            D);
+        if (filled && !filled->may_have_rows(kAttributeRows)) return;
+        Stmt s(db, kAttributeRows, D);
         while (s.step()) {
             Object *o = obj(s.i64(0), -1);
             Attribute a;
@@ -764,7 +745,8 @@ struct Loader {
             o->label->leader_object = r.first ? obj(r.first, -1)->tag : 0;
             o->label->view = opt_ref(r.second, QF_view_type);
         }
-        Stmt s(db, "SELECT object, text FROM label_text ORDER BY object, seq", D);
+        if (filled && !filled->may_have_rows(kLabelTextRows)) return;
+        Stmt s(db, kLabelTextRows, D);
         while (s.step()) {
             Object *o = obj(s.i64(0), QF_drafting_entity_type);
             if (!o->label) throw FileError{D};
@@ -775,7 +757,8 @@ struct Loader {
     // Members of groups, reference sets, layouts and drawings (the last two hold views only).
     void load_members()
     {
-        Stmt s(db, "SELECT holder, member FROM member ORDER BY holder, seq", D);
+        if (filled && !filled->may_have_rows(kMemberRows)) return;
+        Stmt s(db, kMemberRows, D);
         while (s.step()) {
             Object *h = obj(s.i64(0), -1);
             // Views hold the objects that depend on them (from schema version 5).
@@ -879,9 +862,9 @@ struct Loader {
         load_layers();
         load_drafting();
         load_objects();
-        load_attributes();
-        FilledTables tables(db, payload_tables(version));
+        FilledTables tables(db, version);
         filled = &tables;
+        load_attributes();
         std::map<Object *, int> rows;
         load_geometry(rows);
         load_structure(rows);

@@ -169,8 +169,8 @@ void load_draft_tables(sqlite3 *db, int64_t version, const FilledTables &filled,
             if (d.text_positions.size() / 2 != d.text_line_counts.size()) throw FileError{D};
         }
     }
-    {
-        Stmt s(db, "SELECT object, list, text FROM draft_text ORDER BY object, list, seq", D);
+    if (filled.may_have_rows(kDraftTextRows)) {
+        Stmt s(db, kDraftTextRows, D);
         while (s.step()) {
             Object *o = obj(s.i64(0), -1);
             int list = s.i32(1);
@@ -178,8 +178,8 @@ void load_draft_tables(sqlite3 *db, int64_t version, const FilledTables &filled,
             (list == 1 ? o->draft->texts : o->draft->appended).push_back(s.text(2));
         }
     }
-    {
-        Stmt s(db, "SELECT object, target FROM draft_assoc ORDER BY object, seq", D);
+    if (filled.may_have_rows(kDraftAssocRows)) {
+        Stmt s(db, kDraftAssocRows, D);
         while (s.step()) {
             Object *o = obj(s.i64(0), -1);
             if (!o->draft) throw FileError{D};
@@ -217,11 +217,8 @@ void load_draft_tables(sqlite3 *db, int64_t version, const FilledTables &filled,
                 throw FileError{D};
         }
     }
-    {
-        Stmt s(db,
-               "SELECT object, view, start_param, end_param, colour, font, width FROM view_edit "
-               "ORDER BY object, seq",
-               D);
+    if (filled.may_have_rows(kViewEditRows)) {
+        Stmt s(db, kViewEditRows, D);
         while (s.step()) {
             Object *o = obj(s.i64(0), -1);
             Object *v = obj(s.i64(1), QF_view_type);
