@@ -1,7 +1,10 @@
 // Parameter-plane curves of a trimmed sheet's loop curves kept between tries: a copy of a curve
 // must get exactly what projecting it gives, a curve that differs in any value or range, or the
 // same curve on another surface, must get its own projection, and what is handed out must be
-// the caller's to change. The 3-D forms of SP-curves are kept and checked the same way.
+// the caller's to change. The store stays within its bound and is emptied once a face is
+// trimmed. The 3-D forms of SP-curves are kept and checked the same way.
+#include "kernel_fixtures.hpp"
+
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom2d_Line.hxx>
@@ -10,7 +13,9 @@
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_BezierCurve.hxx>
 #include <Geom_Circle.hxx>
+#include <Geom_CylindricalSurface.hxx>
 #include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -20,6 +25,7 @@
 #include <gp_Ax2.hxx>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +37,8 @@ Handle(Geom2d_Curve) sheet_piece_2d(const Handle(Geom_Curve) & c, double t0, dou
                                     const Handle(Geom_Surface) & s, double &reached);
 Handle(Geom_Curve) spcurve_3d(const Handle(Geom2d_Curve) & c2, const Handle(Geom_Surface) & s);
 Handle(Geom_Curve) kept_spcurve_3d(const Handle(Geom2d_Curve) & c2, const Handle(Geom_Surface) & s);
+size_t sheet_projections_kept();
+void drop_sheet_projections();
 } // namespace kv
 
 namespace {
@@ -96,13 +104,29 @@ struct Case {
     std::string name;
     std::function<Handle(Geom_Curve)()> curve; // each call makes a new, equal curve
     double a, b;
+    Handle(Geom_Surface) surface = dome(0);
 };
 
+// A cylinder of radius 2 about the z axis.
+Handle(Geom_Surface) cylinder()
+{
+    return new Geom_CylindricalSurface(gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 2);
+}
+
 // Curves of several kinds on the flat dome (bump 0): lines, conics and B-curves, trimmed or not,
-// and a Bezier curve.
+// and a Bezier curve; a line on a plane, and a circle and a line on a cylinder, which the library
+// projects in closed form.
 std::vector<Case> cases()
 {
+    const Handle(Geom_Surface) plane = new Geom_Plane(gp_Pnt(1, 2, 3), gp_Dir(1, 1, 1));
     return {
+        {"line on a plane", [] { return new Geom_Line(gp_Pnt(1, 2, 3), gp_Dir(1, -1, 0)); }, -2, 5,
+         plane},
+        {"circle on a cylinder",
+         [] { return new Geom_Circle(gp_Ax2(gp_Pnt(0, 0, 1.5), gp_Dir(0, 0, 1)), 2); }, 0.25, 4,
+         cylinder()},
+        {"line along a cylinder", [] { return new Geom_Line(gp_Pnt(0, -2, 0), gp_Dir(0, 0, 1)); },
+         -1, 3, cylinder()},
         {"trimmed line",
          [] {
              return new Geom_TrimmedCurve(new Geom_Line(gp_Pnt(0.5, 1, 0), gp_Dir(1, 1, 0)), 0, 3);
@@ -125,9 +149,9 @@ std::vector<Case> cases()
 
 TEST(SheetPieces, CopiesOfACurveGetExactlyItsProjection)
 {
-    const Handle(Geom_Surface) s = dome(0);
     for (const Case &c : cases()) {
         SCOPED_TRACE(c.name);
+        const Handle(Geom_Surface) &s = c.surface;
         double fresh_reached = -1, first_reached = -1, again_reached = -1;
         Handle(Geom2d_Curve) fresh = kv::project_2d(c.curve(), c.a, c.b, s, fresh_reached);
         ASSERT_FALSE(fresh.IsNull());
@@ -185,6 +209,76 @@ TEST(SheetPieces, OtherCurvesRangesAndSurfacesGetTheirOwn)
         EXPECT_TRUE(same_values(fresh[i], kv::sheet_piece_2d(asks[i].curve, asks[i].a, asks[i].b,
                                                              asks[i].surface, reached)));
     }
+}
+
+// More questions than the store keeps, on one surface: it holds no more than its bound of 256
+// answers, lets go of them when full, and answers every question again as a fresh projection
+// does, the first asked (let go) and the last (kept) alike.
+TEST(SheetPieces, TheStoreStaysBoundedAndRight)
+{
+    const Handle(Geom_Surface) plane = new Geom_Plane(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1));
+    auto line = [](int k) { return new Geom_Line(gp_Pnt(0, 0.01 * k, 0), gp_Dir(1, 0, 0)); };
+    const int asked = 300;
+    kv::drop_sheet_projections();
+    size_t most = 0, last = 0;
+    bool dropped = false;
+    for (int k = 0; k < asked; k++) {
+        double reached = 0;
+        ASSERT_FALSE(kv::sheet_piece_2d(line(k), 0, 1, plane, reached).IsNull());
+        const size_t now = kv::sheet_projections_kept();
+        most = std::max(most, now);
+        dropped = dropped || now < last;
+        last = now;
+    }
+    EXPECT_LE(most, 256u);
+    EXPECT_TRUE(dropped);
+    for (int k : {0, asked - 1}) {
+        SCOPED_TRACE(k);
+        double fresh_reached = -1, kept_reached = -2;
+        Handle(Geom2d_Curve) fresh = kv::project_2d(line(k), 0, 1, plane, fresh_reached);
+        EXPECT_TRUE(same_values(fresh, kv::sheet_piece_2d(line(k), 0, 1, plane, kept_reached)));
+        EXPECT_EQ(kept_reached, fresh_reached);
+    }
+}
+
+// A loop of four trimmed lines round the square [0, 2] x [0, 2] of the plane z = 0, counter-
+// clockwise seen from +z, or the other way.
+int32_t square_of_lines(bool counter_clockwise)
+{
+    const double c[4][3] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+    int32_t loop = 0;
+    VKX_list_create(VK_LIST_TAG, &loop);
+    for (int i = 0; i < 4; i++) {
+        const double *a = c[counter_clockwise ? i : (4 - i) % 4];
+        const double *b = c[counter_clockwise ? (i + 1) % 4 : 3 - i];
+        int32_t trimmed = 0;
+        VK_TRCURVE_create(kvt::line(a, b), 0, 2, &trimmed);
+        VKX_list_put_ints(loop, 0, 1, &trimmed);
+    }
+    int32_t loops = 0;
+    VKX_list_create(VK_LIST_TAG, &loops);
+    VKX_list_put_ints(loops, 0, 1, &loop);
+    return loops;
+}
+
+// A try whose loops fail leaves their projections kept for the next try; a face trimmed lets
+// them go.
+TEST(SheetPieces, ATrimmedFaceLetsItsProjectionsGo)
+{
+    const int32_t pl = kvt::plane({0, 0, 0}, {0, 0, 1});
+    int32_t body = 0;
+    int state = 0;
+    ASSERT_EQ(VKX_sheet_from_loops(pl, 1, square_of_lines(false), 1e-6, &body, &state, nullptr,
+                                   nullptr, nullptr),
+              0);
+    EXPECT_EQ(state, VKX_TRIM_LOOPS_NEST);
+    EXPECT_GT(kv::sheet_projections_kept(), 0u);
+    ASSERT_EQ(VKX_sheet_from_loops(pl, 1, square_of_lines(true), 1e-6, &body, &state, nullptr,
+                                   nullptr, nullptr),
+              0);
+    EXPECT_EQ(state, VKX_TRIM_OK);
+    EXPECT_NE(body, 0);
+    EXPECT_EQ(kv::sheet_projections_kept(), 0u);
 }
 
 // A cubic parameter-plane B-curve across the dome's [0, 1] x [0, 1], a pole moved by lift.

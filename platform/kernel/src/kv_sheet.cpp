@@ -26,6 +26,7 @@
 namespace kv {
 Handle(Geom2d_Curve) sheet_piece_2d(const Handle(Geom_Curve)& c, double t0, double t1, const Handle(Geom_Surface)& s,
                                     double& reached);
+void drop_sheet_projections();
 }
 
 using namespace kv;
@@ -314,6 +315,8 @@ int VKX_sheet_from_loops(int32_t surface, int sense, int32_t loops, double tol, 
   get(b)->body_type = VK_BODY_TYPE_SHEET;
   *body = b;
   *state = forced ? forced : VKX_TRIM_OK;
+  // The face is trimmed: its loops are not tried again.
+  drop_sheet_projections();
   hand_out();
   return 0;
 })

@@ -6,7 +6,8 @@
 // tolerance tried, so it is kept under a key of the curve's exact values and given again to a
 // copy of the same curve. Curves of a kind the key does not spell out are projected each time.
 // Only the projections onto the surface trimmed last are kept: another surface drops them, so
-// one surface at most is held.
+// one surface at most is held, and a face once trimmed drops them too, since its loops are not
+// tried again.
 //
 // The 3-D forms of SP-curves are kept the same way: each try makes its loop's SP-curves again
 // from the same parameter-plane curves on a copy of the same surface, and each was approximated
@@ -133,6 +134,16 @@ Handle(Geom_Curve) kept_spcurve_3d(const Handle(Geom2d_Curve) & c2, const Handle
     if (it->second.IsNull()) return nullptr;
     return Handle(Geom_Curve)::DownCast(it->second->Copy());
 }
+
+// Lets go of every kept projection and 3-D form, with the surfaces they were kept for.
+void drop_sheet_projections()
+{
+    kept() = {};
+    kept_forms() = {};
+}
+
+// The number of projections and 3-D forms kept.
+size_t sheet_projections_kept() { return kept().found.size() + kept_forms().found.size(); }
 
 // The parameter-plane curve of [t0, t1] of a loop curve on the surface being trimmed, as
 // project_2d gives it. What is handed out is a copy of its own: the caller may build it into a
