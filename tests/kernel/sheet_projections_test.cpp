@@ -347,6 +347,9 @@ TEST(SpCurveForms, OtherCurvesRangesAndSurfacesGetTheirOwn)
     };
     const std::vector<Ask> asks = {
         {"curve", bcurve_2d(0), low},
+        // Given the form kept for the curve: the edge it is made from takes the trim as the curve
+        // it trims, over the same range.
+        {"a trim over the curve's own range", new Geom2d_TrimmedCurve(bcurve_2d(0), 0, 1), low},
         {"one pole moved by 1e-9", bcurve_2d(1e-9), low},
         {"a range", new Geom2d_TrimmedCurve(bcurve_2d(0), 0.2, 0.7), low},
         {"another range", new Geom2d_TrimmedCurve(bcurve_2d(0), 0, 0.75), low},
@@ -357,9 +360,9 @@ TEST(SpCurveForms, OtherCurvesRangesAndSurfacesGetTheirOwn)
     std::vector<Handle(Geom_Curve)> fresh;
     for (const Ask &q : asks) fresh.push_back(kv::spcurve_3d(q.curve, q.surface));
     // The questions must differ in their answers, or the test could not tell them apart.
-    ASSERT_FALSE(same_values(fresh[0], fresh[1]));
-    ASSERT_FALSE(same_values(fresh[2], fresh[3]));
-    ASSERT_FALSE(same_values(fresh[0], fresh[4]));
+    ASSERT_FALSE(same_values(fresh[0], fresh[2]));
+    ASSERT_FALSE(same_values(fresh[3], fresh[4]));
+    ASSERT_FALSE(same_values(fresh[0], fresh[5]));
     for (size_t i = 0; i < asks.size(); i++) {
         SCOPED_TRACE(asks[i].name);
         EXPECT_TRUE(same_values(fresh[i], kv::kept_spcurve_3d(asks[i].curve, asks[i].surface)));

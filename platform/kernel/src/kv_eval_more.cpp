@@ -25,7 +25,7 @@
 namespace kv {
 bool curve_param(const Handle(Geom_Curve)& c, const gp_Pnt& p, double& t, double& dist);
 bool surface_uv(const Handle(Geom_Surface)& s, const gp_Pnt& p, double& u, double& v, double& dist);
-Handle(Geom_Curve) spcurve_3d(const Handle(Geom2d_Curve)& c2, const Handle(Geom_Surface)& s);
+Handle(Geom_Curve) kept_spcurve_3d(const Handle(Geom2d_Curve)& c2, const Handle(Geom_Surface)& s);
 
 // Knot lines of a B-surface across which its normal turns by more than the angle.
 void surface_g1_breaks(const Handle(Geom_BSplineSurface)& s, double angle, std::vector<double>& us,
@@ -303,7 +303,7 @@ int VKX_project_curve(int32_t curve, int32_t surface, double t0, double t1, doub
   Handle(Geom2d_Curve) c2 = project_2d(c, t0, t1, s, reached);
   if (c2.IsNull()) return fail("VKX_project_curve", VK_ERR_NOT_ON, "the curve could not be put on the surface");
   // How far the surface along the parameter curve strays from the curve.
-  Handle(Geom_Curve) back = spcurve_3d(c2, s);
+  Handle(Geom_Curve) back = kept_spcurve_3d(c2, s);
   if (back.IsNull()) return fail("VKX_project_curve", VK_ERR_NOT_ON, "the curve could not be put on the surface");
   double dev = off, a = c2->FirstParameter(), b = c2->LastParameter();
   for (int i = 0; i <= 32; i++) {

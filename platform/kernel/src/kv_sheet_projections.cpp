@@ -11,7 +11,8 @@
 //
 // The 3-D forms of SP-curves are kept the same way: each try makes its loop's SP-curves again
 // from the same parameter-plane curves on a copy of the same surface, and each was approximated
-// anew although the answer depends on nothing but those two.
+// anew although the answer depends on nothing but those two. The form made when a loop curve is
+// first put on the surface is kept too, so the first try's copies take it.
 #include "kv_geom_values.hpp"
 #include "kv_model.hpp"
 
@@ -59,20 +60,22 @@ void put_bcurve(std::string &key, const Geom2d_BSplineCurve &b)
     }
 }
 
-// Writes the exact values that fix a parameter-plane curve into key; false for another kind.
+// Writes the range of a parameter-plane curve and the exact values of the curve it trims into
+// key; false for another kind. The edge that an SP-curve's 3-D form is approximated from takes
+// no more than these (a trimmed curve is put on it as the curve it trims, over the range), so a
+// B-curve and a trim of it over the B-curve's own range are one key.
 bool curve_2d_key(const Handle(Geom2d_Curve) & c, std::string &key)
 {
-    if (auto t = Handle(Geom2d_TrimmedCurve)::DownCast(c); !t.IsNull()) {
-        key += 't';
-        put(key, t->FirstParameter());
-        put(key, t->LastParameter());
-        return curve_2d_key(t->BasisCurve(), key);
-    }
-    if (auto b = Handle(Geom2d_BSplineCurve)::DownCast(c); !b.IsNull()) {
-        put_bcurve(key, *b);
-        return true;
-    }
-    return false;
+    Handle(Geom2d_Curve) basis = c;
+    for (auto t = Handle(Geom2d_TrimmedCurve)::DownCast(basis); !t.IsNull();
+         t = Handle(Geom2d_TrimmedCurve)::DownCast(basis))
+        basis = t->BasisCurve();
+    auto b = Handle(Geom2d_BSplineCurve)::DownCast(basis);
+    if (b.IsNull()) return false;
+    put(key, c->FirstParameter());
+    put(key, c->LastParameter());
+    put_bcurve(key, *b);
+    return true;
 }
 
 // Writes the exact values that fix the curve into key; false for a curve of a kind whose values
