@@ -290,6 +290,7 @@ struct SchemaLoader {
     const TypeDef *parse_type(const std::vector<std::string_view> &w, size_t &k)
     {
         std::string_view x = w.at(k++);
+        if (x[0] == '=') return named_or_entity(x.substr(1));
         // Each primitive type is made once, under its name after a '#'.
         struct Prim {
             const char *name, *key;
@@ -311,7 +312,6 @@ struct SchemaLoader {
                 m->types[p.key] = &t;
                 return &t;
             }
-        if (x[0] == '=') return named_or_entity(x.substr(1));
         TypeDef &t = m->type_store.emplace_back();
         t.kind = TypeKind::Aggregate;
         t.agg = x == "list"  ? AggKind::List
@@ -341,6 +341,7 @@ struct SchemaLoader {
         // every line are kept for the second pass (line k's from flat[starts[k]] on).
         std::vector<std::string_view> w, flat;
         std::vector<size_t> starts;
+        std::vector<TypeDef *> defined; // the defined types, in the order of their lines
         starts.reserve(lines.size() + 1);
         for (auto line : lines) {
             words(line, w);
@@ -359,6 +360,7 @@ struct SchemaLoader {
                     for (size_t k = 3; k < w.size(); ++k) t.items.push_back(name(w[k]));
                 } else {
                     t.kind = TypeKind::Defined;
+                    defined.push_back(&t);
                 }
             } else if (w[0] == "entity") {
                 EntityDef &e = m->entity_store.emplace_back();
@@ -380,10 +382,10 @@ struct SchemaLoader {
             m->table[k] = &e;
             s->entities_.push_back(&e);
         }
-        // Second pass: types, attributes, supertypes. Entity lines come in the first pass's
-        // order, so the k-th is the k-th entity made.
+        // Second pass: types, attributes, supertypes. Entity and defined type lines come in the
+        // first pass's order, so the k-th is the k-th made.
         starts.push_back(flat.size());
-        size_t next_entity = 0;
+        size_t next_entity = 0, next_defined = 0;
         EntityDef *cur = nullptr;
         PendingEntity *pe = nullptr;
         for (size_t l = 0; l + 1 < starts.size(); ++l) {
@@ -391,7 +393,7 @@ struct SchemaLoader {
             if (w.empty()) continue;
             if (w[0] == "type" && w[2] == "defined") {
                 size_t k = 3;
-                m->types.find(w[1])->second->base = parse_type(w, k);
+                defined[next_defined++]->base = parse_type(w, k);
             } else if (w[0] == "entity") {
                 cur = &m->entity_store[next_entity++];
                 pending.push_back({cur, {}, {}});
