@@ -681,3 +681,81 @@ TEST(FaceProximity, WallsAboutOneAxisAreNeverSplitFor)
     EXPECT_LE(kv::splits_spent(), before + 701);
     kv::forget_face_bounds();
 }
+
+namespace {
+
+// A face beside a flat face across the frame's axis at height 0, at a clearance c from it (c < 0
+// cuts into it), and whether the bound must show the pair apart when c > 0.
+struct FlatPair {
+    std::string name;
+    TopoDS_Face flat, other;
+    bool shown = true;
+};
+
+// The 2 by 2 square plate about the frame's origin across its axis, with a round hole of the
+// given radius about (0.5, 0) when the radius is above 0.
+TopoDS_Face plate(const gp_Ax2 &at, double hole = 0)
+{
+    gp_Trsf to;
+    to.SetTransformation(gp_Ax3(at), gp_Ax3());
+    TopoDS_Face f =
+        flat_face({gp_Pnt(-1, -1, 0), gp_Pnt(1, -1, 0), gp_Pnt(1, 1, 0), gp_Pnt(-1, 1, 0)},
+                  gp_Pnt(0.5, 0, 0), hole);
+    return TopoDS::Face(f.Moved(TopLoc_Location(to)));
+}
+
+// Faces of each kind that turn about the axis of a disc of radius 1, and another flat face, set
+// c away from it: walls round its rim, a ball and a spun profile over it, a ring round it in its
+// plane. Then a pin standing on the square plate off its centre, whose axis pierces the plate
+// inside it: the plate's edges come no nearer that axis than 0.5, yet the pin of radius 0.2
+// stands on the plate between them. And a pin through a hole in the plate, c clear of its rim.
+std::vector<FlatPair> flat_pairs(const gp_Ax2 &at, double c)
+{
+    TopoDS_Face flat = disc(at, 0, 1.0);
+    gp_Ax2 aside(at.Location().Translated(gp_Vec(at.XDirection()) * 0.5), at.Direction(),
+                 at.XDirection());
+    return {
+        {"cylinder round a disc", flat,
+         faces_of(BRepPrimAPI_MakeCylinder(raised(at, -0.5), 1 + c, 1.0).Shape())[0]},
+        {"cone round a disc", flat,
+         faces_of(BRepPrimAPI_MakeCone(raised(at, -0.5), 1.25 + c, 0.75 + c, 1.0).Shape())[0]},
+        {"torus round a disc", flat, faces_of(BRepPrimAPI_MakeTorus(at, 1.3, 0.3 - c).Shape())[0]},
+        {"ball over a disc", flat,
+         faces_of(BRepPrimAPI_MakeSphere(raised(at, 0.5 + c), 0.5).Shape())[0]},
+        {"profile over a disc", flat, spun_profile(raised(at, c), 0.5)},
+        {"ring round a disc", flat, washer(at, 0, 1 + c, 1.5)},
+        {"pin on a plate", plate(at),
+         faces_of(BRepPrimAPI_MakeCylinder(raised(aside, c), 0.2, 1.0).Shape())[0]},
+        {"pin through a plate", plate(at, 0.2 + std::max(c, 0.0)),
+         faces_of(BRepPrimAPI_MakeCylinder(raised(aside, -0.5), 0.2 - std::min(c, 0.0), 1.0)
+                      .Shape())[0]},
+    };
+}
+
+} // namespace
+
+TEST(FaceProximity, AFlatFaceIsApartFromWhatTurnsAboutAnAxisOnlyWhenTheDistanceSaysSo)
+{
+    // A flat face's points lie no farther from an axis than its boundary, however far its
+    // parameter rectangle's corners reach; and no nearer than its boundary only where the axis
+    // pierces its plane outside it. The triangulations' road, which the bound spares, settles
+    // each pair it keeps by the exact distance and keeps every pair within the gap (see
+    // TriangulationNeverLeavesOutAPairWithinTheGap), so its verdict is the exact distance's: at
+    // clearances of 1e-3 and 1e-5 the bound must show each pair apart, touching and crossing it
+    // must not. The pin on the plate is the trap: were the plate floored by its edges, the pin
+    // would be said clear of the plate it stands on.
+    const double gap = 2e-7;
+    for (const gp_Ax2 &at : {gp_Ax2(), gp_Ax2(gp_Pnt(0.3, -0.2, 0.5), gp_Dir(1, 2, 3))})
+        for (double c : {1e-3, 1e-5, 0.0, -1e-3})
+            for (const FlatPair &p : flat_pairs(at, c)) {
+                const std::string what = p.name + " at " + std::to_string(c);
+                double d = distance(p.flat, p.other);
+                ASSERT_GE(d, 0) << what;
+                ASSERT_EQ(d > gap, c > 0) << what << ": " << d;
+                for (bool swap : {false, true}) {
+                    bool apart = swap ? kv::faces_apart_about_axis(p.other, p.flat, gap)
+                                      : kv::faces_apart_about_axis(p.flat, p.other, gap);
+                    EXPECT_EQ(apart, c > 0 && p.shown) << what << (swap ? " swapped" : "");
+                }
+            }
+}

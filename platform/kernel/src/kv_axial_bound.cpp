@@ -482,6 +482,7 @@ struct Bit {
     double u0 = 0, u1 = 0, v0 = 0, v1 = 0; // surface: parameter box; curve: range u0..u1
     double tol = 0;
     double floor = 0; // a surface bit: the least distance from the axis of any point of the face
+    double ceiling = HUGE_VAL; // a surface bit: the greatest such distance
     bool can_split = false;
     bool meridian = false; // a curve bit: its curve lies near a plane through the axis
     int halves = -1;       // where its two halves stand among the face's bits once split (-2: none)
@@ -502,6 +503,7 @@ bool surface_bit_ring(Bit &b, const gp_Ax1 &axis)
     const Ring &r = b.ring;
     b.ring.grow(HAIR + 1e-12 * (std::abs(r.z.lo) + std::abs(r.z.hi) + r.r.hi) + b.tol);
     b.ring.r.lo = std::max(b.ring.r.lo, b.floor - b.tol - HAIR);
+    b.ring.r.hi = std::min(b.ring.r.hi, b.ceiling + b.tol + HAIR);
     return true;
 }
 
@@ -595,22 +597,27 @@ bool pierce_point(const Handle(Geom_Plane) & pl, const gp_Ax1 &axis, gp_Pnt2d &u
     return true;
 }
 
-// The least distance from the axis of the points of a planar face, should the axis pierce the
-// plane outside the face (through a hole, or beside it; pierced_outside tells): the distance is
-// convex over the plane and least where the axis pierces it, so from any point of the face it
-// falls towards the boundary on the way there, and the boundary's least is the face's. 0 when
-// the axis runs along the plane or pierces it beyond the face's parameter box (where the plane's
-// own bound is exact already), or the boundary has no ring.
-double plane_floor(const TopoDS_Face &F, const Handle(Geom_Plane) & pl, const gp_Ax1 &axis,
-                   double u0, double u1, double v0, double v1)
+// The least and greatest distances from the axis of the points of a planar face. The distance is
+// convex over the plane: on any segment across the face it is greatest at an end, so the
+// boundary's greatest is the face's (ceiling). Should the axis pierce the plane outside the face
+// (through a hole, or beside it; pierced_outside tells), it is least where the axis pierces, so
+// from any point of the face it falls towards the boundary on the way there, and the boundary's
+// least is the face's (floor). The floor is 0 when the axis runs along the plane or pierces it
+// beyond the face's parameter box (where the plane's own bound is exact already); both are left
+// open (0, HUGE_VAL) when the boundary has no ring.
+void plane_limits(const TopoDS_Face &F, const Handle(Geom_Plane) & pl, const gp_Ax1 &axis,
+                  double u0, double u1, double v0, double v1, double &floor, double &ceiling)
 {
-    gp_Pnt2d uv;
-    if (!pierce_point(pl, axis, uv) || !(plane_nearest(pl, axis, u0, u1, v0, v1) == 0)) return 0;
+    floor = 0, ceiling = HUGE_VAL;
     FaceBits rim;
-    if (!boundary_bits(F, axis, rim)) return 0;
-    double least = HUGE_VAL;
-    for (const Bit &b : rim.bits) least = std::min(least, b.ring.r.lo);
-    return std::max(0.0, least);
+    if (!boundary_bits(F, axis, rim) || rim.bits.empty()) return;
+    double least = HUGE_VAL, most = 0;
+    for (const Bit &b : rim.bits)
+        least = std::min(least, b.ring.r.lo), most = std::max(most, b.ring.r.hi);
+    ceiling = most;
+    gp_Pnt2d uv;
+    if (pierce_point(pl, axis, uv) && plane_nearest(pl, axis, u0, u1, v0, v1) == 0)
+        floor = std::max(0.0, least);
 }
 
 // Whether the axis pierces a planar face's plane outside the face (a point classified).
@@ -642,9 +649,17 @@ bool sheet_of(const TopoDS_Face &F, Sheet &out)
     return face_parameter_box(F, out.u0, out.u1, out.v0, out.v1);
 }
 
+// Whether a plane lies square across the axis (its points all at one place along it).
+bool across_axis(const Handle(Geom_Surface) & s, const gp_Ax1 &axis)
+{
+    const gp_Dir &n = Handle(Geom_Plane)::DownCast(s)->Position().Direction();
+    return std::abs(n.Dot(axis.Direction())) > 1 - 1e-12;
+}
+
 // The face's surface over its parameter box in a few pieces along v, bounded about the axis (a
-// plane's r at least floor); false when the surface has no ring about it.
-bool surface_bits(const Sheet &sh, const gp_Ax1 &axis, double floor, FaceBits &out)
+// plane's r between floor and ceiling); false when the surface has no ring about it.
+bool surface_bits(const Sheet &sh, const gp_Ax1 &axis, double floor, FaceBits &out,
+                  double ceiling = HUGE_VAL)
 {
     gp_Ax1 own;
     if (!sh.plane && !turning_axis(sh.surf, own)) return false;
@@ -654,7 +669,10 @@ bool surface_bits(const Sheet &sh, const gp_Ax1 &axis, double floor, FaceBits &o
     const TopoDS_Face &F = sh.face;
     out.bits.clear();
     // A cylinder's ring over a piece is exact: its halves would not be nearer the truth.
-    const bool exact = !Handle(Geom_CylindricalSurface)::DownCast(s).IsNull();
+    // Nor is a flat face across the axis held within its ceiling: its halves' z is its own, and
+    // no half of it reaches farther from the axis.
+    const bool exact = !Handle(Geom_CylindricalSurface)::DownCast(s).IsNull() ||
+                       (plane && ceiling < HUGE_VAL && across_axis(s, axis));
     const int pieces = plane ? 1 : !Handle(Geom_SurfaceOfRevolution)::DownCast(s).IsNull() ? 16 : 4;
     for (int k = 0; k < pieces; k++) {
         Bit b;
@@ -662,7 +680,7 @@ bool surface_bits(const Sheet &sh, const gp_Ax1 &axis, double floor, FaceBits &o
         b.u0 = u0, b.u1 = u1, b.v0 = v0 + (v1 - v0) * k / pieces,
         b.v1 = v0 + (v1 - v0) * (k + 1) / pieces;
         b.tol = BRep_Tool::Tolerance(F);
-        b.floor = floor;
+        b.floor = floor, b.ceiling = ceiling;
         if (!surface_bit_ring(b, axis)) return false;
         b.can_split = !exact;
         out.bits.push_back(b);
@@ -732,38 +750,94 @@ bool bits_apart(FaceBits &a, FaceBits &b, size_t a0, size_t a1, size_t b0, size_
 // pair apart about one axis.
 constexpr int AXIAL_SPLITS = 64, AXIAL_LOOKS = 4000;
 
-// The least distance from the axis of a planar face's points, should the axis pierce its plane
-// outside the face; 0 for other faces.
-double floor_of(const Sheet &sh, const gp_Ax1 &axis)
+// The least (should the axis pierce its plane outside the face) and greatest distances from the
+// axis of a planar face's points; 0 and HUGE_VAL for other faces.
+void limits_of(const Sheet &sh, const gp_Ax1 &axis, double &floor, double &ceiling)
 {
-    if (!sh.plane) return 0;
-    return plane_floor(sh.face, Handle(Geom_Plane)::DownCast(sh.surf), axis, sh.u0, sh.u1, sh.v0,
-                       sh.v1);
+    floor = 0, ceiling = HUGE_VAL;
+    if (sh.plane)
+        plane_limits(sh.face, Handle(Geom_Plane)::DownCast(sh.surf), axis, sh.u0, sh.u1, sh.v0,
+                     sh.v1, floor, ceiling);
 }
 
-// Whether the faces stand apart by more than gap about the axis: their surfaces first (most pairs
-// that cannot be shown apart show it there, cheaply), then their boundaries. A plane is floored
-// by its boundary only when the surfaces do not stand apart without, and the floor is confirmed
-// (a point classified against the face) only when the surfaces then stand apart.
-bool apart_about(const Sheet &A, const Sheet &B, const gp_Ax1 &axis, double gap)
+// Whether the faces stand apart by more than gap about the axis, each flat face's points held
+// between a floor and a ceiling: their surfaces first (most pairs that cannot be shown apart
+// show it there, cheaply), then their boundaries.
+bool held_apart(const Sheet &A, const Sheet &B, const gp_Ax1 &axis, double gap, double fa,
+                double ca, double fb, double cb)
 {
     FaceBits a, b;
     int splits = AXIAL_SPLITS, looks = AXIAL_LOOKS;
-    if (!surface_bits(A, axis, 0, a) || !surface_bits(B, axis, 0, b)) return false;
-    if (!bits_apart(a, b, 0, a.surface, 0, b.surface, axis, gap, splits, looks)) {
-        const double fa = floor_of(A, axis), fb = floor_of(B, axis);
-        splits = AXIAL_SPLITS, looks = AXIAL_LOOKS;
-        if (!(fa > 0 || fb > 0) || !surface_bits(A, axis, fa, a) || !surface_bits(B, axis, fb, b) ||
-            !bits_apart(a, b, 0, a.surface, 0, b.surface, axis, gap, splits, looks))
-            return false;
-        if ((fa > 0 && !pierced_outside(A.face, axis)) ||
-            (fb > 0 && !pierced_outside(B.face, axis)))
-            return false;
-    }
-    return boundary_bits(A.face, axis, a) && boundary_bits(B.face, axis, b) &&
+    return surface_bits(A, axis, fa, a, ca) && surface_bits(B, axis, fb, b, cb) &&
+           bits_apart(a, b, 0, a.surface, 0, b.surface, axis, gap, splits, looks) &&
+           boundary_bits(A.face, axis, a) && boundary_bits(B.face, axis, b) &&
            bits_apart(a, b, 0, a.surface, b.edges, b.roots, axis, gap, splits, looks) &&
            bits_apart(a, b, a.edges, a.roots, 0, b.surface, axis, gap, splits, looks) &&
            bits_apart(a, b, a.edges, a.roots, b.edges, b.roots, axis, gap, splits, looks);
+}
+
+// Whether the faces stand apart by more than gap about the axis with the flat faces floored too:
+// a floor is confirmed (a point classified against the face) only when the faces stand apart
+// with it, and one that is not is dropped and the others tried again.
+bool floored_apart(const Sheet &A, const Sheet &B, const gp_Ax1 &axis, double gap, double fa,
+                   double ca, double fb, double cb)
+{
+    while (fa > 0 || fb > 0) {
+        if (!held_apart(A, B, axis, gap, fa, ca, fb, cb)) return false;
+        const bool keep_a = !(fa > 0) || pierced_outside(A.face, axis);
+        const bool keep_b = !(fb > 0) || pierced_outside(B.face, axis);
+        if (keep_a && keep_b) return true;
+        if (!keep_a) fa = 0;
+        if (!keep_b) fb = 0;
+    }
+    return false;
+}
+
+// Whether the faces stand apart by more than gap about the axis: as they are, then (when one is
+// flat) with each flat face held within the greatest distance of its boundary from the axis,
+// then also above the least.
+bool apart_about(const Sheet &A, const Sheet &B, const gp_Ax1 &axis, double gap)
+{
+    if (held_apart(A, B, axis, gap, 0, HUGE_VAL, 0, HUGE_VAL)) return true;
+    if (!A.plane && !B.plane) return false;
+    double fa, fb, ca, cb;
+    limits_of(A, axis, fa, ca), limits_of(B, axis, fb, cb);
+    return held_apart(A, B, axis, gap, 0, ca, 0, cb) ||
+           floored_apart(A, B, axis, gap, fa, ca, fb, cb);
+}
+
+// How many axes of their circles two flat faces are looked at about.
+constexpr size_t CIRCLE_AXES = 4;
+
+// The axes of a face's circles (one for each line they lie on), up to CIRCLE_AXES in all.
+void circle_axes(const TopoDS_Face &F, std::vector<gp_Ax1> &out)
+{
+    for (TopExp_Explorer ex(F, TopAbs_EDGE); ex.More() && out.size() < CIRCLE_AXES; ex.Next()) {
+        double f, l;
+        Handle(Geom_Curve) c = BRep_Tool::Curve(TopoDS::Edge(ex.Current()), f, l);
+        while (Handle(Geom_TrimmedCurve) tc = Handle(Geom_TrimmedCurve)::DownCast(c))
+            c = tc->BasisCurve();
+        Handle(Geom_Circle) ci = Handle(Geom_Circle)::DownCast(c);
+        if (ci.IsNull()) continue;
+        const gp_Ax1 axis = ci->Axis();
+        bool known = false;
+        for (const gp_Ax1 &a : out)
+            known |= std::abs(a.Direction().Dot(axis.Direction())) > 1 - 1e-12 &&
+                     gp_Lin(a).Distance(axis.Location()) <= 1e-9;
+        if (!known) out.push_back(axis);
+    }
+}
+
+// Whether two flat faces stand apart by more than gap about the axis of one of their circles
+// (a disc within a ring, a boss's end beside the floor round it).
+bool flats_apart_about_circles(const Sheet &A, const Sheet &B, double gap)
+{
+    std::vector<gp_Ax1> axes;
+    circle_axes(A.face, axes);
+    circle_axes(B.face, axes);
+    for (const gp_Ax1 &axis : axes)
+        if (apart_about(A, B, axis, gap)) return true;
+    return false;
 }
 
 } // namespace
@@ -802,7 +876,8 @@ bool faces_apart_about_axis(const TopoDS_Face &A, const TopoDS_Face &B, double g
         known = true;
         if (apart_about(sa, sb, axis, gap)) return true;
     }
-    return false;
+    if (known || !sheet_of(A, sa) || !sheet_of(B, sb) || !sa.plane || !sb.plane) return false;
+    return flats_apart_about_circles(sa, sb, gap);
 }
 
 } // namespace kv
