@@ -793,6 +793,18 @@ bool floored_apart(const Sheet &A, const Sheet &B, const gp_Ax1 &axis, double ga
     return false;
 }
 
+// The greatest distance from the axis of the corners of a flat face's parameter box (r is
+// greatest there over the box); 0 for other faces.
+double corner_reach(const Sheet &sh, const gp_Ax1 &axis)
+{
+    double most = 0;
+    if (sh.plane)
+        for (double u : {sh.u0, sh.u1})
+            for (double v : {sh.v0, sh.v1})
+                most = std::max(most, gp_Lin(axis).Distance(sh.surf->Value(u, v)));
+    return most;
+}
+
 // Whether the faces stand apart by more than gap about the axis: as they are, then (when one is
 // flat) with each flat face held within the greatest distance of its boundary from the axis,
 // then also above the least.
@@ -802,7 +814,9 @@ bool apart_about(const Sheet &A, const Sheet &B, const gp_Ax1 &axis, double gap)
     if (!A.plane && !B.plane) return false;
     double fa, fb, ca, cb;
     limits_of(A, axis, fa, ca), limits_of(B, axis, fb, cb);
-    return held_apart(A, B, axis, gap, 0, ca, 0, cb) ||
+    // A ceiling that cuts no corner of the parameter box off changes nothing.
+    const bool lower = ca < corner_reach(A, axis) || cb < corner_reach(B, axis);
+    return (lower && held_apart(A, B, axis, gap, 0, ca, 0, cb)) ||
            floored_apart(A, B, axis, gap, fa, ca, fb, cb);
 }
 
@@ -829,14 +843,15 @@ void circle_axes(const TopoDS_Face &F, std::vector<gp_Ax1> &out)
 }
 
 // Whether two flat faces stand apart by more than gap about the axis of one of their circles
-// (a disc within a ring, a boss's end beside the floor round it).
+// that both lie square across (a disc within a ring, a boss's end beside the floor round it).
 bool flats_apart_about_circles(const Sheet &A, const Sheet &B, double gap)
 {
     std::vector<gp_Ax1> axes;
     circle_axes(A.face, axes);
     circle_axes(B.face, axes);
     for (const gp_Ax1 &axis : axes)
-        if (apart_about(A, B, axis, gap)) return true;
+        if (across_axis(A.surf, axis) && across_axis(B.surf, axis) && apart_about(A, B, axis, gap))
+            return true;
     return false;
 }
 
