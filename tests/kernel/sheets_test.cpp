@@ -232,6 +232,40 @@ TEST(Projection, CurvesOntoSurfaces)
               VK_ERR_TRIM_EMPTY); // an unbounded line
 }
 
+// Lines on one facet of the roof B-surface (z = 0.6 x for x up to 0.5) and lifted off it: a
+// line on the surface is put on it at any tolerance, one lifted by more than ON_SURFACE is turned
+// down by a tolerance below its gap and put on by one above, and the tolerance reported as needed
+// is the gap.
+TEST(Projection, LinesOnAndNearABSurface)
+{
+    const int32_t roof = roof_bsurf();
+    const double lift_at_normal = 1 / std::sqrt(1 + 0.6 * 0.6); // gap per unit lift in z
+    struct Case {
+        const char *name;
+        double lift, tol;
+        int rc;
+    };
+    const Case cases[] = {
+        {"on the surface", 0, 1e-8, 0},
+        {"on the surface, a tolerance below ON_SURFACE", 0, 1e-9, 0},
+        {"5e-9 above, a tolerance below its gap", 5e-9, 3e-9, VK_ERR_TOL_TOO_SMALL},
+        {"5e-9 above, a tolerance above its gap", 5e-9, 1e-8, 0},
+        {"1e-6 above", 1e-6, 1e-8, VK_ERR_TOL_TOO_SMALL},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const double a[3] = {0.1, 0, 0.06 + c.lift}, d[3] = {0.3, 1, 0.18};
+        int32_t l = 0, sps = 0;
+        VK_LINE_create(a, d, &l);
+        double needed = -1;
+        EXPECT_EQ(VKX_project_curve(l, roof, 0, 1, c.tol, &sps, &needed), c.rc);
+        if (c.lift == 0)
+            EXPECT_LE(needed, 2e-9);
+        else
+            EXPECT_NEAR(needed, c.lift * lift_at_normal, 1e-10);
+    }
+}
+
 TEST(Queries, NearestOfAnArrayLocalMinimaAndBreaks)
 {
     std::vector<int32_t> pieces{seg2d(0, 0, 1, 0), seg2d(1, 0, 1, 1), seg2d(1, 1, 0, 1)};

@@ -103,6 +103,21 @@ AnyCurve any_curve(int32_t tag) {
   return a;
 }
 
+// The largest gap from the surface of 17 samples of the curve's piece [t0, t1], as a projection
+// at the tolerance is judged by. Seeded samples (curve_point_gaps) keep the verdict: a sample
+// they may read differently lies within ON_SURFACE, which a tolerance of at least ON_SURFACE
+// never turns down, and the deviation reported moves only where it is itself below ON_SURFACE;
+// for the same reason, a piece that our own steps put within CERTIFIED of the surface at every
+// sample (and between them) takes that bound, without the library's searches. A smaller
+// tolerance has every sample searched over the whole surface.
+double sampled_gap(const Handle(Geom_Curve)& c, const Handle(Geom_Surface)& s, double t0, double t1, double tol) {
+  double gap = 0;
+  if (tol >= ON_SURFACE && certified_curve_gap(c, s, t0, t1, gap)) return gap;
+  double d[17];
+  curve_point_gaps(c, s, t0, t1, 16, tol >= ON_SURFACE, d);
+  return *std::max_element(d, d + 17);
+}
+
 }  // namespace
 
 extern "C" {
@@ -290,13 +305,7 @@ int VKX_project_curve(int32_t curve, int32_t surface, double t0, double t1, doub
   if (t1 < t0) std::swap(t0, t1);
   if (t1 - t0 < 1e-12) return VK_ERR_TRIM_EMPTY;
   // Every sample of the curve must lie on the surface before a parameter curve is worth fitting.
-  // Seeded samples (curve_point_gaps) keep the verdict: a sample they may read differently lies
-  // within ON_SURFACE, which a tolerance of at least ON_SURFACE never turns down, and the
-  // deviation reported moves only where it is itself below ON_SURFACE; a smaller tolerance has
-  // every sample searched over the whole surface.
-  double d[17];
-  curve_point_gaps(c, s, t0, t1, 16, tol >= ON_SURFACE, d);
-  const double off = *std::max_element(d, d + 17);
+  const double off = sampled_gap(c, s, t0, t1, tol);
   if (needed) *needed = off;
   if (off > std::max(tol * 100, 1e-3)) return fail("VKX_project_curve", VK_ERR_NOT_ON, "the curve is not on the surface");
   double reached = 0;
