@@ -1,6 +1,7 @@
 // The part-file reader's kept connection and its prepared statements.
 #include "partfile_kept.h"
 
+#include "partfile_sql.h"
 #include "partfile_writer.h"
 
 namespace cad::pf {
@@ -62,6 +63,7 @@ void close_connection(KeptReader &k)
 
 sqlite3 *open_connection(const std::string &path)
 {
+    configure_sqlite();
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) return db;
     sqlite3_close(db);

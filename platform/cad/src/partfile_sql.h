@@ -21,6 +21,19 @@ struct FileError {
 
 // ---- small SQLite wrappers --------------------------------------------------------------
 
+// Sets SQLite up, before the process first uses it, as this library uses it: each connection
+// used by one thread at a time, and no count of the memory it holds (a lock per allocation).
+// When the process has used SQLite already, it keeps the set-up it has.
+inline void configure_sqlite()
+{
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
+}
+
 class Stmt {
 public:
     // On the reader's kept connection the statement prepared at an earlier read is reused.

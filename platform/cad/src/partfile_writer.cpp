@@ -5,6 +5,7 @@
 
 #include "partfile_kept.h"
 #include "partfile_schema.h"
+#include "partfile_sql.h"
 
 namespace cad::pf {
 
@@ -47,6 +48,7 @@ bool copy_empty_tables(sqlite3 *db)
 // be rolled back and its pages read before they are committed.
 sqlite3 *open_writer()
 {
+    configure_sqlite();
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
             SQLITE_OK &&
