@@ -47,6 +47,7 @@ bool faces_apart_across_plane(const TopoDS_Face &a, const TopoDS_Face &b, double
 bool faces_soon_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap, bool split,
                       int splits, int classify_cost, bool &by_boxes);
 bool faces_share_axis(const TopoDS_Face &a, const TopoDS_Face &b);
+bool face_flat_across_axis(const TopoDS_Face &a, const TopoDS_Face &b);
 long &splits_spent();
 void forget_face_bounds();
 void near_face_pairs(const std::vector<TopoDS_Face> &faces, double gap,
@@ -645,26 +646,30 @@ TEST(FaceProximity, FacesOnOneSideOfAFlatFaceAreShownApartByTheirHeightsAboveIt)
 
 TEST(FaceProximity, WallsAboutOneAxisAreNeverSplitFor)
 {
-    // Walls side by side about one axis are told apart by their distances from it before the
-    // split boxes spend anything on them; walls beside a flat face are split for first, and shown
-    // apart either way; tube walls that lean apart, which no cheap bound tells, are split for up
-    // to the budget (and not at all when splitting is not asked for).
+    // Walls side by side about one axis, and flat faces square across a wall's axis, are told
+    // apart by their distances from it before the split boxes spend anything on them; walls
+    // beside a flat face are split for first, and shown apart either way; tube walls that lean
+    // apart, which no cheap bound tells, are split for up to the budget (and not at all when
+    // splitting is not asked for).
     const double gap = 2e-7;
-    std::vector<std::pair<TopoDS_Face, TopoDS_Face>> all;
-    for (const AxialPair &p : axial_pairs(gp_Ax2())) all.push_back({p.a, p.b});
-    for (const SidePair &p : side_pairs(gp_Ax2())) all.push_back({p.a, p.b});
-    int about_axis = 0;
-    for (const auto &[a, b] : all) {
+    std::vector<AxialPair> all = axial_pairs(gp_Ax2());
+    for (const SidePair &p : side_pairs(gp_Ax2())) all.push_back({p.name, p.a, p.b});
+    int about_axis = 0, across_axis = 0;
+    for (const AxialPair &p : all) {
         long before = kv::splits_spent();
         bool by_boxes = true;
-        EXPECT_TRUE(kv::faces_soon_apart(a, b, gap, true, 700, 4, by_boxes));
-        if (kv::faces_share_axis(a, b)) {
-            about_axis++;
-            EXPECT_EQ(kv::splits_spent(), before);
-            EXPECT_FALSE(by_boxes);
+        EXPECT_TRUE(kv::faces_soon_apart(p.a, p.b, gap, true, 700, 4, by_boxes)) << p.name;
+        const bool share = kv::faces_share_axis(p.a, p.b);
+        const bool across = kv::face_flat_across_axis(p.a, p.b);
+        about_axis += share, across_axis += across;
+        if (share || across) {
+            EXPECT_EQ(kv::splits_spent(), before) << p.name;
+            EXPECT_FALSE(by_boxes) << p.name;
         }
     }
+    // The cap over a tube, the washer round a pin and the ring by a wall lie across an axis.
     EXPECT_EQ(about_axis, 6);
+    EXPECT_EQ(across_axis, 3);
     TopoDS_Face outer = faces_of(BRepPrimAPI_MakeCylinder(1.01, 2.0).Shape())[0];
     gp_Trsf lean;
     lean.SetRotation(gp_Ax1(gp_Pnt(0, 0, 1), gp_Dir(1, 0, 0)), 0.02);

@@ -869,6 +869,21 @@ bool faces_share_axis(const TopoDS_Face &A, const TopoDS_Face &B)
            gp_Lin(a).Distance(b.Location()) <= 1e-6;
 }
 
+bool face_flat_across_axis(const TopoDS_Face &A, const TopoDS_Face &B)
+{
+    for (const TopoDS_Face *F : {&A, &B}) {
+        Handle(Geom_Surface) s = BRep_Tool::Surface(*F), t = BRep_Tool::Surface(F == &A ? B : A);
+        gp_Ax1 axis;
+        if (s.IsNull() || t.IsNull() || Handle(Geom_Plane)::DownCast(basis_of(s)).IsNull() ||
+            !turning_axis(basis_of(t), axis))
+            continue;
+        double c =
+            Handle(Geom_Plane)::DownCast(basis_of(s))->Position().Direction().Dot(axis.Direction());
+        if (std::sqrt(std::max(0.0, 2 - 2 * std::abs(c))) <= 1e-6) return true;
+    }
+    return false;
+}
+
 bool faces_apart_about_axis(const TopoDS_Face &A, const TopoDS_Face &B, double gap)
 {
     Sheet sa, sb;

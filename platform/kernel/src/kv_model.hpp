@@ -316,8 +316,9 @@ bool faces_apart_about_axis(const TopoDS_Face &a, const TopoDS_Face &b, double g
 bool curve_safe_box(const Handle(Geom_Curve) & c, double t0, double t1, gp_XYZ &lo, gp_XYZ &hi);
 // True when safe bounds soon show the faces farther apart than gap: with split, the split boxes
 // refined at most splits times (not for faces whose surfaces turn about one axis, which they
-// tell apart only when split very finely; by_boxes says whether they did), then the faces'
-// distances from an axis and their heights above a plane.
+// tell apart only when split very finely, and for a flat face square across the other's axis
+// only when the faces' distances from that axis do not show them apart first; by_boxes says
+// whether they did), then the faces' distances from an axis and their heights above a plane.
 bool faces_soon_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap, bool split,
                       int splits, int classify_cost, bool &by_boxes);
 // How many pieces the split boxes have split so far (a running count).
@@ -327,6 +328,8 @@ bool surface_safe_box(const Handle(Geom_Surface) & s, double u0, double u1, doub
                       gp_XYZ &lo, gp_XYZ &hi);
 // Whether both faces' surfaces turn about one axis (curved walls side by side about it).
 bool faces_share_axis(const TopoDS_Face &a, const TopoDS_Face &b);
+// Whether one face is flat, square across the axis the other's surface turns about.
+bool face_flat_across_axis(const TopoDS_Face &a, const TopoDS_Face &b);
 // The box of a face's parameter-space boundary, grown as far beyond it as the face classifier
 // accepts points; false when some edge has no curve on the face, or one without a safe box.
 bool face_parameter_box(const TopoDS_Face &F, double &u0, double &u1, double &v0, double &v1);

@@ -752,9 +752,15 @@ bool faces_soon_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap, bo
                       int splits, int classify_cost, bool &by_boxes)
 {
     // Boxes along the coordinate axes tell curved walls about one axis apart only when split
-    // very finely: such pairs are left to the bounds about the axis alone.
-    by_boxes = split && !faces_share_axis(a, b) && faces_apart(a, b, gap, splits, classify_cost);
-    return by_boxes || faces_apart_about_axis(a, b, gap) || faces_apart_across_plane(a, b, gap);
+    // very finely: such pairs are left to the bounds about the axis alone. A flat face square
+    // across such a wall's axis is seldom told from the wall by them either: the bound about the
+    // axis is tried first, and the boxes only where it fails.
+    by_boxes = false;
+    const bool share = faces_share_axis(a, b), across = !share && face_flat_across_axis(a, b);
+    if (across && faces_apart_about_axis(a, b, gap)) return true;
+    by_boxes = split && !share && faces_apart(a, b, gap, splits, classify_cost);
+    return by_boxes || (!across && faces_apart_about_axis(a, b, gap)) ||
+           faces_apart_across_plane(a, b, gap);
 }
 
 bool surface_safe_box(const Handle(Geom_Surface) & s, double u0, double u1, double v0, double v1,
