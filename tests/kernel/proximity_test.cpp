@@ -647,10 +647,10 @@ TEST(FaceProximity, FacesOnOneSideOfAFlatFaceAreShownApartByTheirHeightsAboveIt)
 TEST(FaceProximity, WallsAboutOneAxisAreNeverSplitFor)
 {
     // Walls side by side about one axis, and flat faces square across a wall's axis, are told
-    // apart by their distances from it before the split boxes spend anything on them; walls
-    // beside a flat face are split for first, and shown apart either way; tube walls that lean
-    // apart, which no cheap bound tells, are split for up to the budget (and not at all when
-    // splitting is not asked for).
+    // apart by their distances from it, and flat plates side by side by their heights, before
+    // the split boxes spend anything on them; walls beside a flat face are split for first, and
+    // shown apart either way; tube walls that lean apart, which no cheap bound tells, are split
+    // for up to the budget (and not at all when splitting is not asked for).
     const double gap = 2e-7;
     std::vector<AxialPair> all = axial_pairs(gp_Ax2());
     for (const SidePair &p : side_pairs(gp_Ax2())) all.push_back({p.name, p.a, p.b});
@@ -662,7 +662,7 @@ TEST(FaceProximity, WallsAboutOneAxisAreNeverSplitFor)
         const bool share = kv::faces_share_axis(p.a, p.b);
         const bool across = kv::face_flat_across_axis(p.a, p.b);
         about_axis += share, across_axis += across;
-        if (share || across) {
+        if (share || across || p.name == "plates") {
             EXPECT_EQ(kv::splits_spent(), before) << p.name;
             EXPECT_FALSE(by_boxes) << p.name;
         }

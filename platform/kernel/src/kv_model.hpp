@@ -316,9 +316,10 @@ bool faces_apart_about_axis(const TopoDS_Face &a, const TopoDS_Face &b, double g
 bool curve_safe_box(const Handle(Geom_Curve) & c, double t0, double t1, gp_XYZ &lo, gp_XYZ &hi);
 // True when safe bounds soon show the faces farther apart than gap: with split, the split boxes
 // refined at most splits times (not for faces whose surfaces turn about one axis, which they
-// tell apart only when split very finely, and for a flat face square across the other's axis
-// only when the faces' distances from that axis do not show them apart first; by_boxes says
-// whether they did), then the faces' distances from an axis and their heights above a plane.
+// tell apart only when split very finely, for a flat face square across the other's axis only
+// when the faces' distances from that axis do not show them apart first, and for two flat faces
+// only when their heights above each other's plane do not; by_boxes says whether they did), then
+// the faces' distances from an axis and their heights above a plane.
 bool faces_soon_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap, bool split,
                       int splits, int classify_cost, bool &by_boxes);
 // How many pieces the split boxes have split so far (a running count).

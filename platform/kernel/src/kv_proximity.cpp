@@ -748,19 +748,36 @@ long &splits_spent()
     return spent;
 }
 
+namespace {
+
+// Whether a face's surface is a plane (or a trimmed form of one).
+bool flat(const TopoDS_Face &F)
+{
+    Handle(Geom_Surface) s = BRep_Tool::Surface(F);
+    while (Handle(Geom_RectangularTrimmedSurface) ts =
+               Handle(Geom_RectangularTrimmedSurface)::DownCast(s))
+        s = ts->BasisSurface();
+    return !Handle(Geom_Plane)::DownCast(s).IsNull();
+}
+
+} // namespace
+
 bool faces_soon_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap, bool split,
                       int splits, int classify_cost, bool &by_boxes)
 {
     // Boxes along the coordinate axes tell curved walls about one axis apart only when split
     // very finely: such pairs are left to the bounds about the axis alone. A flat face square
     // across such a wall's axis is seldom told from the wall by them either: the bound about the
-    // axis is tried first, and the boxes only where it fails.
+    // axis is tried first, and the boxes only where it fails; two flat faces are tried first by
+    // their heights above each other's plane.
     by_boxes = false;
     const bool share = faces_share_axis(a, b), across = !share && face_flat_across_axis(a, b);
+    const bool flats = flat(a) && flat(b);
     if (across && faces_apart_about_axis(a, b, gap)) return true;
+    if (flats && faces_apart_across_plane(a, b, gap)) return true;
     by_boxes = split && !share && faces_apart(a, b, gap, splits, classify_cost);
     return by_boxes || (!across && faces_apart_about_axis(a, b, gap)) ||
-           faces_apart_across_plane(a, b, gap);
+           (!flats && faces_apart_across_plane(a, b, gap));
 }
 
 bool surface_safe_box(const Handle(Geom_Surface) & s, double u0, double u1, double v0, double v1,
