@@ -1163,8 +1163,9 @@ TEST_F(PartFiles, EverySaveOfARunWritesWhatAFirstSaveWrites)
     ASSERT_EQ(mkdir(later.c_str(), 0755), 0);
     auto make = [](const std::string &dir, const Case &c) {
         tag_t part = 0;
-        if (!c.makes_part)
+        if (!c.makes_part) {
             ASSERT_EQ(QF_PART_new((dir + "/" + c.leaf).c_str(), QF_PART_METRIC, &part), 0);
+        }
         c.build(dir);
         ASSERT_EQ(QF_PART_save(), 0);
     };

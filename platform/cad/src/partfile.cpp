@@ -864,6 +864,11 @@ struct Loader {
         load_objects();
         FilledTables tables(db, version);
         filled = &tables;
+        // The answers live only for this load, thrown out of it or not.
+        struct Unset {
+            const FilledTables *&p;
+            ~Unset() { p = nullptr; }
+        } unset{filled};
         load_attributes();
         std::map<Object *, int> rows;
         load_geometry(rows);

@@ -12,6 +12,8 @@
 #include "kv_model.hpp"
 #include "kv_seed_grid.hpp"
 
+#include <Standard_Failure.hxx>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -84,17 +86,14 @@ bool certified_foot(const SeedGrid &g, const gp_Pnt &p, double &u, double &v, do
     return nearest_seed(g, p, gu, gv) && (gu != u || gv != v) && settles(g, p, gu, gv, u, v, dist);
 }
 
-} // namespace
-
-bool certified_curve_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
-                         double b, double &gap)
+// The certified gap of [a, b] of the curve over the surface's seed grid.
+bool curve_gap_certified(const SeedGrid &g, const Handle(Geom_Curve) & c, double a, double b,
+                         double &gap)
 {
-    const SeedGrid *g = grid_if_searched(s);
-    if (!g || c.IsNull()) return false;
     // The gap measure's samples and three points between each two of them.
     constexpr int POINTS = 4 * GAP_SAMPLES;
     double u, v, d, last_u = 0, last_v = 0;
-    if (!nearest_seed(*g, c->Value(a), u, v)) return false;
+    if (!nearest_seed(g, c->Value(a), u, v)) return false;
     gap = 0;
     for (int i = 0; i <= POINTS; i++) {
         // Seeded where the feet so far lead: on from the last one by the step before it.
@@ -105,7 +104,7 @@ bool certified_curve_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface
         }
         last_u = u;
         last_v = v;
-        if (!certified_foot(*g, c->Value(a + (b - a) * i / POINTS), su, sv, d)) return false;
+        if (!certified_foot(g, c->Value(a + (b - a) * i / POINTS), su, sv, d)) return false;
         u = su;
         v = sv;
         gap = std::max(gap, d);
@@ -113,12 +112,28 @@ bool certified_curve_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface
     return true;
 }
 
+} // namespace
+
+bool certified_curve_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
+                         double b, double &gap)
+{
+    try {
+        const SeedGrid *g = grid_if_searched(s);
+        return g && !c.IsNull() && curve_gap_certified(*g, c, a, b, gap);
+    } catch (const Standard_Failure &) {
+        return false; // derivatives undefined on the way: the caller measures as before
+    }
+}
+
 bool certified_point_gap(const Handle(Geom_Surface) & s, const gp_Pnt &p, double &gap)
 {
-    const SeedGrid *g = grid_if_searched(s);
-    if (!g) return false;
-    double u, v;
-    return nearest_seed(*g, p, u, v) && certified_foot(*g, p, u, v, gap);
+    try {
+        const SeedGrid *g = grid_if_searched(s);
+        double u, v;
+        return g && nearest_seed(*g, p, u, v) && certified_foot(*g, p, u, v, gap);
+    } catch (const Standard_Failure &) {
+        return false;
+    }
 }
 
 } // namespace kv

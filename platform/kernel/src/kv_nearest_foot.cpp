@@ -170,8 +170,7 @@ bool curve_gap_by_feet(const SeedGrid &g, const Handle(Geom_Curve) & c, double a
         fu[i] = u;
         fv[i] = v;
     }
-    // The largest sample refined at the top of the parabola through it and its neighbours, as
-    // the library's measure does.
+    // The largest inner sample refined at the top of the parabola through it and its neighbours.
     const int top = int(std::max_element(d, d + N + 1) - d);
     gap = d[top];
     if (top == 0 || top == N) return true;
@@ -191,8 +190,8 @@ bool curve_gap_by_feet(const SeedGrid &g, const Handle(Geom_Curve) & c, double a
 bool own_curve_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a, double b,
                    double &gap)
 {
-    const SeedGrid *g = grid_if_searched(s);
     try {
+        const SeedGrid *g = grid_if_searched(s);
         return g && !c.IsNull() && curve_gap_by_feet(*g, c, a, b, gap);
     } catch (const Standard_Failure &) {
         // Derivatives undefined on the way: the library's searches measure instead.
@@ -203,8 +202,8 @@ bool own_curve_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s,
 bool own_surface_foot(const Handle(Geom_Surface) & s, const gp_Pnt &p, bool seeded, double &u,
                       double &v, double &dist)
 {
-    const SeedGrid *g = grid_if_searched(s);
     try {
+        const SeedGrid *g = grid_if_searched(s);
         return g && nearest_foot(*g, p, seeded, u, v, dist);
     } catch (const Standard_Failure &) {
         return false;

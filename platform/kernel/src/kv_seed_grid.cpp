@@ -5,6 +5,7 @@
 
 #include <Geom_BSplineSurface.hxx>
 #include <Precision.hxx>
+#include <Standard_Failure.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,8 @@ constexpr size_t GRID_CAP = 16;
 // Grid lines along one direction: two per knot span of a B-surface, within bounds.
 int lines_along(int spans) { return std::clamp(2 * spans + 1, 9, 33); }
 
-// Builds the seed grid of a surface; false where its range is unbounded.
+// Builds the seed grid of a surface, of the points where it has a sound parameter plane; false
+// where its range is unbounded.
 bool build_grid(const Handle(Geom_Surface) & s, SeedGrid &g)
 {
     s->Bounds(g.u0, g.u1, g.v0, g.v1);
@@ -35,8 +37,12 @@ bool build_grid(const Handle(Geom_Surface) & s, SeedGrid &g)
         for (int j = 0; j < g.nv; j++) {
             gp_Pnt q;
             gp_Vec du, dv;
-            s->D1(g.u0 + (g.u1 - g.u0) * i / (g.nu - 1), g.v0 + (g.v1 - g.v0) * j / (g.nv - 1), q,
-                  du, dv);
+            try {
+                s->D1(g.u0 + (g.u1 - g.u0) * i / (g.nu - 1), g.v0 + (g.v1 - g.v0) * j / (g.nv - 1),
+                      q, du, dv);
+            } catch (const Standard_Failure &) {
+                continue; // no derivatives there (an offset of a surface with a pole): no seed
+            }
             if (!sound_plane(du, dv)) continue;
             g.points.push_back(q);
             g.at.push_back(i * g.nv + j);

@@ -1,4 +1,5 @@
-// Parameter-plane curves of a sheet's loop curves, kept while one surface is trimmed.
+// Parameter-plane curves of a sheet's loop curves and the 3-D forms of SP-curves, kept for the
+// surface they were last made on.
 //
 // Trimming a face tries its loops again and again at rising tolerances, each time on fresh
 // copies of the same curves, and each try projected every curve onto the surface anew. A
