@@ -690,11 +690,10 @@ TEST(FaceProximity, WallsAboutOneAxisAreNeverSplitFor)
 namespace {
 
 // A face beside a flat face across the frame's axis at height 0, at a clearance c from it (c < 0
-// cuts into it), and whether the bound must show the pair apart when c > 0.
+// cuts into it).
 struct FlatPair {
     std::string name;
     TopoDS_Face flat, other;
-    bool shown = true;
 };
 
 // The 2 by 2 square plate about the frame's origin across its axis, with a round hole of the
@@ -760,7 +759,7 @@ TEST(FaceProximity, AFlatFaceIsApartFromWhatTurnsAboutAnAxisOnlyWhenTheDistanceS
                 for (bool swap : {false, true}) {
                     bool apart = swap ? kv::faces_apart_about_axis(p.other, p.flat, gap)
                                       : kv::faces_apart_about_axis(p.flat, p.other, gap);
-                    EXPECT_EQ(apart, c > 0 && p.shown) << what << (swap ? " swapped" : "");
+                    EXPECT_EQ(apart, c > 0) << what << (swap ? " swapped" : "");
                 }
             }
 }
