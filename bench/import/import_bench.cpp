@@ -140,7 +140,13 @@ int main(int argc, char **argv)
     bool all_ok = true, all_cpu_ok = true;
     for (const std::string &file : files) {
         struct stat st;
-        double kb = stat(file.c_str(), &st) == 0 ? (double)st.st_size / 1024.0 : 0;
+        if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            // Neither side can import it: no ratio is made of two failures.
+            printf("%-22.22s is not a readable file\n", base_name(file).c_str());
+            all_ok = all_cpu_ok = false;
+            continue;
+        }
+        double kb = (double)st.st_size / 1024.0;
         Figures o = ours ? fastest(ours_program, file, reps, keep) : Figures();
         Figures r = reference ? fastest(reference_program, file, reps, false) : Figures();
         printf("%-22.22s %6.0f |", base_name(file).c_str(), kb);
