@@ -243,8 +243,8 @@ bool certified_point_gap(const Handle(Geom_Surface) & s, const gp_Pnt &p, double
 // them but with the nearest points of the surface found by our own steps (kv_nearest_foot.cpp);
 // false where the surface is not searched over a grid or a step does not settle, and the caller
 // measures with the library's searches.
-bool own_curve_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
-                   double b, double &gap);
+bool own_curve_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a, double b,
+                   double &gap);
 bool own_point_gap(const Handle(Geom_Surface) & s, const gp_Pnt &p, double &gap);
 // The nearest point of the surface to p by the same steps, also from (u, v) when seeded: its
 // parameters into (u, v) and its distance into dist.
