@@ -14,18 +14,12 @@
 #include <gtest/gtest.h>
 
 #include "kernel_fixtures.hpp"
+#include "kv_model.hpp"
 
 #include <cmath>
 #include <vector>
 
 namespace kv {
-double curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
-                         double b);
-double measure_curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s,
-                                 double a, double b);
-bool own_curve_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a, double b,
-                   double &gap);
-bool surface_answers_plain(const Handle(Geom_Surface) & s);
 bool surface_uv_near(const Handle(Geom_Surface) & s, const gp_Pnt &p, double su, double sv,
                      double within, double &u, double &v, double &dist);
 } // namespace kv

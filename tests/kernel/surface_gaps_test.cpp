@@ -21,34 +21,22 @@
 #include <gtest/gtest.h>
 
 #include "creased_surface.hpp"
+#include "kv_model.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+// The searches' own entry points, beside those kv_model.hpp declares with the measures'
+// constants.
 namespace kv {
-constexpr double ON_SURFACE = 2e-9, DEFAULT_TOL = 5e-9, CERTIFIED = ON_SURFACE / 2;
-constexpr int GAP_SAMPLES = 32;
-double measure_curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s,
-                                 double a, double b);
-double curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
-                         double b);
-bool certified_curve_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
-                         double b, double &gap);
-bool certified_point_gap(const Handle(Geom_Surface) & s, const gp_Pnt &p, double &gap);
-bool own_curve_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a, double b,
-                   double &gap);
-bool own_point_gap(const Handle(Geom_Surface) & s, const gp_Pnt &p, double &gap);
 bool surface_uv(const Handle(Geom_Surface) & s, const gp_Pnt &p, double &u, double &v,
                 double &dist);
 bool surface_uv_near(const Handle(Geom_Surface) & s, const gp_Pnt &p, double su, double sv,
                      double within, double &u, double &v, double &dist);
-void curve_point_gaps(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
-                      double b, int n, bool seeded, double *d);
 bool seeded_search_never_steps(const Handle(Geom_Surface) & s);
 bool surface_foot(const Handle(Geom_Surface) & s, const gp_Pnt &p, double su, double sv, double &u,
                   double &v, double &dist);
-void surface_searches_for(int32_t body);
 } // namespace kv
 
 namespace {

@@ -9,6 +9,7 @@
 // segment in (r, z), so walls that slope side by side are told apart too; pieces whose bounds
 // still meet are halved, within a small budget.
 #include "kv_model.hpp"
+#include "kv_face_walk.hpp"
 #include "kv_span.hpp"
 
 #include <BRepTopAdaptor_FClass2d.hxx>
@@ -549,38 +550,35 @@ bool curve_bit_ring(Bit &b, const gp_Ax1 &axis)
 bool boundary_bits(const TopoDS_Face &F, const gp_Ax1 &axis, FaceBits &out)
 {
     out.edges = out.bits.size();
-    TopTools_IndexedMapOfShape edges, vertices;
-    TopExp::MapShapes(F, TopAbs_EDGE, edges);
-    TopExp::MapShapes(F, TopAbs_VERTEX, vertices);
-    for (int i = 1; i <= edges.Extent(); i++) {
-        const TopoDS_Edge &E = TopoDS::Edge(edges(i));
-        if (BRep_Tool::Degenerated(E)) continue;
-        double f, l;
-        Handle(Geom_Curve) c = BRep_Tool::Curve(E, f, l);
-        if (c.IsNull()) return false;
-        Bit b;
-        b.curve = c;
-        b.u0 = f, b.u1 = l, b.tol = BRep_Tool::Tolerance(E);
-        b.meridian = near_meridian(c, axis);
-        if (!curve_bit_ring(b, axis)) return false;
-        const int pieces = b.can_split && Handle(Geom_Line)::DownCast(c).IsNull() ? 16 : 1;
-        for (int k = 0; k < pieces && pieces > 1; k++) {
-            Bit p = b;
-            p.u0 = f + (l - f) * k / pieces, p.u1 = f + (l - f) * (k + 1) / pieces;
-            if (!curve_bit_ring(p, axis)) return false;
-            out.bits.push_back(p);
-        }
-        if (pieces == 1) out.bits.push_back(b);
-    }
-    for (int i = 1; i <= vertices.Extent(); i++) {
-        gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(vertices(i)));
-        Bit b;
-        b.ring.z.add(gp_Vec(axis.Location(), p).Dot(gp_Vec(axis.Direction())));
-        b.ring.r.add(gp_Lin(axis).Distance(p));
-        b.ring.d.add(axis.Location().Distance(p));
-        b.ring.grow(HAIR + BRep_Tool::Tolerance(TopoDS::Vertex(vertices(i))));
-        out.bits.push_back(b);
-    }
+    const bool bounded = walk_boundary(
+        F,
+        [&](const TopoDS_Edge &E, const Handle(Geom_Curve) & c, double f, double l) {
+            Bit b;
+            b.curve = c;
+            b.u0 = f, b.u1 = l, b.tol = BRep_Tool::Tolerance(E);
+            b.meridian = near_meridian(c, axis);
+            if (!curve_bit_ring(b, axis)) return false;
+            const int pieces = b.can_split && Handle(Geom_Line)::DownCast(c).IsNull() ? 16 : 1;
+            for (int k = 0; k < pieces && pieces > 1; k++) {
+                Bit p = b;
+                p.u0 = f + (l - f) * k / pieces, p.u1 = f + (l - f) * (k + 1) / pieces;
+                if (!curve_bit_ring(p, axis)) return false;
+                out.bits.push_back(p);
+            }
+            if (pieces == 1) out.bits.push_back(b);
+            return true;
+        },
+        [&](const TopoDS_Vertex &V) {
+            gp_Pnt p = BRep_Tool::Pnt(V);
+            Bit b;
+            b.ring.z.add(gp_Vec(axis.Location(), p).Dot(gp_Vec(axis.Direction())));
+            b.ring.r.add(gp_Lin(axis).Distance(p));
+            b.ring.d.add(axis.Location().Distance(p));
+            b.ring.grow(HAIR + BRep_Tool::Tolerance(V));
+            out.bits.push_back(b);
+            return true;
+        });
+    if (!bounded) return false;
     out.roots = out.bits.size();
     return true;
 }

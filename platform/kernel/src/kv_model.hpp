@@ -231,6 +231,15 @@ double measure_curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom
                                  double a, double b);
 // The samples of a curve's piece the gap measure takes, ends included: GAP_SAMPLES + 1.
 constexpr int GAP_SAMPLES = 32;
+// Where the parabola through the gaps of the top sample and its two neighbours peaks, in steps
+// from the top sample (within half a step of it); false where the gaps do not bend down there.
+inline bool parabola_peak(const double *d, int top, double &shift)
+{
+    const double l = d[top - 1], m = d[top], r = d[top + 1], bend = l - 2 * m + r;
+    if (!(bend < 0)) return false;
+    shift = 0.5 * (l - r) / bend;
+    return true;
+}
 // A gap this small is settled by our own Newton steps (every use compares a gap with a tolerance
 // of at least DEFAULT_TOL). certified_curve_gap and certified_point_gap give such a gap where
 // points of the surface lie this close to every point they try (the curve's samples and points

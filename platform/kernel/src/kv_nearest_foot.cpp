@@ -174,10 +174,8 @@ bool curve_gap_by_feet(const SeedGrid &g, const Handle(Geom_Curve) & c, double a
     const int top = int(std::max_element(d, d + N + 1) - d);
     gap = d[top];
     if (top == 0 || top == N) return true;
-    const double l = d[top - 1], m = d[top], r = d[top + 1], bend = l - 2 * m + r;
-    if (!(bend < 0)) return true;
-    const double shift = 0.5 * (l - r) / bend; // within half a step of the top sample
-    double peak;
+    double shift, peak;
+    if (!parabola_peak(d, top, shift)) return true;
     u = fu[top];
     v = fv[top];
     if (!nearest_foot(g, c->Value(a + (b - a) * (top + shift) / N), true, u, v, peak)) return false;

@@ -6,6 +6,7 @@
 // surface over its parameter box (in closed form for planes, cylinders, cones, spheres and tori,
 // else from a safe box), its edges' curves and its vertices, each grown by its tolerance.
 #include "kv_model.hpp"
+#include "kv_face_walk.hpp"
 #include "kv_span.hpp"
 
 #include <BRep_Tool.hxx>
@@ -164,25 +165,20 @@ bool face_heights(const TopoDS_Face &F, const gp_XYZ &n, Span &out)
     if (!surface_heights(F, n, s)) return false;
     const double grow = HAIR + 1e-12 * std::max(std::abs(s.lo), std::abs(s.hi));
     out.add(s.lo - BRep_Tool::Tolerance(F) - grow), out.add(s.hi + BRep_Tool::Tolerance(F) + grow);
-    TopTools_IndexedMapOfShape edges, vertices;
-    TopExp::MapShapes(F, TopAbs_EDGE, edges);
-    TopExp::MapShapes(F, TopAbs_VERTEX, vertices);
-    for (int i = 1; i <= edges.Extent(); i++) {
-        const TopoDS_Edge &E = TopoDS::Edge(edges(i));
-        if (BRep_Tool::Degenerated(E)) continue;
-        double f, l;
-        Handle(Geom_Curve) c = BRep_Tool::Curve(E, f, l);
-        Span h;
-        if (c.IsNull() || !curve_heights(c, f, l, n, h)) return false;
-        double g = BRep_Tool::Tolerance(E) + grow;
-        out.add(h.lo - g), out.add(h.hi + g);
-    }
-    for (int i = 1; i <= vertices.Extent(); i++) {
-        const TopoDS_Vertex &V = TopoDS::Vertex(vertices(i));
-        double h = n.Dot(BRep_Tool::Pnt(V).XYZ()), g = BRep_Tool::Tolerance(V) + grow;
-        out.add(h - g), out.add(h + g);
-    }
-    return true;
+    return walk_boundary(
+        F,
+        [&](const TopoDS_Edge &E, const Handle(Geom_Curve) & c, double f, double l) {
+            Span h;
+            if (!curve_heights(c, f, l, n, h)) return false;
+            const double g = BRep_Tool::Tolerance(E) + grow;
+            out.add(h.lo - g), out.add(h.hi + g);
+            return true;
+        },
+        [&](const TopoDS_Vertex &V) {
+            const double h = n.Dot(BRep_Tool::Pnt(V).XYZ()), g = BRep_Tool::Tolerance(V) + grow;
+            out.add(h - g), out.add(h + g);
+            return true;
+        });
 }
 
 } // namespace

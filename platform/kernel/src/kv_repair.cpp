@@ -103,10 +103,8 @@ double measure_curve_surface_gap(const Handle(Geom_Curve)& c, const Handle(Geom_
   if (top > 0 && top < N) {
     for (int i : {top - 1, top + 1})
       if (d[i] <= ON_SURFACE) surface_uv(s, c->Value(a + (b - a) * i / N), u, v, d[i]);
-    const double l = d[top - 1], m = d[top], r = d[top + 1], bend = l - 2 * m + r;
-    if (bend < 0) {
-      const double shift = 0.5 * (l - r) / bend;  // within half a step of the top sample
-      double peak;
+    double shift, peak;
+    if (parabola_peak(d, top, shift)) {
       surface_uv(s, c->Value(a + (b - a) * (top + shift) / N), u, v, peak);
       gap = std::max(gap, peak);
     }
