@@ -251,6 +251,16 @@ TEST(FaceAnalysis, GivesWhatTheLibrarysAnalyzerGives)
              return curved_bottom({o, {0.6, -0.5, 0}, {0.4, -0.2, 0}, {2, 0, 0}});
          },
          false},
+        {"a side that bulges out round more than half a turn on convex poles",
+         [&] {
+             return curved_bottom({o, {-0.5, -1, 0}, {1, -1.6, 0}, {2.5, -1, 0}, {2, 0, 0}});
+         },
+         false},
+        {"a side whose poles all turn one way but go round twice and loop",
+         [&] {
+             return curved_bottom({o, {2, -1.5, 0}, {1.5, -0.2, 0}, {1, -1.5, 0}, {2, 0, 0}});
+         },
+         true},
         {"a side that loops over itself",
          [&] {
              return curved_bottom({o, {3, 0.8, 0}, {-1, 0.8, 0}, {2, 0, 0}});

@@ -270,15 +270,43 @@ bool poles_one_way(const Geom2d_BSplineCurve &b)
     return true;
 }
 
+// Whether the poles of b, closed by the step from the last back to the first, make a convex
+// polygon gone round once and not thin: every turn the same way by a margin far above the
+// round-off of the test, the turns adding up to one whole turn, and the area not small against
+// the square of the perimeter. A line then meets the polygon at most twice, and so the curve
+// too (it changes sides of a line no more often than its poles do); a curve that met itself
+// would close a loop, which a line through the meeting point crosses once more.
+bool poles_convex(const Geom2d_BSplineCurve &b)
+{
+    const int n = b.NbPoles();
+    if (n < 3) return false;
+    auto step = [&](int i) { return gp_Vec2d(b.Pole(i), b.Pole(i % n + 1)); };
+    gp_Vec2d before = step(n);
+    double sign = 0, turn = 0, twice_area = 0, perimeter = 0;
+    for (int i = 1; i <= n; i++) {
+        const gp_Vec2d v = step(i);
+        const double cross = before.Crossed(v);
+        if (!(std::abs(cross) > 1e-9 * before.Magnitude() * v.Magnitude())) return false;
+        if (sign == 0) sign = cross > 0 ? 1 : -1;
+        if (cross * sign < 0) return false;
+        turn += std::atan2(cross, before.Dot(v));
+        twice_area += gp_Vec2d(b.Pole(1), b.Pole(i)).Crossed(v);
+        perimeter += v.Magnitude();
+        before = v;
+    }
+    return std::abs(turn) < 3 * M_PI && std::abs(twice_area) > 2e-6 * perimeter * perimeter;
+}
+
 // Whether a side's curve can never meet itself: a B-curve, neither rational nor periodic, whose
-// poles step forward along one direction. Its derivative along it is a positive combination of
-// those steps, so the curve advances along that direction all the way.
-bool one_way(const Side &s)
+// poles step forward along one direction (its derivative along it is a positive combination of
+// those steps, so the curve advances along that direction all the way), or whose poles make a
+// convex polygon.
+bool never_meets_itself(const Side &s)
 {
     if (s.c.GetType() != GeomAbs_BSplineCurve) return false;
     Handle(Geom2d_BSplineCurve) b = s.c.BSpline();
     if (b.IsNull() || b->IsRational() || b->IsPeriodic() || b->NbPoles() < 2) return false;
-    return poles_one_way_in_a_coordinate(*b) || poles_one_way(*b);
+    return poles_one_way_in_a_coordinate(*b) || poles_one_way(*b) || poles_convex(*b);
 }
 
 // The intersections of a side with itself (b null) or with side b, kept where both sides'
@@ -286,7 +314,7 @@ bool one_way(const Side &s)
 const Found &crossings(const Side &a, const Side *b, Found &scratch)
 {
     static const Found none;
-    if (!b && one_way(a)) return none;
+    if (!b && never_meets_itself(a)) return none;
     const bool keyed = a.words.n && (!b || b->words.n);
     Key k{};
     if (keyed) {
