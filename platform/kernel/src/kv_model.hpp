@@ -292,8 +292,8 @@ void projected_pcurves_for(int32_t body);
 bool project_in_millimetres(const TopoDS_Edge &fwd, const TopoDS_Face &F,
                             const Handle(Geom_Surface) & surface, double precision);
 // The analysis that projections at the precision onto surface run with (of a copy scaled to
-// millimetres, when asked), kept for that very object until another is asked for; and its drop,
-// once a shape is built or another body is.
+// millimetres, when asked), kept for that very object until another is asked for in the same
+// units; and the drop of both kept, once a shape is built or another body is.
 Handle(ShapeAnalysis_Surface) projection_analysis(const Handle(Geom_Surface) & surface,
                                                   double precision, bool in_millimetres);
 void drop_projection_analyses();

@@ -4,9 +4,12 @@
 // from one search to the next is set by its first whole-surface search (the grid's margins and
 // tolerances), and a projection makes every search at its own precision: so an analysis kept by
 // the surface's values and that precision answers a later projection exactly as a new one would.
-// One is kept, for the surface the projections are being made on: a face's edges are projected
-// one after another onto its surface, and each analysis holds a grid of the surface's points,
-// so the one kept goes when projections move to another surface and when the shape is built.
+// One is kept for each of the two kinds of projection, for the surface they are being made on: a
+// face's edges are projected one after another onto its surface, its B-curves in millimetres and
+// its other curves (and seams) in place, in no particular order, so one analysis for both kinds
+// would be made again at every change of kind. Each analysis holds a grid of the surface's
+// points, so the one kept for a kind goes when its projections move to another surface, and both
+// go when the shape is built.
 #include "kv_model.hpp"
 
 #include <ShapeAnalysis_Surface.hxx>
@@ -19,14 +22,14 @@ namespace {
 struct Kept {
     Handle(Geom_Surface) surface; // the object asked for, held so its address stays its own
     double precision = 0;
-    bool in_millimetres = false;
     Handle(ShapeAnalysis_Surface) analysis;
 };
 
-Kept &kept()
+// The analysis kept for projections in place and the one for projections in millimetres.
+Kept &kept(bool in_millimetres)
 {
-    static Kept k;
-    return k;
+    static Kept k[2];
+    return k[in_millimetres];
 }
 
 // The surface, or a copy of it scaled from the kernel's metres to millimetres.
@@ -43,14 +46,16 @@ Handle(Geom_Surface) analysed(const Handle(Geom_Surface) & surface, bool in_mill
 Handle(ShapeAnalysis_Surface)
     projection_analysis(const Handle(Geom_Surface) & surface, double precision, bool in_millimetres)
 {
-    Kept &k = kept();
-    if (k.analysis.IsNull() || k.surface != surface || k.precision != precision ||
-        k.in_millimetres != in_millimetres)
-        k = {surface, precision, in_millimetres,
-             new ShapeAnalysis_Surface(analysed(surface, in_millimetres))};
+    Kept &k = kept(in_millimetres);
+    if (k.analysis.IsNull() || k.surface != surface || k.precision != precision)
+        k = {surface, precision, new ShapeAnalysis_Surface(analysed(surface, in_millimetres))};
     return k.analysis;
 }
 
-void drop_projection_analyses() { kept() = {}; }
+void drop_projection_analyses()
+{
+    kept(false) = {};
+    kept(true) = {};
+}
 
 } // namespace kv
