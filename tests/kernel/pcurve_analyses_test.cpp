@@ -360,6 +360,22 @@ TEST(KeptProjectionAnalyses, EachSurfacePrecisionAndRoadHasItsOwn)
     kv::drop_projection_analyses();
 }
 
+TEST(KeptProjectionAnalyses, EachRoadKeepsItsOwnThroughTheOthers)
+{
+    // A face's edges take the two roads in turn: the analysis kept for one road stays kept while
+    // the other is used, and a drop lets go of both.
+    kv::drop_projection_analyses();
+    const Handle(Geom_Surface) s = patch(2, false, false);
+    const Handle(ShapeAnalysis_Surface) in_place = kv::projection_analysis(s, 1e-7, false);
+    const Handle(ShapeAnalysis_Surface) scaled = kv::projection_analysis(s, 1e-7, true);
+    EXPECT_EQ(kv::projection_analysis(s, 1e-7, false), in_place);
+    EXPECT_EQ(kv::projection_analysis(s, 1e-7, true), scaled);
+    kv::drop_projection_analyses();
+    EXPECT_NE(kv::projection_analysis(s, 1e-7, false), in_place);
+    EXPECT_NE(kv::projection_analysis(s, 1e-7, true), scaled);
+    kv::drop_projection_analyses();
+}
+
 TEST(KeptProjectionAnalyses, OnlyAFewAreKept)
 {
     // Each analysis holds its surface's search grid: after others, or once dropped, a surface
