@@ -1,7 +1,8 @@
 // The gaps of a curve's samples from a B-surface: on surfaces whose seeded searches always search
 // the whole surface, only the samples that can be the largest are searched, and the largest gap,
 // where it lies and its neighbours come out exactly as searching every sample gives them; and gaps
-// of curves and points lying on their surface, settled by our own steps, give the same verdicts.
+// of curves and points lying on their surface, settled by our own steps, give the same verdicts;
+// the seed grids of those steps are kept for a whole body's surfaces and built again alike.
 #include <GC_MakeSegment.hxx>
 #include <GeomAPI_Interpolate.hxx>
 #include <Geom_BSplineCurve.hxx>
@@ -22,9 +23,11 @@
 
 #include "creased_surface.hpp"
 #include "kv_model.hpp"
+#include "kv_seed_grid.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 // The searches' own entry points, beside those kv_model.hpp declares with the measures'
@@ -723,4 +726,86 @@ TEST(OwnGaps, AnUnboundedSurfaceIsMeasuredByTheLibrarysSearches)
     EXPECT_GT(old, 5e-7);
     kv::surface_searches_for(-2);
     EXPECT_EQ(kv::curve_surface_gap(c, swept, 0, 1), old);
+}
+
+namespace {
+
+struct SeedGrids {
+    size_t held = 0, points = 0, made = 0;
+};
+
+SeedGrids seed_grids()
+{
+    SeedGrids g;
+    kv::seed_grids(g.held, g.points, g.made);
+    return g;
+}
+
+// Whether two grids hold the same points, bit for bit, at the same places.
+bool same_grid(const kv::SeedGrid &a, const kv::SeedGrid &b)
+{
+    if (a.at != b.at || a.points.size() != b.points.size()) return false;
+    for (size_t k = 0; k < a.points.size(); k++)
+        if (memcmp(&a.points[k], &b.points[k], sizeof(gp_Pnt)) != 0) return false;
+    return true;
+}
+
+} // namespace
+
+// The body check and the repair ask about a body's faces in turn, and then again: each surface
+// is given its own grid, a whole round of them is kept (none is built again), and a grid let go
+// is built again with the same points.
+TEST(SeedGrids, ARoundOfABodysSurfacesIsKeptAndBuiltAgainAlike)
+{
+    kv::seed_grids_let_go();
+    std::vector<Handle(Geom_Surface)> round;
+    for (int k = 0; k < 60; k++) round.push_back(k % 2 ? dome(0.01 + 1e-4 * k) : sheared(0.02));
+    std::vector<kv::SeedGrid> first;
+    const size_t made = seed_grids().made;
+    for (const Handle(Geom_Surface) & s : round) {
+        const kv::SeedGrid *g = kv::seed_grid(s);
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->surface, s);
+        first.push_back(*g);
+    }
+    EXPECT_EQ(seed_grids().made, made + round.size());
+    EXPECT_EQ(seed_grids().held, round.size());
+    for (size_t k = 0; k < round.size(); k++) {
+        const kv::SeedGrid *g = kv::seed_grid(round[k]);
+        EXPECT_EQ(g->surface, round[k]);
+        EXPECT_TRUE(same_grid(*g, first[k])) << k;
+    }
+    EXPECT_EQ(seed_grids().made, made + round.size()) << "a grid of the round was built again";
+    kv::seed_grids_let_go();
+    EXPECT_EQ(seed_grids().held, 0u);
+    EXPECT_EQ(seed_grids().points, 0u);
+    EXPECT_TRUE(same_grid(*kv::seed_grid(round[7]), first[7]));
+    EXPECT_EQ(seed_grids().made, made + round.size() + 1);
+    kv::seed_grids_let_go();
+}
+
+// Grids past the bound of points are let go, the least recently asked first; the grid asked last
+// is kept, and one let go is built again when asked for.
+TEST(SeedGrids, HeldWithinABoundTheLeastRecentlyAskedLetGo)
+{
+    kv::seed_grids_let_go();
+    std::vector<Handle(Geom_Surface)> many;
+    for (int k = 0; k < 1200; k++) many.push_back(dome(0.01 + 1e-5 * k));
+    size_t asked = 0;
+    for (const Handle(Geom_Surface) & s : many) {
+        const kv::SeedGrid *g = kv::seed_grid(s);
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->surface, s);
+        asked += g->points.size();
+    }
+    const SeedGrids all = seed_grids();
+    EXPECT_LT(all.points, asked); // the fixture bites: not every grid fits
+    EXPECT_LT(all.held, many.size());
+    // The latest are kept; the first was let go.
+    kv::seed_grid(many.back());
+    kv::seed_grid(many[many.size() - 2]);
+    EXPECT_EQ(seed_grids().made, all.made);
+    EXPECT_EQ(kv::seed_grid(many.front())->surface, many.front());
+    EXPECT_EQ(seed_grids().made, all.made + 1);
+    kv::seed_grids_let_go();
 }

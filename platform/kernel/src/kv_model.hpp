@@ -300,8 +300,8 @@ void drop_projection_analyses();
 // Drops what the surface searches keep (search grids, points found) when another body than the
 // one they were kept for is built.
 void surface_searches_for(int32_t body);
-// Lets go of the surface searches' grids, keeping the points found, before work that takes much
-// memory of its own.
+// Lets go of the surface searches' grids, keeping the points found, and of the seed grids of our
+// own steps, before work that takes much memory of its own.
 void surface_grids_let_go();
 // The parameter-space curve of a curve over [a, b] lying on an elementary surface in one of its
 // own families (or on a plane), written down from the geometry; null when there is none.

@@ -14,7 +14,9 @@
 #include <Standard_Failure.hxx>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace kv {
@@ -80,26 +82,40 @@ bool step_from(const SeedGrid &g, const Local &l, double u, double v, double &du
     return true;
 }
 
+// Whether two parameters are the same number, bit for bit (the surface's value at either is
+// the same).
+bool same(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
 // Descends from (u, v) to a least of the distance from p, each step kept inside the range and
 // halved until the distance does not grow. False where the steps do not settle.
+//
+// A halved step can land where a trial before it did (the step is below the parameters'
+// round-off, or held at the range's edge), or back on the foot itself: the surface's value
+// there is known, and is not asked for again.
 bool descend(const SeedGrid &g, const gp_Pnt &p, double u, double v, Foot &f)
 {
     const double settled = 1e-13 * std::max(1.0, p.XYZ().Modulus());
     f = {std::clamp(u, g.u0, g.u1), std::clamp(v, g.v0, g.v1), 0};
     Local l = local_at(g, p, f.u, f.v);
     f.e = l.r.SquareMagnitude();
+    bool valued = false; // whether f.e is of the surface's value at f (the start's is of D2's)
     for (int i = 0; i < 40; i++) {
         double du, dv;
         if (!step_from(g, l, f.u, f.v, du, dv)) return false;
         double nu = 0, nv = 0, e = HUGE_VAL;
         for (int h = 0; h < 30 && !(e <= f.e); h++, du /= 2, dv /= 2) {
+            const double tu = nu, tv = nv;
             nu = std::clamp(f.u + du, g.u0, g.u1);
             nv = std::clamp(f.v + dv, g.v0, g.v1);
-            e = g.surface->Value(nu, nv).SquareDistance(p);
+            if (h > 0 && same(nu, tu) && same(nv, tv)) continue; // the trial before's distance
+            e = valued && same(nu, f.u) && same(nv, f.v)
+                    ? f.e
+                    : g.surface->Value(nu, nv).SquareDistance(p);
         }
         if (!(e <= f.e)) return true; // no step lowers the distance: settled
         const double moved = (l.su * (nu - f.u) + l.sv * (nv - f.v)).Magnitude();
         f = {nu, nv, e};
+        valued = true;
         if (moved < settled) return true;
         l = local_at(g, p, f.u, f.v);
     }
@@ -108,25 +124,38 @@ bool descend(const SeedGrid &g, const gp_Pnt &p, double u, double v, Foot &f)
 
 // Indices of the grid's points whose distance from p is least among their grid neighbours,
 // the nearest first, at most SEEDS of them.
+//
+// The distances lie on the grid widened by a line of HUGE_VAL all round, as do the places of
+// points the grid leaves out, so that every point has its eight neighbours at fixed offsets: a
+// place past the edge or left out is no nearer than any point, as if it were not there.
 std::vector<size_t> least_seeds(const SeedGrid &g, const gp_Pnt &p)
 {
-    static std::vector<double> e; // kept between calls: a grid's worth of distances
-    e.assign(size_t(g.nu) * g.nv, HUGE_VAL);
-    for (size_t k = 0; k < g.points.size(); k++) e[g.at[k]] = g.points[k].SquareDistance(p);
+    const int w = g.nv + 2;
+    // Kept between calls: a grid's worth of distances and the places of its points.
+    static std::vector<double> e;
+    static std::vector<int> place;
+    e.assign(size_t(g.nu + 2) * w, HUGE_VAL);
+    place.resize(g.points.size());
+    // The points come line by line (at grows), so the line i of each is counted on, not divided.
+    for (size_t k = 0, i = 0; k < g.points.size(); k++) {
+        while (size_t(g.at[k]) >= (i + 1) * g.nv) i++;
+        place[k] = g.at[k] + 2 * int(i) + w + 1; // (i + 1) * w + (j + 1)
+        e[place[k]] = g.points[k].SquareDistance(p);
+    }
+    const int ring[8] = {-w - 1, -w, -w + 1, -1, 1, w - 1, w, w + 1};
     std::vector<size_t> seeds;
     for (size_t k = 0; k < g.points.size(); k++) {
-        const int i = g.at[k] / g.nv, j = g.at[k] % g.nv;
+        const double *c = &e[place[k]];
         bool least = true;
-        for (int di = -1; di <= 1 && least; di++)
-            for (int dj = -1; dj <= 1 && least; dj++) {
-                const int ni = i + di, nj = j + dj;
-                if ((di || dj) && ni >= 0 && ni < g.nu && nj >= 0 && nj < g.nv)
-                    least = e[g.at[k]] <= e[ni * g.nv + nj];
+        for (int o : ring)
+            if (!(*c <= c[o])) {
+                least = false;
+                break;
             }
         if (least) seeds.push_back(k);
     }
     std::stable_sort(seeds.begin(), seeds.end(),
-                     [&](size_t x, size_t y) { return e[g.at[x]] < e[g.at[y]]; });
+                     [&](size_t x, size_t y) { return e[place[x]] < e[place[y]]; });
     if (seeds.size() > SEEDS) seeds.resize(SEEDS);
     return seeds;
 }

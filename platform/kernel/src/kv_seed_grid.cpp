@@ -1,5 +1,5 @@
 // The seed grids of surfaces: a coarse grid of each surface's own points, kept for the surfaces
-// asked about last.
+// asked about last, within a number of points.
 #include "kv_seed_grid.hpp"
 #include "kv_model.hpp"
 
@@ -9,13 +9,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <list>
+#include <unordered_map>
 
 namespace kv {
 
 namespace {
 
-// Grids kept at once (the latest used last); each holds its surface alive.
-constexpr size_t GRID_CAP = 16;
+// Grid points kept at once, over all grids (28 bytes each: a point and its place). The body
+// check and the repair walk a body's faces in turn, each face on a surface of its own, and come
+// back to the first face after the last: the grids of a whole body's surfaces must fit, or each
+// one is let go just before it is asked for again. The grid asked about last is kept whatever
+// its size.
+constexpr size_t POINT_CAP = size_t(1) << 16;
+
+// The grids kept, the latest used last, and each one's place by its surface; each grid holds
+// its surface alive, so no other surface takes its address while it is kept.
+struct Grids {
+    std::list<SeedGrid> lru;
+    std::unordered_map<const Geom_Surface *, std::list<SeedGrid>::iterator> of;
+    size_t points = 0;
+};
 
 // Grid lines along one direction: two per knot span of a B-surface, within bounds.
 int lines_along(int spans) { return std::clamp(2 * spans + 1, 9, 33); }
@@ -50,6 +65,15 @@ bool build_grid(const Handle(Geom_Surface) & s, SeedGrid &g)
     return true;
 }
 
+Grids &kept_grids()
+{
+    // Destroyed at exit, so that nothing the grids hold is left to the leak checker.
+    static Grids k;
+    return k;
+}
+
+size_t grids_made = 0; // since the process started
+
 } // namespace
 
 bool sound_plane(const gp_Vec &du, const gp_Vec &dv)
@@ -60,18 +84,32 @@ bool sound_plane(const gp_Vec &du, const gp_Vec &dv)
 
 const SeedGrid *seed_grid(const Handle(Geom_Surface) & s)
 {
-    // Destroyed at exit, so that nothing the grids hold is left to the leak checker.
-    static std::vector<SeedGrid> grids;
-    for (size_t i = 0; i < grids.size(); i++)
-        if (grids[i].surface == s) {
-            std::rotate(grids.begin() + long(i), grids.begin() + long(i) + 1, grids.end());
-            return &grids.back();
-        }
+    Grids &k = kept_grids();
+    if (auto it = k.of.find(s.get()); it != k.of.end()) {
+        k.lru.splice(k.lru.end(), k.lru, it->second);
+        return &k.lru.back();
+    }
     SeedGrid g;
     if (!build_grid(s, g)) return nullptr;
-    if (grids.size() >= GRID_CAP) grids.erase(grids.begin());
-    grids.push_back(std::move(g));
-    return &grids.back();
+    grids_made++;
+    k.points += g.points.size();
+    k.lru.push_back(std::move(g));
+    k.of[s.get()] = std::prev(k.lru.end());
+    while (k.points > POINT_CAP && k.lru.size() > 1) {
+        k.points -= k.lru.front().points.size();
+        k.of.erase(k.lru.front().surface.get());
+        k.lru.pop_front();
+    }
+    return &k.lru.back();
+}
+
+void seed_grids_let_go() { kept_grids() = Grids(); }
+
+void seed_grids(size_t &held, size_t &points, size_t &made)
+{
+    held = kept_grids().lru.size();
+    points = kept_grids().points;
+    made = grids_made;
 }
 
 void seed_uv(const SeedGrid &g, size_t k, double &u, double &v)

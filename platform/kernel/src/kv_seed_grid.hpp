@@ -27,9 +27,17 @@ struct SeedGrid {
 // round-off of the other's size).
 bool sound_plane(const gp_Vec &du, const gp_Vec &dv);
 
-// The seed grid of a surface, built on first use and kept for the next few surfaces; null where
-// the surface's range is unbounded.
+// The seed grid of a surface, built on first use and kept while the grids of the surfaces asked
+// about since fit within a bound of points; null where the surface's range is unbounded. The
+// grid given stays until the next call.
 const SeedGrid *seed_grid(const Handle(Geom_Surface) & s);
+
+// Lets go of every grid kept, before work that takes much memory of its own (a grid is built
+// again from the surface's values when asked for).
+void seed_grids_let_go();
+
+// The grids kept now, the points they hold, and the grids built since the process started.
+void seed_grids(size_t &held, size_t &points, size_t &made);
 
 // The parameters of the grid's point k (an index into points).
 void seed_uv(const SeedGrid &g, size_t k, double &u, double &v);

@@ -12,6 +12,7 @@
 // grid made again is made at the precision of the surface's first, so that it gives the same
 // answers as the grid let go.
 #include "kv_model.hpp"
+#include "kv_seed_grid.hpp"
 
 #include <GeomAdaptor_Surface.hxx>
 #include <Geom_BSplineSurface.hxx>
@@ -383,6 +384,7 @@ void surface_searches_for(int32_t body)
 
 void surface_grids_let_go()
 {
+    seed_grids_let_go();
     Searches &s = searches();
     for (Searched *c : s.holding[0]) let_go(*c);
     s.holding[0].clear();
