@@ -368,6 +368,41 @@ TEST(BodyCheck, WholeBodyVerdictsFollowTheBody)
     VK_ENTITY_delete(1, &b.body);
 }
 
+TEST(BodyCheck, ALoopsVerdictFollowsItsFaceAloneAndInItsBody)
+{
+    // A face checked alone and then with its body is judged once for both; the verdict must
+    // still follow the face's sense each way round, and a clean twin of a faulty block must not
+    // take the faulty face's verdict (nor the faulty block the clean one's).
+    Block blk(1, 1, 1);
+    Built good = build(blk.topo, VKX_BODY_SOLID);
+    blk.attach(good);
+    Built bad = build(blk.topo, VKX_BODY_SOLID);
+    blk.attach(bad);
+    const int32_t face = bad.tag[44];
+    int32_t s = 0;
+    VKX_ask_geometry(face, &s, nullptr);
+    auto loops_of = [](int32_t entity) {
+        Faults f = check(entity, {16606});
+        return f.n == 1 && f.codes[0] == VKX_FAULT_LOOPS ? f.entities[0] : f.n == 0 ? 0 : -1;
+    };
+    EXPECT_EQ(loops_of(good.body), 0);
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round);
+        VKX_attach_geometry(face, s, -1);
+        EXPECT_EQ(loops_of(face), face);
+        EXPECT_EQ(loops_of(bad.body), face);
+        VKX_attach_geometry(face, s, 1);
+        EXPECT_EQ(loops_of(face), 0);
+        EXPECT_EQ(loops_of(bad.body), 0);
+    }
+    VKX_attach_geometry(face, s, -1);
+    EXPECT_EQ(loops_of(bad.body), face);
+    EXPECT_EQ(loops_of(good.tag[44]), 0);
+    EXPECT_EQ(loops_of(good.body), 0);
+    VK_ENTITY_delete(1, &good.body);
+    VK_ENTITY_delete(1, &bad.body);
+}
+
 TEST(BodyCheck, ALoopThatCrossesItself)
 {
     // A one-face sheet whose four edges run (0,0) (1,1) (1,0) (0,1): a bow tie crossing at the middle.

@@ -1,6 +1,15 @@
 // The values that tell geometry made anew from other geometry: a copy has the values of its
 // original, and a change of any one defining number (a placement's reference direction or
 // handedness included, which move the parameters though not the points) gives other values.
+// Curves of a surface's parameter space are told apart alike.
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_BezierCurve.hxx>
+#include <Geom2d_Circle.hxx>
+#include <Geom2d_Ellipse.hxx>
+#include <Geom2d_Hyperbola.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom2d_OffsetCurve.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_BezierCurve.hxx>
@@ -22,6 +31,7 @@
 #include <Geom_ToroidalSurface.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <TColStd_Array2OfReal.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 #include <gtest/gtest.h>
 
@@ -33,15 +43,23 @@
 namespace kv {
 bool curve_values(const Handle(Geom_Curve) & c, std::vector<uint64_t> &out);
 bool surface_values(const Handle(Geom_Surface) & s, std::vector<uint64_t> &out);
+bool curve2d_values(const Handle(Geom2d_Curve) & c, std::vector<uint64_t> &out);
 } // namespace kv
 
 namespace {
 
-// The values of a curve or surface; false for a kind not known.
-bool values(const Handle(Geom_Geometry) & g, std::vector<uint64_t> &out)
+// The values of a curve, surface or parameter-space curve; false for a kind not known.
+bool values(const Handle(Standard_Transient) & g, std::vector<uint64_t> &out)
 {
     if (auto c = Handle(Geom_Curve)::DownCast(g); !c.IsNull()) return kv::curve_values(c, out);
+    if (auto c = Handle(Geom2d_Curve)::DownCast(g); !c.IsNull()) return kv::curve2d_values(c, out);
     return kv::surface_values(Handle(Geom_Surface)::DownCast(g), out);
+}
+
+Handle(Standard_Transient) copy_of(const Handle(Standard_Transient) & g)
+{
+    if (auto c = Handle(Geom2d_Geometry)::DownCast(g); !c.IsNull()) return c->Copy();
+    return Handle(Geom_Geometry)::DownCast(g)->Copy();
 }
 
 const double A_HAIR = 1e-15; // far below any tolerance, but another number
@@ -104,7 +122,36 @@ Handle(Geom_BezierSurface) bezier_surface(double pole_z = 1)
     return new Geom_BezierSurface(p);
 }
 
-using Make = std::function<Handle(Geom_Geometry)()>;
+Handle(Geom2d_BSplineCurve) bcurve_2d(double pole_y = 0, double knot = 1, double weight = 1)
+{
+    TColgp_Array1OfPnt2d p(1, 4);
+    for (int i = 1; i <= 4; i++) p(i) = gp_Pnt2d(i, i == 3 ? pole_y : i * i * 0.1);
+    TColStd_Array1OfReal w(1, 4), k(1, 2);
+    w.Init(1);
+    w(2) = weight;
+    k(1) = 0;
+    k(2) = knot;
+    TColStd_Array1OfInteger m(1, 2);
+    m.Init(4);
+    return new Geom2d_BSplineCurve(p, w, k, m, 3);
+}
+
+Handle(Geom2d_BezierCurve) bezier_2d(double pole_y = 1, double weight = 1)
+{
+    TColgp_Array1OfPnt2d p(1, 3);
+    p(1) = gp_Pnt2d(0, 0), p(2) = gp_Pnt2d(1, pole_y), p(3) = gp_Pnt2d(2, 0);
+    TColStd_Array1OfReal w(1, 3);
+    w.Init(1);
+    w(2) = weight;
+    return new Geom2d_BezierCurve(p, w);
+}
+
+gp_Ax22d ax22d(double rx = 0, bool direct = true)
+{
+    return gp_Ax22d(gp_Pnt2d(1, 2), gp_Dir2d(1, rx), direct);
+}
+
+using Make = std::function<Handle(Standard_Transient)()>;
 
 struct Case {
     const char *what;
@@ -150,6 +197,43 @@ std::vector<Case> curve_cases()
          [] { return new Geom_OffsetCurve(bcurve(), 0.5, Z); },
          {{"its offset", [] { return new Geom_OffsetCurve(bcurve(), 0.25, Z); }},
           {"its direction", [] { return new Geom_OffsetCurve(bcurve(), 0.5, gp_Dir(0, 1, 1)); }}}},
+    };
+}
+
+std::vector<Case> curve_2d_cases()
+{
+    return {
+        {"line",
+         [] { return new Geom2d_Line(gp_Pnt2d(1, 2), gp_Dir2d(0, 1)); },
+         {{"moved a hair", [] { return new Geom2d_Line(gp_Pnt2d(1 + A_HAIR, 2), gp_Dir2d(0, 1)); }},
+          {"turned", [] { return new Geom2d_Line(gp_Pnt2d(1, 2), gp_Dir2d(1, 1)); }}}},
+        {"circle",
+         [] { return new Geom2d_Circle(ax22d(), 2); },
+         {{"radius", [] { return new Geom2d_Circle(ax22d(), 2 + 2 * A_HAIR); }},
+          {"reference direction", [] { return new Geom2d_Circle(ax22d(0.5), 2); }},
+          {"run the other way", [] { return new Geom2d_Circle(ax22d(0, false), 2); }}}},
+        {"ellipse",
+         [] { return new Geom2d_Ellipse(ax22d(), 3, 2); },
+         {{"minor radius", [] { return new Geom2d_Ellipse(ax22d(), 3, 2.5); }},
+          {"major radius", [] { return new Geom2d_Ellipse(ax22d(), 3.5, 2); }}}},
+        {"B-curve",
+         [] { return bcurve_2d(); },
+         {{"a pole", [] { return bcurve_2d(A_HAIR); }},
+          {"a knot", [] { return bcurve_2d(0, 2); }},
+          {"a weight", [] { return bcurve_2d(0, 1, 1.5); }}}},
+        {"Bezier curve",
+         [] { return bezier_2d(); },
+         {{"a pole", [] { return bezier_2d(1.5); }}, {"a weight", [] { return bezier_2d(1, 2); }}}},
+        {"trimmed curve",
+         [] { return new Geom2d_TrimmedCurve(new Geom2d_Circle(ax22d(), 2), 0, 1); },
+         {{"its end",
+           [] { return new Geom2d_TrimmedCurve(new Geom2d_Circle(ax22d(), 2), 0, 1.5); }},
+          {"its basis",
+           [] { return new Geom2d_TrimmedCurve(new Geom2d_Circle(ax22d(), 2.5), 0, 1); }}}},
+        {"offset curve",
+         [] { return new Geom2d_OffsetCurve(bcurve_2d(), 0.5); },
+         {{"its offset", [] { return new Geom2d_OffsetCurve(bcurve_2d(), 0.25); }},
+          {"its basis", [] { return new Geom2d_OffsetCurve(bcurve_2d(0.5), 0.5); }}}},
     };
 }
 
@@ -206,10 +290,10 @@ std::vector<Case> surface_cases()
 void expect_told_apart(const Case &c)
 {
     SCOPED_TRACE(c.what);
-    Handle(Geom_Geometry) g = c.original();
+    Handle(Standard_Transient) g = c.original();
     std::vector<uint64_t> mine, copy;
     ASSERT_TRUE(values(g, mine));
-    ASSERT_TRUE(values(g->Copy(), copy));
+    ASSERT_TRUE(values(copy_of(g), copy));
     EXPECT_EQ(mine, copy) << "a copy";
     for (auto &[what, make] : c.changed) {
         std::vector<uint64_t> other;
@@ -230,6 +314,11 @@ TEST(GeometryValues, SurfacesAreToldApartByEveryDefiningNumber)
     for (const Case &c : surface_cases()) expect_told_apart(c);
 }
 
+TEST(GeometryValues, ParameterSpaceCurvesAreToldApartByEveryDefiningNumber)
+{
+    for (const Case &c : curve_2d_cases()) expect_told_apart(c);
+}
+
 TEST(GeometryValues, CurvesAreNeverTakenForSurfaces)
 {
     // A plane and a line through the same point along its normal start with the same numbers.
@@ -237,6 +326,10 @@ TEST(GeometryValues, CurvesAreNeverTakenForSurfaces)
     ASSERT_TRUE(values(new Geom_Line(gp_Ax1(gp_Pnt(1, 2, 3), Z)), line));
     ASSERT_TRUE(values(new Geom_Plane(ax3()), plane));
     EXPECT_NE(line.front(), plane.front());
+    // Nor are parameter-space curves taken for curves in space.
+    std::vector<uint64_t> line_2d;
+    ASSERT_TRUE(values(new Geom2d_Line(gp_Pnt2d(1, 2), gp_Dir2d(0, 1)), line_2d));
+    EXPECT_NE(line.front(), line_2d.front());
 }
 
 TEST(GeometryValues, AKindNotKnownHasNoValues)
@@ -248,4 +341,5 @@ TEST(GeometryValues, AKindNotKnownHasNoValues)
         values(new Geom_OffsetSurface(
                    new Geom_RectangularTrimmedSurface(bsurface(), 0.0, 0.5, 0.0, 1.0), 0.5),
                out));
+    EXPECT_FALSE(values(new Geom2d_Hyperbola(ax22d(), 3, 2), out));
 }

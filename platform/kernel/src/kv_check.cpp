@@ -2,8 +2,10 @@
 // Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
 // clang-format off
 #include "kv_check_memo.hpp"
+#include "kv_digest.hpp"
 #include "kv_entry.hpp"
 #include "kv_face_integral.hpp"
+#include "kv_geom_values.hpp"
 #include "kv_model.hpp"
 #include "kv_shape_check.hpp"
 #include "kvkernel/vkx_model.h"
@@ -18,9 +20,11 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
+#include <TopoDS_Iterator.hxx>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -388,6 +392,73 @@ void check_size_box(Checker& ck, const Parts& p) {
   }
 }
 
+// What the loops verdict reads of a face, as words: the face's surface, tolerance and
+// natural-restriction flag, and loop by loop the uses of its edges in the order they run, each
+// with its orientation, whether it is a seam or degenerate, and its parameter-space curve on the
+// face with that curve's range. False for a face placed by a location, holding anything but
+// loops, or with a curve or surface of a kind not put into words.
+bool loops_words(const TopoDS_Face& face, std::vector<uint64_t>& out) {
+  TopoDS_Face base = face;
+  base.Orientation(TopAbs_FORWARD);
+  TopLoc_Location at;
+  const Handle(Geom_Surface)& s = BRep_Tool::Surface(base, at);
+  if (!base.Location().IsIdentity() || !at.IsIdentity() || !surface_values(s, out)) return false;
+  auto real = [&](double d) {
+    uint64_t w;
+    memcpy(&w, &d, sizeof w);
+    out.push_back(w);
+  };
+  real(BRep_Tool::Tolerance(base));
+  out.push_back(BRep_Tool::NaturalRestriction(base));
+  for (TopoDS_Iterator it(base); it.More(); it.Next()) {
+    if (it.Value().ShapeType() != TopAbs_WIRE) return false;
+    out.push_back(~uint64_t(0));  // a loop begins
+    for (TopExp_Explorer ex(it.Value(), TopAbs_EDGE); ex.More(); ex.Next()) {
+      const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+      double a = 0, b = 0;
+      Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(e, base, a, b);
+      out.push_back(uint64_t(e.Orientation()) | uint64_t(BRep_Tool::IsClosed(e, base)) << 8 |
+                    uint64_t(BRep_Tool::Degenerated(e)) << 9 | uint64_t(c.IsNull()) << 10);
+      if (c.IsNull()) continue;
+      real(a);
+      real(b);
+      if (!curve2d_values(c, out)) return false;
+    }
+  }
+  return true;
+}
+
+// Whether the face's loops are bad (loops_bad). A face checked alone (as a repair of the face
+// does) is checked again with the rest of its body soon after, or alone again after a repair
+// tried on it was undone: it then has the same loops in the same parameter space, read from a
+// shape built anew, and is not judged twice. What a verdict was judged from is kept as a digest
+// of its words, with the face, for the faces judged alone; a face judged with its body is put
+// into words only when it has such a verdict, as most faces are never checked alone.
+bool judged_loops_bad(int32_t tag, const TopoDS_Face& face, bool alone) {
+  struct Verdict {
+    uint64_t h1, h2, n;
+    bool bad;
+  };
+  static std::unordered_map<int32_t, Verdict> verdicts;
+  static std::vector<uint64_t> words;
+  auto it = verdicts.find(tag);
+  if (!alone && it == verdicts.end()) return loops_bad(face);
+  words.clear();
+  if (!loops_words(face, words)) {
+    if (it != verdicts.end()) verdicts.erase(it);
+    return loops_bad(face);
+  }
+  Digest d;
+  for (uint64_t w : words) d.word(w);
+  if (it != verdicts.end() && it->second.h1 == d.h1 && it->second.h2 == d.h2 && it->second.n == d.n)
+    return it->second.bad;
+  const bool bad = loops_bad(face);
+  // The faces of bodies long gone are not checked again: past a bound, the verdicts start afresh.
+  if (verdicts.size() >= 65536) verdicts.clear();
+  verdicts[tag] = Verdict{d.h1, d.h2, d.n, bad};
+  return bad;
+}
+
 // Loops that run the wrong way round their face, or enclose no area (16606). A face's verdict
 // is kept while the face and what its shape is made of are unchanged.
 void check_loops(Checker& ck, const Parts& p, ShapeMap& map, bool whole) {
@@ -395,7 +466,7 @@ void check_loops(Checker& ck, const Parts& p, ShapeMap& map, bool whole) {
   for (int32_t f : p.faces) {
     if (!p.want(f)) continue;
     FaceKept& kept = kept_face(p.body, f, whole ? FACE_IN_BODY : FACE_ALONE, *adj);
-    if (kept.loops_bad < 0) kept.loops_bad = loops_bad(TopoDS::Face(map.shapes[f]));
+    if (kept.loops_bad < 0) kept.loops_bad = judged_loops_bad(f, TopoDS::Face(map.shapes[f]), !whole);
     if (kept.loops_bad) ck.add({VKX_FAULT_LOOPS, f, {}, {}});
   }
 }

@@ -1,4 +1,5 @@
-// The defining values of curves and surfaces, word by word. Only the kinds listed are known,
+// The defining values of curves and surfaces (and of curves in a surface's parameter space),
+// word by word. Only the kinds listed are known,
 // each by its exact class (a subclass may evaluate otherwise), and every number is taken bit
 // for bit: two objects with equal words are made of the same numbers, so every evaluation of
 // them runs alike and gives the same result.
@@ -6,6 +7,13 @@
 
 #include "kv_digest.hpp"
 
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_BezierCurve.hxx>
+#include <Geom2d_Circle.hxx>
+#include <Geom2d_Ellipse.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom2d_OffsetCurve.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_BezierCurve.hxx>
@@ -55,6 +63,13 @@ enum Kind : uint64_t {
     EXTRUSION,
     REVOLUTION,
     OFFSET_SURFACE,
+    LINE_2D = 201,
+    CIRCLE_2D,
+    ELLIPSE_2D,
+    BCURVE_2D,
+    BEZIER_CURVE_2D,
+    TRIMMED_CURVE_2D,
+    OFFSET_CURVE_2D,
 };
 
 struct Words {
@@ -70,6 +85,19 @@ struct Words {
     void xyz(const gp_XYZ &p)
     {
         for (int k = 1; k <= 3; k++) real(p.Coord(k));
+    }
+    void xy(const gp_XY &p)
+    {
+        real(p.X());
+        real(p.Y());
+    }
+    void point(const gp_Pnt &p) { xyz(p.XYZ()); }
+    void point(const gp_Pnt2d &p) { xy(p.XY()); }
+    void ax22d(const gp_Ax22d &a)
+    {
+        xy(a.Location().XY());
+        xy(a.XDirection().XY());
+        xy(a.YDirection().XY());
     }
     void ax1(const gp_Ax1 &a)
     {
@@ -100,21 +128,22 @@ struct Words {
     }
 };
 
-void bcurve(Words &w, const Geom_BSplineCurve &c)
+// A B-curve or Bezier curve in space or in a parameter space.
+template <class Curve> void bcurve(Words &w, const Curve &c)
 {
     w.word(uint64_t(c.Degree()) | uint64_t(c.IsPeriodic()) << 32 | uint64_t(c.IsRational()) << 33);
     w.word(uint64_t(c.NbPoles()));
-    for (int i = 1; i <= c.NbPoles(); i++) w.xyz(c.Pole(i).XYZ());
+    for (int i = 1; i <= c.NbPoles(); i++) w.point(c.Pole(i));
     if (c.IsRational())
         for (int i = 1; i <= c.NbPoles(); i++) w.real(c.Weight(i));
     w.reals(c.Knots());
     w.ints(c.Multiplicities());
 }
 
-void bezier_curve(Words &w, const Geom_BezierCurve &c)
+template <class Curve> void bezier_curve(Words &w, const Curve &c)
 {
     w.word(uint64_t(c.NbPoles()) | uint64_t(c.IsRational()) << 32);
-    for (int i = 1; i <= c.NbPoles(); i++) w.xyz(c.Pole(i).XYZ());
+    for (int i = 1; i <= c.NbPoles(); i++) w.point(c.Pole(i));
     if (c.IsRational())
         for (int i = 1; i <= c.NbPoles(); i++) w.real(c.Weight(i));
 }
@@ -270,6 +299,43 @@ bool curve_words(Words &w, const Handle(Geom_Curve) & c)
     return true;
 }
 
+bool curve2d_words(Words &w, const Handle(Geom2d_Curve) & c)
+{
+    if (c.IsNull()) return false;
+    if (auto *l = as<Geom2d_Line>(c)) {
+        w.word(LINE_2D);
+        w.xy(l->Location().XY());
+        w.xy(l->Direction().XY());
+    } else if (auto *ci = as<Geom2d_Circle>(c)) {
+        w.word(CIRCLE_2D);
+        w.ax22d(ci->Position());
+        w.real(ci->Radius());
+    } else if (auto *el = as<Geom2d_Ellipse>(c)) {
+        w.word(ELLIPSE_2D);
+        w.ax22d(el->Position());
+        w.real(el->MajorRadius());
+        w.real(el->MinorRadius());
+    } else if (auto *b = as<Geom2d_BSplineCurve>(c)) {
+        w.word(BCURVE_2D);
+        bcurve(w, *b);
+    } else if (auto *z = as<Geom2d_BezierCurve>(c)) {
+        w.word(BEZIER_CURVE_2D);
+        bezier_curve(w, *z);
+    } else if (auto *t = as<Geom2d_TrimmedCurve>(c)) {
+        w.word(TRIMMED_CURVE_2D);
+        w.real(t->FirstParameter());
+        w.real(t->LastParameter());
+        return curve2d_words(w, t->BasisCurve());
+    } else if (auto *o = as<Geom2d_OffsetCurve>(c)) {
+        w.word(OFFSET_CURVE_2D);
+        w.real(o->Offset());
+        return curve2d_words(w, o->BasisCurve());
+    } else {
+        return false;
+    }
+    return true;
+}
+
 uint64_t hash_of(const std::vector<uint64_t> &words)
 {
     Digest d;
@@ -313,6 +379,12 @@ bool surface_values(const Handle(Geom_Surface) & s, std::vector<uint64_t> &out)
 {
     Words w{out};
     return surface_words(w, s);
+}
+
+bool curve2d_values(const Handle(Geom2d_Curve) & c, std::vector<uint64_t> &out)
+{
+    Words w{out};
+    return curve2d_words(w, c);
 }
 
 Handle(Geom_Curve) first_with_values(SameValues &known, const Handle(Geom_Curve) & c)

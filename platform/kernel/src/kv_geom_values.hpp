@@ -14,6 +14,7 @@ namespace kv {
 // False for a kind of geometry it does not know, whose object is then only equal to itself.
 bool curve_values(const Handle(Geom_Curve) & c, std::vector<uint64_t> &out);
 bool surface_values(const Handle(Geom_Surface) & s, std::vector<uint64_t> &out);
+bool curve2d_values(const Handle(Geom2d_Curve) & c, std::vector<uint64_t> &out);
 
 // One object for each set of values met: the first object met with them. Every object asked
 // about is held, so that its address is never taken by another object while it is known.
