@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace kv {
@@ -74,11 +76,39 @@ struct Breaks {
     double step = 0;
 };
 
+// A B-surface evaluated through the library's span cache, one cache for each knot span the
+// points fall in: the integrals along u run from the boundary's start across many spans at each
+// v, and a single cache would be rebuilt at nearly every point. A cache's values hang only on
+// its span, so the points come out as through one cache.
+class SpanCaches {
+public:
+    void load(const Handle(Geom_Surface) & s, const Handle(Geom_BSplineSurface) & bs)
+    {
+        surface = s;
+        uknots.assign(bs->UKnots().begin(), bs->UKnots().end());
+        vknots.assign(bs->VKnots().begin(), bs->VKnots().end());
+    }
+
+    void D1(double u, double v, gp_Pnt &p, gp_Vec &su, gp_Vec &sv) const
+    {
+        const size_t iu = std::upper_bound(uknots.begin(), uknots.end(), u) - uknots.begin(),
+                     iv = std::upper_bound(vknots.begin(), vknots.end(), v) - vknots.begin();
+        std::unique_ptr<GeomAdaptor_Surface> &at = caches[iu * (vknots.size() + 1) + iv];
+        if (!at) at = std::make_unique<GeomAdaptor_Surface>(surface);
+        at->D1(u, v, p, su, sv);
+    }
+
+private:
+    Handle(Geom_Surface) surface;
+    std::vector<double> uknots, vknots;
+    mutable std::unordered_map<size_t, std::unique_ptr<GeomAdaptor_Surface>> caches;
+};
+
 // What is integrated over the surface: its area element, or the volume element of the cone
 // from a reference point (a third of (P - c) . (Su x Sv)).
 struct Integrand {
     Handle(Geom_Surface) s;
-    GeomAdaptor_Surface spans; // a B-surface through the library's span cache
+    SpanCaches spans; // a B-surface's
     bool cached = false;
     bool volume = false;
     gp_XYZ centre;
@@ -255,7 +285,7 @@ bool integrand_of(const TopoDS_Face &face, bool volume, const gp_XYZ &centre, In
         basis = t->BasisSurface();
     if (auto b = Handle(Geom_BSplineSurface)::DownCast(basis); !b.IsNull()) {
         for (int i = 1; i <= b->NbUKnots(); i++) f.ubreaks.knots.push_back(b->UKnot(i));
-        f.spans.Load(f.s);
+        f.spans.load(f.s, b);
         f.cached = true;
     } else if (basis->IsUPeriodic())
         f.ubreaks.step = basis->UPeriod() / 4;
