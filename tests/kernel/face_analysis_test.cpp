@@ -29,6 +29,7 @@
 #include <gp_Pln.hxx>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -199,6 +200,31 @@ TopoDS_Face curved_bottom(std::vector<gp_Pnt> poles)
     return BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), w.Wire(), Standard_True).Face();
 }
 
+// A face on the plane z = 0 bounded by one loop of sides, each through the poles given: a line
+// for two, else a cubic B-curve (of lower degree for three poles). Each side starts where the
+// last ended.
+TopoDS_Face loop_face(std::vector<std::vector<gp_Pnt>> sides)
+{
+    BRepBuilderAPI_MakeWire w;
+    for (const auto &poles : sides) {
+        if (poles.size() == 2) {
+            w.Add(BRepBuilderAPI_MakeEdge(poles[0], poles[1]).Edge());
+            continue;
+        }
+        const int n = int(poles.size()), degree = std::min(3, n - 1), inner = n - degree - 1;
+        TColgp_Array1OfPnt p(1, n);
+        for (int i = 0; i < n; i++) p(i + 1) = poles[i];
+        TColStd_Array1OfReal knots(1, inner + 2);
+        TColStd_Array1OfInteger mults(1, inner + 2);
+        for (int i = 1; i <= inner + 2; i++) {
+            knots(i) = i - 1;
+            mults(i) = i == 1 || i == inner + 2 ? degree + 1 : 1;
+        }
+        w.Add(BRepBuilderAPI_MakeEdge(new Geom_BSplineCurve(p, knots, mults, degree)).Edge());
+    }
+    return BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), w.Wire(), Standard_True).Face();
+}
+
 TEST(FaceAnalysis, GivesWhatTheLibrarysAnalyzerGives)
 {
     kv::wire_crossings_for(1);
@@ -264,6 +290,30 @@ TEST(FaceAnalysis, GivesWhatTheLibrarysAnalyzerGives)
         {"a side that loops over itself",
          [&] {
              return curved_bottom({o, {3, 0.8, 0}, {-1, 0.8, 0}, {2, 0, 0}});
+         },
+         true},
+        {"a lens of two curves that part at both ends they share",
+         [&] {
+             return loop_face({{o, {0.7, -1, 0}, {1.3, -1, 0}, {2, 0, 0}},
+                               {{2, 0, 0}, {1.3, 1, 0}, {0.7, 1, 0}, o}});
+         },
+         false},
+        {"a lens whose second curve dips across the first",
+         [&] {
+             return loop_face({{o, {0.7, -1, 0}, {1.3, -1, 0}, {2, 0, 0}},
+                               {{2, 0, 0}, {1.5, 1, 0}, {0.8, -1.5, 0}, o}});
+         },
+         true},
+        {"curves that meet at a corner and part",
+         [&] {
+             return loop_face({{o, {1, -0.5, 0}, {2, 0, 0}},
+                               {{2, 0, 0}, {2.5, 1, 0}, {2, 2, 0}},
+                               {{2, 2, 0}, o}});
+         },
+         false},
+        {"a side that runs out past a corner and back across the next side",
+         [&] {
+             return loop_face({{o, {3, 1, 0}, {2, 0, 0}}, {{2, 0, 0}, {2, 2, 0}}, {{2, 2, 0}, o}});
          },
          true},
         {"overshooting corner within tolerance", [&] { return Overshoot(0.002).face; }, false},

@@ -160,7 +160,24 @@ struct Side {
     IntRes2d_Domain domain;
     Bnd_Box2d box;
     Digest words; // the curve's numbers and its ends; n == 0 when its kind is not known
+    gp_Pnt2d ends[2];
+    // Points whose convex hull holds the curve over its range: a line's two ends or the poles of
+    // a B-curve that is not rational; empty for another kind.
+    std::vector<gp_Pnt2d> hull;
 };
+
+void hull_of(Side &s, double first, double last)
+{
+    s.ends[0] = s.c.Value(first);
+    s.ends[1] = s.c.Value(last);
+    if (s.c.GetType() == GeomAbs_Line) {
+        s.hull = {s.ends[0], s.ends[1]};
+    } else if (s.c.GetType() == GeomAbs_BSplineCurve) {
+        Handle(Geom2d_BSplineCurve) b = s.c.BSpline();
+        if (b.IsNull() || b->IsRational()) return;
+        for (int i = 1; i <= b->NbPoles(); i++) s.hull.push_back(b->Pole(i));
+    }
+}
 
 // The sides of w on f in the test's order; false where the test fails before intersecting (an
 // empty loop, a side without a curve or with an empty range).
@@ -187,6 +204,7 @@ bool sides_of(const TopoDS_Wire &w, const TopoDS_Face &f, std::vector<Side> &out
         BRep_Tool::UVPoints(s.e, f, p0, p1);
         s.domain.SetValues(p0, first, TOLINT, p1, last, TOLINT);
         BndLib_Add2dCurve::Add(s.c, first, last, Precision::PConfusion(), s.box);
+        hull_of(s, first, last);
         if (!curve_words(s.words, pc)) {
             s.words = Digest();
             continue;
@@ -430,6 +448,86 @@ bool pair_held(const Side &a, const Side &b, const Found &x, const TopoDS_Face &
     return true;
 }
 
+bool same_point(const gp_Pnt2d &p, const gp_Pnt2d &q) { return p.X() == q.X() && p.Y() == q.Y(); }
+
+// Whether two sides certainly meet nowhere but at ends both share, so that their intersection
+// finds nothing inside either curve: a line parts the points holding their curves, those of one
+// side on one side of it and those of the other on the other. Where the sides share one end or
+// two, the line goes through them and every other point stands off it by a thousandth of its
+// distance from the first (the curves then cross there at a clear angle, at ends of both);
+// where they share none, the curves lie apart by far more than the test's confusion.
+bool sides_apart(const Side &a, const Side &b)
+{
+    if (a.hull.empty() || b.hull.empty()) return false;
+    std::vector<gp_Pnt2d> shared;
+    for (const gp_Pnt2d &p : a.ends)
+        for (const gp_Pnt2d &q : b.ends)
+            if (same_point(p, q) && (shared.empty() || !same_point(shared[0], p)))
+                shared.push_back(p);
+    auto is_shared = [&](const gp_Pnt2d &q) {
+        for (const gp_Pnt2d &p : shared)
+            if (same_point(p, q)) return true;
+        return false;
+    };
+    if (shared.empty()) {
+        // Apart along the line between the centres of the two sets of points.
+        gp_XY ca(0, 0), cb(0, 0);
+        double extent = 0;
+        for (const gp_Pnt2d &q : a.hull) {
+            ca += q.XY();
+            extent = std::max({extent, std::abs(q.X()), std::abs(q.Y())});
+        }
+        for (const gp_Pnt2d &q : b.hull) {
+            cb += q.XY();
+            extent = std::max({extent, std::abs(q.X()), std::abs(q.Y())});
+        }
+        gp_Vec2d n(cb / double(b.hull.size()) - ca / double(a.hull.size()));
+        if (!(n.Magnitude() > 0)) return false;
+        n.Normalize();
+        double high_a = -RealLast(), low_b = RealLast();
+        for (const gp_Pnt2d &q : a.hull) high_a = std::max(high_a, n.XY().Dot(q.XY()));
+        for (const gp_Pnt2d &q : b.hull) low_b = std::min(low_b, n.XY().Dot(q.XY()));
+        return low_b - high_a > 1000 * TOLINT + 1e-9 * extent;
+    }
+    const gp_Pnt2d &o = shared[0];
+    gp_Vec2d n;
+    if (shared.size() == 2) {
+        const gp_Vec2d d(o, shared[1]);
+        n = gp_Vec2d(-d.Y(), d.X());
+        for (const gp_Pnt2d &q : a.hull)
+            if (!is_shared(q) && n.Dot(gp_Vec2d(o, q)) < 0) {
+                n.Reverse();
+                break;
+            }
+    } else {
+        // Between the mean directions from the shared end to the points of either side.
+        gp_Vec2d ma(0, 0), mb(0, 0);
+        for (const gp_Pnt2d &q : a.hull)
+            if (!is_shared(q)) ma += gp_Vec2d(o, q).Normalized();
+        for (const gp_Pnt2d &q : b.hull)
+            if (!is_shared(q)) mb += gp_Vec2d(o, q).Normalized();
+        if (!(ma.Magnitude() > 0) || !(mb.Magnitude() > 0)) return false;
+        n = ma.Normalized() - mb.Normalized();
+    }
+    if (!(n.Magnitude() > 0)) return false;
+    n.Normalize();
+    // Each side keeps a point off the line, so that no two of them run along it together.
+    bool off_a = false, off_b = false;
+    for (const gp_Pnt2d &q : a.hull) {
+        if (is_shared(q)) continue;
+        const gp_Vec2d v(o, q);
+        if (!(n.Dot(v) > 1e-3 * v.Magnitude())) return false;
+        off_a = true;
+    }
+    for (const gp_Pnt2d &q : b.hull) {
+        if (is_shared(q)) continue;
+        const gp_Vec2d v(o, q);
+        if (!(n.Dot(v) < -1e-3 * v.Magnitude())) return false;
+        off_b = true;
+    }
+    return off_a && off_b;
+}
+
 } // namespace
 
 bool wire_cannot_cross(const TopoDS_Wire &w, const TopoDS_Face &f)
@@ -440,7 +538,9 @@ bool wire_cannot_cross(const TopoDS_Wire &w, const TopoDS_Face &f)
     for (size_t i = 0; i < sides.size(); i++) {
         if (!self_held(sides[i], crossings(sides[i], nullptr, scratch), f)) return false;
         for (size_t j = i + 1; j < sides.size(); j++) {
-            if (sides[i].box.IsOut(sides[j].box) || sides[i].e.IsSame(sides[j].e)) continue;
+            if (sides[i].box.IsOut(sides[j].box) || sides[i].e.IsSame(sides[j].e) ||
+                sides_apart(sides[i], sides[j]))
+                continue;
             if (!pair_held(sides[i], sides[j], crossings(sides[i], &sides[j], scratch), f))
                 return false;
         }
