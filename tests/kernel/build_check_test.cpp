@@ -10,6 +10,10 @@
 
 using namespace kvt;
 
+namespace kv {
+bool edge_range(int32_t edge, double &a, double &b, int32_t &va, int32_t &vb);
+} // namespace kv
+
 namespace {
 
 double volume(int32_t body)
@@ -401,6 +405,39 @@ TEST(BodyCheck, ALoopsVerdictFollowsItsFaceAloneAndInItsBody)
     EXPECT_EQ(loops_of(good.body), 0);
     VK_ENTITY_delete(1, &good.body);
     VK_ENTITY_delete(1, &bad.body);
+}
+
+TEST(BodyCheck, AnEdgesRangeFollowsItsVerticesAndItsCurve)
+{
+    // The range is asked again at every build and check; each time it must be that of the
+    // edge's curve and vertices as they are now.
+    Block blk(1, 1, 1);
+    Built b = build(blk.topo, VKX_BODY_SOLID);
+    blk.attach(b);
+    const int32_t e = b.tag[blk.edge_of.at({1, 2})], end = b.tag[2];
+    auto expect_range = [&](double from, double to) {
+        double a = -9, bb = -9;
+        int32_t va = 0, vb = 0;
+        ASSERT_TRUE(kv::edge_range(e, a, bb, va, vb));
+        EXPECT_NEAR(a, from, 1e-12);
+        EXPECT_NEAR(bb, to, 1e-12);
+    };
+    const double origin[3] = {0, 0, 0}, left[3] = {-1, 0, 0}, along[3] = {1, 0, 0};
+    auto line_from = [&](const double p[3]) {
+        int32_t t = 0;
+        VK_LINE_create(p, along, &t);
+        return t;
+    };
+    expect_range(0, 1);
+    VKX_attach_geometry(end, point(0.5, 0, 0), 1);
+    expect_range(0, 0.5);
+    VKX_attach_geometry(e, line_from(left), 1);
+    expect_range(1, 1.5);
+    VKX_attach_geometry(e, line_from(origin), 1);
+    expect_range(0, 0.5);
+    VKX_attach_geometry(end, point(1, 0, 0), 1);
+    expect_range(0, 1);
+    VK_ENTITY_delete(1, &b.body);
 }
 
 TEST(BodyCheck, ALoopThatCrossesItself)

@@ -396,7 +396,8 @@ void check_size_box(Checker& ck, const Parts& p) {
 // natural-restriction flag, and loop by loop the uses of its edges in the order they run, each
 // with its orientation, whether it is a seam or degenerate, and its parameter-space curve on the
 // face with that curve's range. False for a face placed by a location, holding anything but
-// loops, or with a curve or surface of a kind not put into words.
+// loops, or with a curve or surface of a kind not put into words. loops_bad reads nothing else
+// of the face: what it comes to read must be put into words here too.
 bool loops_words(const TopoDS_Face& face, std::vector<uint64_t>& out) {
   TopoDS_Face base = face;
   base.Orientation(TopAbs_FORWARD);
