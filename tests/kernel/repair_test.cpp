@@ -71,6 +71,36 @@ TEST(Tolerances, RefusalsFollowTheGapAndTheCap)
     EXPECT_EQ(VKX_tolerance_set(t.tag[tiny.edge_of.at({1, 2})], 1e-4, &needed), 0);
 }
 
+// The other cap is a fifth of the length of the shortest edge at the entity, measured along its
+// curve: a bowed edge and a closed circle are longer than the chord between their ends.
+TEST(Tolerances, AFifthOfTheShortestEdgeAlongItsCurveIsTheOtherCap)
+{
+    // A 1 mm cube whose edge 5-6 bows 1e-4 off its line: 1.00663 mm long, 5e-5 off its front face.
+    Bowed bowed(1e-3, 1e-4, 0, 0);
+    // A cylinder of radius 0.5 mm and 1 m high: its circles are 3.1416 mm long, closed on one
+    // vertex each.
+    Built cyl = build(cylinder_topo(), VKX_BODY_SOLID);
+    attach_cylinder(cyl, 5e-4, 1);
+    struct Case {
+        const char *what;
+        int32_t entity;
+        double tol;
+        int rc;
+    } cases[] = {
+        {"bowed edge, above a fifth of its chord", bowed.edge, 2.01e-4, 0},
+        {"bowed edge, above a fifth of its length", bowed.edge, 2.02e-4, VK_ERR_TOL_TOO_LARGE},
+        {"circle, within a fifth of its length", cyl.tag.at(11), 6.2e-4, 0},
+        {"circle, above a fifth of its length", cyl.tag.at(11), 6.4e-4, VK_ERR_TOL_TOO_LARGE},
+        {"the circle's vertex, within a fifth of it", cyl.tag.at(1), 6.2e-4, 0},
+        {"the circle's vertex, above a fifth of it", cyl.tag.at(1), 6.4e-4, VK_ERR_TOL_TOO_LARGE},
+    };
+    for (const Case &c : cases) {
+        double needed = 0;
+        EXPECT_EQ(VKX_tolerance_set(c.entity, c.tol, &needed), c.rc) << c.what;
+        EXPECT_LT(needed, 6e-5) << c.what;
+    }
+}
+
 TEST(Repair, MendSnapsVerticesAndTurnsReversedEdges)
 {
     Moved m(1e-6);

@@ -45,6 +45,19 @@ Local local_at(const SeedGrid &g, const gp_Pnt &p, double u, double v)
     return l;
 }
 
+// The same at the grid point k, which lies at (u, v): its derivatives are asked of the surface
+// once and kept in the grid.
+Local local_at_seed(const SeedGrid &g, const gp_Pnt &p, size_t k, double u, double v)
+{
+    auto it = g.started.find(k);
+    if (it == g.started.end()) {
+        const Local l = local_at(g, p, u, v);
+        it = g.started.emplace(k, SeedGrid::Second{l.q, l.su, l.sv, l.suu, l.svv, l.suv}).first;
+    }
+    const SeedGrid::Second &d = it->second;
+    return {d.q, d.su, d.sv, d.suu, d.svv, d.suv, gp_Vec(p, d.q)};
+}
+
 // The step from (u, v) towards the foot: Newton's on the squared distance where its Hessian is
 // positive, else Gauss-Newton's, else along the one direction the surface moves in (where a row
 // of poles collapses); along the range's edge alone where the descent leaves the range there (a
@@ -92,11 +105,15 @@ bool same(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_ca
 // A halved step can land where a trial before it did (the step is below the parameters'
 // round-off, or held at the range's edge), or back on the foot itself: the surface's value
 // there is known, and is not asked for again.
-bool descend(const SeedGrid &g, const gp_Pnt &p, double u, double v, Foot &f)
+//
+// The start is the grid's point k where k is not NONE (its derivatives are kept in the grid).
+constexpr size_t NONE = size_t(-1);
+
+bool descend(const SeedGrid &g, const gp_Pnt &p, double u, double v, size_t k, Foot &f)
 {
     const double settled = 1e-13 * std::max(1.0, p.XYZ().Modulus());
     f = {std::clamp(u, g.u0, g.u1), std::clamp(v, g.v0, g.v1), 0};
-    Local l = local_at(g, p, f.u, f.v);
+    Local l = k == NONE ? local_at(g, p, f.u, f.v) : local_at_seed(g, p, k, f.u, f.v);
     f.e = l.r.SquareMagnitude();
     bool valued = false; // whether f.e is of the surface's value at f (the start's is of D2's)
     for (int i = 0; i < 40; i++) {
@@ -170,13 +187,13 @@ bool nearest_foot(const SeedGrid &g, const gp_Pnt &p, bool seeded, double &u, do
 {
     Foot best{0, 0, HUGE_VAL}, f;
     if (seeded) {
-        if (!descend(g, p, u, v, f)) return false;
+        if (!descend(g, p, u, v, NONE, f)) return false;
         best = f;
     }
     for (size_t k : least_seeds(g, p)) {
         double su, sv;
         seed_uv(g, k, su, sv);
-        if (!descend(g, p, su, sv, f)) return false;
+        if (!descend(g, p, su, sv, k, f)) return false;
         if (f.e < best.e) best = f;
     }
     if (!(best.e < HUGE_VAL)) return false;

@@ -76,14 +76,41 @@ gp_Pnt point_of_vertex(int32_t v, bool& ok) {
   return p ? p->pnt : gp_Pnt();
 }
 
-double edge_length(int32_t edge) {
+namespace {
+
+// The curve and range of an edge that has a length: false for a degenerate edge, and for one
+// without a curve or a range.
+bool edge_piece(int32_t edge, Handle(Geom_Curve)& c, double& a, double& b) {
   Entity* e = get(edge, VK_CLASS_EDGE);
-  double a, b;
   int32_t va, vb;
-  Handle(Geom_Curve) c = e ? curve_of(e->geom) : nullptr;
-  if (!e || e->degenerate || c.IsNull() || !edge_range(edge, a, b, va, vb)) return 0;
+  c = e ? curve_of(e->geom) : nullptr;
+  return e && !e->degenerate && !c.IsNull() && edge_range(edge, a, b, va, vb);
+}
+
+double piece_length(const Handle(Geom_Curve)& c, double a, double b) {
   GeomAdaptor_Curve ac(c, a, b);
   return GCPnts_AbscissaPoint::Length(ac, a, b, 1e-9);
+}
+
+// Whether tol is above a fifth of the edge's length (an edge without a length has none). The
+// edge is no shorter than the chord between its curve's ends, so where a fifth of the chord,
+// less a margin far above the length's own error, is already at least tol, the length is not
+// integrated.
+bool tol_above_fifth_of(int32_t edge, double tol) {
+  Handle(Geom_Curve) c;
+  double a, b;
+  if (!edge_piece(edge, c, a, b)) return false;
+  if (c->Value(a).Distance(c->Value(b)) * (1 - 1e-6) / 5 >= tol) return false;
+  const double l = piece_length(c, a, b);
+  return l > 0 && tol > l / 5;
+}
+
+}  // namespace
+
+double edge_length(int32_t edge) {
+  Handle(Geom_Curve) c;
+  double a, b;
+  return edge_piece(edge, c, a, b) ? piece_length(c, a, b) : 0;
 }
 
 // Largest distance of the piece [a, b] of a curve from a surface. A curve fitted through points
@@ -169,19 +196,16 @@ double needed_tolerance(int32_t topol, const Adjacency& adj) {
   return need;
 }
 
-// Shortest edge at an edge (itself) or a vertex (its edges).
-double shortest_edge_at(int32_t topol, const Adjacency& adj) {
+// Whether tol is above a fifth of the shortest edge at an edge (itself) or a vertex (its edges).
+bool tol_above_fifth_of_shortest(int32_t topol, double tol, const Adjacency& adj) {
   Entity* e = get(topol);
-  if (!e) return 0;
-  if (e->cls == VK_CLASS_EDGE) return edge_length(topol);
-  double best = -1;
+  if (!e) return false;
+  if (e->cls == VK_CLASS_EDGE) return tol_above_fifth_of(topol, tol);
   auto it = adj.vertex_edges.find(topol);
   if (it != adj.vertex_edges.end())
-    for (int32_t ed : it->second) {
-      double l = edge_length(ed);
-      if (l > 0 && (best < 0 || l < best)) best = l;
-    }
-  return best;
+    for (int32_t ed : it->second)
+      if (tol_above_fifth_of(ed, tol)) return true;
+  return false;
 }
 
 // Sets a local tolerance with the refusals of the tolerance rule; 0 when it was set.
@@ -194,8 +218,7 @@ int set_tolerance(int32_t topol, double tol, double* needed) {
   double need = needed_tolerance(topol, adj);
   if (needed) *needed = need;
   if (tol < DEFAULT_TOL * (1 - 1e-9)) return VK_ERR_NOT_ON;  // below the modelling resolution
-  double shortest = shortest_edge_at(topol, adj);
-  if (tol > TOL_CAP || (shortest > 0 && tol > shortest / 5)) return VK_ERR_TOL_TOO_LARGE;
+  if (tol > TOL_CAP || tol_above_fifth_of_shortest(topol, tol, adj)) return VK_ERR_TOL_TOO_LARGE;
   if (tol < need) return VK_ERR_TOL_TOO_SMALL;
   e = get(topol);
   e->tol = std::max(tol, DEFAULT_TOL);

@@ -8,6 +8,7 @@
 #include <gp_Vec.hxx>
 
 #include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 namespace kv {
@@ -20,6 +21,14 @@ struct SeedGrid {
     // where a row of poles collapses to a point), and each one's place in the grid.
     std::vector<gp_Pnt> points;
     std::vector<int> at; // i * nv + j for the point at u line i and v line j
+    // The surface's point and derivatives to the second order at the grid points (by index into
+    // points) our steps have started from, kept for the next start there: they are the same
+    // whatever point the steps look for.
+    struct Second {
+        gp_Pnt q;
+        gp_Vec su, sv, suu, svv, suv;
+    };
+    mutable std::unordered_map<size_t, Second> started;
 };
 
 // Whether the derivatives span a parameter plane the steps can solve in: their cross product is
