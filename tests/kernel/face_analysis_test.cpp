@@ -371,4 +371,22 @@ TEST(FaceAnalysis, AChangedCurveIsIntersectedAnew)
     EXPECT_EQ(differences(f), "");
 }
 
+TEST(FaceAnalysis, ALoopTurnedRoundIsNotGivenTheOrientationItPassedBefore)
+{
+    // A square analysed, then the same square on the same plane with its loop turned round, so
+    // that it runs against the face: the orientation passed before must not be given again.
+    kv::wire_crossings_for(4);
+    TopoDS_Face f = polygon_face({{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0}});
+    EXPECT_EQ(differences(f), "");
+    EXPECT_TRUE(FaceAnalysis(f).IsValid());
+    TopoDS_Face turned = TopoDS::Face(f.EmptyCopied());
+    BRep_Builder bb;
+    for (TopoDS_Iterator w(f); w.More(); w.Next()) bb.Add(turned, w.Value().Reversed());
+    EXPECT_EQ(differences(turned), "");
+    EXPECT_FALSE(FaceAnalysis(turned).IsValid());
+    // And the square as it was still passes.
+    EXPECT_EQ(differences(f), "");
+    EXPECT_TRUE(FaceAnalysis(f).IsValid());
+}
+
 } // namespace

@@ -7,6 +7,8 @@
 // they pass; the loops' other tests then run just as after a passing crossing test.
 #include "kv_face_analysis.hpp"
 
+#include "kv_digest.hpp"
+#include "kv_geom_values.hpp"
 #include "kv_wire_cross.hpp"
 
 #include <BRepCheck_Edge.hxx>
@@ -14,12 +16,20 @@
 #include <BRepCheck_ListIteratorOfListOfStatus.hxx>
 #include <BRepCheck_Vertex.hxx>
 #include <BRepCheck_Wire.hxx>
+#include <BRep_Tool.hxx>
 #include <Standard_ErrorHandler.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
+#include <TopoDS_Vertex.hxx>
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace kv {
 
@@ -108,6 +118,114 @@ bool subs_in_context(Results &m, const TopoDS_Shape &s, TopAbs_ShapeEnum t, bool
     return fault;
 }
 
+// What the loops' orientation test can read of a face, as words: the face's surface, sense and
+// tolerance, and loop by loop its sense and the uses of its edges in order, each with its sense,
+// flags, tolerance, curve and parameter-space curve with their ranges, and its vertices, each
+// with its sense, point, tolerance and which vertex of the face it is. False for a face placed by
+// a location, holding anything but loops, or with geometry of a kind not put into words.
+bool orientation_words(const TopoDS_Face &f, std::vector<uint64_t> &out)
+{
+    auto real = [&](double d) {
+        uint64_t w;
+        std::memcpy(&w, &d, sizeof w);
+        out.push_back(w);
+    };
+    TopLoc_Location at;
+    const Handle(Geom_Surface) &s = BRep_Tool::Surface(f, at);
+    if (!f.Location().IsIdentity() || !at.IsIdentity() || !surface_values(s, out)) return false;
+    out.push_back(uint64_t(f.Orientation()) | uint64_t(BRep_Tool::NaturalRestriction(f)) << 8);
+    real(BRep_Tool::Tolerance(f));
+    std::unordered_map<const TopoDS_TShape *, uint64_t> vertex_index;
+    for (TopoDS_Iterator w(f); w.More(); w.Next()) {
+        if (w.Value().ShapeType() != TopAbs_WIRE || !w.Value().Location().IsIdentity())
+            return false;
+        out.push_back(~uint64_t(0) - uint64_t(w.Value().Orientation()));
+        for (TopExp_Explorer x(w.Value(), TopAbs_EDGE); x.More(); x.Next()) {
+            const TopoDS_Edge &e = TopoDS::Edge(x.Current());
+            if (!e.Location().IsIdentity()) return false;
+            out.push_back(uint64_t(e.Orientation()) | uint64_t(BRep_Tool::IsClosed(e, f)) << 8 |
+                          uint64_t(BRep_Tool::Degenerated(e)) << 9 |
+                          uint64_t(BRep_Tool::SameParameter(e)) << 10 |
+                          uint64_t(BRep_Tool::SameRange(e)) << 11);
+            real(BRep_Tool::Tolerance(e));
+            double a = 0, b = 0;
+            TopLoc_Location cl;
+            Handle(Geom_Curve) c = BRep_Tool::Curve(e, cl, a, b);
+            out.push_back(uint64_t(c.IsNull()));
+            if (!c.IsNull()) {
+                if (!cl.IsIdentity() || !curve_values(c, out)) return false;
+                real(a);
+                real(b);
+            }
+            Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(e, f, a, b);
+            out.push_back(uint64_t(pc.IsNull()));
+            if (!pc.IsNull()) {
+                if (!curve2d_values(pc, out)) return false;
+                real(a);
+                real(b);
+            }
+            for (TopoDS_Iterator v(e); v.More(); v.Next()) {
+                const TopoDS_Vertex &vx = TopoDS::Vertex(v.Value());
+                if (!vx.Location().IsIdentity()) return false;
+                auto [it, made] = vertex_index.try_emplace(vx.TShape().get(), vertex_index.size());
+                (void)made;
+                out.push_back(it->second << 8 | uint64_t(vx.Orientation()));
+                const gp_Pnt p = BRep_Tool::Pnt(vx);
+                for (double d : {p.X(), p.Y(), p.Z(), BRep_Tool::Tolerance(vx)}) real(d);
+            }
+        }
+    }
+    return true;
+}
+
+// The statuses of the face and of its loops in its context, as text.
+std::string statuses(const Results &m, const TopoDS_Shape &s)
+{
+    std::string t;
+    auto add = [&](const BRepCheck_ListOfStatus &l) {
+        for (BRepCheck_ListIteratorOfListOfStatus it(l); it.More(); it.Next())
+            t += std::to_string(int(it.Value())) + ' ';
+        t += '|';
+    };
+    add(m.FindFromKey(s)->Status());
+    for (TopoDS_Iterator w(s); w.More(); w.Next()) {
+        const Handle(BRepCheck_Result) *r = m.Seek(w.Value());
+        if (r && !r->IsNull() && (*r)->IsStatusOnShape(s)) add((*r)->StatusOnShape(s));
+    }
+    return t;
+}
+
+// The loops' orientation test of a face, passed over where a face of the same words passed it
+// before: a pass adds no status to the face or its loops, and the face is built anew for each
+// check of the staged repair, often with nothing the test reads changed. Only passes are kept.
+void orient_wires(Results &m, const TopoDS_Shape &s, const Handle(BRepCheck_Face) & f)
+{
+    struct Key {
+        uint64_t h1, h2, n;
+        bool operator==(const Key &o) const { return h1 == o.h1 && h2 == o.h2 && n == o.n; }
+    };
+    struct KeyHash {
+        size_t operator()(const Key &k) const { return size_t(k.h1 ^ k.h2); }
+    };
+    static std::unordered_set<Key, KeyHash> passed;
+    static std::vector<uint64_t> words;
+    words.clear();
+    if (!orientation_words(TopoDS::Face(s), words)) {
+        f->OrientationOfWires(Standard_True);
+        return;
+    }
+    Digest d;
+    for (uint64_t w : words) d.word(w);
+    const Key k{d.h1, d.h2, d.n};
+    if (passed.count(k)) return;
+    const std::string before = statuses(m, s);
+    if (f->OrientationOfWires(Standard_True) != BRepCheck_NoError || statuses(m, s) != before)
+        return;
+    // Faces of bodies long gone are not met again: past a bound, the passes start afresh.
+    if (passed.size() >= 65536) passed.clear();
+    passed.insert(k);
+}
+
 // The face's checks: its vertices, edges and loops in its context, then the loops' orientation
 // where the edges have their curves and the loops passed.
 void check_face(Results &m, const TopoDS_Shape &s)
@@ -120,7 +238,7 @@ void check_face(Results &m, const TopoDS_Shape &s)
         OCC_CATCH_SIGNALS
         Handle(BRepCheck_Face) f = Handle(BRepCheck_Face)::DownCast(r);
         if (!curves_bad && !loops_bad)
-            f->OrientationOfWires(Standard_True);
+            orient_wires(m, s, f);
         else
             f->SetUnorientable();
     } catch (Standard_Failure const &) {
