@@ -2,7 +2,9 @@
 // insertion, G1 breaks and transforms.
 // Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
 // clang-format off
+#include "kv_digest.hpp"
 #include "kv_entry.hpp"
+#include "kv_geom_values.hpp"
 #include "kv_model.hpp"
 
 #include <GeomAPI_ExtremaCurveCurve.hxx>
@@ -24,6 +26,7 @@
 #include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace kv {
 bool range_2d(const Handle(Geom2d_Curve)& c1, const Handle(Geom2d_Curve)& c2, gp_Pnt2d& p1, gp_Pnt2d& p2);
@@ -33,10 +36,58 @@ void put3(double* out, const gp_XYZ& v);
 
 bool surface_uv(const Handle(Geom_Surface)& s, const gp_Pnt& p, double& u, double& v, double& dist);
 
+// The foot on c of the perpendicular from p nearest to p, as the library's projection finds it
+// (its parameter and distance); false when it finds none. The body check, the building of its
+// shapes and the repair ask for the same vertices on the same curves over and over, so the
+// answers are kept by a digest of the curve's values and the point; a curve of a kind without
+// values is projected each time.
+bool projected_foot(const Handle(Geom_Curve)& c, const gp_Pnt& p, double& t, double& dist) {
+  struct Key {
+    uint64_t h1, h2, n;
+    bool operator==(const Key& o) const { return h1 == o.h1 && h2 == o.h2 && n == o.n; }
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const { return size_t(k.h1 ^ k.h2); }
+  };
+  struct Foot {
+    bool found;
+    double t, dist;
+  };
+  auto project = [&] {
+    GeomAPI_ProjectPointOnCurve pr(p, c);
+    if (pr.NbPoints() == 0) return Foot{false, 0, 0};
+    return Foot{true, pr.LowerDistanceParameter(), pr.LowerDistance()};
+  };
+  static std::unordered_map<Key, Foot, KeyHash> kept;
+  static std::vector<uint64_t> words;
+  words.clear();
+  Foot foot;
+  if (!curve_values(c, words)) {
+    foot = project();
+  } else {
+    Digest d;
+    for (uint64_t w : words) d.word(w);
+    for (int k = 1; k <= 3; k++) d.real(p.Coord(k));
+    const Key key{d.h1, d.h2, d.n};
+    if (auto it = kept.find(key); it != kept.end()) {
+      foot = it->second;
+    } else {
+      foot = project();
+      // The vertices of bodies long gone are not asked about again: past a bound, the answers
+      // start afresh.
+      if (kept.size() >= 65536) kept.clear();
+      kept.emplace(key, foot);
+    }
+  }
+  if (!foot.found) return false;
+  t = foot.t;
+  dist = foot.dist;
+  return true;
+}
+
 // Parameter of the point of a curve nearest to p.
 bool curve_param(const Handle(Geom_Curve)& c, const gp_Pnt& p, double& t, double& dist) {
-  GeomAPI_ProjectPointOnCurve pr(p, c);
-  if (pr.NbPoints() == 0) {
+  if (!projected_foot(c, p, t, dist)) {
     // Past the ends of a bounded curve: the nearer end.
     double f = c->FirstParameter(), l = c->LastParameter();
     if (Precision::IsInfinite(f) || Precision::IsInfinite(l)) return false;
@@ -45,8 +96,6 @@ bool curve_param(const Handle(Geom_Curve)& c, const gp_Pnt& p, double& t, double
     dist = std::min(df, dl);
     return true;
   }
-  t = pr.LowerDistanceParameter();
-  dist = pr.LowerDistance();
   // The ends may be nearer than any interior foot of a perpendicular.
   if (!c->IsPeriodic() && !Precision::IsInfinite(c->FirstParameter()) && !Precision::IsInfinite(c->LastParameter()))
     for (double e : {c->FirstParameter(), c->LastParameter()}) {

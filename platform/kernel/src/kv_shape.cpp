@@ -6,8 +6,6 @@
 // and its loops run with the face on their left seen from the face normal (outer loop
 // anticlockwise). The shape of a face is built on the surface itself (forward) and then
 // reversed for sense -1, so a fin's orientation inside the built face is fin * edge * face.
-#include "kv_digest.hpp"
-#include "kv_geom_values.hpp"
 #include "kv_model.hpp"
 
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -16,7 +14,6 @@
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
-#include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <ShapeFix_Edge.hxx>
 #include <ShapeFix_Wire.hxx>
 #include <TopExp.hxx>
@@ -36,47 +33,20 @@
 #include <cmath>
 #include <map>
 #include <set>
-#include <unordered_map>
-#include <vector>
 
 namespace kv {
 
+bool projected_foot(const Handle(Geom_Curve) & c, const gp_Pnt &p, double &t, double &dist);
+
 namespace {
 
-double projected_param(const Handle(Geom_Curve) & c, const gp_Pnt &p)
-{
-    GeomAPI_ProjectPointOnCurve pr(p, c);
-    if (pr.NbPoints() == 0) return c->FirstParameter();
-    return pr.LowerDistanceParameter();
-}
-
-// The parameter of the point of c nearest to p. Every build and check of a body asks it again
-// for the ends of the edges a repair left as they were, so the answers are kept by a digest of
-// the curve's values and the point; a curve of a kind without values is projected each time.
+// The parameter of the point of c nearest to p (its first parameter where no perpendicular
+// reaches the curve). Every build and check of a body asks it again for the ends of the edges
+// a repair left as they were, and is answered from the kept projections.
 double param_on(const Handle(Geom_Curve) & c, const gp_Pnt &p)
 {
-    struct Key {
-        uint64_t h1, h2, n;
-        bool operator==(const Key &o) const { return h1 == o.h1 && h2 == o.h2 && n == o.n; }
-    };
-    struct KeyHash {
-        size_t operator()(const Key &k) const { return size_t(k.h1 ^ k.h2); }
-    };
-    static std::unordered_map<Key, double, KeyHash> kept;
-    static std::vector<uint64_t> words;
-    words.clear();
-    if (!curve_values(c, words)) return projected_param(c, p);
-    Digest d;
-    for (uint64_t w : words) d.word(w);
-    for (int k = 1; k <= 3; k++) d.real(p.Coord(k));
-    const Key key{d.h1, d.h2, d.n};
-    if (auto it = kept.find(key); it != kept.end()) return it->second;
-    const double t = projected_param(c, p);
-    // The ends of the edges of bodies long gone are not asked for again: past a bound, the
-    // answers start afresh.
-    if (kept.size() >= 65536) kept.clear();
-    kept.emplace(key, t);
-    return t;
+    double t = 0, dist = 0;
+    return projected_foot(c, p, t, dist) ? t : c->FirstParameter();
 }
 
 } // namespace
