@@ -162,7 +162,7 @@ struct Side {
     Digest words; // the curve's numbers and its ends; n == 0 when its kind is not known
     gp_Pnt2d ends[2];
     // Points whose convex hull holds the curve over its range: a line's two ends or the poles of
-    // a B-curve that is not rational; empty for another kind.
+    // a B-curve neither rational nor periodic; empty for another kind.
     std::vector<gp_Pnt2d> hull;
 };
 
@@ -174,7 +174,7 @@ void hull_of(Side &s, double first, double last)
         s.hull = {s.ends[0], s.ends[1]};
     } else if (s.c.GetType() == GeomAbs_BSplineCurve) {
         Handle(Geom2d_BSplineCurve) b = s.c.BSpline();
-        if (b.IsNull() || b->IsRational()) return;
+        if (b.IsNull() || b->IsRational() || b->IsPeriodic()) return;
         for (int i = 1; i <= b->NbPoles(); i++) s.hull.push_back(b->Pole(i));
     }
 }
@@ -511,21 +511,23 @@ bool sides_apart(const Side &a, const Side &b)
     }
     if (!(n.Magnitude() > 0)) return false;
     n.Normalize();
-    // Each side keeps a point off the line, so that no two of them run along it together.
-    bool off_a = false, off_b = false;
-    for (const gp_Pnt2d &q : a.hull) {
-        if (is_shared(q)) continue;
-        const gp_Vec2d v(o, q);
-        if (!(n.Dot(v) > 1e-3 * v.Magnitude())) return false;
-        off_a = true;
-    }
-    for (const gp_Pnt2d &q : b.hull) {
-        if (is_shared(q)) continue;
-        const gp_Vec2d v(o, q);
-        if (!(n.Dot(v) < -1e-3 * v.Magnitude())) return false;
-        off_b = true;
-    }
-    return off_a && off_b;
+    // Every point of a side stands off the line on the side's own side but a shared end, which
+    // may only be its first or last point (the curve reaches it only there), and one point at
+    // least stands off, so that the two sides do not run along the line together.
+    auto clear = [&](const std::vector<gp_Pnt2d> &hull, double side) {
+        bool off = false;
+        for (size_t i = 0; i < hull.size(); i++) {
+            if (is_shared(hull[i])) {
+                if (i != 0 && i + 1 != hull.size()) return false;
+                continue;
+            }
+            const gp_Vec2d v(o, hull[i]);
+            if (!(side * n.Dot(v) > 1e-3 * v.Magnitude())) return false;
+            off = true;
+        }
+        return off;
+    };
+    return clear(a.hull, 1) && clear(b.hull, -1);
 }
 
 } // namespace
