@@ -1,6 +1,6 @@
-// Gaps of curves from surfaces kept by their values: given again only for a curve, range and
-// surface with the same values, bit for bit as measuring them again gives them, and never from
-// searches whose answers depend on what their surface was asked before.
+// Gaps of curves and points from surfaces kept by their values: given again only for a curve,
+// range (or point) and surface with the same values, bit for bit as measuring them again gives
+// them, and never from searches whose answers depend on what their surface was asked before.
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
@@ -43,22 +43,38 @@ Handle(Geom_Surface) dome(double size, double rise = 0.1)
     return new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
 }
 
-// A B-curve over the dome along v = 0.4, its poles lifted off the surface by lift (most in the
-// middle).
-Handle(Geom_Curve) lifted(const Handle(Geom_Surface) & s, double lift)
+// The quartic Bezier curve (a B-curve on [0, 1]) with the five poles.
+Handle(Geom_Curve) quartic(const std::vector<gp_Pnt> &pts)
 {
     TColgp_Array1OfPnt poles(1, 5);
-    for (int i = 0; i < 5; i++) {
-        gp_Pnt p = s->Value(0.1 + 0.2 * i, 0.4);
-        p.SetZ(p.Z() + lift * (i == 2 ? 1 : 0.5));
-        poles(i + 1) = p;
-    }
+    for (int k = 1; k <= 5; k++) poles(k) = pts[k - 1];
     TColStd_Array1OfReal knots(1, 2);
     knots(1) = 0;
     knots(2) = 1;
     TColStd_Array1OfInteger mults(1, 2);
     mults.Init(5);
     return new Geom_BSplineCurve(poles, knots, mults, 4);
+}
+
+// A B-curve over the dome along v = 0.4, its poles lifted off the surface by lift (most in the
+// middle).
+Handle(Geom_Curve) lifted(const Handle(Geom_Surface) & s, double lift)
+{
+    std::vector<gp_Pnt> poles;
+    for (int i = 0; i < 5; i++) {
+        gp_Pnt p = s->Value(0.1 + 0.2 * i, 0.4);
+        p.SetZ(p.Z() + lift * (i == 2 ? 1 : 0.5));
+        poles.push_back(p);
+    }
+    return quartic(poles);
+}
+
+// A wavy arc swept along a line without end: a surface our own steps have no grid on.
+Handle(Geom_Surface) swept_arc()
+{
+    std::vector<gp_Pnt> arc;
+    for (int k = 1; k <= 5; k++) arc.push_back(gp_Pnt(0.005 * k, 0, 0.002 * std::sin(k * 0.7)));
+    return new Geom_SurfaceOfLinearExtrusion(quartic(arc), gp_Dir(0, 1, 0));
 }
 
 template <class T> Handle(T) copy_of(const Handle(T) & g) { return Handle(T)::DownCast(g->Copy()); }
@@ -122,18 +138,11 @@ TEST(KeptGaps, OnlyAnswersOfPlainSearchesAreKept)
     double u, v, d;
     // A surface swept along a line without end, whose gaps the library's searches measure, asked
     // within a tolerance: its grid may take its margins from that tolerance.
-    TColgp_Array1OfPnt arc(1, 5), near(1, 5);
-    for (int k = 1; k <= 5; k++) arc(k) = gp_Pnt(0.005 * k, 0, 0.002 * std::sin(k * 0.7));
-    TColStd_Array1OfReal knots(1, 2);
-    knots(1) = 0;
-    knots(2) = 1;
-    TColStd_Array1OfInteger mults(1, 2);
-    mults.Init(5);
-    const Handle(Geom_Surface) s = new Geom_SurfaceOfLinearExtrusion(
-        new Geom_BSplineCurve(arc, knots, mults, 4), gp_Dir(0, 1, 0));
+    const Handle(Geom_Surface) s = swept_arc();
+    std::vector<gp_Pnt> near;
     for (int k = 1; k <= 5; k++)
-        near(k) = s->Value(0.25 * (k - 1), 0.01 * k).Translated(gp_Vec(0, 0, 2e-6));
-    const Handle(Geom_Curve) c = new Geom_BSplineCurve(near, knots, mults, 4);
+        near.push_back(s->Value(0.25 * (k - 1), 0.01 * k).Translated(gp_Vec(0, 0, 2e-6)));
+    const Handle(Geom_Curve) c = quartic(near);
     double own;
     ASSERT_FALSE(kv::own_curve_gap(c, s, 0, 1, own));
     kv::curve_surface_gap(c, s, 0, 1);
@@ -158,6 +167,53 @@ TEST(KeptGaps, OnlyAnswersOfPlainSearchesAreKept)
     const Handle(Geom_Surface) p = new Geom_Plane(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1));
     kv::surface_uv_near(p, off, 0, 0, 1e-5, u, v, d);
     EXPECT_TRUE(kv::surface_answers_plain(p));
+}
+
+TEST(KeptGaps, PointGapsGivenAgainOnlyForTheSamePointAndSurface)
+{
+    const Handle(Geom_Surface) s = dome(2e-2);
+    const gp_Pnt off = s->Value(0.3, 0.6).Translated(gp_Vec(1e-7, -2e-7, 3e-6));
+    double first = -1;
+    ASSERT_TRUE(kv::own_point_surface_gap(s, off, first));
+    // The gap as our own steps settle it afresh, on objects of their own.
+    auto fresh = [](const Handle(Geom_Surface) & surface, const gp_Pnt &p, double &gap) {
+        const Handle(Geom_Surface) copy = copy_of(surface);
+        return kv::certified_point_gap(copy, p, gap) || kv::own_point_gap(copy, p, gap);
+    };
+    struct Case {
+        const char *what;
+        Handle(Geom_Surface) s;
+        gp_Pnt p;
+        bool same;
+    } cases[] = {
+        {"the same objects", s, off, true},
+        {"a copy of the surface", copy_of(s), off, true},
+        {"the point moved along x", s, off.Translated(gp_Vec(1e-6, 0, 0)), false},
+        {"the point moved along y", s, off.Translated(gp_Vec(0, 1e-6, 0)), false},
+        {"the point moved along z", s, off.Translated(gp_Vec(0, 0, 1e-6)), false},
+        {"a flatter surface", dome(2e-2, 0.099), off, false},
+        {"a point on the surface", s, s->Value(0.7, 0.2), false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        double kept = -1, again = -2;
+        ASSERT_TRUE(kv::own_point_surface_gap(k.s, k.p, kept));
+        ASSERT_TRUE(fresh(k.s, k.p, again));
+        EXPECT_EQ(kept, again);
+        if (k.same)
+            EXPECT_EQ(kept, first);
+        else
+            EXPECT_NE(again, first); // the case really asks another gap
+    }
+    // Where our own steps take no step (a plane, found in closed form) or cannot settle (a
+    // surface without bounds), the caller searches, the second time as the first.
+    const Handle(Geom_Surface) swept = swept_arc();
+    const Handle(Geom_Surface) plane = new Geom_Plane(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1));
+    for (int round = 0; round < 2; round++) {
+        double gap;
+        EXPECT_FALSE(kv::own_point_surface_gap(swept, off, gap));
+        EXPECT_FALSE(kv::own_point_surface_gap(plane, off, gap));
+    }
 }
 
 namespace {

@@ -255,6 +255,9 @@ bool certified_point_gap(const Handle(Geom_Surface) & s, const gp_Pnt &p, double
 bool own_curve_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a, double b,
                    double &gap);
 bool own_point_gap(const Handle(Geom_Surface) & s, const gp_Pnt &p, double &gap);
+// The gap of a point from a surface as certified_point_gap, else own_point_gap, settles it, kept
+// by the values of the surface and the point; false where neither settles it.
+bool own_point_surface_gap(const Handle(Geom_Surface) & s, const gp_Pnt &p, double &gap);
 // The nearest point of the surface to p by the same steps, also from (u, v) when seeded: its
 // parameters into (u, v) and its distance into dist.
 bool own_surface_foot(const Handle(Geom_Surface) & s, const gp_Pnt &p, bool seeded, double &u,

@@ -177,7 +177,7 @@ double vertex_surface_gap(int32_t v, const Adjacency& adj) {
   for (int32_t f : it->second) {
     Handle(Geom_Surface) s = surface_of(get(f)->geom);
     double u, w, d;
-    if (!s.IsNull() && (certified_point_gap(s, p, d) || own_point_gap(s, p, d) || surface_uv(s, p, u, w, d)))
+    if (!s.IsNull() && (own_point_surface_gap(s, p, d) || surface_uv(s, p, u, w, d)))
       gap = std::max(gap, d);
   }
   return gap;
