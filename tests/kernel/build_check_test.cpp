@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <set>
+#include <string>
 
 using namespace kvt;
 
@@ -305,6 +306,29 @@ TEST(BodyCheck, GeometryOfASingleCurve)
     EXPECT_EQ(check(smooth, {16611}).n, 0);
     int32_t dup = bcurve({0, 0, 0, 1, 0, 0, 1, 0, 0, 2, 1, 0}, 3);
     EXPECT_TRUE(has(check(dup, {16611}), VKX_FAULT_DEGENERATE));
+}
+
+TEST(BodyCheck, ACurveCrossesItselfWhicheverWayItLies)
+{
+    // A curve whose last span cuts across its first crosses itself; one whose last span passes
+    // a few thousandths beside it does not, in whichever plane it lies and whichever axis it
+    // spreads widest along.
+    const std::vector<std::array<double, 3>> across = {{0, 0, 0},
+                                                       {3, 1, 0},
+                                                       {3, -1, 0},
+                                                       {0.5, 1, 0}},
+                                             beside = {
+                                                 {0, 0, 0}, {3, 1, 0}, {3, -1, 0}, {0.5, 1, 0.01}};
+    for (int turn = 0; turn < 3; turn++)
+        for (bool crosses : {true, false}) {
+            SCOPED_TRACE(std::to_string(turn) + (crosses ? " crossing" : " beside"));
+            std::vector<double> poles;
+            for (const auto &q : crosses ? across : beside)
+                for (int k = 0; k < 3; k++) poles.push_back(q[(k + turn) % 3]);
+            int32_t c = clamped_bcurve(poles, 1);
+            ASSERT_NE(c, 0);
+            EXPECT_EQ(has(check(c, {16611}), VKX_FAULT_SELF_INT_GEOM), crosses);
+        }
 }
 
 TEST(BodyCheck, FacesCuttingThroughEachOther)

@@ -23,6 +23,7 @@
 #include <TopoDS_Iterator.hxx>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -87,20 +88,38 @@ bool polyline_self_crosses(const std::vector<gp_Pnt>& p, double tol, gp_Pnt* whe
   size_t n = p.size();
   if (n < 4) return false;
   bool closed = p.front().Distance(p.back()) < tol;
-  // Sweep along x: segments sorted by their lowest x; only those whose boxes meet are measured.
+  // The segments' boxes.
+  std::vector<std::array<double, 6>> box(n - 1);
+  for (size_t i = 0; i + 1 < n; i++)
+    for (int k = 0; k < 3; k++) {
+      box[i][k] = std::min(p[i].Coord(k + 1), p[i + 1].Coord(k + 1));
+      box[i][k + 3] = std::max(p[i].Coord(k + 1), p[i + 1].Coord(k + 1));
+    }
+  // A sweep along one axis: segments sorted by their lowest coordinate along it; only those
+  // whose boxes meet are measured. Which pairs are measured does not hang on the axis, only
+  // which is measured first: where the crossing found is asked for, the sweep runs along x;
+  // otherwise along the axis the points spread widest over, which parts the most pairs.
+  int axis = 0;
+  if (!where) {
+    double widest = -1;
+    for (int k = 0; k < 3; k++) {
+      double lo = box[0][k], hi = box[0][k + 3];
+      for (const auto& b : box) lo = std::min(lo, b[k]), hi = std::max(hi, b[k + 3]);
+      if (hi - lo > widest) widest = hi - lo, axis = k;
+    }
+  }
   std::vector<size_t> order(n - 1);
   for (size_t i = 0; i + 1 < n; i++) order[i] = i;
-  auto lo = [&](size_t i, int k) { return std::min(p[i].Coord(k), p[i + 1].Coord(k)); };
-  auto hi = [&](size_t i, int k) { return std::max(p[i].Coord(k), p[i + 1].Coord(k)); };
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return lo(a, 1) < lo(b, 1); });
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return box[a][axis] < box[b][axis]; });
   for (size_t oi = 0; oi < order.size(); oi++) {
     size_t i = order[oi];
-    for (size_t oj = oi + 1; oj < order.size() && lo(order[oj], 1) <= hi(i, 1) + tol; oj++) {
+    for (size_t oj = oi + 1; oj < order.size() && box[order[oj]][axis] <= box[i][axis + 3] + tol; oj++) {
       size_t a = std::min(i, order[oj]), b = std::max(i, order[oj]);
       if (b < a + 2 || (closed && a == 0 && b + 2 == n)) continue;  // neighbours share an end
-      if (lo(b, 2) > hi(a, 2) + tol || lo(a, 2) > hi(b, 2) + tol || lo(b, 3) > hi(a, 3) + tol ||
-          lo(a, 3) > hi(b, 3) + tol)
-        continue;
+      bool apart = false;
+      for (int k = 0; k < 3 && !apart; k++)
+        apart = box[b][k] > box[a][k + 3] + tol || box[a][k] > box[b][k + 3] + tol;
+      if (apart) continue;
       if (seg_dist(p[a], p[a + 1], p[b], p[b + 1]) < tol) return true;
     }
   }
