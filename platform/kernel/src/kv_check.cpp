@@ -456,7 +456,7 @@ bool loops_words(const TopoDS_Face& face, std::vector<uint64_t>& out) {
 // into words only when it has such a verdict, as most faces are never checked alone.
 bool judged_loops_bad(int32_t tag, const TopoDS_Face& face, bool alone) {
   struct Verdict {
-    uint64_t h1, h2, n;
+    DigestKey words;
     bool bad;
   };
   static std::unordered_map<int32_t, Verdict> verdicts;
@@ -470,12 +470,11 @@ bool judged_loops_bad(int32_t tag, const TopoDS_Face& face, bool alone) {
   }
   Digest d;
   for (uint64_t w : words) d.word(w);
-  if (it != verdicts.end() && it->second.h1 == d.h1 && it->second.h2 == d.h2 && it->second.n == d.n)
-    return it->second.bad;
+  if (it != verdicts.end() && it->second.words == DigestKey(d)) return it->second.bad;
   const bool bad = loops_bad(face);
   // The faces of bodies long gone are not checked again: past a bound, the verdicts start afresh.
   if (verdicts.size() >= 65536) verdicts.clear();
-  verdicts[tag] = Verdict{d.h1, d.h2, d.n, bad};
+  verdicts[tag] = Verdict{DigestKey(d), bad};
   return bad;
 }
 

@@ -28,6 +28,18 @@ struct Digest {
     bool operator==(const Digest &o) const { return h1 == o.h1 && h2 == o.h2 && n == o.n; }
 };
 
+// A digest's numbers alone, for keeping answers by what they were computed from (the words
+// themselves are not kept).
+struct DigestKey {
+    uint64_t h1 = 0, h2 = 0, n = 0;
+    DigestKey() = default;
+    explicit DigestKey(const Digest &d) : h1(d.h1), h2(d.h2), n(d.n) {}
+    bool operator==(const DigestKey &o) const { return h1 == o.h1 && h2 == o.h2 && n == o.n; }
+};
+struct DigestKeyHash {
+    size_t operator()(const DigestKey &k) const { return size_t(k.h1 ^ k.h2); }
+};
+
 // A face, its edges and vertices, and the faces across its edges (their surfaces give the
 // edges' other parameter curves).
 Digest face_digest(int32_t f, const Adjacency &adj);

@@ -42,13 +42,6 @@ bool surface_uv(const Handle(Geom_Surface)& s, const gp_Pnt& p, double& u, doubl
 // answers are kept by a digest of the curve's values and the point; a curve of a kind without
 // values is projected each time.
 bool projected_foot(const Handle(Geom_Curve)& c, const gp_Pnt& p, double& t, double& dist) {
-  struct Key {
-    uint64_t h1, h2, n;
-    bool operator==(const Key& o) const { return h1 == o.h1 && h2 == o.h2 && n == o.n; }
-  };
-  struct KeyHash {
-    size_t operator()(const Key& k) const { return size_t(k.h1 ^ k.h2); }
-  };
   struct Foot {
     bool found;
     double t, dist;
@@ -58,7 +51,7 @@ bool projected_foot(const Handle(Geom_Curve)& c, const gp_Pnt& p, double& t, dou
     if (pr.NbPoints() == 0) return Foot{false, 0, 0};
     return Foot{true, pr.LowerDistanceParameter(), pr.LowerDistance()};
   };
-  static std::unordered_map<Key, Foot, KeyHash> kept;
+  static std::unordered_map<DigestKey, Foot, DigestKeyHash> kept;
   static std::vector<uint64_t> words;
   words.clear();
   Foot foot;
@@ -68,7 +61,7 @@ bool projected_foot(const Handle(Geom_Curve)& c, const gp_Pnt& p, double& t, dou
     Digest d;
     for (uint64_t w : words) d.word(w);
     for (int k = 1; k <= 3; k++) d.real(p.Coord(k));
-    const Key key{d.h1, d.h2, d.n};
+    const DigestKey key(d);
     if (auto it = kept.find(key); it != kept.end()) {
       foot = it->second;
     } else {
