@@ -1,6 +1,7 @@
 // The body check: faults with their entity and detail, by selector.
 // Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
 // clang-format off
+#include "kv_plane_curves.hpp"
 #include "kv_check_memo.hpp"
 #include "kv_digest.hpp"
 #include "kv_entry.hpp"
@@ -436,7 +437,7 @@ bool loops_words(const TopoDS_Face& face, std::vector<uint64_t>& out) {
     for (TopExp_Explorer ex(it.Value(), TopAbs_EDGE); ex.More(); ex.Next()) {
       const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
       double a = 0, b = 0;
-      Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(e, base, a, b);
+      Handle(Geom2d_Curve) c = curve_on_face(e, base, a, b);
       out.push_back(uint64_t(e.Orientation()) | uint64_t(BRep_Tool::IsClosed(e, base)) << 8 |
                     uint64_t(BRep_Tool::Degenerated(e)) << 9 | uint64_t(c.IsNull()) << 10);
       if (c.IsNull()) continue;

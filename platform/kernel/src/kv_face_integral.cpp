@@ -3,6 +3,7 @@
 // surface integral into one along the boundary, taken by Gauss-Legendre rules of two orders.
 // The two answers give an error estimate; a caller decides from the value only where it stands
 // clear of its margin, and takes the full integration otherwise.
+#include "kv_plane_curves.hpp"
 #include "kv_face_integral.hpp"
 
 #include <BRep_Tool.hxx>
@@ -243,7 +244,7 @@ bool uses_of(const TopoDS_Face &face, const TopoDS_Shape &from, std::vector<Use>
         if (o != TopAbs_FORWARD && o != TopAbs_REVERSED) return false;
         Use u;
         double a, b;
-        u.c = BRep_Tool::CurveOnSurface(e, face, a, b);
+        u.c = curve_on_face(e, face, a, b);
         if (u.c.IsNull() || !(b > a)) return false;
         u.t0 = o == TopAbs_FORWARD ? a : b;
         u.t1 = o == TopAbs_FORWARD ? b : a;

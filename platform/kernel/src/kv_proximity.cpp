@@ -12,6 +12,7 @@
 // by what the largest second derivative lets the piece bend away from them, surfaces of
 // revolution from their curve's box turned to the ends of the piece and grown likewise. Geometry
 // with no such bound (offset curves ...) gives "no".
+#include "kv_plane_curves.hpp"
 #include "kv_model.hpp"
 
 #include <BRepBndLib.hxx>
@@ -416,7 +417,7 @@ bool loops_closed(const TopoDS_Face &F, double tol)
         for (TopExp_Explorer ex(wx.Current(), TopAbs_EDGE); ex.More(); ex.Next()) {
             const TopoDS_Edge &E = TopoDS::Edge(ex.Current());
             double f, l;
-            Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(E, F, f, l);
+            Handle(Geom2d_Curve) pc = curve_on_face(E, F, f, l);
             if (pc.IsNull()) return false;
             bool back = E.Orientation() == TopAbs_REVERSED;
             starts.push_back(pc->Value(back ? l : f));
@@ -446,8 +447,7 @@ bool face_pieces(const TopoDS_Face &F, double margin, FaceBounds &fb)
         const TopoDS_Edge &E = TopoDS::Edge(edges(i));
         for (TopAbs_Orientation o : {TopAbs_FORWARD, TopAbs_REVERSED}) {
             double f, l;
-            Handle(Geom2d_Curve) pc =
-                BRep_Tool::CurveOnSurface(TopoDS::Edge(E.Oriented(o)), F, f, l);
+            Handle(Geom2d_Curve) pc = curve_on_face(TopoDS::Edge(E.Oriented(o)), F, f, l);
             Rim r{pc, f, l, Bnd_Box2d()};
             if (pc.IsNull() || !pcurve_box(pc, f, l, r.box)) return false;
             uv.Add(r.box);
@@ -667,7 +667,7 @@ bool face_parameter_box(const TopoDS_Face &F, double &u0, double &u1, double &v0
         for (TopAbs_Orientation o : {TopAbs_FORWARD, TopAbs_REVERSED}) {
             double f, l;
             Handle(Geom2d_Curve) pc =
-                BRep_Tool::CurveOnSurface(TopoDS::Edge(ex.Current().Oriented(o)), F, f, l);
+                curve_on_face(TopoDS::Edge(ex.Current().Oriented(o)), F, f, l);
             if (pc.IsNull() || !pcurve_box(pc, f, l, uv)) return false;
         }
     if (uv.IsVoid()) return false;

@@ -6,6 +6,7 @@
 // staged repair raises between checks: so the intersections are kept by the curves' values and
 // the verdict is taken anew from them. Where a point is not held by a vertex, or where two lines
 // may run together, the library's own test decides (its further measures are not repeated).
+#include "kv_plane_curves.hpp"
 #include "kv_wire_cross.hpp"
 
 #include "kv_digest.hpp"
@@ -192,7 +193,7 @@ bool sides_of(const TopoDS_Wire &w, const TopoDS_Face &f, std::vector<Side> &out
         Side &s = out[i - 1];
         s.e = TopoDS::Edge(edges(i));
         double first, last;
-        Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(s.e, f, first, last);
+        Handle(Geom2d_Curve) pc = curve_on_face(s.e, f, first, last);
         if (pc.IsNull()) return false;
         s.c.Load(pc);
         if (!s.c.IsPeriodic()) {

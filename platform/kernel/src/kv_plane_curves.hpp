@@ -1,0 +1,24 @@
+// The parameter-space curve of an edge on a face, as the modelling library gives it, with the
+// curves it projects onto a plane for edges that have none stored kept by their values.
+#pragma once
+
+#include <Geom2d_Curve.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+
+namespace kv {
+
+// BRep_Tool::CurveOnSurface(e, f, first, last), bit for bit. An edge on a plane that stores no
+// curve on it is projected by the library at every asking; the projection depends only on the
+// edge's curve and range and on the plane, so the curve projected is kept by their values and
+// a copy of it given when they come again (a copy, as each asking gets a curve of its own).
+Handle(Geom2d_Curve)
+    curve_on_face(const TopoDS_Edge &e, const TopoDS_Face &f, double &first, double &last);
+
+// How many plane curves the library projected, and how many were given again from those kept.
+struct PlaneCurveCounts {
+    long projected = 0, again = 0;
+};
+PlaneCurveCounts plane_curve_counts();
+
+} // namespace kv
