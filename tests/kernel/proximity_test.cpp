@@ -178,6 +178,40 @@ TEST(FaceProximity, CloseButSeparateCurvedFacesAreShownApart)
 
 namespace {
 
+// A thin flat triangle on the segment from p to q, its third corner off the segment's middle by
+// the given step.
+TopoDS_Face sliver(const gp_Pnt &p, const gp_Pnt &q, const gp_Vec &off)
+{
+    gp_Pnt mid((p.XYZ() + q.XYZ()) / 2);
+    return BRepBuilderAPI_MakeFace(
+               BRepBuilderAPI_MakePolygon(p, q, mid.Translated(off), true).Wire(), true)
+        .Face();
+}
+
+} // namespace
+
+TEST(FaceProximity, StraightEdgesAskewToTheAxesAreSplitUntilTheyClear)
+{
+    // Two slivers whose long straight edges pass each other askew to the coordinate axes, each
+    // in the other's box: the edges' halves and quarters hug them closer, until they clear. Slid
+    // along their common normal until the edges cross, or nearly, they are never apart.
+    const gp_Vec normal = gp_Vec(-1, -1, 2).Normalized(); // square to both edges
+    const gp_Pnt a0(0, 0, 0), a1(1, 1, 1), b0(1, 0, 0.5), b1(0, 1, 0.5);
+    const TopoDS_Face a = sliver(a0, a1, -0.05 * normal);
+    for (double lift : {0.4, 0.2, 0.0, 1e-9}) {
+        const gp_Vec up(0, 0, lift);
+        const TopoDS_Face b = sliver(b0.Translated(up), b1.Translated(up), 0.05 * normal);
+        const double d = distance(a, b);
+        EXPECT_NEAR(d, lift * 2 / std::sqrt(6.0), 1e-9) << "lifted " << lift;
+        kv::forget_face_bounds();
+        EXPECT_EQ(kv::faces_apart(a, b, 2e-7, 700, 4), d > 0.01) << "lifted " << lift;
+        EXPECT_EQ(kv::faces_apart(b, a, 2e-7, 700, 4), d > 0.01) << "lifted " << lift;
+    }
+    kv::forget_face_bounds();
+}
+
+namespace {
+
 // A flat face (z = 0) within the polygon through the corners, with a round hole of the given
 // radius about the given centre when the radius is above 0.
 TopoDS_Face flat_face(const std::vector<gp_Pnt> &corners, gp_Pnt centre = gp_Pnt(), double hole = 0)

@@ -206,9 +206,10 @@ bool curve_box(const Handle(Geom_Curve) & c, double t0, double t1, Box &b, bool 
     if (Handle(Geom_TrimmedCurve) tc = Handle(Geom_TrimmedCurve)::DownCast(c); !tc.IsNull())
         return curve_box(tc->BasisCurve(), t0, t1, b, splittable);
     if (!Handle(Geom_Line)::DownCast(c).IsNull()) {
+        // Exact, but a segment askew to the axes has a box far wider than itself: its halves'
+        // boxes hug it closer.
         b.add(c->Value(t0).XYZ());
         b.add(c->Value(t1).XYZ());
-        splittable = false; // exact already
         return true;
     }
     // A circle or ellipse lies within dt^2 m / 8 of its chord, m the largest second derivative.
