@@ -264,6 +264,40 @@ TEST(Repair, NegatePierceAndOrphans)
     VK_PARTITION_set_current(0);
 }
 
+// Deleting an orphan can orphan what it used: the sweeps go on until none is found, and what a
+// living entity of the partition uses stays.
+TEST(Repair, OrphansOfOrphansGoAndWhatIsUsedStays)
+{
+    int32_t part = 0;
+    ASSERT_EQ(VK_PARTITION_create(&part), 0);
+    ASSERT_EQ(VK_PARTITION_set_current(part), 0);
+    const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0};
+    int32_t basis = line(o, x), trimmed = 0, kept_basis = line(o, x), kept = 0;
+    ASSERT_EQ(VK_TRCURVE_create(basis, 0, 1, &trimmed), 0);
+    ASSERT_EQ(VK_TRCURVE_create(kept_basis, 0, 2, &kept), 0);
+    int32_t holder = 0, itself = 0;
+    VKX_list_create(VK_LIST_TAG, &holder);
+    VKX_list_put_ints(holder, 0, 1, &kept);
+    VKX_list_create(VK_LIST_TAG, &itself); // a list that holds only its own tag
+    VKX_list_put_ints(itself, 0, 1, &itself);
+    int n = 0;
+    ASSERT_EQ(VKX_delete_orphans(VK_CLASS_GEOMETRY, &n), 0);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(VK_ENTITY_is(trimmed), 0);
+    EXPECT_EQ(VK_ENTITY_is(basis), 0); // orphaned by the trimmed curve's deletion
+    EXPECT_EQ(VK_ENTITY_is(kept), 1);
+    EXPECT_EQ(VK_ENTITY_is(kept_basis), 1);
+    ASSERT_EQ(VKX_delete_orphans(VK_CLASS_LIST, &n), 0);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(VK_ENTITY_is(itself), 0);
+    EXPECT_EQ(VK_ENTITY_is(holder), 0);
+    ASSERT_EQ(VKX_delete_orphans(VK_CLASS_GEOMETRY, &n), 0);
+    EXPECT_EQ(n, 2); // the list gone, what it held goes
+    EXPECT_EQ(VK_ENTITY_is(kept), 0);
+    EXPECT_EQ(VK_ENTITY_is(kept_basis), 0);
+    VK_PARTITION_set_current(0);
+}
+
 TEST(Repair, FlatBsplinesBecomePlanesAndLines)
 {
     // The block's top face as a flat bilinear B-surface, and one top edge as a straight B-curve.

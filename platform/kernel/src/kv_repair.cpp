@@ -16,7 +16,6 @@
 #include <cmath>
 #include <map>
 #include <set>
-#include <unordered_set>
 
 namespace kv {
 bool edge_range(int32_t edge, double& a, double& b, int32_t& va, int32_t& vb);
@@ -520,23 +519,28 @@ int VKX_delete_orphans(int cls, int* n_deleted) VK_ENTRY("VKX_delete_orphans", {
   // What something alive in the partition refers to stays, and so does what something in
   // another partition uses (pinned); deleting an orphan may orphan what it referred to, so the
   // sweep repeats until it finds nothing. Only the partition's own entities are looked at.
+  // What is used is marked by tag: a tag outside the table is nothing of the partition's.
   const std::vector<int32_t>& mine = s.members[part];
+  std::vector<char> used;
   int n = 0;
   for (int killed = 1; killed;) {
     killed = 0;
-    std::unordered_set<int32_t> used;
+    used.assign(s.ents.size(), 0);
+    auto use = [&](int32_t r) {
+      if (r >= 0 && size_t(r) < used.size()) used[r] = 1;
+    };
     for (int32_t i : mine) {
       const Entity& e = s.ents[i];
       if (!e.alive) continue;
       for (int32_t r : {e.geom, e.on_surf, e.basis})
-        if (r) used.insert(r);
+        if (r) use(r);
       if (e.cls == VK_CLASS_LIST && e.type == VK_LIST_TAG)
         for (int32_t t : e.ints)
-          if (t != i) used.insert(t);
+          if (t != i) use(t);
     }
     for (int32_t i : mine) {
       const Entity& e = s.ents[i];
-      if (!e.alive || e.pinned || used.count(i)) continue;
+      if (!e.alive || e.pinned || (size_t(i) < used.size() && used[i])) continue;
       if (cls == VK_CLASS_GEOMETRY ? is_geometry(e) : e.cls == VK_CLASS_LIST) {
         kill(i);
         killed++;
