@@ -9,6 +9,7 @@
 
 #include "kv_digest.hpp"
 #include "kv_geom_values.hpp"
+#include "kv_plane_curves.hpp"
 #include "kv_wire_cross.hpp"
 
 #include <BRepCheck_Edge.hxx>
@@ -157,7 +158,7 @@ bool orientation_words(const TopoDS_Face &f, std::vector<uint64_t> &out)
                 real(a);
                 real(b);
             }
-            Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(e, f, a, b);
+            Handle(Geom2d_Curve) pc = curve_on_face(e, f, a, b);
             out.push_back(uint64_t(pc.IsNull()));
             if (!pc.IsNull()) {
                 if (!curve2d_values(pc, out)) return false;

@@ -7,6 +7,7 @@
 // anticlockwise). The shape of a face is built on the surface itself (forward) and then
 // reversed for sense -1, so a fin's orientation inside the built face is fin * edge * face.
 #include "kv_model.hpp"
+#include "kv_plane_curves.hpp"
 
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepLib.hxx>
@@ -336,7 +337,7 @@ struct ShapeBuilder {
             if (BRep_Tool::Degenerated(E) && pcs.count(t)) continue;
             Handle(Geom2d_Curve) pc;
             double f0, l0;
-            pc = BRep_Tool::CurveOnSurface(E, F, f0, l0);
+            pc = curve_on_face(E, F, f0, l0);
             if (pc.IsNull())
                 add_projected_pcurve(E, F, surface_of(fe->geom), n > 1);
             else if (n > 1 && !BRep_Tool::IsClosed(E, F))
