@@ -71,10 +71,22 @@ void Digest::face(int32_t f)
     }
 }
 
-Digest face_digest(int32_t f, const Adjacency &adj)
+Digest face_digest(int32_t f, const Adjacency &adj, std::unordered_map<int32_t, Digest> &own)
 {
+    auto own_of = [&](int32_t g) -> const Digest & {
+        auto [it, made] = own.try_emplace(g);
+        if (made) it->second.face(g);
+        return it->second;
+    };
     Digest d;
-    d.face(f);
+    // A face's own digest is taken as its three words, and its objects are held with them.
+    auto take = [&](const Digest &o) {
+        d.word(o.h1);
+        d.word(o.h2);
+        d.word(o.n);
+        d.held.insert(d.held.end(), o.held.begin(), o.held.end());
+    };
+    take(own_of(f));
     for (int32_t l : look(f)->kids)
         if (const Entity *le = look(l))
             for (int32_t fin : le->kids) {
@@ -84,7 +96,7 @@ Digest face_digest(int32_t f, const Adjacency &adj)
                 auto it = adj.edge_faces.find(fi->edge);
                 if (it == adj.edge_faces.end()) continue;
                 for (int32_t g : it->second)
-                    if (g != f) d.face(g);
+                    if (g != f) take(own_of(g));
             }
     return d;
 }

@@ -5,6 +5,7 @@
 #include "kv_model.hpp"
 
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace kv {
@@ -41,8 +42,9 @@ struct DigestKeyHash {
 };
 
 // A face, its edges and vertices, and the faces across its edges (their surfaces give the
-// edges' other parameter curves).
-Digest face_digest(int32_t f, const Adjacency &adj);
+// edges' other parameter curves). Each face's own digest is made once into own and taken from
+// there by every face that needs it, while the model does not change.
+Digest face_digest(int32_t f, const Adjacency &adj, std::unordered_map<int32_t, Digest> &own);
 
 // What build_shape reads to build the faces of a body (all of them, or those of faces_only).
 Digest body_digest(int32_t body, const std::set<int32_t> *faces_only);

@@ -26,11 +26,12 @@ namespace {
 // The faces of the last body checked (one body at a time: a new body drops the old one's), by
 // face and kind of record, each with the digest of what it was found on; and the digests of
 // the faces made in the check under way, which reads the model without changing it, so each
-// face's digest is made once per check however many of its tests ask for the face's records.
+// face's digest is made once per check however many of its tests ask for the face's records,
+// and each face's own part of it once however many neighbours take it.
 struct Kept {
     int32_t body = 0;
     std::unordered_map<uint64_t, std::pair<Digest, FaceKept>> faces;
-    std::unordered_map<int32_t, Digest> digests;
+    std::unordered_map<int32_t, Digest> digests, own;
 };
 
 Kept &kept()
@@ -219,9 +220,10 @@ FaceKept &kept_face(int32_t body, int32_t face, FaceKind kind, const Adjacency &
         k.faces.clear();
         k.body = body;
         k.digests.clear();
+        k.own.clear();
     }
     auto [at, made] = k.digests.try_emplace(face);
-    if (made) at->second = face_digest(face, adj);
+    if (made) at->second = face_digest(face, adj, k.own);
     const Digest &d = at->second;
     auto &[digest, record] = k.faces[uint64_t(uint32_t(face)) << 2 | uint64_t(kind)];
     if (!(digest == d)) {
@@ -231,7 +233,11 @@ FaceKept &kept_face(int32_t body, int32_t face, FaceKind kind, const Adjacency &
     return record;
 }
 
-void new_check_pass() { kept().digests.clear(); }
+void new_check_pass()
+{
+    kept().digests.clear();
+    kept().own.clear();
+}
 
 void shape_checker_findings(int32_t body, const std::vector<int32_t> &faces, const ShapeMap &map,
                             bool whole, ShapeVerdicts &verdicts, std::vector<ShapeFinding> &out)
