@@ -201,14 +201,7 @@ std::string statuses(const Results &m, const TopoDS_Shape &s)
 // check of the staged repair, often with nothing the test reads changed. Only passes are kept.
 void orient_wires(Results &m, const TopoDS_Shape &s, const Handle(BRepCheck_Face) & f)
 {
-    struct Key {
-        uint64_t h1, h2, n;
-        bool operator==(const Key &o) const { return h1 == o.h1 && h2 == o.h2 && n == o.n; }
-    };
-    struct KeyHash {
-        size_t operator()(const Key &k) const { return size_t(k.h1 ^ k.h2); }
-    };
-    static std::unordered_set<Key, KeyHash> passed;
+    static std::unordered_set<DigestKey, DigestKeyHash> passed;
     static std::vector<uint64_t> words;
     words.clear();
     if (!orientation_words(TopoDS::Face(s), words)) {
@@ -217,7 +210,7 @@ void orient_wires(Results &m, const TopoDS_Shape &s, const Handle(BRepCheck_Face
     }
     Digest d;
     for (uint64_t w : words) d.word(w);
-    const Key k{d.h1, d.h2, d.n};
+    const DigestKey k(d);
     if (passed.count(k)) return;
     const std::string before = statuses(m, s);
     if (f->OrientationOfWires(Standard_True) != BRepCheck_NoError || statuses(m, s) != before)

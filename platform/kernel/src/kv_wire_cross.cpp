@@ -61,17 +61,9 @@ struct Found {
     std::vector<Overlap> overlaps;
 };
 
-struct Key {
-    uint64_t h1, h2, n;
-    bool operator==(const Key &o) const { return h1 == o.h1 && h2 == o.h2 && n == o.n; }
-};
-struct KeyHash {
-    size_t operator()(const Key &k) const { return size_t(k.h1 ^ k.h2); }
-};
-
 struct Store {
     int32_t body = 0;
-    std::unordered_map<Key, Found, KeyHash> found;
+    std::unordered_map<DigestKey, Found, DigestKeyHash> found;
 };
 
 Store &store()
@@ -335,7 +327,7 @@ const Found &crossings(const Side &a, const Side *b, Found &scratch)
     static const Found none;
     if (!b && never_meets_itself(a)) return none;
     const bool keyed = a.words.n && (!b || b->words.n);
-    Key k{};
+    DigestKey k;
     if (keyed) {
         Digest d;
         d.word(b ? 2 : 1);
@@ -345,7 +337,7 @@ const Found &crossings(const Side &a, const Side *b, Found &scratch)
                 d.word(w->h2);
                 d.word(w->n);
             }
-        k = {d.h1, d.h2, d.n};
+        k = DigestKey(d);
         auto it = store().found.find(k);
         if (it != store().found.end()) return it->second;
     }
