@@ -518,13 +518,15 @@ int VKX_delete_orphans(int cls, int* n_deleted) VK_ENTRY("VKX_delete_orphans", {
   int32_t part = s.current_partition;
   // What something alive in the partition refers to stays, and so does what something in
   // another partition uses (pinned); deleting an orphan may orphan what it referred to, so the
-  // sweep repeats until it finds nothing. Only the partition's own entities are looked at.
-  // What is used is marked by tag: a tag outside the table is nothing of the partition's.
+  // sweep repeats while a sweep deleted something that referred to anything (itself or through
+  // its attributes): every other orphan went in the sweep that found it. Only the partition's own
+  // entities are looked at. What is used is marked by tag: a tag outside the table is nothing of
+  // the partition's.
   const std::vector<int32_t>& mine = s.members[part];
   std::vector<char> used;
   int n = 0;
-  for (int killed = 1; killed;) {
-    killed = 0;
+  for (bool again = true; again;) {
+    again = false;
     used.assign(s.ents.size(), 0);
     auto use = [&](int32_t r) {
       if (r >= 0 && size_t(r) < used.size()) used[r] = 1;
@@ -542,11 +544,12 @@ int VKX_delete_orphans(int cls, int* n_deleted) VK_ENTRY("VKX_delete_orphans", {
       const Entity& e = s.ents[i];
       if (!e.alive || e.pinned || (size_t(i) < used.size() && used[i])) continue;
       if (cls == VK_CLASS_GEOMETRY ? is_geometry(e) : e.cls == VK_CLASS_LIST) {
+        again = again || e.geom || e.on_surf || e.basis || !e.attribs.empty() ||
+                (e.cls == VK_CLASS_LIST && e.type == VK_LIST_TAG && !e.ints.empty());
         kill(i);
-        killed++;
+        n++;
       }
     }
-    n += killed;
   }
   if (n_deleted) *n_deleted = n;
   return 0;
