@@ -162,7 +162,9 @@ TEST(PlaneCurves, OtherRangeCurveOrPlaneIsProjectedAnew)
         for (double b : {2.0, 3.0}) {
             const TopoDS_Edge part = edge_of(wavy, a, b);
             EXPECT_EQ(kept(part, on_tilted), library(part, on_tilted));
-            if (a != 0 || b != 3) EXPECT_NE(kept(part, on_tilted), whole);
+            if (a != 0 || b != 3) {
+                EXPECT_NE(kept(part, on_tilted), whole);
+            }
         }
 
     // The same curve, one pole moved within the plane.
