@@ -521,15 +521,28 @@ int VKX_delete_orphans(int cls, int* n_deleted) VK_ENTRY("VKX_delete_orphans", {
   // sweep repeats while a sweep deleted something that referred to anything (itself or through
   // its attributes): every other orphan went in the sweep that found it. Only the partition's own
   // entities are looked at. What is used is marked by tag: a tag outside the table is nothing of
-  // the partition's.
+  // the partition's. The table spans every tag of the session, so it is kept between sweeps and
+  // calls and only the marks made are cleared again: a sweep costs what the partition holds, not
+  // what the session made before it.
   const std::vector<int32_t>& mine = s.members[part];
-  std::vector<char> used;
+  static std::vector<char> used;
+  static std::vector<int32_t> marked;
+  struct Unmark {
+    ~Unmark() {
+      for (int32_t r : marked) used[r] = 0;
+      marked.clear();
+    }
+  };
+  if (used.size() < s.ents.size()) used.resize(s.ents.size(), 0);
   int n = 0;
   for (bool again = true; again;) {
     again = false;
-    used.assign(s.ents.size(), 0);
+    Unmark unmark;
     auto use = [&](int32_t r) {
-      if (r >= 0 && size_t(r) < used.size()) used[r] = 1;
+      if (r >= 0 && size_t(r) < used.size() && !used[r]) {
+        used[r] = 1;
+        marked.push_back(r);
+      }
     };
     for (int32_t i : mine) {
       const Entity& e = s.ents[i];
