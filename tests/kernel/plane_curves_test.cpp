@@ -208,4 +208,36 @@ TEST(PlaneCurves, StoredCurvesAndOtherFacesAreTheLibrarys)
     EXPECT_NE(kept(placed, plane), kept(edge_of(wavy_in(gp_Ax3()), 0, 3), plane));
 }
 
+// The kept curves of large B-curves are let go before they hold more numbers than the bound
+// (the store would otherwise keep tens of thousands of them, whatever their size), and a curve
+// let go is projected again just as the library projects it.
+TEST(PlaneCurves, LargeCurvesKeptWithinABound)
+{
+    const TopoDS_Face plane = face_of(new Geom_Plane(gp_Ax3()));
+    const int n = 3000; // poles of each curve, each one its own by the height of its middle pole
+    auto zigzag = [&](int k) {
+        TColgp_Array1OfPnt poles(1, n);
+        for (int i = 1; i <= n; i++) poles(i) = gp_Pnt(0.01 * i, (i % 2) * 0.01, 0);
+        poles(n / 2).SetY(1 + 0.001 * k);
+        TColStd_Array1OfReal knots(1, n);
+        TColStd_Array1OfInteger mults(1, n);
+        for (int i = 1; i <= n; i++) knots(i) = i, mults(i) = 1;
+        mults(1) = mults(n) = 2;
+        return edge_of(new Geom_BSplineCurve(poles, knots, mults, 1), 1, n);
+    };
+    const int curves = int(kv::PLANE_CURVES_HELD_CAP / (2 * n)) + 8;
+    for (int k = 0; k < curves; k++) {
+        const TopoDS_Edge e = zigzag(k);
+        EXPECT_EQ(kept(e, plane), library(e, plane)) << "curve " << k;
+        ASSERT_LE(kv::plane_curve_counts().held, kv::PLANE_CURVES_HELD_CAP) << "curve " << k;
+    }
+    const kv::PlaneCurveCounts before = kv::plane_curve_counts();
+    const TopoDS_Edge first = zigzag(0);
+    EXPECT_EQ(kept(first, plane), library(first, plane));
+    EXPECT_EQ(kv::plane_curve_counts().projected - before.projected, 1); // let go, made again
+    const TopoDS_Edge last = zigzag(curves - 1);
+    EXPECT_EQ(kept(last, plane), library(last, plane));
+    EXPECT_EQ(kv::plane_curve_counts().again - before.again, 1); // still kept
+}
+
 } // namespace

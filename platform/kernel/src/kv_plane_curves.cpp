@@ -8,6 +8,8 @@
 #include <BRep_ListIteratorOfListOfCurveRepresentation.hxx>
 #include <BRep_TEdge.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_BezierCurve.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 
@@ -22,6 +24,15 @@ struct Kept {
     Handle(Geom2d_Curve) curve;
     double first, last;
 };
+
+// The numbers of its own a kept curve holds: a B-curve's poles and knots, one for another kind.
+long held_by(const Handle(Geom2d_Curve) & c)
+{
+    if (auto b = Handle(Geom2d_BSplineCurve)::DownCast(c); !b.IsNull())
+        return b->NbPoles() + b->NbKnots();
+    if (auto z = Handle(Geom2d_BezierCurve)::DownCast(c); !z.IsNull()) return z->NbPoles();
+    return 1;
+}
 
 std::unordered_map<DigestKey, Kept, DigestKeyHash> &kept_curves()
 {
@@ -84,8 +95,13 @@ Handle(Geom2d_Curve)
             return k.curve;
         }
         // Curves of planes long gone are not asked for again: past a bound, the store starts afresh.
-        if (kept.size() >= 65536) kept.clear();
+        const long held = held_by(k.curve);
+        if (kept.size() >= 65536 || counts.held + held > PLANE_CURVES_HELD_CAP) {
+            kept.clear();
+            counts.held = 0;
+        }
         it = kept.emplace(key, k).first;
+        counts.held += held;
     } else {
         counts.again++;
     }

@@ -15,10 +15,15 @@ namespace kv {
 Handle(Geom2d_Curve)
     curve_on_face(const TopoDS_Edge &e, const TopoDS_Face &f, double &first, double &last);
 
-// How many plane curves the library projected, and how many were given again from those kept.
+// How many plane curves the library projected, how many were given again from those kept, and
+// how many numbers of their own (a B-curve's poles and knots, one for another kind) the kept
+// curves hold now, which stays within a bound.
 struct PlaneCurveCounts {
-    long projected = 0, again = 0;
+    long projected = 0, again = 0, held = 0;
 };
+// The bound on the numbers the kept curves hold, over all of them: the store is bounded by these
+// as well as by the curves it holds, as the curves of large B-curves are large themselves.
+constexpr long PLANE_CURVES_HELD_CAP = long(1) << 17;
 PlaneCurveCounts plane_curve_counts();
 
 } // namespace kv
