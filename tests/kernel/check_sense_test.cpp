@@ -4,6 +4,7 @@
 #include "kv_face_integral.hpp"
 
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
@@ -18,11 +19,16 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Shell.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array2OfPnt.hxx>
 #include <TopLoc_Location.hxx>
 #include <TopoDS_Solid.hxx>
 #include <TopoDS_Vertex.hxx>
@@ -313,3 +319,44 @@ TEST(CheckSense, LoopVerdictsAreTheFullIntegrations)
 }
 
 } // namespace
+
+// A bumpy bicubic B-surface of 48 by 48 knot spans, and a face on it within a polygon of many
+// sides: the quick integral of its area meets most spans, holds no more span caches than the
+// bound at once (each one its span's polynomials), and still lies within its margin of the full
+// integration's.
+TEST(CheckSense, AQuickIntegralOverManySpansHoldsBoundedCaches)
+{
+    const int spans = 48, n = spans + 3;
+    TColgp_Array2OfPnt poles(1, n, 1, n);
+    for (int i = 1; i <= n; i++)
+        for (int j = 1; j <= n; j++)
+            poles(i, j) = gp_Pnt(i, j, 0.3 * std::sin(0.7 * i) * std::cos(0.5 * j));
+    TColStd_Array1OfReal knots(1, spans + 1);
+    TColStd_Array1OfInteger mults(1, spans + 1);
+    for (int k = 1; k <= spans + 1; k++) knots(k) = k, mults(k) = 1;
+    mults(1) = mults(spans + 1) = 4;
+    Handle(Geom_BSplineSurface) s =
+        new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
+    const int sides = 96;
+    std::vector<gp_Pnt2d> corner;
+    std::vector<TopoDS_Vertex> vertex;
+    for (int k = 0; k < sides; k++) {
+        const double t = 2 * M_PI * k / sides;
+        corner.emplace_back(25 + 23 * std::cos(t), 25 + 23 * std::sin(t));
+        vertex.push_back(BRepBuilderAPI_MakeVertex(s->Value(corner[k].X(), corner[k].Y())));
+    }
+    BRepBuilderAPI_MakeWire wire;
+    for (int k = 0; k < sides; k++) {
+        const gp_Pnt2d &p = corner[k], &q = corner[(k + 1) % sides];
+        Handle(Geom2d_Line) side = new Geom2d_Line(p, gp_Dir2d(gp_Vec2d(p, q)));
+        wire.Add(
+            BRepBuilderAPI_MakeEdge(side, s, vertex[k], vertex[(k + 1) % sides], 0, p.Distance(q)));
+    }
+    ASSERT_TRUE(wire.IsDone());
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(s, wire.Wire()).Face();
+    kv::QuickIntegral q;
+    ASSERT_TRUE(kv::quick_face_integral(face, face, false, gp_XYZ(), q));
+    EXPECT_LE(kv::most_span_caches_held(), kv::SPAN_CACHES_CAP);
+    EXPECT_NEAR(q.value, full_area(face), kv::quick_margin(q));
+    EXPECT_GT(q.value, 1000);
+}

@@ -77,6 +77,8 @@ struct Breaks {
     double step = 0;
 };
 
+size_t most_span_caches = 0; // held at once by one integral, since the process started
+
 // A B-surface evaluated through the library's span cache, one cache for each knot span the
 // points fall in: the integrals along u run from the boundary's start across many spans at each
 // v, and a single cache would be rebuilt at nearly every point. A cache's values hang only on
@@ -90,13 +92,21 @@ public:
         vknots.assign(bs->VKnots().begin(), bs->VKnots().end());
     }
 
+    // Each cache holds its span's polynomials (about a kilobyte for a bicubic surface): a surface
+    // of very many spans is evaluated through at most SPAN_CACHES_CAP of them at once, and past
+    // that they start afresh.
     void D1(double u, double v, gp_Pnt &p, gp_Vec &su, gp_Vec &sv) const
     {
         const size_t iu = std::upper_bound(uknots.begin(), uknots.end(), u) - uknots.begin(),
                      iv = std::upper_bound(vknots.begin(), vknots.end(), v) - vknots.begin();
-        std::unique_ptr<GeomAdaptor_Surface> &at = caches[iu * (vknots.size() + 1) + iv];
-        if (!at) at = std::make_unique<GeomAdaptor_Surface>(surface);
-        at->D1(u, v, p, su, sv);
+        const size_t span = iu * (vknots.size() + 1) + iv;
+        auto at = caches.find(span);
+        if (at == caches.end()) {
+            if (caches.size() >= SPAN_CACHES_CAP) caches.clear();
+            at = caches.emplace(span, std::make_unique<GeomAdaptor_Surface>(surface)).first;
+            most_span_caches = std::max(most_span_caches, caches.size());
+        }
+        at->second->D1(u, v, p, su, sv);
     }
 
 private:
@@ -334,5 +344,7 @@ bool quick_face_integral(const TopoDS_Face &face, const TopoDS_Shape &from, bool
         return false; // a surface or curve that cannot be evaluated somewhere
     }
 }
+
+size_t most_span_caches_held() { return most_span_caches; }
 
 } // namespace kv

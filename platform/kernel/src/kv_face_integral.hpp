@@ -5,6 +5,8 @@
 #include <TopoDS_Shape.hxx>
 #include <gp_XYZ.hxx>
 
+#include <cstddef>
+
 namespace kv {
 
 // An integral with an estimate of its error and the sum of the magnitudes of its terms (how
@@ -18,6 +20,11 @@ struct QuickIntegral {
 // cannot be taken this way.
 bool quick_face_integral(const TopoDS_Face &face, const TopoDS_Shape &from, bool volume,
                          const gp_XYZ &centre, QuickIntegral &out);
+
+// The span caches one integral over a B-surface holds at most at once, and the most any has
+// held since the process started.
+constexpr size_t SPAN_CACHES_CAP = 1024;
+size_t most_span_caches_held();
 
 // How far from a quick value the full integration's may lie.
 double quick_margin(const QuickIntegral &q);
