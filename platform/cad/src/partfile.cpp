@@ -357,7 +357,7 @@ struct ObjectWriter {
                     sbd->bind(1, oid)
                         .bind(2, o->body->grid_u)
                         .bind(3, o->body->grid_v)
-                        .bind_blob(4, bytes, n)
+                        .bind_blob_kept(4, bytes, n)
                         .run();
                 } else if (o->bpart.body && ref(o->bpart.body)) {
                     sbe->bind(1, oid).bind(2, ref(o->bpart.body)).bind(3, o->bpart.ordinal).run();

@@ -66,6 +66,11 @@ public:
     {
         return check(sqlite3_bind_blob64(st_, i, p, n, SQLITE_TRANSIENT));
     }
+    // A blob that stays where it is until the statement is run, so it is not copied to be bound.
+    Stmt &bind_blob_kept(int i, const void *p, size_t n)
+    {
+        return check(sqlite3_bind_blob64(st_, i, p, n, SQLITE_STATIC));
+    }
     Stmt &bind_null(int i) { return check(sqlite3_bind_null(st_, i)); }
     // Binds values from position first on.
     Stmt &bind_doubles(int first, const double *v, int n)

@@ -14,10 +14,13 @@
 #include <GProp_GProps.hxx>
 #include <TopExp_Explorer.hxx>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <sstream>
+#include <streambuf>
 #include <string_view>
 
 namespace kv {
@@ -32,21 +35,73 @@ static uint64_t checksum(const char* p, size_t n) {
   return h;
 }
 
-// The pieces one after another in memory of malloc's, ending in a zero byte; null when none is left.
-static char* joined(std::initializer_list<std::string_view> pieces, size_t& n) {
-  n = 0;
-  for (std::string_view p : pieces) n += p.size();
-  char* out = static_cast<char*>(std::malloc(n + 1));
-  if (!out) {
+// A stream into one buffer of malloc's that grows by realloc, so that a large text is neither
+// held twice while the buffer grows nor copied again to be handed out. A room is left at the
+// front for a head that can only be written once the text is known.
+class MallocText : public std::streambuf {
+ public:
+  explicit MallocText(size_t room) : room_(room) {}
+  ~MallocText() override { std::free(buf_); }
+  // The text written since the room, and its length.
+  const char* text() const { return buf_ ? buf_ + room_ : ""; }
+  size_t written() const { return length() - room_; }
+  // Puts the head in the room's place, the text right after it, and the tail after that; the
+  // buffer, ending in a zero byte, is the caller's from then on (null when memory ran out).
+  char* finish(std::string_view head, std::string_view tail, size_t& n) {
+    const size_t text = written();
     n = 0;
-    return nullptr;
+    if (!reserve(std::max(length(), head.size() + text + tail.size() + 1))) return nullptr;
+    std::memmove(buf_ + head.size(), buf_ + room_, text);
+    std::memcpy(buf_, head.data(), head.size());
+    std::memcpy(buf_ + head.size() + text, tail.data(), tail.size());
+    n = head.size() + text + tail.size();
+    buf_[n] = '\0';
+    char* out = buf_;
+    buf_ = nullptr;
+    setp(nullptr, nullptr);
+    return out;
   }
-  char* at = out;
-  for (std::string_view p : pieces)
-    if (!p.empty()) at = static_cast<char*>(std::memcpy(at, p.data(), p.size())) + p.size();
-  *at = '\0';
-  return out;
-}
+
+ protected:
+  // The put area is the whole buffer, so that characters go in without a call until it is full.
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    if (!reserve(length() + 1)) return traits_type::eof();
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize k) override {
+    if (k <= 0) return 0;
+    if (!reserve(length() + size_t(k))) return 0;
+    std::memcpy(pptr(), s, size_t(k));
+    advance(size_t(k));
+    return k;
+  }
+
+ private:
+  size_t length() const { return buf_ ? size_t(pptr() - pbase()) : room_; }
+  // pbump takes an int: large counts go in steps.
+  void advance(size_t k) {
+    for (; k > size_t(INT_MAX); k -= size_t(INT_MAX)) pbump(INT_MAX);
+    pbump(int(k));
+  }
+  bool reserve(size_t need) {
+    if (buf_ && need <= cap_) return true;
+    const size_t len = length();
+    const size_t cap = std::max({need, 2 * cap_, size_t(4096)});
+    char* grown = static_cast<char*>(std::realloc(buf_, cap));
+    if (!grown) return false;
+    buf_ = grown;
+    cap_ = cap;
+    setp(buf_, buf_ + cap_);
+    advance(len);
+    return true;
+  }
+  size_t room_;
+  char* buf_ = nullptr;
+  size_t cap_ = 0;
+};
 
 // Volume, area and centroid of a body; the centroid is the volume's for a solid.
 int body_mass(int32_t body, double& volume, double& area, double c[3]) {
@@ -85,12 +140,17 @@ int VKX_body_save(int32_t body, char** bytes, size_t* n) VK_ENTRY("VKX_body_save
   ShapeMap map;
   // A body saved as its last check left it has that check's shape, the same as a build would give.
   if (!kept_whole_shape(body, shape, map) && !build_shape(body, shape, &map)) return VK_ERR_NO_GEOMETRY;
-  std::ostringstream brep;
+  // The head holds the text's length and checksum: its room is more than the magic word, the
+  // kind and two 64-bit numbers in decimal take.
+  const size_t room = 64;
+  MallocText buffer(room);
+  std::ostream brep(&buffer);
   BRepTools::Write(shape, brep);
-  std::string_view text = brep.view();
+  if (!brep) return VK_ERR_GENERAL;
+  const size_t size = buffer.written();
   std::ostringstream head, tail;
-  head << MAGIC << (get(body)->body_type == VK_BODY_TYPE_SOLID ? "solid" : "sheet") << ' ' << text.size() << ' '
-       << checksum(text.data(), text.size()) << '\n';
+  head << MAGIC << (get(body)->body_type == VK_BODY_TYPE_SOLID ? "solid" : "sheet") << ' ' << size << ' '
+       << checksum(buffer.text(), size) << '\n';
   tail << '\n';
   write_face_attribs(body, tail);
   // The shape's own pole edges, which the body does not have: a load leaves them out again.
@@ -100,8 +160,8 @@ int VKX_body_save(int32_t body, char** bytes, size_t* n) VK_ENTRY("VKX_body_save
     for (int i : poles) tail << ' ' << i;
     tail << '\n';
   }
-  // The shape text, the largest part by far, is copied once, into the bytes handed back.
-  *bytes = joined({head.view(), text, tail.view()}, *n);
+  // The shape text, the largest part by far, stays where it was written.
+  *bytes = buffer.finish(head.view(), tail.view(), *n);
   return *bytes ? 0 : VK_ERR_GENERAL;
 })
 
