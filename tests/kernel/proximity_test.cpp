@@ -3,6 +3,7 @@
 // of surface and edge curve it bounds.
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
@@ -26,6 +27,7 @@
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
+#include <Poly_Triangulation.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -796,4 +798,32 @@ TEST(FaceProximity, AFlatFaceIsApartFromWhatTurnsAboutAnAxisOnlyWhenTheDistanceS
                     EXPECT_EQ(apart, c > 0) << what << (swap ? " swapped" : "");
                 }
             }
+}
+
+TEST(FaceProximity, BSurfacePairsTheBoxesShowApartAreNotMeshed)
+{
+    // Two square B-surface sheets, the upper lifted above the lower: lifted well clear, the pair
+    // asked about is shown apart by its split boxes, and both faces count as meshed without a
+    // triangulation being made; lifted within the gap, the pair is near and both are meshed.
+    struct Case {
+        double lift;
+        bool near;
+    };
+    for (Case c : {Case{0.3, false}, Case{0.01, true}, Case{0.0, true}}) {
+        auto sheet = [](double z) {
+            gp_Pln pln(gp_Pnt(0, 0, z), gp_Dir(0, 0, 1));
+            TopoDS_Shape f = BRepBuilderAPI_MakeFace(pln, 0, 1, 0, 1).Shape();
+            return TopoDS::Face(BRepBuilderAPI_NurbsConvert(f).Shape());
+        };
+        std::vector<TopoDS_Face> faces = {sheet(0), sheet(c.lift)};
+        std::unordered_set<uint64_t> asked = {pair_key(0, 1)}, none, near;
+        std::vector<bool> meshed;
+        kv::near_face_pairs(faces, 0.05, none, meshed, near, &asked);
+        EXPECT_EQ(near.count(pair_key(0, 1)), c.near ? 1u : 0u) << "lifted " << c.lift;
+        for (const TopoDS_Face &f : faces) {
+            TopLoc_Location at;
+            EXPECT_EQ(BRep_Tool::Triangulation(f, at).IsNull(), !c.near) << "lifted " << c.lift;
+        }
+        EXPECT_TRUE(meshed[0] && meshed[1]) << "lifted " << c.lift;
+    }
 }

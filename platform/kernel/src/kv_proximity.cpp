@@ -751,14 +751,20 @@ long &splits_spent()
 
 namespace {
 
-// Whether a face's surface is a plane (or a trimmed form of one).
-bool flat(const TopoDS_Face &F)
+// A face's surface, under any rectangular trims of it.
+Handle(Geom_Surface) untrimmed_surface(const TopoDS_Face &F)
 {
     Handle(Geom_Surface) s = BRep_Tool::Surface(F);
     while (Handle(Geom_RectangularTrimmedSurface) ts =
                Handle(Geom_RectangularTrimmedSurface)::DownCast(s))
         s = ts->BasisSurface();
-    return !Handle(Geom_Plane)::DownCast(s).IsNull();
+    return s;
+}
+
+// Whether a face's surface is a plane (or a trimmed form of one).
+bool flat(const TopoDS_Face &F)
+{
+    return !Handle(Geom_Plane)::DownCast(untrimmed_surface(F)).IsNull();
 }
 
 } // namespace
@@ -1052,23 +1058,13 @@ std::vector<uint32_t> faces_of_pairs(const std::unordered_set<uint64_t> &pairs)
     return std::vector<uint32_t>(faces.begin(), faces.end());
 }
 
-} // namespace
-
-// Triangulations of the faces at a deflection of a thousandth of their extent, then the pairs
-// whose triangles come within the gap and twice each mesh's deflection of one another (with as
-// much again to spare): faces farther apart than the gap are never among them. The faces of the
-// pairs found are meshed again four times finer and their pairs tried again, a few times over,
-// so that faces close but apart are told from faces that meet. Pairs of skip are not looked at.
-// A face whose triangulation fails is marked unmeshed and pairs with nothing.
-void near_face_pairs(const std::vector<TopoDS_Face> &faces, double gap,
-                     const std::unordered_set<uint64_t> &skip, std::vector<bool> &meshed,
-                     std::unordered_set<uint64_t> &near, const std::unordered_set<uint64_t> *pairs)
+// The near pairs from the faces' triangulations alone (of pairs, when given), as told for
+// near_face_pairs below; meshed is set for the faces triangulated.
+void triangulated_pairs(const std::vector<TopoDS_Face> &faces, double gap,
+                        const std::unordered_set<uint64_t> &skip, std::vector<bool> &meshed,
+                        std::unordered_set<uint64_t> &near,
+                        const std::unordered_set<uint64_t> *pairs)
 {
-    meshed.assign(faces.size(), false);
-    near.clear();
-    if (faces.empty()) return;
-    // The meshing takes megabytes; the searches' grids are seldom needed again after it.
-    surface_grids_let_go();
     Bnd_Box all;
     for (const TopoDS_Face &F : faces) BRepBndLib::Add(F, all);
     if (all.IsVoid()) return;
@@ -1119,6 +1115,96 @@ void near_face_pairs(const std::vector<TopoDS_Face> &faces, double gap,
         todo = faces_of_pairs(near);
         deflection = std::max(deflection / 4, gap);
     }
+}
+
+// How far the split boxes are refined for a pair asked about before its faces are triangulated,
+// and what a point classified counts for.
+constexpr int SPLITS_BEFORE_MESHING = 1400, CLASSIFY_COST = 4;
+
+// Whether a face's surface is a B-surface (or a trimmed form of one).
+bool free_form(const TopoDS_Face &F)
+{
+    return !Handle(Geom_BSplineSurface)::DownCast(untrimmed_surface(F)).IsNull();
+}
+
+// The pairs asked about that the split boxes do not show apart, and the faces that must be
+// triangulated for them. A pair is split for only where that may spare a B-surface the meshing:
+// the mesher refines a B-surface by its bending at many points, at a cost that pays for the
+// splits, while an analytic face is meshed cheaply and its pieces cost more to bound (a pair
+// that the boxes would show apart saves less than it costs to try). A face with no safe bound is
+// meshed whatever its pairs, and so is the other face of each of its pairs, which the boxes cannot
+// show apart.
+void pairs_left_open(const std::vector<TopoDS_Face> &faces, double gap,
+                     const std::unordered_set<uint64_t> &skip,
+                     const std::unordered_set<uint64_t> &pairs, std::vector<bool> &meshing,
+                     std::unordered_set<uint64_t> &open)
+{
+    std::vector<uint64_t> asked;
+    for (uint64_t key : pairs)
+        if (!skip.count(key)) asked.push_back(key);
+    // In order, so that the pairs of a face come together while its bounds are kept.
+    std::sort(asked.begin(), asked.end());
+    meshing.assign(faces.size(), false);
+    std::vector<signed char> spared(faces.size(), -1);
+    // Whether face f may yet be spared the meshing, and is worth sparing.
+    auto worth = [&](uint32_t f) {
+        if (meshing[f]) return false;
+        if (spared[f] < 0) spared[f] = free_form(faces[f]);
+        return spared[f] == 1;
+    };
+    std::vector<uint64_t> tried;
+    for (uint64_t key : asked) {
+        const uint32_t i = uint32_t(key >> 32), j = uint32_t(key);
+        if (!worth(i) && !worth(j))
+            open.insert(key), meshing[i] = meshing[j] = true;
+        else
+            tried.push_back(key);
+    }
+    std::vector<signed char> bounded(faces.size(), -1);
+    auto has_bounds = [&](uint32_t f) {
+        if (bounded[f] < 0) bounded[f] = bounds_of(faces[f]) != nullptr;
+        return bounded[f] == 1;
+    };
+    for (uint64_t key : tried) {
+        const uint32_t i = uint32_t(key >> 32), j = uint32_t(key);
+        if (!has_bounds(i) || !has_bounds(j)) open.insert(key), meshing[i] = meshing[j] = true;
+    }
+    for (uint64_t key : tried) {
+        const uint32_t i = uint32_t(key >> 32), j = uint32_t(key);
+        if (open.count(key)) continue;
+        if ((!worth(i) && !worth(j)) ||
+            !faces_apart(faces[i], faces[j], gap, SPLITS_BEFORE_MESHING, CLASSIFY_COST))
+            open.insert(key), meshing[i] = meshing[j] = true;
+    }
+}
+
+} // namespace
+
+// Triangulations of the faces at a deflection of a thousandth of their extent, then the pairs
+// whose triangles come within the gap and twice each mesh's deflection of one another (with as
+// much again to spare): faces farther apart than the gap are never among them. The faces of the
+// pairs found are meshed again four times finer and their pairs tried again, a few times over,
+// so that faces close but apart are told from faces that meet. Pairs of skip are not looked at.
+// A face whose triangulation fails is marked unmeshed and pairs with nothing. Of the pairs asked
+// about, those the split boxes show apart are left out first; a face none of whose pairs is left
+// is not triangulated, and counts as meshed.
+void near_face_pairs(const std::vector<TopoDS_Face> &faces, double gap,
+                     const std::unordered_set<uint64_t> &skip, std::vector<bool> &meshed,
+                     std::unordered_set<uint64_t> &near, const std::unordered_set<uint64_t> *pairs)
+{
+    meshed.assign(faces.size(), false);
+    near.clear();
+    if (faces.empty()) return;
+    // The meshing takes megabytes; the searches' grids are seldom needed again after it.
+    surface_grids_let_go();
+    if (!pairs) return triangulated_pairs(faces, gap, skip, meshed, near, nullptr);
+    std::vector<bool> meshing;
+    std::unordered_set<uint64_t> open;
+    pairs_left_open(faces, gap, skip, *pairs, meshing, open);
+    if (!open.empty()) triangulated_pairs(faces, gap, skip, meshed, near, &open);
+    for (uint64_t key : *pairs)
+        for (uint32_t f : {uint32_t(key >> 32), uint32_t(key)})
+            if (!meshing[f]) meshed[f] = true;
 }
 
 } // namespace kv
