@@ -93,6 +93,15 @@ bool apply_mode(DWORD mode)
     return true;
 }
 
+// Puts the terminal into the state a read in the mode needs; it stays so until the next read.
+bool take_mode(DWORD mode)
+{
+    if (mode != kDefaultMode) return apply_mode(mode);
+    capture_original();
+    restore_terminal();
+    return have_original != 0;
+}
+
 // Next input byte: 0..255, -1 at end of input, -2 when timeout_ms passed without one
 // (timeout_ms < 0 waits as long as the terminal needs).
 int next_byte(int timeout_ms)
@@ -405,10 +414,11 @@ BOOL SetConsoleMode(HANDLE console, DWORD mode)
         last_error = ERROR_INVALID_HANDLE;
         return WINSYS_FALSE;
     }
-    if (mode == kDefaultMode) {
-        capture_original();
-        restore_terminal();
-    } else if (!apply_mode(mode)) {
+    // The terminal takes the mode when input is read (take_mode), not now: like a console's
+    // input buffer, keys typed between two reads are then neither echoed nor held back for a
+    // line by the terminal, whatever mode a program sets while it is busy between its reads.
+    capture_original();
+    if (!have_original) {
         last_error = ERROR_INVALID_HANDLE;
         return WINSYS_FALSE;
     }
@@ -426,6 +436,7 @@ BOOL ReadConsoleA(HANDLE console, void *buffer, DWORD count, DWORD *read, void *
     auto *out = static_cast<unsigned char *>(buffer);
     DWORD n = 0;
     bool line = (input_mode & ENABLE_LINE_INPUT) != 0;
+    if (!script_on && stdin_is_tty()) take_mode(input_mode);
     if (!script_on && line && stdin_is_tty()) {
         // The terminal's own line editing gives one line.
         for (;;) {
@@ -466,22 +477,14 @@ BOOL ReadConsoleInputA(HANDLE console, INPUT_RECORD *records, DWORD count, DWORD
         last_error = ERROR_HANDLE_EOF;
         return WINSYS_FALSE;
     }
-    // Keys come one at a time only from a raw terminal; switch for the read when needed.
-    DWORD saved = input_mode;
-    bool switched = false;
-    if (!script_on && (saved & (ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) != 0) {
-        switched = apply_mode(saved & ENABLE_PROCESSED_INPUT);
-    }
+    // Keys come one at a time only from a raw terminal: the read takes the mode without line
+    // input and echo, and the terminal stays so until the next read.
+    if (!script_on && stdin_is_tty())
+        take_mode(input_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT));
     INPUT_RECORD *r = &records[0];
     std::memset(r, 0, sizeof *r);
     r->EventType = KEY_EVENT;
     bool ok = read_key(&r->Event.KeyEvent);
-    if (switched) {
-        if (saved == kDefaultMode)
-            restore_terminal();
-        else
-            apply_mode(saved);
-    }
     if (!ok) {
         last_error = ERROR_HANDLE_EOF;
         return WINSYS_FALSE;
