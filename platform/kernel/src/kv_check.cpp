@@ -470,11 +470,11 @@ bool judged_loops_bad(int32_t tag, const TopoDS_Face& face, bool alone) {
     return loops_bad(face);
   }
   Digest d;
-  for (uint64_t w : words) d.word(w);
+  d.words(words);
   if (it != verdicts.end() && it->second.words == DigestKey(d)) return it->second.bad;
   const bool bad = loops_bad(face);
   // The faces of bodies long gone are not checked again: past a bound, the verdicts start afresh.
-  if (verdicts.size() >= 65536) verdicts.clear();
+  if (verdicts.size() >= KEPT_ANSWERS) verdicts.clear();
   verdicts[tag] = Verdict{DigestKey(d), bad};
   return bad;
 }

@@ -5,6 +5,11 @@
 
 namespace kv {
 
+void Digest::words(const std::vector<uint64_t> &ws)
+{
+    for (uint64_t w : ws) word(w);
+}
+
 void Digest::word(uint64_t v)
 {
     // One hash multiplies after each word (FNV-1a over whole words), the other mixes the word

@@ -20,6 +20,8 @@ struct Digest {
     std::vector<Handle(Standard_Transient)> held;
 
     void word(uint64_t v);
+    // Every word of a list, in order: the same as word() on each.
+    void words(const std::vector<uint64_t> &ws);
     void real(double d);
     void object(const Handle(Standard_Transient) & o);
     // An edge with its curve, range, tolerance and vertices.
@@ -40,6 +42,10 @@ struct DigestKey {
 struct DigestKeyHash {
     size_t operator()(const DigestKey &k) const { return size_t(k.h1 ^ k.h2); }
 };
+
+// How many answers a store kept by digest holds before it starts afresh: the geometry of bodies
+// long gone is not asked about again, and a run meets a few thousand distinct ones at most.
+constexpr size_t KEPT_ANSWERS = size_t(1) << 16;
 
 // A face, its edges and vertices, and the faces across its edges (their surfaces give the
 // edges' other parameter curves). Each face's own digest is made once into own and taken from

@@ -59,7 +59,7 @@ bool projected_foot(const Handle(Geom_Curve)& c, const gp_Pnt& p, double& t, dou
     foot = project();
   } else {
     Digest d;
-    for (uint64_t w : words) d.word(w);
+    d.words(words);
     for (int k = 1; k <= 3; k++) d.real(p.Coord(k));
     const DigestKey key(d);
     if (auto it = kept.find(key); it != kept.end()) {
@@ -68,7 +68,7 @@ bool projected_foot(const Handle(Geom_Curve)& c, const gp_Pnt& p, double& t, dou
       foot = project();
       // The vertices of bodies long gone are not asked about again: past a bound, the answers
       // start afresh.
-      if (kept.size() >= 65536) kept.clear();
+      if (kept.size() >= KEPT_ANSWERS) kept.clear();
       kept.emplace(key, foot);
     }
   }

@@ -209,14 +209,14 @@ void orient_wires(Results &m, const TopoDS_Shape &s, const Handle(BRepCheck_Face
         return;
     }
     Digest d;
-    for (uint64_t w : words) d.word(w);
+    d.words(words);
     const DigestKey k(d);
     if (passed.count(k)) return;
     const std::string before = statuses(m, s);
     if (f->OrientationOfWires(Standard_True) != BRepCheck_NoError || statuses(m, s) != before)
         return;
     // Faces of bodies long gone are not met again: past a bound, the passes start afresh.
-    if (passed.size() >= 65536) passed.clear();
+    if (passed.size() >= KEPT_ANSWERS) passed.clear();
     passed.insert(k);
 }
 

@@ -17,21 +17,9 @@ namespace kv {
 
 namespace {
 
-struct Key {
-    uint64_t h1, h2, n;
-    bool operator==(const Key &o) const { return h1 == o.h1 && h2 == o.h2 && n == o.n; }
-};
-
-struct KeyHash {
-    size_t operator()(const Key &k) const { return size_t(k.h1 ^ k.h2); }
-};
-
-// Distinct B-geometry of a run is a few thousand at most; past this many the store starts over.
-constexpr size_t KEPT_MAX = 1 << 16;
-
-std::unordered_map<Key, std::vector<GeomFault>, KeyHash> &store()
+std::unordered_map<DigestKey, std::vector<GeomFault>, DigestKeyHash> &store()
 {
-    static std::unordered_map<Key, std::vector<GeomFault>, KeyHash> s;
+    static std::unordered_map<DigestKey, std::vector<GeomFault>, DigestKeyHash> s;
     return s;
 }
 
@@ -64,14 +52,14 @@ kept_geometry_faults(const Entity *g, bool validity, bool continuity,
     // The tests asked, then every word of the geometry.
     Digest d;
     d.word(uint64_t(1) << 40 | uint64_t(validity) << 1 | uint64_t(continuity));
-    for (uint64_t w : words) d.word(w);
-    const Key key{d.h1, d.h2, d.n};
+    d.words(words);
+    const DigestKey key(d);
     auto &s = store();
     auto it = s.find(key);
     if (it != s.end()) return it->second;
     std::vector<GeomFault> found;
     find(found);
-    if (s.size() >= KEPT_MAX) s.clear();
+    if (s.size() >= KEPT_ANSWERS) s.clear();
     return s.emplace(key, std::move(found)).first->second;
 }
 

@@ -339,7 +339,7 @@ bool curve2d_words(Words &w, const Handle(Geom2d_Curve) & c)
 uint64_t hash_of(const std::vector<uint64_t> &words)
 {
     Digest d;
-    for (uint64_t w : words) d.word(w);
+    d.words(words);
     return d.h1 ^ d.h2;
 }
 

@@ -79,7 +79,7 @@ Handle(Geom2d_Curve)
     if (!surface_values(plane, words)) return BRep_Tool::CurveOnSurface(e, f, first, last);
     Digest d;
     d.word(curve_words);
-    for (uint64_t w : words) d.word(w);
+    d.words(words);
     d.real(a);
     d.real(b);
     auto &kept = kept_curves();
@@ -96,7 +96,7 @@ Handle(Geom2d_Curve)
         }
         // Curves of planes long gone are not asked for again: past a bound, the store starts afresh.
         const long held = held_by(k.curve);
-        if (kept.size() >= 65536 || counts.held + held > PLANE_CURVES_HELD_CAP) {
+        if (kept.size() >= KEPT_ANSWERS || counts.held + held > PLANE_CURVES_HELD_CAP) {
             kept.clear();
             counts.held = 0;
         }
