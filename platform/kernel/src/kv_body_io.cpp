@@ -4,6 +4,7 @@
 #include "kv_entry.hpp"
 #include "kv_model.hpp"
 #include "kv_attrib_io.hpp"
+#include "kv_number_text.hpp"
 #include "kv_shape_check.hpp"
 #include "kvkernel/vkx.h"
 
@@ -37,8 +38,9 @@ static uint64_t checksum(const char* p, size_t n) {
 
 // A stream into one buffer of malloc's that grows by realloc, so that a large text is neither
 // held twice while the buffer grows nor copied again to be handed out. A room is left at the
-// front for a head that can only be written once the text is known.
-class MallocText : public std::streambuf {
+// front for a head that can only be written once the text is known. Its stream writes numbers
+// the quick way.
+class MallocText : public QuickNumberBuf {
  public:
   explicit MallocText(size_t room) : room_(room) {}
   ~MallocText() override { std::free(buf_); }
@@ -145,6 +147,7 @@ int VKX_body_save(int32_t body, char** bytes, size_t* n) VK_ENTRY("VKX_body_save
   const size_t room = 64;
   MallocText buffer(room);
   std::ostream brep(&buffer);
+  buffer.serve(brep);
   BRepTools::Write(shape, brep);
   if (!brep) return VK_ERR_GENERAL;
   const size_t size = buffer.written();
