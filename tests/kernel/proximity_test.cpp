@@ -24,6 +24,9 @@
 #include <GeomConvert.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_BSplineCurve.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
+#include <Geom2d_Curve.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
@@ -825,5 +828,111 @@ TEST(FaceProximity, BSurfacePairsTheBoxesShowApartAreNotMeshed)
             EXPECT_EQ(BRep_Tool::Triangulation(f, at).IsNull(), !c.near) << "lifted " << c.lift;
         }
         EXPECT_TRUE(meshed[0] && meshed[1]) << "lifted " << c.lift;
+    }
+}
+
+namespace {
+
+// A face whose boundary runs past the ends of its surface: made on whole over [u0, u1] x
+// [v0, v1], then put on cut, whole cut short of that box with the same parameters. The cut
+// surface is evaluated past its ends by its end spans, as whole is there, so that the face keeps
+// its shape.
+TopoDS_Face face_past_ends(const Handle(Geom_Surface) & whole, const Handle(Geom_Surface) & cut,
+                           double u0, double u1, double v0, double v1)
+{
+    TopoDS_Face on_whole = BRepBuilderAPI_MakeFace(whole, u0, u1, v0, v1, 1e-7);
+    BRep_Builder B;
+    TopoDS_Face F;
+    B.MakeFace(F, cut, 1e-7);
+    for (TopExp_Explorer ex(on_whole, TopAbs_EDGE); ex.More(); ex.Next()) {
+        const TopoDS_Edge &E = TopoDS::Edge(ex.Current());
+        double f, l;
+        Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(E, on_whole, f, l);
+        B.UpdateEdge(E, pc, F, 1e-7);
+    }
+    for (TopExp_Explorer wx(on_whole, TopAbs_WIRE); wx.More(); wx.Next()) B.Add(F, wx.Current());
+    return F;
+}
+
+// A small square in the plane touching the surface at (u, v), lifted along its normal.
+TopoDS_Face square_over(const Handle(Geom_Surface) & s, double u, double v, double lift)
+{
+    gp_Pnt p;
+    gp_Vec du, dv;
+    s->D1(u, v, p, du, dv);
+    gp_Dir n(du.Crossed(dv));
+    return BRepBuilderAPI_MakeFace(gp_Pln(p.Translated(gp_Vec(n) * lift), n), -0.01, 0.01, -0.01,
+                                   0.01);
+}
+
+} // namespace
+
+TEST(FaceProximity, FacesRunningPastTheirSurfacesEndsAreBoundedThere)
+{
+    // Faces whose boundary runs past the ends of their surface, by half its end span: a rational
+    // B-surface fillet past one end along u, the same past the far end along u and the near end
+    // along v (a corner beyond both), and an extrusion past its B-curve's far end. A small square
+    // over the middle of the strip beyond the ends, touching the face there, is farther than the
+    // gap from the rest of the face: it must never be said apart. Lifted clear, it is shown apart.
+    Handle(Geom_BSplineSurface) fillet =
+        GeomConvert::SurfaceToBSplineSurface(new Geom_RectangularTrimmedSurface(
+            new Geom_CylindricalSurface(gp_Ax3(), 1.0), 0.0, M_PI / 2, 0.0, 2.0));
+    ASSERT_TRUE(fillet->IsURational() || fillet->IsVRational());
+    double a0, a1, b0, b1;
+    fillet->Bounds(a0, a1, b0, b1);
+    const double du = (fillet->UKnot(2) - a0) / 2, dv = (fillet->VKnot(2) - b0) / 2;
+    auto fillet_cut = [&](double u0, double u1, double v0, double v1) {
+        Handle(Geom_BSplineSurface) c = Handle(Geom_BSplineSurface)::DownCast(fillet->Copy());
+        c->Segment(u0, u1, v0, v1);
+        return c;
+    };
+    Handle(Geom_BSplineCurve) wave = GeomAPI_PointsToBSpline([] {
+                                         TColgp_Array1OfPnt pts(1, 6);
+                                         for (int i = 1; i <= 6; i++)
+                                             pts(i) = gp_Pnt(0.4 * i, 0.3 * std::sin(i), 0);
+                                         return pts;
+                                     }())
+                                         .Curve();
+    const double c0 = wave->FirstParameter(), c1 = wave->LastParameter();
+    const double dc = (c1 - wave->Knot(wave->NbKnots() - 1)) / 2;
+    Handle(Geom_BSplineCurve) wave_cut = Handle(Geom_BSplineCurve)::DownCast(wave->Copy());
+    wave_cut->Segment(c0, c1 - dc);
+    struct Case {
+        const char *name;
+        Handle(Geom_Surface) whole, cut;
+        double u0, u1, v0, v1; // the face's box on whole
+        double u, v;           // where the square touches, past the cut's ends
+    };
+    const Case cases[] = {
+        {"fillet past u's start", fillet, fillet_cut(a0 + du, a1, b0, b1), a0, a1, b0, b1,
+         a0 + du / 2, (b0 + b1) / 2},
+        {"fillet past a corner", fillet, fillet_cut(a0, a1 - du, b0 + dv, b1), a0, a1, b0, b1,
+         a1 - du / 2, b0 + dv / 2},
+        {"extrusion past its curve's end", new Geom_SurfaceOfLinearExtrusion(wave, gp_Dir(0, 0, 1)),
+         new Geom_SurfaceOfLinearExtrusion(wave_cut, gp_Dir(0, 0, 1)), c0, c1, 0, 1.5, c1 - dc / 2,
+         0.75},
+    };
+    const double gap = 1e-3;
+    for (const Case &c : cases) {
+        TopoDS_Face face = face_past_ends(c.whole, c.cut, c.u0, c.u1, c.v0, c.v1);
+        TopoDS_Face same = BRepBuilderAPI_MakeFace(c.whole, c.u0, c.u1, c.v0, c.v1, 1e-7);
+        double cu0, cu1, cv0, cv1;
+        c.cut->Bounds(cu0, cu1, cv0, cv1);
+        TopoDS_Face short_of_it =
+            BRepBuilderAPI_MakeFace(c.cut, std::max(cu0, c.u0), std::min(cu1, c.u1),
+                                    std::max(cv0, c.v0), std::min(cv1, c.v1), 1e-7);
+        for (double lift : {0.0, -0.0005, 0.2}) {
+            kv::forget_face_bounds();
+            TopoDS_Face square = square_over(c.whole, c.u, c.v, lift);
+            const double d = distance(same, square);
+            ASSERT_GE(d, 0) << c.name;
+            // Only the strip past the ends comes within the gap of the touching square.
+            if (lift <= 0) {
+                ASSERT_LE(d, gap) << c.name << " lifted " << lift;
+                ASSERT_GT(distance(short_of_it, square), gap) << c.name << " lifted " << lift;
+            }
+            EXPECT_EQ(kv::faces_apart(face, square, gap), d > gap) << c.name << " lifted " << lift;
+            EXPECT_EQ(kv::faces_apart(square, face, gap), d > gap) << c.name << " lifted " << lift;
+        }
     }
 }

@@ -10,8 +10,10 @@
 // from the poles of the curve or surface cut down to the piece (a NURBS lies in the hull of its
 // poles), circles, cones, spheres and tori from the chord or corners of the piece grown
 // by what the largest second derivative lets the piece bend away from them, surfaces of
-// revolution from their curve's box turned to the ends of the piece and grown likewise. Geometry
-// with no such bound (offset curves ...) gives "no".
+// revolution from their curve's box turned to the ends of the piece and grown likewise. Where a
+// face's boundary runs past the ends of its B-surface (or of the B-curve its extrusion sweeps),
+// the strip beyond each end is bounded by the poles of the end span carried there, as the
+// surface is evaluated there. Geometry with no such bound (offset curves ...) gives "no".
 #include "kv_plane_curves.hpp"
 #include "kv_model.hpp"
 
@@ -432,6 +434,201 @@ bool loops_closed(const TopoDS_Face &F, double tol)
     return true;
 }
 
+// The Bezier poles over [0, s] of the polynomial whose Bezier poles over [0, 1] are given, s
+// outside [0, 1] as well: the first point of each row of de Casteljau's scheme at s. The poles are
+// homogeneous (weighted points and their weights), so that a rational span is carried exactly.
+void bezier_to(std::vector<gp_XYZ> &pw, std::vector<double> &w, double s)
+{
+    std::vector<gp_XYZ> row(pw);
+    std::vector<double> rw(w);
+    for (size_t r = 1; r < w.size(); r++) {
+        for (size_t i = 0; i + r < w.size(); i++) {
+            row[i] = row[i] * (1 - s) + row[i + 1] * s;
+            rw[i] = rw[i] * (1 - s) + rw[i + 1] * s;
+        }
+        pw[r] = row[0];
+        w[r] = rw[0];
+    }
+}
+
+// The poles of one end span, listed from the end inward (homogeneous), carried to the span's
+// polynomial between that end (at e) and to, the span running from e to k: from the end at e to
+// to, or from to to the end at e when to comes first. False when a weight carried there is not
+// positive (the poles then hold no hull of the points).
+bool span_past_end(std::vector<gp_XYZ> &pw, std::vector<double> &w, double e, double k, double to)
+{
+    bezier_to(pw, w, (to - e) / (k - e));
+    for (size_t t = 0; t < w.size(); t++) {
+        if (!(w[t] > 0)) return false;
+        pw[t] /= w[t];
+    }
+    if (to < e) {
+        std::reverse(pw.begin(), pw.end());
+        std::reverse(w.begin(), w.end());
+    }
+    return true;
+}
+
+// The B-curve that a non-periodic B-curve is past its end, from that end to to: a B-curve is
+// evaluated past its ends by the polynomial of its end span. Null when there is none.
+Handle(Geom_BSplineCurve) curve_past_end(const Handle(Geom_BSplineCurve) & bs, double to)
+{
+    const double c0 = bs->FirstParameter(), c1 = bs->LastParameter();
+    if (bs->IsPeriodic() || (to >= c0 && to <= c1)) return nullptr;
+    const bool low = to < c0;
+    const double e = low ? c0 : c1, k = bs->Knot(low ? 2 : bs->NbKnots() - 1);
+    try {
+        Handle(Geom_BSplineCurve) cut = Handle(Geom_BSplineCurve)::DownCast(bs->Copy());
+        cut->Segment(std::min(e, k), std::max(e, k));
+        const int n = cut->Degree() + 1;
+        if (cut->NbPoles() != n) return nullptr;
+        std::vector<gp_XYZ> pw(n);
+        std::vector<double> w(n);
+        for (int t = 0; t < n; t++) {
+            const int m = low ? t + 1 : n - t;
+            w[t] = cut->Weight(m);
+            pw[t] = cut->Pole(m).XYZ() * w[t];
+        }
+        if (!span_past_end(pw, w, e, k, to)) return nullptr;
+        TColgp_Array1OfPnt poles(1, n);
+        TColStd_Array1OfReal weights(1, n), knots(1, 2);
+        TColStd_Array1OfInteger mults(1, 2);
+        for (int t = 0; t < n; t++) poles(t + 1) = gp_Pnt(pw[t]), weights(t + 1) = w[t];
+        knots(1) = std::min(e, to), knots(2) = std::max(e, to);
+        mults.Init(n);
+        return new Geom_BSplineCurve(poles, weights, knots, mults, n - 1);
+    } catch (const Standard_Failure &) {
+        return nullptr;
+    }
+}
+
+// The B-surface that a non-periodic B-surface is past its end along u (or v), from that end to
+// to that way and over the surface's whole range the other way: a B-surface is evaluated past
+// its ends by the polynomials of its end spans. Null when there is none.
+Handle(Geom_BSplineSurface)
+    surface_past_end(const Handle(Geom_BSplineSurface) & bs, bool along_u, double to)
+{
+    double a0, a1, b0, b1;
+    bs->Bounds(a0, a1, b0, b1);
+    const double lo = along_u ? a0 : b0, hi = along_u ? a1 : b1;
+    if ((along_u ? bs->IsUPeriodic() : bs->IsVPeriodic()) || (to >= lo && to <= hi)) return nullptr;
+    const bool low = to < lo;
+    const int ends = along_u ? bs->NbUKnots() : bs->NbVKnots();
+    const double e = low ? lo : hi;
+    const double k = along_u ? bs->UKnot(low ? 2 : ends - 1) : bs->VKnot(low ? 2 : ends - 1);
+    try {
+        Handle(Geom_BSplineSurface) cut = Handle(Geom_BSplineSurface)::DownCast(bs->Copy());
+        if (along_u)
+            cut->Segment(std::min(e, k), std::max(e, k), b0, b1);
+        else
+            cut->Segment(a0, a1, std::min(e, k), std::max(e, k));
+        const int n = (along_u ? cut->UDegree() : cut->VDegree()) + 1;
+        const int nu = cut->NbUPoles(), nv = cut->NbVPoles();
+        if ((along_u ? nu : nv) != n) return nullptr;
+        TColgp_Array2OfPnt poles(1, nu, 1, nv);
+        TColStd_Array2OfReal weights(1, nu, 1, nv);
+        std::vector<gp_XYZ> pw(n);
+        std::vector<double> w(n);
+        for (int r = 1; r <= (along_u ? nv : nu); r++) {
+            for (int t = 0; t < n; t++) {
+                const int m = low ? t + 1 : n - t;
+                w[t] = along_u ? cut->Weight(m, r) : cut->Weight(r, m);
+                pw[t] = (along_u ? cut->Pole(m, r) : cut->Pole(r, m)).XYZ() * w[t];
+            }
+            if (!span_past_end(pw, w, e, k, to)) return nullptr;
+            for (int t = 0; t < n; t++) {
+                const int i = along_u ? t + 1 : r, j = along_u ? r : t + 1;
+                poles(i, j) = gp_Pnt(pw[t]);
+                weights(i, j) = w[t];
+            }
+        }
+        TColStd_Array1OfReal ends_knots(1, 2);
+        TColStd_Array1OfInteger ends_mults(1, 2);
+        ends_knots(1) = std::min(e, to), ends_knots(2) = std::max(e, to);
+        ends_mults.Init(n);
+        if (along_u)
+            return new Geom_BSplineSurface(poles, weights, ends_knots, cut->VKnots(), ends_mults,
+                                           cut->VMultiplicities(), n - 1, cut->VDegree());
+        return new Geom_BSplineSurface(poles, weights, cut->UKnots(), ends_knots,
+                                       cut->UMultiplicities(), ends_mults, cut->UDegree(), n - 1);
+    } catch (const Standard_Failure &) {
+        return nullptr;
+    }
+}
+
+// The root pieces of a face whose parameter box (in whole) reaches past the ends of its
+// non-periodic B-surface, or of the B-curve its surface of linear extrusion sweeps, by more than
+// rounding: the surface over the box within its ends, and the surface past each end it overshoots
+// (its end span's polynomial carried there, as the surface is evaluated there) over the strip of
+// the box beyond that end. False when some piece has no safe box.
+bool pieces_past_ends(const Handle(Geom_Surface) & s, const Piece &whole, double extra,
+                      std::vector<Piece> &out)
+{
+    struct Part {
+        Handle(Geom_Surface) surf;
+        double u0, u1, v0, v1;
+    };
+    std::vector<Part> parts;
+    if (Handle(Geom_BSplineSurface) bs = Handle(Geom_BSplineSurface)::DownCast(s); !bs.IsNull()) {
+        double a0, a1, b0, b1;
+        bs->Bounds(a0, a1, b0, b1);
+        const double cu0 = std::max(whole.u0, a0), cu1 = std::min(whole.u1, a1),
+                     cv0 = std::max(whole.v0, b0), cv1 = std::min(whole.v1, b1);
+        if (!(cu0 < cu1 && cv0 < cv1)) return false;
+        // Along v first, over the box's range along u within the ends; then along u, over the
+        // whole range along v, the strips along v included (their corners).
+        std::vector<Part> rows{{bs, cu0, cu1, cv0, cv1}};
+        for (double to : {whole.v0, whole.v1}) {
+            if (to >= b0 && to <= b1) continue;
+            Handle(Geom_BSplineSurface) past = surface_past_end(bs, false, to);
+            if (past.IsNull()) return false;
+            rows.push_back({past, cu0, cu1, std::min(to, b1), std::max(to, b0)});
+        }
+        for (const Part &row : rows) {
+            parts.push_back(row);
+            for (double to : {whole.u0, whole.u1}) {
+                if (to >= a0 && to <= a1) continue;
+                Handle(Geom_BSplineSurface) past =
+                    surface_past_end(Handle(Geom_BSplineSurface)::DownCast(row.surf), true, to);
+                if (past.IsNull()) return false;
+                parts.push_back({past, std::min(to, a1), std::max(to, a0), row.v0, row.v1});
+            }
+        }
+    } else if (Handle(Geom_SurfaceOfLinearExtrusion) ex =
+                   Handle(Geom_SurfaceOfLinearExtrusion)::DownCast(s);
+               !ex.IsNull()) {
+        Handle(Geom_Curve) basis = ex->BasisCurve();
+        while (Handle(Geom_TrimmedCurve) tc = Handle(Geom_TrimmedCurve)::DownCast(basis))
+            basis = tc->BasisCurve();
+        Handle(Geom_BSplineCurve) bc = Handle(Geom_BSplineCurve)::DownCast(basis);
+        if (bc.IsNull()) return false;
+        const double c0 = bc->FirstParameter(), c1 = bc->LastParameter();
+        const double cu0 = std::max(whole.u0, c0), cu1 = std::min(whole.u1, c1);
+        if (!(cu0 < cu1)) return false;
+        parts.push_back({s, cu0, cu1, whole.v0, whole.v1});
+        for (double to : {whole.u0, whole.u1}) {
+            if (to >= c0 && to <= c1) continue;
+            Handle(Geom_BSplineCurve) past = curve_past_end(bc, to);
+            if (past.IsNull()) return false;
+            parts.push_back({new Geom_SurfaceOfLinearExtrusion(past, ex->Direction()),
+                             std::min(to, c1), std::max(to, c0), whole.v0, whole.v1});
+        }
+    } else {
+        return false;
+    }
+    for (const Part &part : parts) {
+        Piece p = whole;
+        p.surf = part.surf;
+        p.u0 = part.u0, p.u1 = part.u1, p.v0 = part.v0, p.v1 = part.v1;
+        p.box = Box();
+        if (!surface_box(p.surf, p.u0, p.u1, p.v0, p.v1, p.box, p.can_split)) return false;
+        p.extra = extra;
+        p.box.grow(extra);
+        out.push_back(p);
+    }
+    return true;
+}
+
 // The pieces of a face with their boxes; false when some part of it has no safe box.
 bool face_pieces(const TopoDS_Face &F, double margin, FaceBounds &fb)
 {
@@ -493,13 +690,16 @@ bool face_pieces(const TopoDS_Face &F, double margin, FaceBounds &fb)
     if (!surface_box(s, p.u0, p.u1, p.v0, p.v1, p.box, p.can_split)) {
         // A B-surface's pcurves may reach its knot ends by rounding only: the box within them.
         Handle(Geom_BSplineSurface) bs = Handle(Geom_BSplineSurface)::DownCast(s);
-        if (bs.IsNull()) return false;
-        double a0, a1, b0, b1;
-        bs->Bounds(a0, a1, b0, b1);
+        double a0 = 0, a1 = 0, b0 = 0, b1 = 0;
+        if (!bs.IsNull()) bs->Bounds(a0, a1, b0, b1);
         double tu = 1e-9 * (a1 - a0), tv = 1e-9 * (b1 - b0);
-        if (p.u0 < a0 - tu - du || p.u1 > a1 + tu + du || p.v0 < b0 - tv - dv ||
-            p.v1 > b1 + tv + dv)
-            return false;
+        if (bs.IsNull() || p.u0 < a0 - tu - du || p.u1 > a1 + tu + du || p.v0 < b0 - tv - dv ||
+            p.v1 > b1 + tv + dv) {
+            // Beyond rounding: the surface as it is evaluated past its ends.
+            if (!pieces_past_ends(s, p, margin + BRep_Tool::Tolerance(F), out)) return false;
+            fb.roots = out.size();
+            return true;
+        }
         p.u0 = std::max(p.u0, a0), p.u1 = std::min(p.u1, a1), p.v0 = std::max(p.v0, b0),
         p.v1 = std::min(p.v1, b1);
         p.box = Box();
