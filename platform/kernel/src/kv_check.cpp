@@ -217,10 +217,19 @@ bool check_geometry_present(Checker& ck, const Parts& p) {
     if (!report) missing = true;
     else if (p.want(t)) ck.add({VKX_FAULT_NO_GEOMETRY, t, {}, {}}), missing = true;
   };
-  for (int32_t f : p.faces)
-    if (!surface_of(look(f)->geom)) found(f);
-  for (int32_t e : p.edges)
-    if (!look(e)->degenerate && curve_of(look(e)->geom).IsNull()) found(e);
+  // The geometry entities are looked at in place (as surface_of and curve_of find them): a
+  // check of one face scans the whole body, and taking handles to the geometry would cost more
+  // than the scan.
+  for (int32_t f : p.faces) {
+    const Entity* s = look(look(f)->geom, VK_CLASS_SURFACE);
+    if (!s || s->surf.IsNull()) found(f);
+  }
+  for (int32_t e : p.edges) {
+    const Entity* ee = look(e);
+    if (ee->degenerate) continue;
+    const Entity* c = look(ee->geom, VK_CLASS_CURVE);
+    if (!c || c->curve.IsNull()) found(e);
+  }
   for (int32_t v : p.vertices)
     if (!look(look(v)->geom, VK_CLASS_POINT)) found(v);
   return missing;
@@ -672,12 +681,27 @@ void check_body_sense(Checker& ck, const Parts& p, const TopoDS_Shape& shape, Sh
   if (kept.inside_out) ck.add({VKX_FAULT_INSIDE_OUT, p.body, {}, {}});
 }
 
+// The faces, edges and vertices of the body last checked, in its walk order, kept while no
+// topology changes: the staged repair checks a body, and one face of it at a time, many times
+// over between changes of its topology, and each check needs the whole body's lists.
+const Parts& body_parts(int32_t body) {
+  static Parts kept{0, nullptr, {}, {}, {}, nullptr};
+  static uint64_t stamp = 0;
+  if (kept.body != body || stamp != topology_stamp()) {
+    kept.body = body;
+    stamp = topology_stamp();
+    body_entities(body, VK_CLASS_FACE, kept.faces);
+    body_entities(body, VK_CLASS_EDGE, kept.edges);
+    body_entities(body, VK_CLASS_VERTEX, kept.vertices);
+  }
+  return kept;
+}
+
 void check_body(Checker& ck, int32_t body, const std::set<int32_t>* only) {
   new_check_pass();
-  Parts p{body, look(body, VK_CLASS_BODY), {}, {}, {}, only};
-  body_entities(body, VK_CLASS_FACE, p.faces);
-  body_entities(body, VK_CLASS_EDGE, p.edges);
-  body_entities(body, VK_CLASS_VERTEX, p.vertices);
+  Parts p = body_parts(body);
+  p.b = look(body, VK_CLASS_BODY);
+  p.only = only;
 
   const bool missing = check_geometry_present(ck, p);
   if (ck.on(VKX_CHECK_GEOMETRY_VALID) || ck.on(VKX_CHECK_ON_SURFACES)) check_attached_geometry(ck, p);
