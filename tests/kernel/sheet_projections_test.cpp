@@ -281,6 +281,48 @@ TEST(SheetPieces, ATrimmedFaceLetsItsProjectionsGo)
     EXPECT_EQ(kv::sheet_projections_kept(), 0u);
 }
 
+// The points of an SP-curve at 9 places over its interval (exactly on its surface, through its
+// parameter-plane curve), after the interval itself.
+std::vector<double> spcurve_points(int32_t spcurves)
+{
+    int32_t sp = 0;
+    VKX_list_get_ints(spcurves, 1, 1, &sp);
+    double iv[2] = {0, 0};
+    VK_CURVE_ask_interval(sp, iv);
+    std::vector<double> out{iv[0], iv[1]};
+    for (int i = 0; i <= 8; i++) {
+        double p[3];
+        VK_CURVE_eval(sp, iv[0] + (iv[1] - iv[0]) * i / 8, 0, p);
+        out.insert(out.end(), p, p + 3);
+    }
+    return out;
+}
+
+// The loop builder tries a piece slightly off its surface at rising tolerances: the try turned
+// down keeps the piece's projection (with its 3-D form), the next try takes both from the store
+// and adds nothing, and the SP-curve it makes and the tolerance it reports are those of a try
+// from an empty store.
+TEST(SheetPieces, APieceTriedAgainAtAnotherToleranceTakesItsKeptProjection)
+{
+    const int32_t roof = kvt::roof_bsurf();
+    const double a[3] = {0.1, 0, 0.06 + 1e-6}, d[3] = {0.3, 1, 0.18}; // 1e-6 above a facet
+    int32_t l = 0;
+    VK_LINE_create(a, d, &l);
+    kv::drop_sheet_projections();
+    int32_t fresh = 0;
+    double fresh_needed = -1;
+    ASSERT_EQ(VKX_project_curve(l, roof, 0, 1, 1e-5, &fresh, &fresh_needed), 0);
+    kv::drop_sheet_projections();
+    int32_t none = 0, again = 0;
+    double low_needed = -1, again_needed = -1;
+    ASSERT_EQ(VKX_project_curve(l, roof, 0, 1, 1e-8, &none, &low_needed), VK_ERR_TOL_TOO_SMALL);
+    EXPECT_EQ(kv::sheet_projections_kept(), 2u);
+    ASSERT_EQ(VKX_project_curve(l, roof, 0, 1, 1e-5, &again, &again_needed), 0);
+    EXPECT_EQ(kv::sheet_projections_kept(), 2u);
+    EXPECT_EQ(spcurve_points(again), spcurve_points(fresh));
+    EXPECT_EQ(again_needed, fresh_needed);
+}
+
 // A cubic parameter-plane B-curve across the dome's [0, 1] x [0, 1], a pole moved by lift.
 Handle(Geom2d_Curve) bcurve_2d(double lift)
 {

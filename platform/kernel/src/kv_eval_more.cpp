@@ -26,6 +26,8 @@ namespace kv {
 bool curve_param(const Handle(Geom_Curve)& c, const gp_Pnt& p, double& t, double& dist);
 bool surface_uv(const Handle(Geom_Surface)& s, const gp_Pnt& p, double& u, double& v, double& dist);
 Handle(Geom_Curve) kept_spcurve_3d(const Handle(Geom2d_Curve)& c2, const Handle(Geom_Surface)& s);
+Handle(Geom2d_Curve) sheet_piece_2d(const Handle(Geom_Curve)& c, double t0, double t1, const Handle(Geom_Surface)& s,
+                                    double& reached);
 
 // Knot lines of a B-surface across which its normal turns by more than the angle.
 void surface_g1_breaks(const Handle(Geom_BSplineSurface)& s, double angle, std::vector<double>& us,
@@ -308,8 +310,11 @@ int VKX_project_curve(int32_t curve, int32_t surface, double t0, double t1, doub
   const double off = sampled_gap(c, s, t0, t1, tol);
   if (needed) *needed = off;
   if (off > std::max(tol * 100, 1e-3)) return fail("VKX_project_curve", VK_ERR_NOT_ON, "the curve is not on the surface");
+  // The projection does not depend on the tolerance: a piece tried again at another one (the
+  // loop builder's tolerance search), or again for another build of its loop, takes the
+  // projection kept for the sheet's loop curves.
   double reached = 0;
-  Handle(Geom2d_Curve) c2 = project_2d(c, t0, t1, s, reached);
+  Handle(Geom2d_Curve) c2 = sheet_piece_2d(c, t0, t1, s, reached);
   if (c2.IsNull()) return fail("VKX_project_curve", VK_ERR_NOT_ON, "the curve could not be put on the surface");
   // How far the surface along the parameter curve strays from the curve.
   Handle(Geom_Curve) back = kept_spcurve_3d(c2, s);

@@ -5,7 +5,10 @@
 // copies of the same curves, and each try projected every curve onto the surface anew. A
 // projection depends only on the curve's geometry, its range and the surface, never on the
 // tolerance tried, so it is kept under a key of the curve's exact values and given again to a
-// copy of the same curve. Curves of a kind the key does not spell out are projected each time.
+// copy of the same curve. The loop builder's projections of 3-D curves onto the surface are kept
+// here too: its tolerance search asks for the same piece at several tolerances, and a loop built
+// again after a failed trim asks for the same pieces again.
+// Curves of a kind the key does not spell out are projected each time.
 // Only the projections onto the surface trimmed last are kept: another surface drops them, so
 // one surface at most is held, and a face once trimmed drops them too, since its loops are not
 // tried again.
