@@ -203,6 +203,99 @@ TEST(CheckSense, QuickIntegralsLieWithinTheirMarginOfTheFullOnes)
     }
 }
 
+// The loops test of a solid's faces keeps their volume integrals for the sense test: each kept
+// integral is, to the last bit, the one the sense test would take itself, the area it judged the
+// loops by is the one it takes without keeping, and the verdicts come out the same either way.
+// Faces placed by a location are not kept (their integrals are of other placements).
+TEST(CheckSense, VolumesKeptByTheLoopsTestAreTheSenseTestsOwn)
+{
+    auto same = [](const kv::QuickIntegral &a, const kv::QuickIntegral &b) {
+        return a.value == b.value && a.error == b.error && a.content == b.content;
+    };
+    for (const Solid &s : solids()) {
+        SCOPED_TRACE(s.what);
+        kv::FaceVolumes volumes;
+        kv::start_face_volumes(volumes, s.shape);
+        size_t whole_faces = 0;
+        for (TopExp_Explorer fx(s.shape, TopAbs_FACE); fx.More(); fx.Next()) {
+            const TopoDS_Face &face = TopoDS::Face(fx.Current());
+            bool quick_alone = false, quick_kept = false;
+            const bool alone = kv::loops_bad(face, &quick_alone);
+            EXPECT_EQ(kv::loops_bad(face, &quick_kept, &volumes), alone);
+            EXPECT_EQ(quick_kept, quick_alone);
+            TopoDS_Face base = face;
+            base.Orientation(TopAbs_FORWARD);
+            kv::QuickBoth both;
+            kv::quick_face_integrals(base, base, volumes.centre, both);
+            kv::QuickIntegral area, cone;
+            ASSERT_EQ(kv::quick_face_integral(base, base, false, gp_XYZ(), area), both.area_ok);
+            ASSERT_EQ(kv::quick_face_integral(base, base, true, volumes.centre, cone),
+                      both.volume_ok);
+            if (both.area_ok) {
+                EXPECT_TRUE(same(both.area, area));
+            }
+            if (both.volume_ok) {
+                EXPECT_TRUE(same(both.volume, cone));
+            }
+            auto kept = volumes.faces.find(face.TShape().get());
+            if (!face.Location().IsIdentity()) {
+                EXPECT_TRUE(kept == volumes.faces.end());
+                continue;
+            }
+            ASSERT_TRUE(kept != volumes.faces.end());
+            whole_faces++;
+            EXPECT_EQ(kept->second.ok, both.volume_ok);
+            if (both.volume_ok) {
+                EXPECT_TRUE(same(kept->second.q, cone));
+            }
+        }
+        if (s.what == "box placed by a location") {
+            EXPECT_EQ(whole_faces, 0u);
+        } else {
+            EXPECT_GT(whole_faces, 0u);
+        }
+        bool quick_alone = false, quick_kept = false;
+        const bool alone = kv::solid_inside_out(s.shape, &quick_alone);
+        EXPECT_EQ(alone, full_volume(s.shape) < 0);
+        EXPECT_EQ(kv::solid_inside_out(s.shape, &quick_kept, &volumes), alone);
+        EXPECT_EQ(quick_kept, quick_alone);
+    }
+}
+
+// Kept volume integrals are taken only from the centre of the solid asked about: a solid that
+// shares its faces with the one they were kept for but has another centre integrates them afresh.
+// Kept integrals made wrong on purpose, so that they would turn the verdict, show which were taken.
+TEST(CheckSense, VolumesKeptForAnotherCentreAreNotTaken)
+{
+    TopoDS_Shape box = BRepPrimAPI_MakeBox(1, 2, 3).Shape();
+    TopoDS_Shape big = BRepPrimAPI_MakeBox(gp_Pnt(-1, -1, -1), 3, 3, 3).Shape();
+    TopoDS_Solid hollow = solid_of({{big, false}, {box, true}});
+    kv::FaceVolumes volumes;
+    kv::start_face_volumes(volumes, box);
+    for (TopExp_Explorer fx(box, TopAbs_FACE); fx.More(); fx.Next())
+        kv::loops_bad(TopoDS::Face(fx.Current()), nullptr, &volumes);
+    ASSERT_EQ(volumes.faces.size(), 6u);
+    // Each face's wrong integral counts negative, or positive, the way the box takes it.
+    auto wrong = [&](double sign) {
+        for (TopExp_Explorer fx(box, TopAbs_FACE); fx.More(); fx.Next()) {
+            const double s = fx.Current().Orientation() == TopAbs_REVERSED ? -sign : sign;
+            volumes.faces.at(fx.Current().TShape().get()).q = kv::QuickIntegral{s * 1e6, 0, 1e6};
+        }
+    };
+    // The box itself: from the same centre, the wrong integrals are taken.
+    wrong(-1);
+    EXPECT_TRUE(kv::solid_inside_out(box, nullptr, &volumes));
+    // The box as the void of a bigger box takes the same faces the other way round, from
+    // another centre: integrals that would count negative there are not taken.
+    wrong(1);
+    EXPECT_FALSE(kv::solid_inside_out(hollow, nullptr, &volumes));
+    EXPECT_FALSE(kv::solid_inside_out(box, nullptr, &volumes));
+    // Volumes never started are never taken.
+    wrong(-1);
+    volumes.started = false;
+    EXPECT_FALSE(kv::solid_inside_out(box, nullptr, &volumes));
+}
+
 // A planar square face of side a at (x0, y0) on z = 0; with reversed, its loop runs clockwise.
 // Made edge by edge, as squares below the modelling libraries' confusion length can be.
 TopoDS_Face square(double a, double x0 = 0, double y0 = 0, bool reversed = false)

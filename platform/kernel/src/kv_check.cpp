@@ -464,7 +464,7 @@ bool loops_words(const TopoDS_Face& face, std::vector<uint64_t>& out) {
 // shape built anew, and is not judged twice. What a verdict was judged from is kept as a digest
 // of its words, with the face, for the faces judged alone; a face judged with its body is put
 // into words only when it has such a verdict, as most faces are never checked alone.
-bool judged_loops_bad(int32_t tag, const TopoDS_Face& face, bool alone) {
+bool judged_loops_bad(int32_t tag, const TopoDS_Face& face, bool alone, FaceVolumes* volumes) {
   struct Verdict {
     DigestKey words;
     bool bad;
@@ -472,16 +472,16 @@ bool judged_loops_bad(int32_t tag, const TopoDS_Face& face, bool alone) {
   static std::unordered_map<int32_t, Verdict> verdicts;
   static std::vector<uint64_t> words;
   auto it = verdicts.find(tag);
-  if (!alone && it == verdicts.end()) return loops_bad(face);
+  if (!alone && it == verdicts.end()) return loops_bad(face, nullptr, volumes);
   words.clear();
   if (!loops_words(face, words)) {
     if (it != verdicts.end()) verdicts.erase(it);
-    return loops_bad(face);
+    return loops_bad(face, nullptr, volumes);
   }
   Digest d;
   d.words(words);
   if (it != verdicts.end() && it->second.words == DigestKey(d)) return it->second.bad;
-  const bool bad = loops_bad(face);
+  const bool bad = loops_bad(face, nullptr, volumes);
   // The faces of bodies long gone are not checked again: past a bound, the verdicts start afresh.
   if (verdicts.size() >= KEPT_ANSWERS) verdicts.clear();
   verdicts[tag] = Verdict{DigestKey(d), bad};
@@ -489,13 +489,20 @@ bool judged_loops_bad(int32_t tag, const TopoDS_Face& face, bool alone) {
 }
 
 // Loops that run the wrong way round their face, or enclose no area (16606). A face's verdict
-// is kept while the face and what its shape is made of are unchanged.
-void check_loops(Checker& ck, const Parts& p, ShapeMap& map, bool whole) {
+// is kept while the face and what its shape is made of are unchanged. The faces of a solid whose
+// sense is still to be tested give their volume integrals from the same points, kept with the shape.
+void check_loops(Checker& ck, const Parts& p, ShapeMap& map, bool whole, const TopoDS_Shape& shape,
+                 ShapeVerdicts& verdicts) {
   std::shared_ptr<const Adjacency> adj = adjacency_of(p.body);
+  FaceVolumes* volumes = nullptr;
+  if (!p.only && p.b->body_type == VK_BODY_TYPE_SOLID && verdicts.inside_out < 0) {
+    if (!verdicts.volumes.started) start_face_volumes(verdicts.volumes, shape);
+    volumes = &verdicts.volumes;
+  }
   for (int32_t f : p.faces) {
     if (!p.want(f)) continue;
     FaceKept& kept = kept_face(p.body, f, whole ? FACE_IN_BODY : FACE_ALONE, *adj);
-    if (kept.loops_bad < 0) kept.loops_bad = judged_loops_bad(f, TopoDS::Face(map.shapes[f]), !whole);
+    if (kept.loops_bad < 0) kept.loops_bad = judged_loops_bad(f, TopoDS::Face(map.shapes[f]), !whole, volumes);
     if (kept.loops_bad) ck.add({VKX_FAULT_LOOPS, f, {}, {}});
   }
 }
@@ -677,7 +684,10 @@ void check_shape_validity(Checker& ck, const Parts& p, ShapeMap& map, bool whole
 
 // A solid whose volume comes out negative is inside out (16607).
 void check_body_sense(Checker& ck, const Parts& p, const TopoDS_Shape& shape, ShapeVerdicts& kept) {
-  if (kept.inside_out < 0) kept.inside_out = solid_inside_out(shape);
+  if (kept.inside_out < 0) {
+    kept.inside_out = solid_inside_out(shape, nullptr, &kept.volumes);
+    kept.volumes = FaceVolumes();
+  }
   if (kept.inside_out) ck.add({VKX_FAULT_INSIDE_OUT, p.body, {}, {}});
 }
 
@@ -724,7 +734,7 @@ void check_body(Checker& ck, int32_t body, const std::set<int32_t>* only) {
   const bool whole = !only || ck.on(VKX_CHECK_FACE_FACE);
   ShapeVerdicts* kept = nullptr;
   if (!kept_shape(body, whole ? nullptr : only, shape, map, &kept)) return;
-  if (ck.on(VKX_CHECK_LOOPS)) check_loops(ck, p, map, whole);
+  if (ck.on(VKX_CHECK_LOOPS)) check_loops(ck, p, map, whole, shape, *kept);
   check_shape_validity(ck, p, map, whole, *kept);
   if (ck.on(VKX_CHECK_FACE_FACE)) check_face_face(ck, p, map, *kept);
   if (ck.on(VKX_CHECK_BODY_SENSE) && p.b->body_type == VK_BODY_TYPE_SOLID && !only) check_body_sense(ck, p, shape, *kept);

@@ -131,17 +131,27 @@ gp_XYZ vertex_mean(const TopoDS_Shape &shape)
 // The sign of a solid's volume from quick integrals over its faces of the cones from a point
 // amid its vertices: 1 negative, 0 positive, -1 too close to tell. Only closed shells are
 // taken, whose volume does not hang on the point the cones are from.
-int quick_inside_out(const TopoDS_Shape &solid)
+// The integrals kept from the same centre are taken for faces placed by no location, which are
+// the faces' own objects as the loops test integrated them.
+int quick_inside_out(const TopoDS_Shape &solid, const FaceVolumes *volumes)
 {
     if (!shells_closed(solid)) return -1;
     const gp_XYZ centre = vertex_mean(solid);
+    if (volumes && !(volumes->started && volumes->centre.X() == centre.X() &&
+                     volumes->centre.Y() == centre.Y() && volumes->centre.Z() == centre.Z()))
+        volumes = nullptr;
     double total = 0, within = 0;
     for (TopExp_Explorer fx(solid, TopAbs_FACE); fx.More(); fx.Next()) {
         const TopoDS_Face &face = TopoDS::Face(fx.Current());
         TopoDS_Face base = face;
         base.Orientation(TopAbs_FORWARD);
+        const FaceVolumes::Kept *kept = nullptr;
+        if (volumes && face.Location().IsIdentity())
+            if (auto at = volumes->faces.find(face.TShape().get()); at != volumes->faces.end())
+                kept = &at->second;
         QuickIntegral q;
-        if (!quick_face_integral(base, base, true, centre, q)) return -1;
+        if (kept ? !kept->ok : !quick_face_integral(base, base, true, centre, q)) return -1;
+        if (kept) q = kept->q;
         total += face.Orientation() == TopAbs_REVERSED ? -q.value : q.value;
         within += quick_margin(q);
     }
@@ -151,7 +161,14 @@ int quick_inside_out(const TopoDS_Shape &solid)
 
 } // namespace
 
-bool loops_bad(const TopoDS_Face &face, bool *quick)
+void start_face_volumes(FaceVolumes &volumes, const TopoDS_Shape &solid)
+{
+    volumes.faces.clear();
+    volumes.centre = vertex_mean(solid);
+    volumes.started = true;
+}
+
+bool loops_bad(const TopoDS_Face &face, bool *quick, FaceVolumes *volumes)
 {
     if (quick) *quick = true;
     TopoDS_Face base = face;
@@ -163,11 +180,19 @@ bool loops_bad(const TopoDS_Face &face, bool *quick)
     for (TopExp_Explorer ex(base, TopAbs_EDGE); ex.More(); ex.Next())
         seam |= BRep_Tool::IsClosed(TopoDS::Edge(ex.Current()), base);
     if (seam || wires.size() < 2) {
-        // A face that encloses no area is as broken as one whose loop runs backwards.
+        // A face that encloses no area is as broken as one whose loops run backwards. Where the
+        // solid's sense test will integrate the same face, its volume comes from the same points.
         QuickIntegral q;
-        if (quick_face_integral(base, base, false, gp_XYZ(), q) &&
-            std::abs(q.value - ZERO_AREA) > quick_margin(q))
-            return q.value <= ZERO_AREA;
+        bool ok;
+        if (volumes && volumes->started && face.Location().IsIdentity()) {
+            QuickBoth both;
+            quick_face_integrals(base, base, volumes->centre, both);
+            volumes->faces[face.TShape().get()] = FaceVolumes::Kept{both.volume, both.volume_ok};
+            q = both.area;
+            ok = both.area_ok;
+        } else
+            ok = quick_face_integral(base, base, false, gp_XYZ(), q);
+        if (ok && std::abs(q.value - ZERO_AREA) > quick_margin(q)) return q.value <= ZERO_AREA;
         if (quick) *quick = false;
         return full_area(base) <= ZERO_AREA;
     }
@@ -177,9 +202,9 @@ bool loops_bad(const TopoDS_Face &face, bool *quick)
     return full_loops_verdict(base, wires);
 }
 
-bool solid_inside_out(const TopoDS_Shape &solid, bool *quick)
+bool solid_inside_out(const TopoDS_Shape &solid, bool *quick, const FaceVolumes *volumes)
 {
-    int verdict = quick_inside_out(solid);
+    int verdict = quick_inside_out(solid, volumes);
     if (quick) *quick = verdict >= 0;
     if (verdict >= 0) return verdict;
     GProp_GProps g;

@@ -115,17 +115,20 @@ private:
     mutable std::unordered_map<size_t, std::unique_ptr<GeomAdaptor_Surface>> caches;
 };
 
-// What is integrated over the surface: its area element, or the volume element of the cone
-// from a reference point (a third of (P - c) . (Su x Sv)).
+// What is integrated over the surface: its area element, the volume element of the cone from a
+// reference point (a third of (P - c) . (Su x Sv)), or both from the same points.
 struct Integrand {
     Handle(Geom_Surface) s;
     SpanCaches spans; // a B-surface's
     bool cached = false;
-    bool volume = false;
+    bool area = true, volume = false;
     gp_XYZ centre;
     Breaks ubreaks; // along u
 
-    double at(double u, double v) const
+    int count() const { return int(area) + int(volume); }
+
+    // The integrands at (u, v), the area element first.
+    void at(double u, double v, double (&out)[2]) const
     {
         gp_Pnt p;
         gp_Vec su, sv;
@@ -134,7 +137,9 @@ struct Integrand {
         else
             s->D1(u, v, p, su, sv);
         gp_Vec n = su.Crossed(sv);
-        return volume ? (p.XYZ() - centre).Dot(n.XYZ()) / 3 : n.Magnitude();
+        int i = 0;
+        if (area) out[i++] = n.Magnitude();
+        if (volume) out[i] = (p.XYZ() - centre).Dot(n.XYZ()) / 3;
     }
 };
 
@@ -183,17 +188,21 @@ Pieces pieces(double a, double b, const Breaks &breaks)
     return p;
 }
 
-// F(u, v): the integrand's integral along u from u0 to u.
-double along_u(const Integrand &f, double u0, double u, double v, bool fine)
+// F(u, v): each integrand's integral along u from u0 to u.
+void along_u(const Integrand &f, double u0, double u, double v, bool fine, double (&sum)[2])
 {
     const GaussRule &g = rule(fine);
     const Pieces ends = pieces(u0, u, f.ubreaks);
-    double sum = 0;
+    const int n = f.count();
+    sum[0] = sum[1] = 0;
     for (int p = 0; p < ends.n; p++) {
         double a = ends.end[p], len = ends.end[p + 1] - a;
-        for (size_t k = 0; k < g.x.size(); k++) sum += g.w[k] * len * f.at(a + len * g.x[k], v);
+        for (size_t k = 0; k < g.x.size(); k++) {
+            double at[2];
+            f.at(a + len * g.x[k], v, at);
+            for (int i = 0; i < n; i++) sum[i] += g.w[k] * len * at[i];
+        }
     }
-    return sum;
 }
 
 // Where a parameter-space curve may break or turn.
@@ -221,24 +230,28 @@ struct Sum {
     double value = 0, content = 0, largest = 0;
 };
 
-// The boundary integral of F dv along one use, into both answers.
-void along_use(const Integrand &f, const Use &e, double u0, Sum &coarse, Sum &fine)
+// The boundary integral of F dv along one use, into both answers of each integrand.
+void along_use(const Integrand &f, const Use &e, double u0, Sum (&coarse)[2], Sum (&fine)[2])
 {
     const Pieces ends = pieces(e.t0, e.t1, curve_breaks(e.c));
+    const int n = f.count();
     for (int level = 0; level < 2; level++) {
         const GaussRule &g = rule(level == 1);
-        Sum &out = level ? fine : coarse;
+        Sum(&out)[2] = level ? fine : coarse;
         for (int p = 0; p < ends.n; p++) {
             double a = ends.end[p], len = ends.end[p + 1] - a;
             for (size_t k = 0; k < g.x.size(); k++) {
                 gp_Pnt2d q;
                 gp_Vec2d d;
                 e.c->D1(a + len * g.x[k], q, d);
-                double F = along_u(f, u0, q.X(), q.Y(), level == 1),
-                       term = g.w[k] * len * F * d.Y();
-                out.value += term;
-                out.content += std::abs(term);
-                out.largest = std::max(out.largest, std::abs(F));
+                double F[2];
+                along_u(f, u0, q.X(), q.Y(), level == 1, F);
+                for (int i = 0; i < n; i++) {
+                    double term = g.w[k] * len * F[i] * d.Y();
+                    out[i].value += term;
+                    out[i].content += std::abs(term);
+                    out[i].largest = std::max(out[i].largest, std::abs(F[i]));
+                }
             }
         }
     }
@@ -285,10 +298,12 @@ double largest_gap(const std::vector<Use> &uses)
 }
 
 // The integrand of the face's surface; false where the face has none.
-bool integrand_of(const TopoDS_Face &face, bool volume, const gp_XYZ &centre, Integrand &f)
+bool integrand_of(const TopoDS_Face &face, bool area, bool volume, const gp_XYZ &centre,
+                  Integrand &f)
 {
     f.s = BRep_Tool::Surface(face);
     if (f.s.IsNull()) return false;
+    f.area = area;
     f.volume = volume;
     f.centre = centre;
     Handle(Geom_Surface) basis = f.s;
@@ -303,8 +318,11 @@ bool integrand_of(const TopoDS_Face &face, bool volume, const gp_XYZ &centre, In
     return true;
 }
 
-// The integral of f within the edges of from on the face (see quick_face_integral).
-bool integrate(const TopoDS_Face &face, const TopoDS_Shape &from, Integrand &f, QuickIntegral &out)
+// The integrals of f within the edges of from on the face (see quick_face_integral), the area
+// element's first: false where the boundary cannot be integrated, else whether each came out
+// finite in ok.
+bool integrate(const TopoDS_Face &face, const TopoDS_Shape &from, Integrand &f,
+               QuickIntegral (&out)[2], bool (&ok)[2])
 {
     std::vector<Use> uses;
     if (!uses_of(face, from, uses)) return false;
@@ -319,13 +337,17 @@ bool integrate(const TopoDS_Face &face, const TopoDS_Shape &from, Integrand &f, 
     const double gap = largest_gap(uses);
     if (!(gap <= 1e-6 * (hi - lo).Modulus())) return false;
     const double u0 = uses[0].from.X();
-    Sum coarse, fine;
+    Sum coarse[2], fine[2];
     for (const Use &e : uses) along_use(f, e, u0, coarse, fine);
-    out.value = fine.value;
-    out.content = fine.content;
-    // Each gap left open leaves out a stretch of F dv no longer than the gap.
-    out.error = std::abs(fine.value - coarse.value) + gap * uses.size() * fine.largest;
-    return std::isfinite(out.value) && std::isfinite(out.error);
+    for (int i = 0; i < f.count(); i++) {
+        out[i].value = fine[i].value;
+        out[i].content = fine[i].content;
+        // Each gap left open leaves out a stretch of F dv no longer than the gap.
+        out[i].error =
+            std::abs(fine[i].value - coarse[i].value) + gap * uses.size() * fine[i].largest;
+        ok[i] = std::isfinite(out[i].value) && std::isfinite(out[i].error);
+    }
+    return true;
 }
 
 } // namespace
@@ -339,10 +361,33 @@ bool quick_face_integral(const TopoDS_Face &face, const TopoDS_Shape &from, bool
 {
     try {
         Integrand f;
-        return integrand_of(face, volume, centre, f) && integrate(face, from, f, out);
+        QuickIntegral q[2];
+        bool ok[2] = {false, false};
+        if (!integrand_of(face, !volume, volume, centre, f) || !integrate(face, from, f, q, ok))
+            return false;
+        out = q[0];
+        return ok[0];
     } catch (const Standard_Failure &) {
         return false; // a surface or curve that cannot be evaluated somewhere
     }
+}
+
+// Both integrals from one evaluation of the surface at each point: each is computed as the call
+// for it alone computes it, term by term, so it comes out the same to the last bit.
+void quick_face_integrals(const TopoDS_Face &face, const TopoDS_Shape &from, const gp_XYZ &centre,
+                          QuickBoth &out)
+{
+    out.area_ok = out.volume_ok = false;
+    try {
+        Integrand f;
+        QuickIntegral q[2];
+        bool ok[2] = {false, false};
+        if (!integrand_of(face, true, true, centre, f) || !integrate(face, from, f, q, ok)) return;
+        out.area = q[0];
+        out.volume = q[1];
+        out.area_ok = ok[0];
+        out.volume_ok = ok[1];
+    } catch (const Standard_Failure &) {}
 }
 
 size_t most_span_caches_held() { return most_span_caches; }

@@ -3,9 +3,11 @@
 
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
+#include <TopoDS_TShape.hxx>
 #include <gp_XYZ.hxx>
 
 #include <cstddef>
+#include <unordered_map>
 
 namespace kv {
 
@@ -21,6 +23,31 @@ struct QuickIntegral {
 bool quick_face_integral(const TopoDS_Face &face, const TopoDS_Shape &from, bool volume,
                          const gp_XYZ &centre, QuickIntegral &out);
 
+// The area integral and the volume integral from centre of the face within the edges of from,
+// from the same points: each the same as quick_face_integral gives it, with whether it gives it.
+struct QuickBoth {
+    QuickIntegral area, volume;
+    bool area_ok = false, volume_ok = false;
+};
+void quick_face_integrals(const TopoDS_Face &face, const TopoDS_Shape &from, const gp_XYZ &centre,
+                          QuickBoth &out);
+
+// The volume integrals of a solid's faces made while their loops were judged, for the solid's
+// sense test: the faces' surfaces are evaluated once for both. They are of the faces of one
+// shape as built (its faces' own objects, placed by no location), from the mean of its vertices.
+struct FaceVolumes {
+    bool started = false;
+    gp_XYZ centre;
+    struct Kept {
+        QuickIntegral q;
+        bool ok;
+    };
+    std::unordered_map<const TopoDS_TShape *, Kept> faces;
+};
+
+// The volume integrals of solid's faces are kept in volumes from here on, from the solid's centre.
+void start_face_volumes(FaceVolumes &volumes, const TopoDS_Shape &solid);
+
 // The span caches one integral over a B-surface holds at most at once, and the most any has
 // held since the process started.
 constexpr size_t SPAN_CACHES_CAP = 1024;
@@ -30,10 +57,14 @@ size_t most_span_caches_held();
 double quick_margin(const QuickIntegral &q);
 
 // Whether the loops of a face run the wrong way round it, or enclose no area. With quick, tells
-// whether the quick integrals settled it without the full integration.
-bool loops_bad(const TopoDS_Face &face, bool *quick = nullptr);
+// whether the quick integrals settled it without the full integration. With volumes (started on
+// the solid the face is of), the face's volume integral is kept there where its loops are
+// integrated as a whole.
+bool loops_bad(const TopoDS_Face &face, bool *quick = nullptr, FaceVolumes *volumes = nullptr);
 
-// Whether a solid's volume comes out negative, told the same way.
-bool solid_inside_out(const TopoDS_Shape &solid, bool *quick = nullptr);
+// Whether a solid's volume comes out negative, told the same way; the volume integrals of its
+// faces kept in volumes (started on this solid) are taken from there.
+bool solid_inside_out(const TopoDS_Shape &solid, bool *quick = nullptr,
+                      const FaceVolumes *volumes = nullptr);
 
 } // namespace kv

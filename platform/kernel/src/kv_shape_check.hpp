@@ -1,6 +1,7 @@
 // The shape checker's findings in a body, for the body check.
 #pragma once
 
+#include "kv_face_integral.hpp"
 #include "kv_model.hpp"
 
 #include <set>
@@ -56,6 +57,7 @@ struct ShapeVerdicts {
     std::vector<ShapeFinding> shells;
     bool tags_done = false; // the edges' and vertices' tags by their shapes
     std::unordered_map<const TopoDS_TShape *, int32_t> tags;
+    FaceVolumes volumes; // the faces' volume integrals made by the loops test, until the sense test
 };
 bool kept_shape(int32_t body, const std::set<int32_t> *faces_only, TopoDS_Shape &out, ShapeMap &map,
                 ShapeVerdicts **verdicts = nullptr);
