@@ -1,6 +1,6 @@
 // Loads the kernel library on first use and resolves the routines of its table.
 #include "kvkernel/vk_table.h"
-#include "platsys/path.h"
+#include "platsys/library.h"
 
 #include <dlfcn.h>
 
@@ -15,21 +15,6 @@ VK_table_t table;
 bool tried = false, loaded = false;
 std::string error_text;
 
-// The library by name (the loader's search path), else beside the object that holds this
-// loader, or in the lib folder next to its bin folder.
-void *open_library()
-{
-    if (void *h = dlopen(LIBRARY, RTLD_NOW | RTLD_LOCAL)) return h;
-    error_text = dlerror();
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void *>(&VKL_table), &info) && info.dli_fname) {
-        std::string dir = platsys::path_directory(info.dli_fname);
-        for (const std::string &d : {dir, dir + "/../lib"})
-            if (void *h = dlopen((d + "/" + LIBRARY).c_str(), RTLD_NOW | RTLD_LOCAL)) return h;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 extern "C" {
@@ -38,7 +23,7 @@ const VK_table_t *VKL_table(void)
 {
     if (tried) return loaded ? &table : nullptr;
     tried = true;
-    void *h = open_library();
+    void *h = platsys::open_library(LIBRARY, reinterpret_cast<void *>(&VKL_table), &error_text);
     if (!h) return nullptr;
 #define VK_TABLE_RESOLVE(name)                                                                     \
     table.name = reinterpret_cast<decltype(table.name)>(dlsym(h, #name));                          \

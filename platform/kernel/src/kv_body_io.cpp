@@ -1,6 +1,7 @@
 // Whole-body services: serialisation, counts, mass properties and a test block.
 // Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
 // clang-format off
+#include "kv_construct.hpp"
 #include "kv_entry.hpp"
 #include "kv_model.hpp"
 #include "kv_attrib_io.hpp"
@@ -9,7 +10,6 @@
 #include "kvkernel/vkx.h"
 
 #include <BRepGProp.hxx>
-#include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <GProp_GProps.hxx>
@@ -240,8 +240,7 @@ int VKX_make_block(double x, double y, double z, int32_t* body) VK_ENTRY("VKX_ma
   if (!body) return VK_ERR_BAD_ARG;
   *body = 0;
   if (!(x > 0) || !(y > 0) || !(z > 0)) return VK_ERR_BAD_ARG;
-  BRepPrimAPI_MakeBox box(x, y, z);
-  *body = import_shape(box.Solid());
+  *body = import_shape(constructions().box(x, y, z));
   return 0;
 })
 

@@ -1,13 +1,11 @@
 // Solid primitives: cylinders, cones (or frusta) and spheres as new solid bodies.
 // Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
 // clang-format off
+#include "kv_construct.hpp"
 #include "kv_entry.hpp"
 #include "kv_model.hpp"
 #include "kvkernel/vkx.h"
 
-#include <BRepPrimAPI_MakeCone.hxx>
-#include <BRepPrimAPI_MakeCylinder.hxx>
-#include <BRepPrimAPI_MakeSphere.hxx>
 #include <gp_Ax2.hxx>
 
 #include <cmath>
@@ -41,8 +39,7 @@ int VKX_make_cylinder(const double base[3], const double axis[3], double radius,
                  gp_Ax2 frame;
                  if (!frame_of(base, axis, &frame) || !positive(radius) || !positive(height))
                      return VK_ERR_BAD_ARG;
-                 BRepPrimAPI_MakeCylinder make(frame, radius, height);
-                 *body = import_shape(make.Solid());
+                 *body = import_shape(constructions().cylinder(frame, radius, height));
                  return 0;
              })
 
@@ -60,8 +57,8 @@ int VKX_make_cylinder(const double base[3], const double axis[3], double radius,
                              std::fabs(base_radius - top_radius) <
                                  1e-12 * std::max(base_radius, top_radius))
                              return VK_ERR_BAD_ARG;
-                         BRepPrimAPI_MakeCone make(frame, base_radius, top_radius, height);
-                         *body = import_shape(make.Solid());
+                         *body = import_shape(
+                             constructions().cone(frame, base_radius, top_radius, height));
                          return 0;
                      })
 
@@ -70,8 +67,8 @@ int VKX_make_cylinder(const double base[3], const double axis[3], double radius,
                     if (!body || !centre) return VK_ERR_BAD_ARG;
                     *body = 0;
                     if (!positive(radius)) return VK_ERR_BAD_ARG;
-                    BRepPrimAPI_MakeSphere make(gp_Pnt(centre[0], centre[1], centre[2]), radius);
-                    *body = import_shape(make.Solid());
+                    *body = import_shape(constructions().sphere(
+                        gp_Pnt(centre[0], centre[1], centre[2]), radius));
                     return 0;
                 })
 

@@ -4,13 +4,12 @@
 // Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
 // clang-format off
 #include "kv_attrib_io.hpp"
+#include "kv_construct.hpp"
 #include "kv_entry.hpp"
 #include "kv_model.hpp"
 #include "kvkernel/vkx_scribe.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
-#include <BRepAlgoAPI_Splitter.hxx>
-#include <BRepFeat_SplitShape.hxx>
 #include <BRep_Builder.hxx>
 #include <Precision.hxx>
 #include <BRep_Tool.hxx>
@@ -23,9 +22,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 
-#include <functional>
 #include <map>
-#include <memory>
 
 using namespace kv;
 
@@ -118,62 +115,13 @@ void adopt_topology(int32_t body, int32_t tmp, const std::vector<int32_t>& faces
   topology_changed();
 }
 
-// The shape with one face divided by an edge, and what became of each face.
-struct Divided {
-  TopoDS_Shape shape;
-  std::function<const TopTools_ListOfShape&(const TopoDS_Shape&)> modified;
-  std::unique_ptr<BRepFeat_SplitShape> feat;
-  std::unique_ptr<BRepAlgoAPI_Splitter> general;
-};
-
-// Divides the face with the edge: by splitting the face along it, or where that fails (an edge
-// from pole to pole) by the general splitter. False when the face stays one piece.
-bool divide(const TopoDS_Shape& shape, const TopoDS_Face& F, const TopoDS_Edge& E, Divided* out) {
-  bool split = false;
-  try {
-    out->feat = std::make_unique<BRepFeat_SplitShape>(shape);
-    out->feat->Add(E, F);
-    out->feat->Build();
-    split = out->feat->IsDone() && !out->feat->Shape().IsNull() && out->feat->Modified(F).Extent() > 1;
-  } catch (const Standard_Failure&) {
-    split = false;  // the general splitter below takes it
-  }
-  if (split) {
-    out->shape = out->feat->Shape();
-    BRepFeat_SplitShape* f = out->feat.get();
-    out->modified = [f](const TopoDS_Shape& s) -> const TopTools_ListOfShape& { return f->Modified(s); };
-    return true;
-  }
-  out->general = std::make_unique<BRepAlgoAPI_Splitter>();
-  TopTools_ListOfShape args, tools;
-  args.Append(shape);
-  tools.Append(E);
-  out->general->SetArguments(args);
-  out->general->SetTools(tools);
-  out->general->Build();
-  if (!out->general->IsDone() || out->general->HasErrors() || out->general->Modified(F).Extent() < 2) return false;
-  TopoDS_Shape result = out->general->Shape();
-  // The splitter gives its result in a compound: the body takes the solid or shell inside it.
-  for (TopAbs_ShapeEnum kind : {TopAbs_SOLID, TopAbs_SHELL}) {
-    TopExp_Explorer x(result, kind);
-    if (x.More()) {
-      result = x.Current();
-      break;
-    }
-  }
-  out->shape = result;
-  BRepAlgoAPI_Splitter* g = out->general.get();
-  out->modified = [g](const TopoDS_Shape& s) -> const TopTools_ListOfShape& { return g->Modified(s); };
-  return true;
-}
-
 // Splits the face of the body's shape with the edge; the new face tags in *made. False when the
 // edge divides nothing.
 bool split_face(int32_t body, int32_t face, const TopoDS_Shape& shape, const ShapeMap& map,
                 const TopoDS_Edge& E, std::vector<int32_t>* made) {
   const TopoDS_Face& F = TopoDS::Face(map.shapes.at(face));
-  Divided split;
-  if (!divide(shape, F, E, &split)) return false;
+  Division split;
+  if (!constructions().divide(shape, F, E, &split)) return false;
   // Which old face each face of the result stands for.
   std::vector<int32_t> faces;
   body_entities(body, VK_CLASS_FACE, faces);

@@ -2,6 +2,7 @@
 // revolution of a profile of curves (a solid when the profile is closed and flat, else a sheet).
 // Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
 // clang-format off
+#include "kv_construct.hpp"
 #include "kv_entry.hpp"
 #include "kv_model.hpp"
 #include "kvkernel/vkx.h"
@@ -11,9 +12,6 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
-#include <BRepFill.hxx>
-#include <BRepPrimAPI_MakePrism.hxx>
-#include <BRepPrimAPI_MakeRevol.hxx>
 #include <BRepLib.hxx>
 #include <BRep_Tool.hxx>
 #include <TopExp_Explorer.hxx>
@@ -23,6 +21,7 @@
 #include <ShapeCustom.hxx>
 #include <ShapeFix_Face.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Solid.hxx>
 #include <TopoDS_Wire.hxx>
 #include <gp_Ax1.hxx>
 #include <gp_Trsf.hxx>
@@ -107,7 +106,7 @@ int VKX_ruled_sheet(int32_t first, int32_t second, int32_t *body) VK_ENTRY("VKX_
   *body = 0;
   TopoDS_Edge a, b;
   if (!edge_of(first, &a) || !edge_of(second, &b)) return VK_ERR_BAD_TAG;
-  TopoDS_Face f = BRepFill::Face(a, b);
+  TopoDS_Face f = constructions().ruled_face(a, b);
   if (f.IsNull()) return fail("VKX_ruled_sheet", VK_ERR_GENERAL, "the curves gave no ruled face");
   int32_t t = import_shape(f);
   get(t)->body_type = VK_BODY_TYPE_SHEET;
@@ -140,9 +139,10 @@ int VKX_extrude_curves(int n, const int32_t *curves, const double direction[3], 
     move.SetTranslation(gp_Vec(d) * start);
     profile = BRepBuilderAPI_Transform(profile, move, true).Shape();
   }
-  BRepPrimAPI_MakePrism prism(profile, gp_Vec(d) * (end - start));
-  if (!prism.IsDone()) return fail("VKX_extrude_curves", VK_ERR_GENERAL, "the profile gave no extrusion");
-  *body = import_shape(outward(prism.Shape()));
+  TopoDS_Shape prism;
+  if (!constructions().prism(profile, gp_Vec(d) * (end - start), &prism))
+    return fail("VKX_extrude_curves", VK_ERR_GENERAL, "the profile gave no extrusion");
+  *body = import_shape(outward(prism));
   return 0;
 })
 
@@ -162,9 +162,10 @@ int VKX_revolve_curves(int n, const int32_t *curves, const double point[3], cons
     turn.SetRotation(ax, start);
     profile = BRepBuilderAPI_Transform(profile, turn, true).Shape();
   }
-  BRepPrimAPI_MakeRevol revol(profile, ax, std::min(sweep, 2 * M_PI), true);
-  if (!revol.IsDone()) return fail("VKX_revolve_curves", VK_ERR_GENERAL, "the profile gave no revolution");
-  *body = import_shape(outward(revol.Shape()));
+  TopoDS_Shape revol;
+  if (!constructions().revolution(profile, ax, std::min(sweep, 2 * M_PI), &revol))
+    return fail("VKX_revolve_curves", VK_ERR_GENERAL, "the profile gave no revolution");
+  *body = import_shape(outward(revol));
   return 0;
 })
 
