@@ -410,6 +410,16 @@ bool pcurve_box(const Handle(Geom2d_Curve) & c, double t0, double t1, Bnd_Box2d 
     return !b.IsVoid();
 }
 
+// The curves of an edge on a face, the edge taken each way round, and how many of them differ:
+// an edge that is no seam has the same curve both ways, a seam two.
+int curves_each_way(const TopoDS_Edge &E, const TopoDS_Face &F, Handle(Geom2d_Curve) (&pc)[2],
+                    double (&f)[2], double (&l)[2])
+{
+    pc[0] = curve_on_face(TopoDS::Edge(E.Oriented(TopAbs_FORWARD)), F, f[0], l[0]);
+    pc[1] = curve_on_face(TopoDS::Edge(E.Oriented(TopAbs_REVERSED)), F, f[1], l[1]);
+    return pc[1] == pc[0] && f[1] == f[0] && l[1] == l[0] ? 1 : 2;
+}
+
 // Whether each loop of the face closes in its parameter space: every parameter curve ends
 // within tol of where another starts (a loop with a gap would let a point's side depend on the
 // way it is looked at from).
@@ -643,11 +653,11 @@ bool face_pieces(const TopoDS_Face &F, double margin, FaceBounds &fb)
     TopExp::MapShapes(F, TopAbs_VERTEX, vertices);
     for (int i = 1; i <= edges.Extent(); i++) {
         const TopoDS_Edge &E = TopoDS::Edge(edges(i));
-        for (TopAbs_Orientation o : {TopAbs_FORWARD, TopAbs_REVERSED}) {
-            double f, l;
-            Handle(Geom2d_Curve) pc = curve_on_face(TopoDS::Edge(E.Oriented(o)), F, f, l);
-            Rim r{pc, f, l, Bnd_Box2d()};
-            if (pc.IsNull() || !pcurve_box(pc, f, l, r.box)) return false;
+        Handle(Geom2d_Curve) pc[2];
+        double t0[2], t1[2];
+        for (int k = 0, n = curves_each_way(E, F, pc, t0, t1); k < n; k++) {
+            Rim r{pc[k], t0[k], t1[k], Bnd_Box2d()};
+            if (pc[k].IsNull() || !pcurve_box(pc[k], t0[k], t1[k], r.box)) return false;
             uv.Add(r.box);
             fb.rims.push_back(std::move(r));
         }
@@ -864,13 +874,12 @@ int halves_of(FaceBounds &fb, int i)
 bool face_parameter_box(const TopoDS_Face &F, double &u0, double &u1, double &v0, double &v1)
 {
     Bnd_Box2d uv;
-    for (TopExp_Explorer ex(F, TopAbs_EDGE); ex.More(); ex.Next())
-        for (TopAbs_Orientation o : {TopAbs_FORWARD, TopAbs_REVERSED}) {
-            double f, l;
-            Handle(Geom2d_Curve) pc =
-                curve_on_face(TopoDS::Edge(ex.Current().Oriented(o)), F, f, l);
-            if (pc.IsNull() || !pcurve_box(pc, f, l, uv)) return false;
-        }
+    for (TopExp_Explorer ex(F, TopAbs_EDGE); ex.More(); ex.Next()) {
+        Handle(Geom2d_Curve) pc[2];
+        double f[2], l[2];
+        for (int k = 0, n = curves_each_way(TopoDS::Edge(ex.Current()), F, pc, f, l); k < n; k++)
+            if (pc[k].IsNull() || !pcurve_box(pc[k], f[k], l[k], uv)) return false;
+    }
     if (uv.IsVoid()) return false;
     uv.Get(u0, v0, u1, v1);
     double du = 1e-7 * (u1 - u0) + Precision::PConfusion(),
