@@ -102,6 +102,16 @@ std::vector<double> hard_values()
                              -std::numeric_limits<double>::infinity(),
                              std::numeric_limits<double>::quiet_NaN(),
                              -std::numeric_limits<double>::quiet_NaN()};
+    // Ties at the last digit kept, which go to the even digit: k + 1/2 at k's digits, k + 1/4
+    // and k + 3/4 at one more; and the carries of 9.5, 99.5, ... into a new first digit.
+    for (uint64_t k : {1ull, 2ull, 7ull, 12ull, 45ull, 998ull, 123456ull, 9999999ull,
+                       1234567890123ull, 999999999999999ull}) {
+        v.push_back(double(k) + 0.5);
+        v.push_back(double(k) + 0.25);
+        v.push_back(-(double(k) + 0.75));
+        v.push_back((double(k) + 0.5) / 1024);
+    }
+    for (double nine = 9.5; nine < 1e16; nine = nine * 10 + 4.5) v.push_back(nine);
     for (int e = -30; e <= 30; e++) {
         const double p = std::pow(10.0, e);
         v.push_back(p);
@@ -144,7 +154,7 @@ TEST(QuickNumbers, RandomDoublesAtTheWritersPrecisions)
         const double v = from_bits(bits());
         // Values of a model's size, whose fixed form is short enough for the short road.
         const double near = std::ldexp(std::fmod(v, 1.0), int(bits() % 80) - 40);
-        for (double x : {v, near})
+        for (double x : {v, near}) {
             for (int p : {6, 15, 17})
                 for (Flags field : {Flags(), std::ios_base::fixed, std::ios_base::scientific})
                     expect_same(
@@ -154,6 +164,14 @@ TEST(QuickNumbers, RandomDoublesAtTheWritersPrecisions)
                             os << x;
                         },
                         "bits " + std::to_string(i) + " precision " + std::to_string(p));
+            // Every precision of the general form in turn.
+            expect_same(
+                [&](std::ostream &os) {
+                    os.precision(1 + i % 17);
+                    os << x;
+                },
+                "bits " + std::to_string(i) + " precision " + std::to_string(1 + i % 17));
+        }
     }
 }
 
