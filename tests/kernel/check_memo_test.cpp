@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 using namespace kvt;
 
@@ -105,6 +106,28 @@ TEST_F(CheckMemo, AnUnchangedBodyGivesItsLastFindingsWithoutACheck)
     EXPECT_NE(again.details[0], first.details[0]);
     EXPECT_EQ(VKX_list_delete(again.details[0]), 0);
     EXPECT_EQ(detail_values(first.details[0]).size(), 1u);
+}
+
+// A body saved lets go of the findings kept: the check after the save is made again, and finds
+// what the check before it found.
+TEST_F(CheckMemo, ASavedBodyIsCheckedAgainAndFindsTheSame)
+{
+    Built b = block(true);
+    Faults first = check(b.body, {16603});
+    ASSERT_EQ(first.n, 3);
+    char *bytes = nullptr;
+    size_t n = 0;
+    ASSERT_EQ(VKX_body_save(b.body, &bytes, &n), 0);
+    free(bytes);
+    Counts before = counts();
+    Faults again = check(b.body, {16603});
+    EXPECT_EQ(since(before).made, 1);
+    EXPECT_EQ(since(before).recalled, 0);
+    expect_same_findings(first, again);
+    // Kept again from there on.
+    before = counts();
+    expect_same_findings(first, check(b.body, {16603}));
+    EXPECT_EQ(since(before).recalled, 1);
 }
 
 TEST_F(CheckMemo, AChangedBodyIsCheckedAgainAndItsNewFaultFound)

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "creased_surface.hpp"
+#include "kvkernel/vkx.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -86,26 +88,39 @@ gp_Pnt off_point(const Handle(Geom_Surface) & s, const Off &f)
 
 } // namespace
 
-// A grid let go (for the bytes of another grid, or before work that takes much memory) and made
-// again for a search at another precision is made at the precision of the surface's first grid:
-// the answer is the library's from an analysis that kept its first grid, and not what a fresh
-// analysis searching at the new precision gives.
+// A grid let go (for the bytes of another grid, before work that takes much memory, or as a body
+// is saved, when the searches are done with) and made again for a search at another precision is
+// made at the precision of the surface's first grid: the answer is the library's from an analysis
+// that kept its first grid, and not what a fresh analysis searching at the new precision gives.
 TEST(SearchGrids, MadeAgainAtTheFirstGridsPrecision)
 {
     Handle(Geom_Surface) s = creased(20), other = creased(15);
     int differing = 0, body = -100;
-    for (bool by_bytes : {true, false})
+    // Let go for the bytes of another grid, before the meshing, or as a body is saved.
+    enum Way { BY_BYTES, LET_GO, BY_SAVE };
+    for (Way way : {BY_BYTES, LET_GO, BY_SAVE})
         for (const Off &f : OFF_CASES) {
-            kv::surface_searches_for(--body);
+            // A body saved is the body searched for: a shape built for another begins afresh.
+            int32_t block = 0;
+            if (way == BY_SAVE) {
+                ASSERT_EQ(VKX_make_block(1, 1, 1, &block), 0);
+            }
+            kv::surface_searches_for(way == BY_SAVE ? block : --body);
             const gp_Pnt first = s->Value(0.25, 0.75), q = off_point(s, f);
             whole_search(s, 0.25, 0.75); // the grid is made at the whole searches' 1e-9
             const int32_t made = grids().made;
+            const bool by_bytes = way == BY_BYTES;
             if (by_bytes) {
                 const size_t bound = kv::surface_grid_bytes(0); // every other grid is let go
                 whole_search(other, 0.5, 0.5);
                 kv::surface_grid_bytes(bound);
-            } else {
+            } else if (way == LET_GO) {
                 kv::surface_grids_let_go();
+            } else {
+                char *bytes = nullptr;
+                size_t n = 0;
+                ASSERT_EQ(VKX_body_save(block, &bytes, &n), 0);
+                free(bytes);
             }
             EXPECT_EQ(grids().held, by_bytes ? 1 : 0);
             const Answer got = on_crease(s, q, f.sv, f.within);

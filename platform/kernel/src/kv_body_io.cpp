@@ -1,6 +1,7 @@
 // Whole-body services: serialisation, counts, mass properties and a test block.
 // Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
 // clang-format off
+#include "kv_check_memo.hpp"
 #include "kv_construct.hpp"
 #include "kv_entry.hpp"
 #include "kv_model.hpp"
@@ -138,6 +139,10 @@ int VKX_body_save(int32_t body, char** bytes, size_t* n) VK_ENTRY("VKX_body_save
   *bytes = nullptr;
   *n = 0;
   if (!get(body, VK_CLASS_BODY)) return VK_ERR_BAD_TAG;
+  // A body is saved when its build, checks and repairs are done: the searches' grids and the
+  // copies the check memo keeps are let go, so that the save's buffers take their room.
+  surface_grids_let_go();
+  watch_reset();
   TopoDS_Shape shape;
   ShapeMap map;
   // A body saved as its last check left it has that check's shape, the same as a build would give.
