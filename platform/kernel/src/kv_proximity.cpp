@@ -793,6 +793,32 @@ bool split(const Piece &p, Piece &a, Piece &b)
     return true;
 }
 
+// The safe box of a rim made by halving another. A B-curve's half is the curve cut down to it,
+// whose poles are its box and on which its own halves are cut from fewer poles; other kinds, or
+// a half too short to cut, are bounded on the curve they came from.
+bool half_box(Rim &r)
+{
+    Handle(Geom2d_Curve) basis = r.pc;
+    while (Handle(Geom2d_TrimmedCurve) tc = Handle(Geom2d_TrimmedCurve)::DownCast(basis))
+        basis = tc->BasisCurve();
+    Handle(Geom2d_BSplineCurve) bs = Handle(Geom2d_BSplineCurve)::DownCast(basis);
+    if (!bs.IsNull() && !bs->IsPeriodic()) {
+        const double a0 = bs->FirstParameter(), a1 = bs->LastParameter();
+        if (r.t0 >= a0 && r.t1 <= a1 && r.t1 - r.t0 >= LEAST_CUT * (a1 - a0)) {
+            try {
+                Handle(Geom2d_BSplineCurve) cut = Handle(Geom2d_BSplineCurve)::DownCast(bs->Copy());
+                cut->Segment(r.t0, r.t1);
+                for (int k = 1; k <= cut->NbPoles(); k++) r.box.Add(cut->Pole(k));
+                r.pc = cut;
+                return true;
+            } catch (const Standard_Failure &) {
+                r.box.SetVoid();
+            }
+        }
+    }
+    return pcurve_box(r.pc, r.t0, r.t1, r.box);
+}
+
 // Where the two halves of rim i stand among the face's rims (split once); -1 when they have no
 // safe box.
 int rim_halves(FaceBounds &fb, size_t i)
@@ -801,8 +827,7 @@ int rim_halves(FaceBounds &fb, size_t i)
     Rim r = fb.rims[i];
     double tm = (r.t0 + r.t1) / 2;
     Rim a{r.pc, r.t0, tm, Bnd_Box2d()}, b{r.pc, tm, r.t1, Bnd_Box2d()};
-    if (!pcurve_box(r.pc, a.t0, a.t1, a.box) || !pcurve_box(r.pc, b.t0, b.t1, b.box))
-        return fb.rims[i].halves = -2, -1;
+    if (!half_box(a) || !half_box(b)) return fb.rims[i].halves = -2, -1;
     int at = int(fb.rims.size());
     fb.rims.push_back(std::move(a));
     fb.rims.push_back(std::move(b));
