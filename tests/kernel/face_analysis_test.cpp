@@ -12,7 +12,9 @@
 #include <BRepCheck_ListIteratorOfListOfStatus.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_TEdge.hxx>
 #include <BRep_TVertex.hxx>
+#include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Circle.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom_BSplineCurve.hxx>
@@ -22,6 +24,7 @@
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
@@ -49,9 +52,9 @@ std::string text(const BRepCheck_ListOfStatus &l)
 
 // Every status of every result, in each context, of the analysis against the library's
 // analyzer; empty when they agree.
-std::string differences(const TopoDS_Face &f)
+std::string differences(const TopoDS_Face &f, bool keep = false)
 {
-    FaceAnalysis ours(f);
+    FaceAnalysis ours(f, keep);
     BRepCheck_Analyzer lib(f, Standard_True);
     std::ostringstream o;
     if (ours.IsValid() != lib.IsValid()) o << "validity differs; ";
@@ -81,9 +84,9 @@ std::string differences(const TopoDS_Face &f)
 }
 
 // Whether a loop of the face is found crossing itself.
-bool crosses(const TopoDS_Face &f)
+bool crosses(const TopoDS_Face &f, bool keep = false)
 {
-    FaceAnalysis a(f);
+    FaceAnalysis a(f, keep);
     for (TopoDS_Iterator w(f); w.More(); w.Next()) {
         Handle(BRepCheck_Result) r = a.Result(w.Value());
         if (r.IsNull() || !r->IsStatusOnShape(f)) continue;
@@ -319,13 +322,130 @@ TEST(FaceAnalysis, GivesWhatTheLibrarysAnalyzerGives)
         {"overshooting corner within tolerance", [&] { return Overshoot(0.002).face; }, false},
         {"overshooting corner out of tolerance", [&] { return Overshoot(0.001).face; }, true},
     };
+    kv::face_tests_for(1);
     for (const Case &c : cases) {
         TopoDS_Face f = c.make();
         // Twice: first with the intersections made anew, then with them kept.
         EXPECT_EQ(differences(f), "") << c.name;
         EXPECT_EQ(differences(f), "") << c.name << ", again";
         EXPECT_EQ(crosses(f), c.crossing) << c.name;
+        // With the tests of the edges and loops in the face kept: made, then given from before.
+        EXPECT_EQ(differences(f, true), "") << c.name << ", tests kept";
+        EXPECT_EQ(differences(f, true), "") << c.name << ", tests given";
+        EXPECT_EQ(crosses(f, true), c.crossing) << c.name << ", tests given";
     }
+}
+
+// The edge as the face uses it.
+TopoDS_Edge edge_of(const TopoDS_Face &f, int n)
+{
+    TopExp_Explorer x(f, TopAbs_EDGE);
+    for (int i = 0; i < n && x.More(); i++) x.Next();
+    return x.More() ? TopoDS::Edge(x.Current()) : TopoDS_Edge();
+}
+
+// Whether the test of the edge in the face finds its parameter curve off its curve.
+bool curve_off(const TopoDS_Face &f, const TopoDS_Edge &e)
+{
+    Handle(BRepCheck_Result) r = FaceAnalysis(f, true).Result(e);
+    if (r.IsNull() || !r->IsStatusOnShape(f)) return false;
+    for (BRepCheck_ListIteratorOfListOfStatus it(r->StatusOnShape(f)); it.More(); it.Next())
+        if (it.Value() == BRepCheck_InvalidCurveOnSurface) return true;
+    return false;
+}
+
+TEST(FaceAnalysis, AKeptTestIsMadeAgainWhenWhatItReadsChanges)
+{
+    kv::wire_crossings_for(5);
+    kv::face_tests_for(5);
+    // The corner's tolerance decides the loop's crossing test.
+    Overshoot t(0.002);
+    EXPECT_FALSE(crosses(t.face, true));
+    t.tolerance(0.001);
+    EXPECT_TRUE(crosses(t.face, true));
+    EXPECT_EQ(differences(t.face, true), "");
+    t.tolerance(0.002);
+    EXPECT_FALSE(crosses(t.face, true));
+
+    // A side whose parameter curve runs 0.01 beside its curve: within the side's tolerance, then
+    // out of it, then within it again.
+    TopoDS_Face f = polygon_face({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    const TopoDS_Edge bottom = edge_of(f, 0);
+    double t0, t1;
+    BRep_Tool::Range(bottom, t0, t1);
+    Handle(Geom_Curve) line = BRep_Tool::Curve(bottom, t0, t1);
+    const gp_Pnt a = line->Value(t0), b = line->Value(t1);
+    gp_Vec2d along(b.X() - a.X(), b.Y() - a.Y());
+    along.Normalize();
+    BRep_Builder bb;
+    bb.UpdateEdge(bottom, new Geom2d_Line(gp_Pnt2d(a.X(), a.Y() + 0.01), gp_Dir2d(along)), f, 0.02);
+    bb.Range(bottom, f, t0, t1);
+    auto tolerance = [&](double tol) {
+        Handle(BRep_TEdge)::DownCast(bottom.TShape())->Tolerance(tol);
+    };
+    EXPECT_FALSE(curve_off(f, bottom));
+    EXPECT_EQ(differences(f, true), "");
+    tolerance(0.005);
+    EXPECT_TRUE(curve_off(f, bottom));
+    EXPECT_EQ(differences(f, true), "");
+    tolerance(0.02);
+    EXPECT_FALSE(curve_off(f, bottom));
+
+    // The same side given a parameter curve 0.1 beside its curve, out of its tolerance.
+    bb.UpdateEdge(bottom, new Geom2d_Line(gp_Pnt2d(a.X(), a.Y() + 0.1), gp_Dir2d(along)), f, 0.02);
+    bb.Range(bottom, f, t0, t1);
+    EXPECT_TRUE(curve_off(f, bottom));
+    EXPECT_EQ(differences(f, true), "");
+
+    // A side whose parameter curve is a B-curve with the same ends and range: straight, on its
+    // curve, then bowed 0.025 off it in the middle.
+    TopoDS_Face g = polygon_face({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    const TopoDS_Edge side = edge_of(g, 0);
+    auto bowed = [&](double by) {
+        BRep_Tool::Range(side, t0, t1);
+        const gp_Pnt p = BRep_Tool::Curve(side, t0, t1)->Value(t0),
+                     q = BRep_Tool::Curve(side, t0, t1)->Value(t1);
+        TColgp_Array1OfPnt2d poles(1, 3);
+        poles(1) = gp_Pnt2d(p.X(), p.Y());
+        poles(2) = gp_Pnt2d((p.X() + q.X()) / 2 - by * (q.Y() - p.Y()),
+                            (p.Y() + q.Y()) / 2 + by * (q.X() - p.X()));
+        poles(3) = gp_Pnt2d(q.X(), q.Y());
+        TColStd_Array1OfReal knots(1, 2);
+        TColStd_Array1OfInteger mults(1, 2);
+        knots(1) = t0;
+        knots(2) = t1;
+        mults(1) = mults(2) = 3;
+        bb.UpdateEdge(side, new Geom2d_BSplineCurve(poles, knots, mults, 2), g, 1e-7);
+        bb.Range(side, g, t0, t1);
+    };
+    bowed(0);
+    EXPECT_FALSE(curve_off(g, side));
+    bowed(0.05);
+    EXPECT_TRUE(curve_off(g, side));
+    EXPECT_EQ(differences(g, true), "");
+
+    // The square's loop with one of its sides run the other way: the loop no longer runs head
+    // to tail.
+    TopoDS_Face h = polygon_face({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}});
+    EXPECT_TRUE(FaceAnalysis(h, true).IsValid());
+    TopoDS_Face broken = TopoDS::Face(h.EmptyCopied());
+    TopoDS_Wire w;
+    bb.MakeWire(w);
+    int n = 0;
+    for (TopExp_Explorer x(h, TopAbs_EDGE); x.More(); x.Next(), n++)
+        bb.Add(w, n == 1 ? x.Current().Reversed() : x.Current());
+    w.Closed(TopoDS_Iterator(h).Value().Closed());
+    bb.Add(broken, w);
+    EXPECT_FALSE(FaceAnalysis(broken, true).IsValid());
+    EXPECT_EQ(differences(broken, true), "");
+
+    // The square with its loop turned round, of the same edges: the loop now runs against it.
+    TopoDS_Face square = polygon_face({{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0}});
+    EXPECT_TRUE(FaceAnalysis(square, true).IsValid());
+    TopoDS_Face turned = TopoDS::Face(square.EmptyCopied());
+    for (TopoDS_Iterator w(square); w.More(); w.Next()) bb.Add(turned, w.Value().Reversed());
+    EXPECT_FALSE(FaceAnalysis(turned, true).IsValid());
+    EXPECT_EQ(differences(turned, true), "");
 }
 
 TEST(FaceAnalysis, AKeptCrossingIsJudgedAgainWithTheNewTolerances)

@@ -47,6 +47,19 @@ struct DigestKeyHash {
 // long gone is not asked about again, and a run meets a few thousand distinct ones at most.
 constexpr size_t KEPT_ANSWERS = size_t(1) << 16;
 
+// Answers kept by digest for one body at a time, as the body check works: a new body drops the
+// answers of the last.
+template <class Answer> struct BodyAnswers {
+    int32_t body = 0;
+    std::unordered_map<DigestKey, Answer, DigestKeyHash> found;
+    void for_body(int32_t b)
+    {
+        if (body == b) return;
+        found.clear();
+        body = b;
+    }
+};
+
 // A face, its edges and vertices, and the faces across its edges (their surfaces give the
 // edges' other parameter curves). Each face's own digest is made once into own and taken from
 // there by every face that needs it, while the model does not change.

@@ -4,7 +4,10 @@
 // triangulation and its vertices in its context), every failure of the library caught as the
 // analyzer catches it. The loops' self-crossing tests, the costliest part and the same from one
 // check to the next while the loops' curves are, are switched off where kept intersections show
-// they pass; the loops' other tests then run just as after a passing crossing test.
+// they pass; the loops' other tests then run just as after a passing crossing test. Where the
+// analysis keeps them, the tests of edges and loops in the face are given the lists a test of
+// the same things found before (the face built alone and then with its body, or again after a
+// neighbour changed, has mostly the same edges and loops).
 #include "kv_face_analysis.hpp"
 
 #include "kv_digest.hpp"
@@ -13,6 +16,14 @@
 #include "kv_wire_cross.hpp"
 
 #include <BRepCheck_Edge.hxx>
+#include <BRep_CurveOnClosedSurface.hxx>
+#include <BRep_GCurve.hxx>
+#include <BRep_ListIteratorOfListOfCurveRepresentation.hxx>
+#include <BRep_ListIteratorOfListOfPointRepresentation.hxx>
+#include <BRep_PointRepresentation.hxx>
+#include <BRep_TEdge.hxx>
+#include <BRep_TFace.hxx>
+#include <BRep_TVertex.hxx>
 #include <BRepCheck_Face.hxx>
 #include <BRepCheck_ListIteratorOfListOfStatus.hxx>
 #include <BRepCheck_Vertex.hxx>
@@ -27,6 +38,7 @@
 #include <TopoDS_Vertex.hxx>
 
 #include <cstring>
+#include <type_traits>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -38,6 +50,218 @@ namespace {
 
 using Results = BRepCheck_IndexedDataMapOfShapeResult;
 
+// What a test of an edge or a loop in a face found: the result's own statuses as the test left
+// them and its statuses in the face, with the curves its key names by address.
+struct Found {
+    std::vector<Handle(Standard_Transient)> held;
+    BRepCheck_ListOfStatus own, in_face;
+};
+
+// The result of an edge or a loop that can be given what a test of it in a face found before,
+// in place of the test: the same lists in the same places as the test leaves them.
+template <class Check> struct Replayable : Check {
+    template <class Shape> explicit Replayable(const Shape &s) : Check(s) {}
+    const BRepCheck_ListOfStatus &own() const { return *this->myMap(this->myShape); }
+    void give(const TopoDS_Shape &face, const Found &f)
+    {
+        *this->myMap(this->myShape) = f.own;
+        this->myMap.Bind(face, new BRepCheck_HListOfStatus(f.in_face));
+    }
+};
+using EdgeResult = Replayable<BRepCheck_Edge>;
+using WireResult = Replayable<BRepCheck_Wire>;
+
+// The tests of edges and loops in their faces of the body under check, kept by what they read:
+// a face checked alone is checked again with its body, and a face is checked again when a
+// neighbour changed, built anew from the same curves each time.
+BodyAnswers<Found> &found_store()
+{
+    static BodyAnswers<Found> s;
+    return s;
+}
+
+// How many answers are held before the store starts afresh.
+constexpr size_t KEPT_FOUND = 4096;
+
+void shape_flags(const TopoDS_Shape &s, Digest &d)
+{
+    d.word(uint64_t(s.Orientation()) | uint64_t(s.Closed()) << 4 | uint64_t(s.Orientable()) << 5 |
+           uint64_t(s.Infinite()) << 6 | uint64_t(s.Convex()) << 7);
+}
+
+// Geometry by its values, as words: the faces are built anew with curves and surfaces of the
+// same values (parameter curves and surfaces are often copies).
+template <class Geometry> bool values_words(const Geometry &g, Digest &d)
+{
+    static std::vector<uint64_t> values;
+    values.clear();
+    bool known;
+    if constexpr (std::is_same_v<Geometry, Handle(Geom_Surface)>)
+        known = !g.IsNull() && surface_values(g, values);
+    else
+        known = !g.IsNull() && curve2d_values(g, values);
+    if (!known) return false;
+    d.word(values.size());
+    d.words(values);
+    return true;
+}
+
+// The face as the tests of its edges and loops read it: its surface, flags and tolerance. False
+// for a face placed by a location or on a surface of a kind not put into words.
+bool face_words(const TopoDS_Face &f, Digest &d)
+{
+    const BRep_TFace *tf = dynamic_cast<const BRep_TFace *>(f.TShape().get());
+    if (!tf || !f.Location().IsIdentity() || !tf->Location().IsIdentity() ||
+        !values_words(tf->Surface(), d))
+        return false;
+    shape_flags(f, d);
+    d.word(uint64_t(tf->NaturalRestriction()));
+    d.real(tf->Tolerance());
+    return true;
+}
+
+// An edge as a test of it in a face on surface s reads it: its flags and tolerance, its one 3-D
+// curve (the model's curve object, by address) with its range, and its parameter curves on s
+// with their ranges and end points; curves on other surfaces are not read there. False for an
+// edge placed by a location, with more than one 3-D curve or none (unless degenerate), or with a
+// representation of another kind.
+bool edge_words(const TopoDS_Shape &e, const Handle(Geom_Surface) & s, Digest &d)
+{
+    const BRep_TEdge *te = dynamic_cast<const BRep_TEdge *>(e.TShape().get());
+    if (!te || !e.Location().IsIdentity()) return false;
+    shape_flags(e, d);
+    d.word(uint64_t(te->SameParameter()) | uint64_t(te->SameRange()) << 1 |
+           uint64_t(te->Degenerated()) << 2);
+    d.real(te->Tolerance());
+    int curves = 0;
+    for (BRep_ListIteratorOfListOfCurveRepresentation it(te->Curves()); it.More(); it.Next()) {
+        const Handle(BRep_CurveRepresentation) &cr = it.Value();
+        const BRep_GCurve *gc = dynamic_cast<const BRep_GCurve *>(cr.get());
+        if (!gc || !cr->Location().IsIdentity()) return false;
+        if (cr->IsCurve3D()) {
+            if (cr->Curve3D().IsNull() || ++curves > 1) return false;
+            d.word(1);
+            d.object(cr->Curve3D());
+        } else if (cr->IsCurveOnSurface()) {
+            // Without a 3-D curve, an edge's parameters at its vertices come from its first
+            // curve on any surface.
+            if (cr->Surface() != s && te->Degenerated()) return false;
+            if (cr->Surface() != s) continue;
+            const auto *cs = dynamic_cast<const BRep_CurveOnSurface *>(cr.get());
+            if (!cs || !values_words(cr->PCurve(), d)) return false;
+            gp_Pnt2d p1, p2;
+            cs->UVPoints(p1, p2);
+            for (double v : {p1.X(), p1.Y(), p2.X(), p2.Y()}) d.real(v);
+            d.word(uint64_t(cr->IsCurveOnClosedSurface()));
+            if (cr->IsCurveOnClosedSurface()) {
+                const auto *cc = dynamic_cast<const BRep_CurveOnClosedSurface *>(cr.get());
+                if (!cc || !values_words(cr->PCurve2(), d)) return false;
+                cc->UVPoints2(p1, p2);
+                for (double v : {p1.X(), p1.Y(), p2.X(), p2.Y()}) d.real(v);
+            }
+        } else {
+            return false;
+        }
+        d.real(gc->First());
+        d.real(gc->Last());
+    }
+    return curves == 1 || (curves == 0 && te->Degenerated());
+}
+
+// A vertex as the tests of a loop read it: its point, tolerance and its parameters on the curves
+// and surfaces it lies on. False for a vertex placed by a location.
+bool vertex_words(const TopoDS_Shape &v, Digest &d)
+{
+    const BRep_TVertex *tv = dynamic_cast<const BRep_TVertex *>(v.TShape().get());
+    if (!tv || !v.Location().IsIdentity()) return false;
+    shape_flags(v, d);
+    for (double x : {tv->Pnt().X(), tv->Pnt().Y(), tv->Pnt().Z(), tv->Tolerance()}) d.real(x);
+    d.word(uint64_t(tv->Points().Size()));
+    for (BRep_ListIteratorOfListOfPointRepresentation it(tv->Points()); it.More(); it.Next()) {
+        const Handle(BRep_PointRepresentation) &pr = it.Value();
+        if (!pr->Location().IsIdentity()) return false;
+        d.word(uint64_t(pr->IsPointOnCurve()) | uint64_t(pr->IsPointOnCurveOnSurface()) << 1 |
+               uint64_t(pr->IsPointOnSurface()) << 2);
+        d.real(pr->Parameter());
+        if (pr->IsPointOnCurve()) d.object(pr->Curve());
+        if (pr->IsPointOnCurveOnSurface()) {
+            d.object(pr->PCurve());
+            d.object(pr->Surface());
+        }
+        if (pr->IsPointOnSurface()) {
+            d.real(pr->Parameter2());
+            d.object(pr->Surface());
+        }
+    }
+    return true;
+}
+
+// A loop of a face on surface s: its edge uses in order, each with which edge of the loop it
+// is, the edge as above, and its vertices, each with which vertex of the loop it is.
+bool wire_words(const TopoDS_Shape &w, const Handle(Geom_Surface) & s, Digest &d)
+{
+    if (w.ShapeType() != TopAbs_WIRE || !w.Location().IsIdentity()) return false;
+    shape_flags(w, d);
+    std::unordered_map<const TopoDS_TShape *, uint64_t> edges, vertices;
+    for (TopoDS_Iterator x(w); x.More(); x.Next()) {
+        const TopoDS_Shape &e = x.Value();
+        if (e.ShapeType() != TopAbs_EDGE) return false;
+        auto [at, made] = edges.try_emplace(e.TShape().get(), edges.size());
+        d.word(at->second << 1 | uint64_t(made));
+        if (!edge_words(e, s, d)) return false;
+        for (TopoDS_Iterator v(e); v.More(); v.Next()) {
+            auto [vt, vmade] = vertices.try_emplace(v.Value().TShape().get(), vertices.size());
+            d.word(vt->second << 1 | uint64_t(vmade));
+            if (!vmade)
+                shape_flags(v.Value(), d);
+            else if (!vertex_words(v.Value(), d))
+                return false;
+        }
+    }
+    return true;
+}
+
+// A test of an edge or a loop in the face: the words of what it reads and, when the same test
+// was made before, what it found. A test that cannot be put into words is made as it is.
+struct Test {
+    bool keyed = false;
+    Digest words;
+    DigestKey key;
+    const Found *found = nullptr;
+};
+
+// The test's key: the words of what it reads and the result's own statuses before it.
+void find_test(Test &t, const BRepCheck_ListOfStatus &own)
+{
+    t.words.word(uint64_t(own.Size()));
+    for (BRepCheck_ListIteratorOfListOfStatus it(own); it.More(); it.Next())
+        t.words.word(uint64_t(it.Value()));
+    t.key = DigestKey(t.words);
+    t.keyed = true;
+    auto it = found_store().found.find(t.key);
+    t.found = it == found_store().found.end() ? nullptr : &it->second;
+}
+
+// The test of the edge or loop result r in face s: given from before when found, else made (and
+// kept when it has a key).
+template <class Result>
+void test_in_face(const Handle(BRepCheck_Result) & r, const TopoDS_Shape &s, Test &t)
+{
+    Result *kept = t.keyed ? dynamic_cast<Result *>(r.get()) : nullptr;
+    if (kept && t.found) {
+        kept->give(s, *t.found);
+        return;
+    }
+    r->InContext(s);
+    if (!kept) return;
+    BodyAnswers<Found> &st = found_store();
+    if (st.found.size() >= KEPT_FOUND) st.found.clear();
+    Found &f = st.found[t.key];
+    f.held = std::move(t.words.held);
+    f.own = kept->own();
+    f.in_face = r->StatusOnShape(s);
+}
+
 // The result of s and of everything below it, as the analyzer creates them (each result checks
 // its shape on its own as it is made).
 void put(Results &m, const TopoDS_Shape &s)
@@ -47,13 +271,13 @@ void put(Results &m, const TopoDS_Shape &s)
     switch (s.ShapeType()) {
         case TopAbs_VERTEX: r = new BRepCheck_Vertex(TopoDS::Vertex(s)); break;
         case TopAbs_EDGE: {
-            Handle(BRepCheck_Edge) e = new BRepCheck_Edge(TopoDS::Edge(s));
+            Handle(BRepCheck_Edge) e = new EdgeResult(TopoDS::Edge(s));
             e->GeometricControls(Standard_True);
             r = e;
             break;
         }
         case TopAbs_WIRE: {
-            Handle(BRepCheck_Wire) w = new BRepCheck_Wire(TopoDS::Wire(s));
+            Handle(BRepCheck_Wire) w = new WireResult(TopoDS::Wire(s));
             w->GeometricControls(Standard_True);
             r = w;
             break;
@@ -98,23 +322,46 @@ bool context_fault(const Handle(BRepCheck_Result) & r, const TopoDS_Shape &s, bo
 }
 
 // Each distinct sub-shape of type t checked in the context of s; returns whether any holds a
-// fault there (of the missing-curve kind when curves is set).
-bool subs_in_context(Results &m, const TopoDS_Shape &s, TopAbs_ShapeEnum t, bool curves)
+// fault there (of the missing-curve kind when curves is set). With wires (the loops' tests in
+// the order they are walked), the tests of the edges and loops in s are kept and given again.
+bool subs_in_context(Results &m, const TopoDS_Shape &s, TopAbs_ShapeEnum t, bool curves,
+                     std::vector<Test> *wires = nullptr)
 {
     const Handle(BRepCheck_Result) &of_s = m.FindFromKey(s);
     TopTools_MapOfShape seen;
     bool fault = false;
+    // The edges' tests read the face alike: its words are made once.
+    Digest face;
+    const bool edges_kept = wires && t == TopAbs_EDGE && face_words(TopoDS::Face(s), face);
+    const Handle(Geom_Surface) &surface =
+        edges_kept ? dynamic_cast<const BRep_TFace *>(s.TShape().get())->Surface() : nullptr;
+    size_t wire = 0;
     for (TopExp_Explorer x(s, t); x.More(); x.Next()) {
         const Handle(BRepCheck_Result) &r = m.FindFromKey(x.Current());
         try {
             OCC_CATCH_SIGNALS
-            if (t == TopAbs_WIRE || seen.Add(x.Current())) {
+            if (t == TopAbs_WIRE && wires && wire < wires->size()) {
+                test_in_face<WireResult>(r, s, (*wires)[wire]);
+            } else if (t == TopAbs_WIRE) {
                 r->InContext(s);
-                if (!fault && t != TopAbs_VERTEX) fault = context_fault(r, s, curves);
+            } else if (seen.Add(x.Current())) {
+                if (edges_kept) {
+                    Test et;
+                    et.words = face;
+                    const EdgeResult *er = dynamic_cast<const EdgeResult *>(r.get());
+                    if (er && edge_words(x.Current(), surface, et.words)) find_test(et, er->own());
+                    test_in_face<EdgeResult>(r, s, et);
+                } else {
+                    r->InContext(s);
+                }
+            } else {
+                continue;
             }
+            if (!fault && t != TopAbs_VERTEX) fault = context_fault(r, s, curves);
         } catch (Standard_Failure const &) {
             failed(of_s, s, r, x.Current());
         }
+        if (t == TopAbs_WIRE) wire++;
     }
     return fault;
 }
@@ -222,12 +469,12 @@ void orient_wires(Results &m, const TopoDS_Shape &s, const Handle(BRepCheck_Face
 
 // The face's checks: its vertices, edges and loops in its context, then the loops' orientation
 // where the edges have their curves and the loops passed.
-void check_face(Results &m, const TopoDS_Shape &s)
+void check_face(Results &m, const TopoDS_Shape &s, std::vector<Test> *wires)
 {
     const Handle(BRepCheck_Result) &r = m.FindFromKey(s);
     subs_in_context(m, s, TopAbs_VERTEX, false);
-    const bool curves_bad = subs_in_context(m, s, TopAbs_EDGE, true);
-    const bool loops_bad = subs_in_context(m, s, TopAbs_WIRE, false);
+    const bool curves_bad = subs_in_context(m, s, TopAbs_EDGE, true, wires);
+    const bool loops_bad = subs_in_context(m, s, TopAbs_WIRE, false, wires);
     try {
         OCC_CATCH_SIGNALS
         Handle(BRepCheck_Face) f = Handle(BRepCheck_Face)::DownCast(r);
@@ -295,22 +542,44 @@ bool valid(const Results &m, const TopoDS_Shape &s)
 
 } // namespace
 
-FaceAnalysis::FaceAnalysis(const TopoDS_Face &f) : face(f)
+FaceAnalysis::FaceAnalysis(const TopoDS_Face &f, bool keep) : face(f)
 {
     put(results, f);
-    // A loop whose crossing test certainly passes skips it.
-    for (TopoDS_Iterator it(f); it.More(); it.Next())
-        if (it.Value().ShapeType() == TopAbs_WIRE && wire_cannot_cross(TopoDS::Wire(it.Value()), f))
-            Handle(BRepCheck_Wire)::DownCast(results.FindFromKey(it.Value()))
-                ->GeometricControls(Standard_False);
+    // The loops' tests, in the order the face's check walks them, when they are kept: a loop
+    // whose test is given from before needs no crossing test. A loop whose crossing test
+    // certainly passes skips it.
+    // A loop's test is keyed by the whole face (the surface's bounds the test may take come
+    // from all its loops) and which loop of it the loop is.
+    Digest whole;
+    bool keyed = keep && face_words(f, whole);
+    if (keyed) {
+        const Handle(Geom_Surface) &s =
+            dynamic_cast<const BRep_TFace *>(f.TShape().get())->Surface();
+        for (TopoDS_Iterator x(f); x.More() && keyed; x.Next())
+            keyed = wire_words(x.Value(), s, whole);
+    }
+    std::vector<Test> wires;
+    for (TopExp_Explorer x(f, TopAbs_WIRE); x.More(); x.Next()) {
+        Test *t = keep ? &wires.emplace_back() : nullptr;
+        const Handle(BRepCheck_Result) &r = results.FindFromKey(x.Current());
+        if (const WireResult *wr = keyed ? dynamic_cast<const WireResult *>(r.get()) : nullptr) {
+            t->words = whole;
+            t->words.word(wires.size());
+            find_test(*t, wr->own());
+        }
+        if ((!t || !t->found) && wire_cannot_cross(TopoDS::Wire(x.Current()), f))
+            Handle(BRepCheck_Wire)::DownCast(r)->GeometricControls(Standard_False);
+    }
     for (int i = 1; i <= results.Extent(); i++) {
         const TopoDS_Shape &s = results.FindKey(i);
         if (s.ShapeType() == TopAbs_FACE)
-            check_face(results, s);
+            check_face(results, s, keep ? &wires : nullptr);
         else if (s.ShapeType() == TopAbs_EDGE)
             check_edge(results, s);
     }
 }
+
+void face_tests_for(int32_t body) { found_store().for_body(body); }
 
 Handle(BRepCheck_Result) FaceAnalysis::Result(const TopoDS_Shape &s) const
 {

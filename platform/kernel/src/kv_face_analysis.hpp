@@ -1,26 +1,36 @@
 // The modelling library's shape checker run on one face, with its loops' self-crossing test
-// left out where kept intersections settle it.
+// left out where kept intersections settle it, and its edges' and loops' tests in the face given
+// from before where they read the same as then.
 #pragma once
 
 #include <BRepCheck_IndexedDataMapOfShapeResult.hxx>
 #include <BRepCheck_Result.hxx>
 #include <TopoDS_Face.hxx>
 
+#include <cstdint>
+
 namespace kv {
 
 // What the library's analyzer with geometric controls finds in a face and everything it is
 // made of, result by result and status by status, made by the library's own per-shape checks
-// in the analyzer's order. The one test skipped is a loop's self-crossing test where
-// wire_cannot_cross shows it would find nothing (it runs first and, passing, adds nothing).
+// in the analyzer's order. Tests skipped: a loop's self-crossing test where wire_cannot_cross
+// shows it would find nothing (it runs first and, passing, adds nothing), and, with keep, the
+// test of an edge or a loop in the face that was made before on what reads the same.
 struct FaceAnalysis {
     TopoDS_Face face;
     BRepCheck_IndexedDataMapOfShapeResult results;
 
-    explicit FaceAnalysis(const TopoDS_Face &f);
+    // With keep, the tests of the face's edges and loops in it are kept by what they read and
+    // given again where the same edge or loop comes back in a face built anew.
+    explicit FaceAnalysis(const TopoDS_Face &f, bool keep = false);
     // The result of the face or one of its sub-shapes (null for one it does not hold).
     Handle(BRepCheck_Result) Result(const TopoDS_Shape &s) const;
     // Whether the face is valid, as the analyzer says it.
     bool IsValid() const;
 };
+
+// Keeps the tests of edges and loops only of the body given (one body at a time, as the body
+// check works); a new body drops those of the last.
+void face_tests_for(int32_t body);
 
 } // namespace kv

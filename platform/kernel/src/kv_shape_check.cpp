@@ -18,6 +18,7 @@
 #include <TopoDS_Iterator.hxx>
 
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kv {
 
@@ -32,6 +33,7 @@ struct Kept {
     int32_t body = 0;
     std::unordered_map<uint64_t, std::pair<Digest, FaceKept>> faces;
     std::unordered_map<int32_t, Digest> digests, own;
+    std::unordered_set<int32_t> analysed; // the faces analysed in the body so far
 };
 
 Kept &kept()
@@ -157,9 +159,9 @@ struct FaceCheck {
         if (!r.IsNull()) each_status(r->Status(), judge);
     }
 
-    void run()
+    void run(bool keep)
     {
-        FaceAnalysis an(TopoDS::Face(shape));
+        FaceAnalysis an(TopoDS::Face(shape), keep);
         if (an.IsValid()) return;
         for (TopExp_Explorer x(shape, TopAbs_EDGE); x.More(); x.Next()) edge(an, x.Current());
         for (TopExp_Explorer x(shape, TopAbs_VERTEX); x.More(); x.Next()) vertex(an, x.Current());
@@ -221,6 +223,7 @@ FaceKept &kept_face(int32_t body, int32_t face, FaceKind kind, const Adjacency &
         k.body = body;
         k.digests.clear();
         k.own.clear();
+        k.analysed.clear();
     }
     auto [at, made] = k.digests.try_emplace(face);
     if (made) at->second = face_digest(face, adj, k.own);
@@ -243,6 +246,7 @@ void shape_checker_findings(int32_t body, const std::vector<int32_t> &faces, con
                             bool whole, ShapeVerdicts &verdicts, std::vector<ShapeFinding> &out)
 {
     wire_crossings_for(body);
+    face_tests_for(body);
     std::shared_ptr<const Adjacency> adj = adjacency_of(body);
     for (int32_t f : faces) {
         auto it = map.shapes.find(f);
@@ -251,8 +255,13 @@ void shape_checker_findings(int32_t body, const std::vector<int32_t> &faces, con
         FaceKept &ff = kept_face(body, f, whole ? FACE_IN_BODY : FACE_ALONE, *adj);
         if (!ff.shape_done) {
             ff.shape_done = true;
+            // The tests of its edges and loops are kept for a face checked alone (it is checked
+            // with its body soon after) and for one analysed before (checked again as its
+            // neighbours change); most faces are analysed once, and only with their body.
+            const bool keep = !kept().analysed.insert(f).second || !whole;
             try {
-                FaceCheck{f, it->second, *adj, edge_and_vertex_tags(map, verdicts), ff.found}.run();
+                FaceCheck{f, it->second, *adj, edge_and_vertex_tags(map, verdicts), ff.found}.run(
+                    keep);
             } catch (const Standard_Failure &) {
                 // A face the checker cannot go through is left to the other tests.
             }

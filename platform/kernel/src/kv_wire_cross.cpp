@@ -61,14 +61,9 @@ struct Found {
     std::vector<Overlap> overlaps;
 };
 
-struct Store {
-    int32_t body = 0;
-    std::unordered_map<DigestKey, Found, DigestKeyHash> found;
-};
-
-Store &store()
+BodyAnswers<Found> &store()
 {
-    static Store s;
+    static BodyAnswers<Found> s;
     return s;
 }
 
@@ -543,12 +538,6 @@ bool wire_cannot_cross(const TopoDS_Wire &w, const TopoDS_Face &f)
     return true;
 }
 
-void wire_crossings_for(int32_t body)
-{
-    Store &s = store();
-    if (s.body == body) return;
-    s.found.clear();
-    s.body = body;
-}
+void wire_crossings_for(int32_t body) { store().for_body(body); }
 
 } // namespace kv
