@@ -2,7 +2,9 @@
 // packages: solid primitives, prisms and revolutions, ruled faces and the division of a face by an
 // edge. They live in a library of their own (libkvconstruct.so), loaded on the first call, so a
 // run that never makes such a shape neither loads those packages nor resolves their symbols: they
-// weigh some megabytes of mapped code and tables in every process that links them.
+// weigh some megabytes of mapped code and tables in every process that links them. The meshing
+// package is loaded the same way, by a library of its own (libkvmesh.so): most bodies are
+// checked without triangulating a face.
 #pragma once
 
 #include <TopTools_ListOfShape.hxx>
@@ -46,11 +48,20 @@ struct Constructions {
     TopoDS_Shape (*box)(double x, double y, double z);
 };
 
-// The construction library's routines, loaded on the first call; throws std::runtime_error
-// saying why when the library cannot be loaded.
+// The routine of the meshing library.
+struct Meshing {
+    // Triangulates the faces of the shape, each within the deflection and the angle, in this
+    // thread; the triangulations stay on the faces. Throws the mesher's failures.
+    void (*mesh)(const TopoDS_Shape &shape, double deflection, double angle);
+};
+
+// The routines of the construction and meshing libraries, each loaded on its first call; throw
+// std::runtime_error saying why when the library cannot be loaded.
 const Constructions &constructions();
+const Meshing &meshing();
 
 } // namespace kv
 
-// The table of the construction library, the one name the kernel looks it up by.
+// The tables of the two libraries, the one name the kernel looks each up by.
 extern "C" const kv::Constructions *kv_constructions(void);
+extern "C" const kv::Meshing *kv_meshing(void);

@@ -3,6 +3,7 @@
 // allowed number of sides is one facet (its boundary); every other face is triangulated.
 // Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
 // clang-format off
+#include "kv_construct.hpp"
 #include "kv_entry.hpp"
 #include "kv_model.hpp"
 #include "kvkernel/vkx_facets.h"
@@ -10,7 +11,6 @@
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
-#include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepTools.hxx>
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Tool.hxx>
@@ -105,7 +105,7 @@ int VKX_body_facets(int32_t body, double distance, double angle, int max_sides, 
     BRepBndLib::Add(shape, box);
     distance = box.IsVoid() ? 1e-6 : std::max(std::sqrt(box.SquareExtent()) * 1e-3, 1e-9);
   }
-  BRepMesh_IncrementalMesh mesh(shape, distance, false, angle > 0 ? angle : 0.5, false);
+  meshing().mesh(shape, distance, angle > 0 ? angle : 0.5);
   std::vector<int32_t> tags;
   body_entities(body, VK_CLASS_FACE, tags);
   std::vector<int> per_face, per_facet;

@@ -14,12 +14,12 @@
 // face's boundary runs past the ends of its B-surface (or of the B-curve its extrusion sweeps),
 // the strip beyond each end is bounded by the poles of the end span carried there, as the
 // surface is evaluated there. Geometry with no such bound (offset curves ...) gives "no".
+#include "kv_construct.hpp"
 #include "kv_plane_curves.hpp"
 #include "kv_model.hpp"
 
 #include <BRepBndLib.hxx>
 #include <BRepTopAdaptor_FClass2d.hxx>
-#include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -1325,7 +1325,7 @@ void triangulated_pairs(const std::vector<TopoDS_Face> &faces, double gap,
             B.Add(some, faces[i]);
         }
         try {
-            BRepMesh_IncrementalMesh mesh(some, deflection, Standard_False, 0.5, Standard_False);
+            meshing().mesh(some, deflection, 0.5);
         } catch (const Standard_Failure &) {
             // A face that cannot be meshed again keeps the pairs it had.
             if (round == 0) return;
