@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -226,7 +227,7 @@ TEST(CheckSense, VolumesKeptByTheLoopsTestAreTheSenseTestsOwn)
             TopoDS_Face base = face;
             base.Orientation(TopAbs_FORWARD);
             kv::QuickBoth both;
-            kv::quick_face_integrals(base, base, volumes.centre, both);
+            kv::quick_face_integrals(base, base, &volumes.centre, both);
             kv::QuickIntegral area, cone;
             ASSERT_EQ(kv::quick_face_integral(base, base, false, gp_XYZ(), area), both.area_ok);
             ASSERT_EQ(kv::quick_face_integral(base, base, true, volumes.centre, cone),
@@ -294,6 +295,99 @@ TEST(CheckSense, VolumesKeptForAnotherCentreAreNotTaken)
     wrong(-1);
     volumes.started = false;
     EXPECT_FALSE(kv::solid_inside_out(box, nullptr, &volumes));
+}
+
+// The moments a face's loops test takes give its volume integral from any centre within their
+// stated bounds of the integral itself, and the bounds of a solid's faces together are far
+// smaller than its volume; the area integrated with them is the one integrated alone, to the
+// last bit.
+TEST(CheckSense, MomentsGiveTheVolumeIntegralWithinTheirBounds)
+{
+    const gp_XYZ centres[] = {gp_XYZ(0, 0, 0), gp_XYZ(0.3, 0.7, 1.1), gp_XYZ(400, -300, 250)};
+    for (const Solid &s : solids()) {
+        SCOPED_TRACE(s.what);
+        if (!s.quick) continue;
+        double bounds[3] = {0, 0, 0};
+        for (TopExp_Explorer fx(s.shape, TopAbs_FACE); fx.More(); fx.Next()) {
+            TopoDS_Face base = TopoDS::Face(fx.Current());
+            base.Orientation(TopAbs_FORWARD);
+            kv::QuickBoth both;
+            kv::FaceMoments moments;
+            kv::quick_face_integrals(base, base, nullptr, both, &moments);
+            ASSERT_TRUE(both.area_ok);
+            ASSERT_TRUE(moments.ok);
+            kv::QuickIntegral area;
+            ASSERT_TRUE(kv::quick_face_integral(base, base, false, gp_XYZ(), area));
+            EXPECT_EQ(both.area.value, area.value);
+            EXPECT_EQ(both.area.error, area.error);
+            EXPECT_EQ(both.area.content, area.content);
+            for (int i = 0; i < 3; i++) {
+                kv::QuickIntegral exact, q, off;
+                ASSERT_TRUE(kv::quick_face_integral(base, base, true, centres[i], exact));
+                ASSERT_TRUE(kv::volume_from_moments(moments, centres[i], q, off));
+                EXPECT_LE(std::abs(q.value - exact.value), off.value);
+                EXPECT_LE(std::abs(q.error - exact.error), off.error);
+                EXPECT_LE(std::abs(q.content - exact.content), off.content);
+                bounds[i] += off.value + kv::quick_margin_off(off);
+            }
+        }
+        for (double b : bounds) EXPECT_LT(b, 1e-4 * std::abs(full_volume(s.shape)));
+    }
+}
+
+// The sense test takes the volume integrals of faces from their moments where the sums settle
+// the verdict whatever within the moments' bounds the integrals are, and integrates the faces
+// where they do not: its verdicts are the ones it reaches without moments. Moments made wrong on
+// purpose show which way it went.
+TEST(CheckSense, SenseFromMomentsIsTheSenseTestsOwn)
+{
+    auto with_moments = [](const TopoDS_Shape &solid, kv::FaceVolumes &volumes) {
+        kv::start_face_volumes(volumes, solid);
+        for (TopExp_Explorer fx(solid, TopAbs_FACE); fx.More(); fx.Next()) {
+            TopoDS_Face base = TopoDS::Face(fx.Current());
+            base.Orientation(TopAbs_FORWARD);
+            auto m = std::make_shared<kv::FaceMoments>();
+            kv::QuickBoth both;
+            kv::quick_face_integrals(base, base, nullptr, both, m.get());
+            if (m->ok && fx.Current().Location().IsIdentity())
+                volumes.moments[fx.Current().TShape().get()] = m;
+        }
+    };
+    for (const Solid &s : solids()) {
+        SCOPED_TRACE(s.what);
+        kv::FaceVolumes volumes;
+        with_moments(s.shape, volumes);
+        bool quick_alone = false, quick_moments = false;
+        const bool alone = kv::solid_inside_out(s.shape, &quick_alone);
+        EXPECT_EQ(kv::solid_inside_out(s.shape, &quick_moments, &volumes), alone);
+        EXPECT_EQ(quick_moments, quick_alone);
+    }
+    // A box whose moments are turned, so that each face's volume comes out the other way round:
+    // they settle it, wrongly.
+    TopoDS_Shape box = BRepPrimAPI_MakeBox(1, 2, 3).Shape();
+    kv::FaceVolumes volumes;
+    with_moments(box, volumes);
+    ASSERT_EQ(volumes.moments.size(), 6u);
+    auto wrong = [&](double mag) {
+        with_moments(box, volumes);
+        for (auto &[face, kept] : volumes.moments) {
+            auto m = std::make_shared<kv::FaceMoments>(*kept);
+            for (auto &points : m->points)
+                for (auto &p : points) {
+                    p.g = -p.g;
+                    for (double &h : p.h) h = -h;
+                    p.mag += mag;
+                }
+            kept = m;
+        }
+    };
+    wrong(0);
+    EXPECT_TRUE(kv::solid_inside_out(box, nullptr, &volumes));
+    // The same turned moments, with bounds too wide to settle anything: the faces are integrated.
+    wrong(1e12);
+    bool quick = false;
+    EXPECT_FALSE(kv::solid_inside_out(box, &quick, &volumes));
+    EXPECT_TRUE(quick);
 }
 
 // A planar square face of side a at (x0, y0) on z = 0; with reversed, its loop runs clockwise.

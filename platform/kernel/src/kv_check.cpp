@@ -458,18 +458,42 @@ bool loops_words(const TopoDS_Face& face, std::vector<uint64_t>& out) {
   return true;
 }
 
+// The loops verdicts of faces judged alone, by face, with the digest of the words they were
+// judged from and the moments of the face's volume integral.
+struct LoopsVerdict {
+  DigestKey words;
+  bool bad;
+  std::shared_ptr<const FaceMoments> moments;
+};
+struct LoopsVerdicts {
+  std::unordered_map<int32_t, LoopsVerdict> of;
+  size_t moment_points = 0;  // held in all, 64 bytes each
+
+  // The moments are needed until the sense test of the faces' body: they are let go then, or
+  // past a bound when too many are held.
+  void forget_moments() {
+    for (auto& [tag, v] : of) v.moments.reset();
+    moment_points = 0;
+  }
+};
+constexpr size_t MOMENT_POINTS_KEPT = size_t(1) << 16;
+
+LoopsVerdicts& loops_verdicts() {
+  static LoopsVerdicts v;
+  return v;
+}
+
 // Whether the face's loops are bad (loops_bad). A face checked alone (as a repair of the face
 // does) is checked again with the rest of its body soon after, or alone again after a repair
 // tried on it was undone: it then has the same loops in the same parameter space, read from a
 // shape built anew, and is not judged twice. What a verdict was judged from is kept as a digest
 // of its words, with the face, for the faces judged alone; a face judged with its body is put
-// into words only when it has such a verdict, as most faces are never checked alone.
+// into words only when it has such a verdict, as most faces are never checked alone. A face
+// judged alone keeps the moments of its volume integral too, for its solid's sense test (volumes)
+// when it comes back with its body.
 bool judged_loops_bad(int32_t tag, const TopoDS_Face& face, bool alone, FaceVolumes* volumes) {
-  struct Verdict {
-    DigestKey words;
-    bool bad;
-  };
-  static std::unordered_map<int32_t, Verdict> verdicts;
+  LoopsVerdicts& kept = loops_verdicts();
+  auto& verdicts = kept.of;
   static std::vector<uint64_t> words;
   auto it = verdicts.find(tag);
   if (!alone && it == verdicts.end()) return loops_bad(face, nullptr, volumes);
@@ -480,11 +504,25 @@ bool judged_loops_bad(int32_t tag, const TopoDS_Face& face, bool alone, FaceVolu
   }
   Digest d;
   d.words(words);
-  if (it != verdicts.end() && it->second.words == DigestKey(d)) return it->second.bad;
-  const bool bad = loops_bad(face, nullptr, volumes);
+  if (it != verdicts.end() && it->second.words == DigestKey(d)) {
+    if (volumes && it->second.moments && face.Location().IsIdentity())
+      volumes->moments[face.TShape().get()] = it->second.moments;
+    return it->second.bad;
+  }
+  std::shared_ptr<FaceMoments> moments = alone ? std::make_shared<FaceMoments>() : nullptr;
+  const bool bad = loops_bad(face, nullptr, volumes, moments.get());
+  if (moments && !moments->ok) moments.reset();
   // The faces of bodies long gone are not checked again: past a bound, the verdicts start afresh.
-  if (verdicts.size() >= KEPT_ANSWERS) verdicts.clear();
-  verdicts[tag] = Verdict{DigestKey(d), bad};
+  if (verdicts.size() >= KEPT_ANSWERS) {
+    verdicts.clear();
+    kept.forget_moments();
+  }
+  if (moments) {
+    const size_t points = moments->points[0].size() + moments->points[1].size();
+    if (kept.moment_points + points > MOMENT_POINTS_KEPT) kept.forget_moments();
+    kept.moment_points += points;
+  }
+  verdicts[tag] = LoopsVerdict{DigestKey(d), bad, std::move(moments)};
   return bad;
 }
 
@@ -687,6 +725,7 @@ void check_body_sense(Checker& ck, const Parts& p, const TopoDS_Shape& shape, Sh
   if (kept.inside_out < 0) {
     kept.inside_out = solid_inside_out(shape, nullptr, &kept.volumes);
     kept.volumes = FaceVolumes();
+    loops_verdicts().forget_moments();
   }
   if (kept.inside_out) ck.add({VKX_FAULT_INSIDE_OUT, p.body, {}, {}});
 }

@@ -23,6 +23,7 @@ namespace kv {
 // four times over, and a twentieth of what cancelled on the way (the full integration takes a
 // fixed number of points, and is a few parts in a thousand out on some B-surfaces).
 double quick_margin(const QuickIntegral &q) { return 4 * q.error + 0.05 * q.content; }
+double quick_margin_off(const QuickIntegral &off) { return 4 * off.error + 0.05 * off.content; }
 
 namespace {
 
@@ -132,28 +133,52 @@ gp_XYZ vertex_mean(const TopoDS_Shape &shape)
 // amid its vertices: 1 negative, 0 positive, -1 too close to tell. Only closed shells are
 // taken, whose volume does not hang on the point the cones are from.
 // The integrals kept from the same centre are taken for faces placed by no location, which are
-// the faces' own objects as the loops test integrated them.
-int quick_inside_out(const TopoDS_Shape &solid, const FaceVolumes *volumes)
+// the faces' own objects as the loops test integrated them. With estimate, faces with moments are
+// taken from them: the verdict stands where the sums would settle it however far within their
+// bounds the integrals of those faces lie, and else they are integrated.
+int quick_inside_out(const TopoDS_Shape &solid, const FaceVolumes *volumes, bool estimate)
 {
     if (!shells_closed(solid)) return -1;
     const gp_XYZ centre = vertex_mean(solid);
     if (volumes && !(volumes->started && volumes->centre.X() == centre.X() &&
                      volumes->centre.Y() == centre.Y() && volumes->centre.Z() == centre.Z()))
         volumes = nullptr;
-    double total = 0, within = 0;
+    double total = 0, within = 0, total_off = 0, within_off = 0, magnitude = 0;
+    bool estimated = false;
     for (TopExp_Explorer fx(solid, TopAbs_FACE); fx.More(); fx.Next()) {
         const TopoDS_Face &face = TopoDS::Face(fx.Current());
         TopoDS_Face base = face;
         base.Orientation(TopAbs_FORWARD);
         const FaceVolumes::Kept *kept = nullptr;
-        if (volumes && face.Location().IsIdentity())
+        const FaceMoments *moments = nullptr;
+        if (volumes && face.Location().IsIdentity()) {
             if (auto at = volumes->faces.find(face.TShape().get()); at != volumes->faces.end())
                 kept = &at->second;
-        QuickIntegral q;
-        if (kept ? !kept->ok : !quick_face_integral(base, base, true, centre, q)) return -1;
-        if (kept) q = kept->q;
+            else if (auto m = volumes->moments.find(face.TShape().get());
+                     estimate && m != volumes->moments.end())
+                moments = m->second.get();
+        }
+        QuickIntegral q, off;
+        if (kept) {
+            if (!kept->ok) return -1;
+            q = kept->q;
+        } else if (moments && volume_from_moments(*moments, centre, q, off)) {
+            estimated = true;
+            total_off += off.value;
+            within_off += quick_margin_off(off);
+        } else if (!quick_face_integral(base, base, true, centre, q))
+            return -1;
         total += face.Orientation() == TopAbs_REVERSED ? -q.value : q.value;
         within += quick_margin(q);
+        magnitude += std::abs(q.value);
+    }
+    if (estimated) {
+        // The sums over the faces round too, in the same order.
+        total_off += MOMENT_SLACK * magnitude;
+        within_off += MOMENT_SLACK * within;
+        if (std::abs(total) - total_off > within + within_off) return total < 0;
+        if (std::abs(total) + total_off < within - within_off) return -1;
+        return quick_inside_out(solid, volumes, false);
     }
     if (!(std::abs(total) > within)) return -1;
     return total < 0;
@@ -168,9 +193,10 @@ void start_face_volumes(FaceVolumes &volumes, const TopoDS_Shape &solid)
     volumes.started = true;
 }
 
-bool loops_bad(const TopoDS_Face &face, bool *quick, FaceVolumes *volumes)
+bool loops_bad(const TopoDS_Face &face, bool *quick, FaceVolumes *volumes, FaceMoments *moments)
 {
     if (quick) *quick = true;
+    if (moments) *moments = FaceMoments();
     TopoDS_Face base = face;
     base.Orientation(TopAbs_FORWARD);
     std::vector<TopoDS_Wire> wires;
@@ -186,8 +212,13 @@ bool loops_bad(const TopoDS_Face &face, bool *quick, FaceVolumes *volumes)
         bool ok;
         if (volumes && volumes->started && face.Location().IsIdentity()) {
             QuickBoth both;
-            quick_face_integrals(base, base, volumes->centre, both);
+            quick_face_integrals(base, base, &volumes->centre, both);
             volumes->faces[face.TShape().get()] = FaceVolumes::Kept{both.volume, both.volume_ok};
+            q = both.area;
+            ok = both.area_ok;
+        } else if (moments && face.Location().IsIdentity()) {
+            QuickBoth both;
+            quick_face_integrals(base, base, nullptr, both, moments);
             q = both.area;
             ok = both.area_ok;
         } else
@@ -204,7 +235,7 @@ bool loops_bad(const TopoDS_Face &face, bool *quick, FaceVolumes *volumes)
 
 bool solid_inside_out(const TopoDS_Shape &solid, bool *quick, const FaceVolumes *volumes)
 {
-    int verdict = quick_inside_out(solid, volumes);
+    int verdict = quick_inside_out(solid, volumes, true);
     if (quick) *quick = verdict >= 0;
     if (verdict >= 0) return verdict;
     GProp_GProps g;

@@ -123,12 +123,13 @@ struct Integrand {
     bool cached = false;
     bool area = true, volume = false;
     gp_XYZ centre;
-    Breaks ubreaks; // along u
+    FaceMoments *moments = nullptr; // made from the same points, about its c0
+    Breaks ubreaks;                 // along u
 
     int count() const { return int(area) + int(volume); }
 
-    // The integrands at (u, v), the area element first.
-    void at(double u, double v, double (&out)[2]) const
+    // The integrands at (u, v), the area element first; with pn, the point and the normal.
+    void at(double u, double v, double (&out)[2], gp_XYZ *pn = nullptr) const
     {
         gp_Pnt p;
         gp_Vec su, sv;
@@ -140,7 +141,13 @@ struct Integrand {
         int i = 0;
         if (area) out[i++] = n.Magnitude();
         if (volume) out[i] = (p.XYZ() - centre).Dot(n.XYZ()) / 3;
+        if (pn) pn[0] = p.XYZ(), pn[1] = n.XYZ();
     }
+};
+
+// What the integrals along u give towards the moments at one boundary point.
+struct AlongMoment {
+    double g = 0, h[3] = {0, 0, 0}, mag = 0, nmag = 0;
 };
 
 // At most this many pieces along a curve or along u; beyond it the pieces are equal.
@@ -188,8 +195,10 @@ Pieces pieces(double a, double b, const Breaks &breaks)
     return p;
 }
 
-// F(u, v): each integrand's integral along u from u0 to u.
-void along_u(const Integrand &f, double u0, double u, double v, bool fine, double (&sum)[2])
+// F(u, v): each integrand's integral along u from u0 to u; with m, the moments' integrals too,
+// each point weighted as the integrands are.
+void along_u(const Integrand &f, double u0, double u, double v, bool fine, double (&sum)[2],
+             AlongMoment *m)
 {
     const GaussRule &g = rule(fine);
     const Pieces ends = pieces(u0, u, f.ubreaks);
@@ -199,8 +208,19 @@ void along_u(const Integrand &f, double u0, double u, double v, bool fine, doubl
         double a = ends.end[p], len = ends.end[p + 1] - a;
         for (size_t k = 0; k < g.x.size(); k++) {
             double at[2];
-            f.at(a + len * g.x[k], v, at);
+            gp_XYZ pn[2];
+            f.at(a + len * g.x[k], v, at, m ? pn : nullptr);
             for (int i = 0; i < n; i++) sum[i] += g.w[k] * len * at[i];
+            if (!m) continue;
+            const double w = g.w[k] * len, aw = std::abs(w);
+            const gp_XYZ d = pn[0] - f.moments->c0, &nv = pn[1];
+            m->g += w * (d.Dot(nv) / 3);
+            for (int i = 0; i < 3; i++) m->h[i] += w * (nv.Coord(i + 1) / 3);
+            m->mag +=
+                aw *
+                ((std::abs(d.X() * nv.X()) + std::abs(d.Y() * nv.Y()) + std::abs(d.Z() * nv.Z())) /
+                 3);
+            m->nmag += aw * ((std::abs(nv.X()) + std::abs(nv.Y()) + std::abs(nv.Z())) / 3);
         }
     }
 }
@@ -245,7 +265,11 @@ void along_use(const Integrand &f, const Use &e, double u0, Sum (&coarse)[2], Su
                 gp_Vec2d d;
                 e.c->D1(a + len * g.x[k], q, d);
                 double F[2];
-                along_u(f, u0, q.X(), q.Y(), level == 1, F);
+                AlongMoment m;
+                along_u(f, u0, q.X(), q.Y(), level == 1, F, f.moments ? &m : nullptr);
+                if (f.moments)
+                    f.moments->points[level].push_back(
+                        {g.w[k] * len, d.Y(), m.g, {m.h[0], m.h[1], m.h[2]}, m.mag, m.nmag});
                 for (int i = 0; i < n; i++) {
                     double term = g.w[k] * len * F[i] * d.Y();
                     out[i].value += term;
@@ -337,6 +361,10 @@ bool integrate(const TopoDS_Face &face, const TopoDS_Shape &from, Integrand &f,
     const double gap = largest_gap(uses);
     if (!(gap <= 1e-6 * (hi - lo).Modulus())) return false;
     const double u0 = uses[0].from.X();
+    if (f.moments) {
+        f.moments->c0 = f.s->Value(u0, uses[0].from.Y()).XYZ();
+        f.moments->gap_uses = gap * uses.size();
+    }
     Sum coarse[2], fine[2];
     for (const Use &e : uses) along_use(f, e, u0, coarse, fine);
     for (int i = 0; i < f.count(); i++) {
@@ -373,21 +401,72 @@ bool quick_face_integral(const TopoDS_Face &face, const TopoDS_Shape &from, bool
 }
 
 // Both integrals from one evaluation of the surface at each point: each is computed as the call
-// for it alone computes it, term by term, so it comes out the same to the last bit.
-void quick_face_integrals(const TopoDS_Face &face, const TopoDS_Shape &from, const gp_XYZ &centre,
-                          QuickBoth &out)
+// for it alone computes it, term by term, so it comes out the same to the last bit. With moments
+// in place of a centre, the area integral and the moments.
+void quick_face_integrals(const TopoDS_Face &face, const TopoDS_Shape &from, const gp_XYZ *centre,
+                          QuickBoth &out, FaceMoments *moments)
 {
     out.area_ok = out.volume_ok = false;
+    if (moments) *moments = FaceMoments();
     try {
         Integrand f;
         QuickIntegral q[2];
         bool ok[2] = {false, false};
-        if (!integrand_of(face, true, true, centre, f) || !integrate(face, from, f, q, ok)) return;
+        if (!integrand_of(face, true, centre != nullptr, centre ? *centre : gp_XYZ(), f)) return;
+        f.moments = centre ? nullptr : moments;
+        if (!integrate(face, from, f, q, ok)) return;
         out.area = q[0];
         out.volume = q[1];
         out.area_ok = ok[0];
-        out.volume_ok = ok[1];
+        out.volume_ok = centre && ok[1];
+        if (f.moments) {
+            f.moments->ok = true;
+            for (auto &points : f.moments->points) points.shrink_to_fit();
+        }
     } catch (const Standard_Failure &) {}
+    if (moments && !moments->ok) *moments = FaceMoments();
+}
+
+constexpr double SLACK = MOMENT_SLACK;
+// The most boundary points a face's moments are taken for (the sums' rounding grows with them).
+constexpr size_t MOST_MOMENT_POINTS = 1 << 20;
+
+bool volume_from_moments(const FaceMoments &m, const gp_XYZ &centre, QuickIntegral &q,
+                         QuickIntegral &off)
+{
+    if (!m.ok || m.points[0].size() + m.points[1].size() > MOST_MOMENT_POINTS) return false;
+    const gp_XYZ dc = centre - m.c0;
+    const double far = std::max({std::abs(dc.X()), std::abs(dc.Y()), std::abs(dc.Z())});
+    double value[2], content[2], largest[2], value_off[2], F_off[2];
+    for (int level = 0; level < 2; level++) {
+        double v = 0, c = 0, most = 0, vo = 0, fo = 0;
+        for (const FaceMoments::Point &p : m.points[level]) {
+            // F as the volume integrand's sums would give it from centre, and how far those may
+            // lie from it: each sum's rounding stays within a few parts in 1e16 of the magnitudes
+            // summed, (P - c0) . N and (c - c0) . N term by term.
+            const double F = p.g - (dc.X() * p.h[0] + dc.Y() * p.h[1] + dc.Z() * p.h[2]);
+            const double eta = SLACK * (p.mag + far * p.nmag + std::abs(F));
+            const double term = p.w * F * p.dv;
+            v += term;
+            c += std::abs(term);
+            most = std::max(most, std::abs(F));
+            vo += std::abs(p.w * p.dv) * eta;
+            fo = std::max(fo, eta);
+        }
+        value[level] = v;
+        content[level] = c;
+        largest[level] = most;
+        value_off[level] = vo + SLACK * c; // the terms' own rounding and the order of the sums
+        F_off[level] = fo;
+    }
+    q.value = value[1];
+    q.content = content[1];
+    q.error = std::abs(value[1] - value[0]) + m.gap_uses * largest[1];
+    off.value = value_off[1];
+    off.content = value_off[1];
+    off.error = value_off[0] + value_off[1] + m.gap_uses * F_off[1] + SLACK * q.error;
+    return std::isfinite(q.value) && std::isfinite(q.error) && std::isfinite(q.content) &&
+           std::isfinite(off.value) && std::isfinite(off.error);
 }
 
 size_t most_span_caches_held() { return most_span_caches; }

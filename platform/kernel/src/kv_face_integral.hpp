@@ -7,7 +7,9 @@
 #include <gp_XYZ.hxx>
 
 #include <cstddef>
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace kv {
 
@@ -23,18 +25,45 @@ struct QuickIntegral {
 bool quick_face_integral(const TopoDS_Face &face, const TopoDS_Shape &from, bool volume,
                          const gp_XYZ &centre, QuickIntegral &out);
 
-// The area integral and the volume integral from centre of the face within the edges of from,
-// from the same points: each the same as quick_face_integral gives it, with whether it gives it.
+// What a face's volume integral from any centre is made of, taken while its area is integrated
+// from the same points, about a point c0 of the face: at each point of the boundary, for each of
+// the two rules, the weight and dv of its term, the integrals along u of (P - c0) . N / 3 and of
+// N / 3, and of the magnitudes of what they sum.
+struct FaceMoments {
+    bool ok = false;
+    gp_XYZ c0;
+    double gap_uses = 0; // what the largest integral along u counts for in the error
+    struct Point {
+        double w, dv, g, h[3], mag, nmag;
+    };
+    std::vector<Point> points[2]; // of the low rule, of the high one
+};
+
+// How far apart two computations of the same sums in floating point may come out, as a part of
+// the magnitudes summed: far above what rounding makes of the sums taken here (some 1e-14 for a
+// million terms), far below the integrals' margins.
+constexpr double MOMENT_SLACK = 1e-9;
+
+// The volume integral from centre as quick_face_integral would give it, computed from the moments
+// of the face, with how far each of its value, error and content may lie from that one's. False
+// where the moments cannot give it.
+bool volume_from_moments(const FaceMoments &moments, const gp_XYZ &centre, QuickIntegral &q,
+                         QuickIntegral &off);
+
+// The area integral and the volume integral from centre (or the moments, without a centre) of
+// the face within the edges of from, from the same points: each the same as quick_face_integral
+// gives it, with whether it gives it.
 struct QuickBoth {
     QuickIntegral area, volume;
     bool area_ok = false, volume_ok = false;
 };
-void quick_face_integrals(const TopoDS_Face &face, const TopoDS_Shape &from, const gp_XYZ &centre,
-                          QuickBoth &out);
+void quick_face_integrals(const TopoDS_Face &face, const TopoDS_Shape &from, const gp_XYZ *centre,
+                          QuickBoth &out, FaceMoments *moments = nullptr);
 
 // The volume integrals of a solid's faces made while their loops were judged, for the solid's
 // sense test: the faces' surfaces are evaluated once for both. They are of the faces of one
-// shape as built (its faces' own objects, placed by no location), from the mean of its vertices.
+// shape as built (its faces' own objects, placed by no location), from the mean of its vertices;
+// moments stand for the faces whose loops were judged on a face with the same words alone.
 struct FaceVolumes {
     bool started = false;
     gp_XYZ centre;
@@ -43,6 +72,7 @@ struct FaceVolumes {
         bool ok;
     };
     std::unordered_map<const TopoDS_TShape *, Kept> faces;
+    std::unordered_map<const TopoDS_TShape *, std::shared_ptr<const FaceMoments>> moments;
 };
 
 // The volume integrals of solid's faces are kept in volumes from here on, from the solid's centre.
@@ -53,14 +83,18 @@ void start_face_volumes(FaceVolumes &volumes, const TopoDS_Shape &solid);
 constexpr size_t SPAN_CACHES_CAP = 1024;
 size_t most_span_caches_held();
 
-// How far from a quick value the full integration's may lie.
+// How far from a quick value the full integration's may lie; and how far that margin may move
+// when the integral's error and content move by up to off's.
 double quick_margin(const QuickIntegral &q);
+double quick_margin_off(const QuickIntegral &off);
 
 // Whether the loops of a face run the wrong way round it, or enclose no area. With quick, tells
 // whether the quick integrals settled it without the full integration. With volumes (started on
 // the solid the face is of), the face's volume integral is kept there where its loops are
 // integrated as a whole.
-bool loops_bad(const TopoDS_Face &face, bool *quick = nullptr, FaceVolumes *volumes = nullptr);
+// With moments, the moments of a face whose loops are integrated as a whole (else not ok).
+bool loops_bad(const TopoDS_Face &face, bool *quick = nullptr, FaceVolumes *volumes = nullptr,
+               FaceMoments *moments = nullptr);
 
 // Whether a solid's volume comes out negative, told the same way; the volume integrals of its
 // faces kept in volumes (started on this solid) are taken from there.
