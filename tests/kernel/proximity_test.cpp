@@ -39,6 +39,7 @@
 #include <gp_Trsf.hxx>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <unordered_set>
@@ -55,6 +56,7 @@ bool faces_share_axis(const TopoDS_Face &a, const TopoDS_Face &b);
 bool face_flat_across_axis(const TopoDS_Face &a, const TopoDS_Face &b);
 long &splits_spent();
 void forget_face_bounds();
+bool curve_safe_box(const Handle(Geom_Curve) & c, double t0, double t1, gp_XYZ &lo, gp_XYZ &hi);
 void near_face_pairs(const std::vector<TopoDS_Face> &faces, double gap,
                      const std::unordered_set<uint64_t> &skip, std::vector<bool> &meshed,
                      std::unordered_set<uint64_t> &near,
@@ -935,4 +937,44 @@ TEST(FaceProximity, FacesRunningPastTheirSurfacesEndsAreBoundedThere)
             EXPECT_EQ(kv::faces_apart(square, face, gap), d > gap) << c.name << " lifted " << lift;
         }
     }
+}
+
+TEST(FaceProximity, ACurvesBoxesAskedInTurnEachHoldTheirOwnRange)
+{
+    // The quarters and the whole of one B-curve and of a moved copy, asked for in turn and again
+    // (as the bounds about an axis ask for a face's edges pair after pair): each box holds the points of its own range,
+    // and a range asked again gets the box it got the first time.
+    TColgp_Array1OfPnt pts(1, 8);
+    for (int i = 1; i <= 8; i++) pts(i) = gp_Pnt(0.5 * i, std::sin(i), 0.2 * std::cos(2.0 * i));
+    Handle(Geom_BSplineCurve) c = GeomAPI_PointsToBSpline(pts).Curve();
+    Handle(Geom_BSplineCurve) moved = Handle(Geom_BSplineCurve)::DownCast(c->Copy());
+    moved->Translate(gp_Vec(0, 0, 5));
+    const double a = c->FirstParameter(), b = c->LastParameter();
+    kv::forget_face_bounds();
+    std::vector<std::array<gp_XYZ, 2>> first;
+    for (int round = 0; round < 2; round++) {
+        int k = 0;
+        for (const Handle(Geom_Curve) & curve : {Handle(Geom_Curve)(c), Handle(Geom_Curve)(moved)})
+            for (int piece = 0; piece <= 4; piece++, k++) {
+                // Four quarters, then the whole range (from where the first quarter starts).
+                const double t0 = piece < 4 ? a + (b - a) * piece / 4 : a,
+                             t1 = piece < 4 ? a + (b - a) * (piece + 1) / 4 : b;
+                gp_XYZ lo, hi;
+                ASSERT_TRUE(kv::curve_safe_box(curve, t0, t1, lo, hi));
+                for (int s = 0; s <= 20; s++) {
+                    gp_XYZ p = curve->Value(t0 + (t1 - t0) * s / 20).XYZ();
+                    for (int x = 1; x <= 3; x++) {
+                        EXPECT_LE(lo.Coord(x), p.Coord(x) + 1e-12) << "piece " << k;
+                        EXPECT_GE(hi.Coord(x), p.Coord(x) - 1e-12) << "piece " << k;
+                    }
+                }
+                if (round == 0) {
+                    first.push_back({lo, hi});
+                } else {
+                    EXPECT_TRUE(lo.IsEqual(first[k][0], 0) && hi.IsEqual(first[k][1], 0))
+                        << "piece " << k;
+                }
+            }
+    }
+    kv::forget_face_bounds();
 }

@@ -353,7 +353,8 @@ bool faces_apart_across_plane(const TopoDS_Face &a, const TopoDS_Face &b, double
 // relative growth that covers the overshoot (1e-6), else 0.
 double clamp_to_curve_ends(const Handle(Geom_Curve) & curve, double &v0, double &v1);
 // Drops what faces_apart keeps of the faces it was last asked about (their pieces and
-// classifiers), which holds while those faces are unchanged.
+// classifiers) and the curve boxes curve_safe_box has found, which hold while those faces and
+// curves are unchanged.
 void forget_face_bounds();
 // Pairs of faces (indices, the lower in the high word) that may come within gap of one another,
 // from triangulations of the faces, leaving out the pairs of skip; meshed tells the faces that

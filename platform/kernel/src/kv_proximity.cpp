@@ -63,6 +63,7 @@
 #include <list>
 #include <memory>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -950,9 +951,60 @@ FaceBounds *bounds_of(const TopoDS_Face &F)
     return kept.front().second ? &kept.front().first : nullptr;
 }
 
+// A curve and a range of its parameter, by the bits of its ends.
+struct CurveRange {
+    const Geom_Curve *curve;
+    uint64_t t0, t1;
+    bool operator==(const CurveRange &o) const
+    {
+        return curve == o.curve && t0 == o.t0 && t1 == o.t1;
+    }
+};
+
+struct CurveRangeHash {
+    size_t operator()(const CurveRange &k) const
+    {
+        uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(k.curve)) * 0x9E3779B97F4A7C15ull;
+        h ^= k.t0 + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        h ^= k.t1 + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        return size_t(h);
+    }
+};
+
+uint64_t bits_of(double t)
+{
+    uint64_t b;
+    std::memcpy(&b, &t, sizeof b);
+    return b;
+}
+
+// A curve's safe box over a range, as found; the curve is held, so that its address names no
+// other curve while the box is kept.
+struct KeptCurveBox {
+    Handle(Geom_Curve) curve;
+    bool ok;
+    gp_XYZ lo, hi;
+};
+
+// How many curve boxes are kept at most before they are dropped and found again.
+constexpr size_t KEPT_CURVE_BOXES = 4096;
+
+// The safe boxes of curves found since the face bounds were last forgotten: the bounds about an
+// axis take the boxes of a face's edges' pieces again for each pair of the face, each about
+// another axis, and a box does not depend on the axis.
+std::unordered_map<CurveRange, KeptCurveBox, CurveRangeHash> &kept_curve_boxes()
+{
+    static std::unordered_map<CurveRange, KeptCurveBox, CurveRangeHash> kept;
+    return kept;
+}
+
 } // namespace
 
-void forget_face_bounds() { kept_bounds().clear(); }
+void forget_face_bounds()
+{
+    kept_bounds().clear();
+    kept_curve_boxes().clear();
+}
 
 // Clamps [v0, v1] to a bounded curve's own range where it reaches past an end by rounding only
 // (a millionth of the range); the relative growth (1e-6) that covers that hair, else 0.
@@ -969,12 +1021,24 @@ double clamp_to_curve_ends(const Handle(Geom_Curve) & curve, double &v0, double 
 
 bool curve_safe_box(const Handle(Geom_Curve) & c, double t0, double t1, gp_XYZ &lo, gp_XYZ &hi)
 {
+    std::unordered_map<CurveRange, KeptCurveBox, CurveRangeHash> &kept = kept_curve_boxes();
+    const CurveRange key{c.get(), bits_of(t0), bits_of(t1)};
+    if (auto it = kept.find(key); it != kept.end()) {
+        if (!it->second.ok) return false;
+        lo = it->second.lo, hi = it->second.hi;
+        return true;
+    }
     Box b;
     bool splittable;
-    if (!curve_box(c, t0, t1, b, splittable) || b.empty) return false;
-    lo.SetCoord(b.lo[0], b.lo[1], b.lo[2]);
-    hi.SetCoord(b.hi[0], b.hi[1], b.hi[2]);
-    return true;
+    KeptCurveBox found{c, curve_box(c, t0, t1, b, splittable) && !b.empty, gp_XYZ(), gp_XYZ()};
+    if (found.ok) {
+        found.lo.SetCoord(b.lo[0], b.lo[1], b.lo[2]);
+        found.hi.SetCoord(b.hi[0], b.hi[1], b.hi[2]);
+        lo = found.lo, hi = found.hi;
+    }
+    if (kept.size() >= KEPT_CURVE_BOXES) kept.clear();
+    kept.emplace(key, std::move(found));
+    return found.ok;
 }
 
 long &splits_spent()
