@@ -483,6 +483,42 @@ TEST(BodyCheck, ALoopThatCrossesItself)
     EXPECT_EQ(check(block_face_sheet(blk, 0), {16605}).n, 0);
 }
 
+TEST(BodyCheck, ALoopsCrossingFollowsItsVerticesAndCurves)
+{
+    // A one-face sheet laid as a square, then its same edges laid as a bow tie, then as the
+    // square again: the loop's verdict follows the points and curves of its edges.
+    Built b = build(quad_topo(), VKX_BODY_SHEET);
+    ASSERT_EQ(b.state, VKX_TOPOL_OK);
+    using Quad = std::array<std::array<double, 3>, 4>;
+    auto lay = [&](Quad p) {
+        for (int i = 0; i < 4; i++)
+            VKX_attach_geometry(b.tag.at(1 + i), point(p[i][0], p[i][1], p[i][2]), 1);
+        for (int i = 0; i < 4; i++)
+            VKX_attach_geometry(b.tag.at(11 + i), line(p[i].data(), p[(i + 1) % 4].data()), 1);
+        VKX_attach_geometry(b.tag.at(41), plane(p[0], {0, 0, 1}), 1);
+    };
+    // 1 for the crossing found on the face where the loop's sides cross, 0 for none, -1 for
+    // anything else.
+    auto crossing = [&] {
+        Faults f = check(b.body, {16605});
+        if (f.n == 0) return 0;
+        double at[3] = {-1, -1, -1};
+        if (f.n != 1 || f.codes[0] != VKX_FAULT_SELF_INT_TOPOL || f.entities[0] != b.tag.at(41) ||
+            VKX_list_get_reals(f.details[0], 1, 3, at) != 0)
+            return -1;
+        return std::abs(at[0] - 0.5) < 1e-9 && std::abs(at[1] - 0.5) < 1e-9 ? 1 : -1;
+    };
+    const Quad square{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}};
+    const Quad bow_tie{{{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}}};
+    lay(square);
+    EXPECT_EQ(crossing(), 0);
+    lay(bow_tie);
+    EXPECT_EQ(crossing(), 1);
+    lay(square);
+    EXPECT_EQ(crossing(), 0);
+    VK_ENTITY_delete(1, &b.body);
+}
+
 TEST(BodyCheck, BrokenCylinderAndBsplineSolids)
 {
     {

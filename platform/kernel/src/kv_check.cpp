@@ -246,48 +246,101 @@ void check_attached_geometry(Checker& ck, const Parts& p) {
       check_geometry(ck, look(f)->geom, f, ck.on(VKX_CHECK_GEOMETRY_VALID), ck.on(VKX_CHECK_ON_SURFACES));
 }
 
+// What the checks of one edge found, kept by the edge's digest: its curve object, range, sense,
+// flags, tolerance and its vertices with their points and tolerances, which is all that these
+// checks read of it. The staged repair checks a body again and again, and most of its edges
+// come back as they were.
+struct EdgeVerdicts {
+  std::vector<Handle(Standard_Transient)> held;  // the objects the digest names by address
+  int degenerate = -1;                           // no length between its ends; -1 not judged
+  gp_Pnt end;                                    // where its length was measured to
+  bool on_curves_done = false;
+  std::vector<int32_t> off;  // its vertices off its curve
+  bool reversed = false;     // its vertices run against its curve
+};
+
+// A loop of sampled edge curves that crosses itself, and where.
+struct LoopVerdict {
+  std::vector<Handle(Standard_Transient)> held;
+  bool judged = false, crosses = false;
+  gp_Pnt at;
+};
+
+// The record kept for digest d in store (of the body checked), made empty when new.
+template <class Verdict>
+Verdict& kept_verdict(BodyAnswers<Verdict>& store, int32_t body, Digest& d) {
+  store.for_body(body);
+  const DigestKey key(d);
+  auto it = store.found.find(key);
+  if (it != store.found.end()) return it->second;
+  if (store.found.size() >= KEPT_ANSWERS) store.found.clear();
+  Verdict& v = store.found[key];
+  v.held = std::move(d.held);
+  return v;
+}
+
+EdgeVerdicts& edge_verdicts(int32_t body, int32_t e) {
+  static BodyAnswers<EdgeVerdicts> store;
+  Digest d;
+  d.edge(e);
+  return kept_verdict(store, body, d);
+}
+
 // Edges whose curve between their vertices has no length (16602).
 void check_degenerate_edges(Checker& ck, const Parts& p) {
   for (int32_t e : p.edges) {
+    if (!p.want(e)) continue;
     const Entity* ee = look(e);
-    double a, bb;
-    int32_t va, vb;
-    if (!p.want(e) || ee->degenerate || curve_of(ee->geom).IsNull() || !edge_range(e, a, bb, va, vb)) continue;
-    Handle(Geom_Curve) c = curve_of(ee->geom);
-    double len = 0;
-    gp_Pnt prev = c->Value(a);
-    for (int i = 1; i <= 16; i++) {
-      gp_Pnt q = c->Value(a + (bb - a) * i / 16);
-      len += q.Distance(prev);
-      prev = q;
+    if (ee->degenerate || curve_of(ee->geom).IsNull()) continue;
+    EdgeVerdicts& v = edge_verdicts(p.body, e);
+    if (v.degenerate < 0) {
+      double a, bb;
+      int32_t va, vb;
+      v.degenerate = 0;
+      if (!edge_range(e, a, bb, va, vb)) continue;
+      Handle(Geom_Curve) c = curve_of(ee->geom);
+      double len = 0;
+      gp_Pnt prev = c->Value(a);
+      for (int i = 1; i <= 16; i++) {
+        gp_Pnt q = c->Value(a + (bb - a) * i / 16);
+        len += q.Distance(prev);
+        prev = q;
+      }
+      v.degenerate = len < RESOLUTION;
+      v.end = prev;
     }
-    if (len < RESOLUTION) ck.add({VKX_FAULT_DEGENERATE, e, {prev.X(), prev.Y(), prev.Z()}, {}});
+    if (v.degenerate) ck.add({VKX_FAULT_DEGENERATE, e, {v.end.X(), v.end.Y(), v.end.Z()}, {}});
   }
 }
 
 // Vertices on their edges' curves, and edge directions (16603).
 void check_on_curves(Checker& ck, const Parts& p) {
   for (int32_t e : p.edges) {
+    if (!p.want(e)) continue;
     const Entity* ee = look(e);
-    if (!p.want(e) || ee->degenerate) continue;
+    if (ee->degenerate) continue;
     Handle(Geom_Curve) c = curve_of(ee->geom);
     if (c.IsNull()) continue;
-    std::vector<int32_t> off;
-    double tv[2] = {0, 0};
-    for (size_t k = 0; k < ee->kids.size() && k < 2; k++) {
-      bool ok;
-      gp_Pnt pt = point_of_vertex(ee->kids[k], ok);
-      double t, d;
-      if (!ok || !curve_param(c, pt, t, d)) continue;
-      tv[k] = t;
-      if (d > std::max(effective_tol(ee), effective_tol(look(ee->kids[k])))) off.push_back(ee->kids[k]);
+    EdgeVerdicts& v = edge_verdicts(p.body, e);
+    if (!v.on_curves_done) {
+      v.on_curves_done = true;
+      double tv[2] = {0, 0};
+      for (size_t k = 0; k < ee->kids.size() && k < 2; k++) {
+        bool ok;
+        gp_Pnt pt = point_of_vertex(ee->kids[k], ok);
+        double t, d;
+        if (!ok || !curve_param(c, pt, t, d)) continue;
+        tv[k] = t;
+        if (d > std::max(effective_tol(ee), effective_tol(look(ee->kids[k])))) v.off.push_back(ee->kids[k]);
+      }
+      if (v.off.empty() && ee->kids.size() == 2 && !c->IsPeriodic()) {
+        double first = ee->sense >= 0 ? tv[0] : tv[1], last = ee->sense >= 0 ? tv[1] : tv[0];
+        closed_curve_ends(c, false, first, last);
+        v.reversed = first > last;
+      }
     }
-    if (!off.empty()) ck.add({VKX_FAULT_VERTEX_OFF_CURVE, e, {}, off});
-    else if (ee->kids.size() == 2 && !c->IsPeriodic()) {
-      double first = ee->sense >= 0 ? tv[0] : tv[1], last = ee->sense >= 0 ? tv[1] : tv[0];
-      closed_curve_ends(c, false, first, last);
-      if (first > last) ck.add({VKX_FAULT_EDGE_REVERSED, e, {}, {}});
-    }
+    if (!v.off.empty()) ck.add({VKX_FAULT_VERTEX_OFF_CURVE, e, {}, v.off});
+    else if (v.reversed) ck.add({VKX_FAULT_EDGE_REVERSED, e, {}, {}});
   }
 }
 
@@ -362,35 +415,49 @@ void check_on_surfaces(Checker& ck, const Parts& p) {
   }
 }
 
-// Loops that cross themselves (16605).
+// Whether loop l, as a closed polygon through samples of its edges in loop order, crosses
+// itself, and where.
+void loop_crossing(int32_t l, LoopVerdict& v) {
+  v.judged = true;
+  std::vector<gp_Pnt> poly;
+  std::set<int32_t> loop_edges;
+  for (int32_t fin : look(l)->kids)
+    if (!loop_edges.insert(look(fin)->edge).second) return;  // a seam retraces itself
+  for (int32_t fin : look(l)->kids) {
+    const Entity* fi = look(fin);
+    const Entity* ee = look(fi->edge);
+    double a, bb;
+    int32_t va, vb;
+    Handle(Geom_Curve) c = ee ? curve_of(ee->geom) : nullptr;
+    if (!ee || ee->degenerate) continue;
+    if (c.IsNull() || !edge_range(fi->edge, a, bb, va, vb)) return;
+    bool along = fi->sense * (ee->sense >= 0 ? 1 : -1) > 0;
+    for (int i = 0; i < 8; i++) {
+      double t = along ? a + (bb - a) * i / 8 : bb - (bb - a) * i / 8;
+      poly.push_back(c->Value(t));
+    }
+  }
+  if (poly.size() < 4) return;
+  poly.push_back(poly.front());
+  v.crosses = polyline_self_crosses(poly, RESOLUTION, &v.at);
+}
+
+// Loops that cross themselves (16605). A loop's verdict is kept by its fins' senses and the
+// digests of their edges, all that its polygon is made from.
 void check_self_intersection(Checker& ck, const Parts& p) {
+  static BodyAnswers<LoopVerdict> store;
   for (int32_t f : p.faces) {
     if (!p.want(f)) continue;
     for (int32_t l : look(f)->kids) {
-      // The loop as a closed polygon through samples of its edges, in loop order.
-      std::vector<gp_Pnt> poly;
-      bool usable = true;
-      std::set<int32_t> loop_edges;
-      for (int32_t fin : look(l)->kids) usable &= loop_edges.insert(look(fin)->edge).second;  // a seam retraces itself
+      Digest d;
       for (int32_t fin : look(l)->kids) {
-        if (!usable) break;
         const Entity* fi = look(fin);
-        const Entity* ee = look(fi->edge);
-        double a, bb;
-        int32_t va, vb;
-        Handle(Geom_Curve) c = ee ? curve_of(ee->geom) : nullptr;
-        if (!ee || ee->degenerate) continue;
-        if (c.IsNull() || !edge_range(fi->edge, a, bb, va, vb)) { usable = false; break; }
-        bool along = fi->sense * (ee->sense >= 0 ? 1 : -1) > 0;
-        for (int i = 0; i < 8; i++) {
-          double t = along ? a + (bb - a) * i / 8 : bb - (bb - a) * i / 8;
-          poly.push_back(c->Value(t));
-        }
+        d.word(fi ? uint64_t(uint32_t(fi->edge)) | uint64_t(fi->sense + 2) << 32 : 0);
+        if (fi) d.edge(fi->edge);
       }
-      if (!usable || poly.size() < 4) continue;
-      poly.push_back(poly.front());
-      gp_Pnt x;
-      if (polyline_self_crosses(poly, RESOLUTION, &x)) ck.add({VKX_FAULT_SELF_INT_TOPOL, f, {x.X(), x.Y(), x.Z()}, {}});
+      LoopVerdict& v = kept_verdict(store, p.body, d);
+      if (!v.judged) loop_crossing(l, v);
+      if (v.crosses) ck.add({VKX_FAULT_SELF_INT_TOPOL, f, {v.at.X(), v.at.Y(), v.at.Z()}, {}});
     }
   }
 }
