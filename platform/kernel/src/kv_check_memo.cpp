@@ -10,11 +10,13 @@
 // afterwards are those a check would have left.
 #include "kv_check_memo.hpp"
 
+#include "kv_digest.hpp"
 #include "kv_entry.hpp"
 #include "kv_model.hpp"
 #include "kvkernel/vkx_model.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace kv {
@@ -38,12 +40,21 @@ struct Settings {
     }
 };
 
+// An entity as it was, by the digest of everything a check reads of it (entity_digest below): a
+// few words in place of a copy, of which a state may hold a thousand. Its geometry objects, taken
+// by address, are held, so that no other object takes an address while the state is kept.
+struct Was {
+    int32_t tag = 0;
+    DigestKey key;
+    Handle(Standard_Transient) curve, curve2d, surf, pcurve;
+};
+
 // One state of the model and the answers found in it: what has been handed out or made since.
 struct State {
-    uint32_t round = 0;   // entities copied into this state or a later one carry at least it
-    size_t tag_limit = 0; // tags at or above it were made after the state
-    std::vector<std::pair<int32_t, Entity>> was; // entities as they were, of those handed out
-    std::vector<int32_t> made;                   // entities made since
+    uint32_t round = 0;        // entities copied into this state or a later one carry at least it
+    size_t tag_limit = 0;      // tags at or above it were made after the state
+    std::vector<Was> was;      // entities as they were, of those handed out
+    std::vector<int32_t> made; // entities made since
     Settings settings;
     std::vector<Kept> kept;
 };
@@ -77,23 +88,78 @@ Settings settings_now()
     return {s.check_continuity, s.check_self_int, s.check_arguments};
 }
 
-// Everything of an entity that anything reads, but the marks' bookkeeping and the hint for
-// finding a body (checked before each use).
-bool same_entity(const Entity &a, const Entity &b)
+// The digest of everything of an entity that anything reads, but the marks' bookkeeping and the
+// hint for finding a body (checked before each use), read in a fixed order with every list's
+// length before it. Equal digests stand for equal entities, as the values compare: a zero counts
+// as one whatever its sign, and false is given when a real is not a number, which equals nothing.
+bool entity_digest(const Entity &e, DigestKey &key)
 {
-    const AttribFields &x = a.att.read(), &y = b.att.read();
-    return a.cls == b.cls && a.type == b.type && a.partition == b.partition && a.alive == b.alive &&
-           a.pnt.X() == b.pnt.X() && a.pnt.Y() == b.pnt.Y() && a.pnt.Z() == b.pnt.Z() &&
-           a.curve == b.curve && a.curve2d == b.curve2d && a.surf == b.surf &&
-           a.on_surf == b.on_surf && a.basis == b.basis && a.referenced == b.referenced &&
-           a.pinned == b.pinned && a.kids == b.kids && a.parent == b.parent && a.geom == b.geom &&
-           a.sense == b.sense && a.tol == b.tol && a.tol_set == b.tol_set && a.t0 == b.t0 &&
-           a.t1 == b.t1 && a.has_range == b.has_range && a.degenerate == b.degenerate &&
-           a.edge == b.edge && a.pcurve == b.pcurve && a.body_type == b.body_type &&
-           a.user_id == b.user_id && a.ints == b.ints && a.reals == b.reals &&
-           a.attribs == b.attribs && a.owner == b.owner && a.attdef == b.attdef &&
-           x.more_ints == y.more_ints && x.text == y.text && x.owner_classes == y.owner_classes &&
-           x.field_types == y.field_types;
+    Digest d;
+    bool numbers = true;
+    auto real = [&](double x) {
+        numbers = numbers && !std::isnan(x);
+        d.real(x == 0 ? 0.0 : x);
+    };
+    auto object = [&](const Standard_Transient *o) { d.word(uint64_t(uintptr_t(o))); };
+    auto ints = [&](const std::vector<int32_t> &v) {
+        d.word(v.size());
+        for (int32_t i : v) d.word(uint64_t(uint32_t(i)));
+    };
+    const AttribFields &x = e.att.read();
+    d.word(uint64_t(uint32_t(e.cls)) | uint64_t(uint32_t(e.type)) << 32);
+    d.word(uint64_t(uint32_t(e.partition)) | uint64_t(e.alive) << 32 |
+           uint64_t(e.referenced) << 33 | uint64_t(e.pinned) << 34 | uint64_t(e.tol_set) << 35 |
+           uint64_t(e.has_range) << 36 | uint64_t(e.degenerate) << 37);
+    real(e.pnt.X());
+    real(e.pnt.Y());
+    real(e.pnt.Z());
+    object(e.curve.get());
+    object(e.curve2d.get());
+    object(e.surf.get());
+    object(e.pcurve.get());
+    d.word(uint64_t(uint32_t(e.on_surf)) | uint64_t(uint32_t(e.basis)) << 32);
+    d.word(uint64_t(uint32_t(e.parent)) | uint64_t(uint32_t(e.geom)) << 32);
+    d.word(uint64_t(uint32_t(e.sense)) | uint64_t(uint32_t(e.edge)) << 32);
+    d.word(uint64_t(uint32_t(e.body_type)) | uint64_t(uint32_t(e.user_id)) << 32);
+    d.word(uint64_t(uint32_t(e.owner)) | uint64_t(uint32_t(e.attdef)) << 32);
+    real(e.tol);
+    real(e.t0);
+    real(e.t1);
+    ints(e.kids);
+    ints(e.ints);
+    d.word(e.reals.size());
+    for (double r : e.reals) real(r);
+    ints(e.attribs);
+    d.word(x.more_ints.size());
+    for (const std::vector<int32_t> &v : x.more_ints) ints(v);
+    d.word(x.text.size());
+    for (unsigned char c : x.text) d.word(c);
+    ints(x.owner_classes);
+    ints(x.field_types);
+    key = DigestKey(d);
+    return numbers;
+}
+
+// The entity as it is now, to be compared with what it becomes.
+Was was_of(int32_t tag, const Entity &e)
+{
+    Was w;
+    w.tag = tag;
+    // An entity that holds a real not a number is never taken as unchanged: its key is left
+    // empty, and an empty key is never taken as a match (no digest of words is empty).
+    if (!entity_digest(e, w.key)) w.key = DigestKey();
+    w.curve = e.curve;
+    w.curve2d = e.curve2d;
+    w.surf = e.surf;
+    w.pcurve = e.pcurve;
+    return w;
+}
+
+// The entity of the tag is as it was.
+bool same_as_was(const Was &w, const Entity &now)
+{
+    DigestKey key;
+    return entity_digest(now, key) && key == w.key;
 }
 
 // The model is in the state.
@@ -103,8 +169,8 @@ bool unchanged(const State &st)
     for (int32_t t : st.made)
         if (look(t)) return false;
     const Session &s = S();
-    for (const auto &[tag, was] : st.was)
-        if (!same_entity(was, s.ents[size_t(tag)])) return false;
+    for (const Was &w : st.was)
+        if (!same_as_was(w, s.ents[size_t(w.tag)])) return false;
     return true;
 }
 
@@ -218,10 +284,12 @@ void watch_touch(int32_t tag, Entity &e)
     if (e.watched == w.round || !is_model(e.cls)) return;
     // States from the entity's last copy on hold it already (a roll-back may give back an
     // older mark, which only copies it again).
-    bool too_many = false;
+    bool too_many = false, taken = false;
+    Was was;
     for (State &st : w.states)
         if (st.round > e.watched && size_t(tag) < st.tag_limit) {
-            st.was.emplace_back(tag, e);
+            if (!taken) was = was_of(tag, e), taken = true;
+            st.was.push_back(was);
             too_many = too_many || st.was.size() > CHANGED_MAX;
         }
     e.watched = w.round;

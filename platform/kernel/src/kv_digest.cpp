@@ -1,31 +1,11 @@
 // Digests of faces and bodies: the values their shapes are built from, in order.
 #include "kv_digest.hpp"
 
-#include <cstring>
-
 namespace kv {
 
 void Digest::words(const std::vector<uint64_t> &ws)
 {
     for (uint64_t w : ws) word(w);
-}
-
-void Digest::word(uint64_t v)
-{
-    // One hash multiplies after each word (FNV-1a over whole words), the other mixes the word
-    // with its position through a full avalanche (the splitmix finaliser).
-    h1 = (h1 ^ v) * 0x100000001b3ull;
-    uint64_t z = h2 + v * 0x9e3779b97f4a7c15ull + ++n;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    h2 = z ^ (z >> 31);
-}
-
-void Digest::real(double d)
-{
-    uint64_t v;
-    memcpy(&v, &d, sizeof v);
-    word(v);
 }
 
 void Digest::object(const Handle(Standard_Transient) & o)

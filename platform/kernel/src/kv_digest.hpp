@@ -4,6 +4,7 @@
 
 #include "kv_model.hpp"
 
+#include <cstring>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -19,10 +20,25 @@ struct Digest {
     uint64_t h1 = 0xcbf29ce484222325ull, h2 = 0, n = 0;
     std::vector<Handle(Standard_Transient)> held;
 
-    void word(uint64_t v);
+    // Inline: a digest takes a word for every value it is made of.
+    void word(uint64_t v)
+    {
+        // One hash multiplies after each word (FNV-1a over whole words), the other mixes the
+        // word with its position through a full avalanche (the splitmix finaliser).
+        h1 = (h1 ^ v) * 0x100000001b3ull;
+        uint64_t z = h2 + v * 0x9e3779b97f4a7c15ull + ++n;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        h2 = z ^ (z >> 31);
+    }
     // Every word of a list, in order: the same as word() on each.
     void words(const std::vector<uint64_t> &ws);
-    void real(double d);
+    void real(double d)
+    {
+        uint64_t v;
+        memcpy(&v, &d, sizeof v);
+        word(v);
+    }
     void object(const Handle(Standard_Transient) & o);
     // An edge with its curve, range, tolerance and vertices.
     void edge(int32_t e);
