@@ -431,6 +431,33 @@ TEST(BodyCheck, ALoopsVerdictFollowsItsFaceAloneAndInItsBody)
     VK_ENTITY_delete(1, &bad.body);
 }
 
+TEST(BodyCheck, ALoopsVerdictFromBeforeIsTakenOnlyForTheSameLoops)
+{
+    // A face judged alone, then alone turned (as a repair tried on it), keeps both verdicts for
+    // when it comes back with its body; on another copy of its plane it has the loops of neither,
+    // and is judged afresh with its body, where the verdict kept from before is not its own.
+    Block blk(1, 1, 1);
+    Built b = build(blk.topo, VKX_BODY_SOLID);
+    blk.attach(b);
+    const int32_t face = b.tag[44];
+    int32_t s = 0;
+    VKX_ask_geometry(face, &s, nullptr);
+    auto loops_of = [](int32_t entity) {
+        Faults f = check(entity, {16606});
+        return f.n == 1 && f.codes[0] == VKX_FAULT_LOOPS ? f.entities[0] : f.n == 0 ? 0 : -1;
+    };
+    EXPECT_EQ(loops_of(face), 0);
+    VKX_attach_geometry(face, s, -1);
+    EXPECT_EQ(loops_of(face), face);
+    VKX_attach_geometry(face, s, 1);
+    EXPECT_EQ(loops_of(b.body), 0);
+    VKX_attach_geometry(face, plane({0.5, 1, 0.5}, {0, 1, 0}), 1);
+    EXPECT_EQ(loops_of(b.body), 0);
+    VKX_attach_geometry(face, s, -1);
+    EXPECT_EQ(loops_of(b.body), face);
+    VK_ENTITY_delete(1, &b.body);
+}
+
 TEST(BodyCheck, AnEdgesRangeFollowsItsVerticesAndItsCurve)
 {
     // The range is asked again at every build and check; each time it must be that of the

@@ -528,18 +528,22 @@ bool loops_words(const TopoDS_Face& face, std::vector<uint64_t>& out) {
 // The loops verdicts of faces judged alone, by face, with the digest of the words they were
 // judged from and the moments of the face's volume integral.
 struct LoopsVerdict {
+  bool set = false;
   DigestKey words;
-  bool bad;
+  bool bad = false;
   std::shared_ptr<const FaceMoments> moments;
 };
 struct LoopsVerdicts {
-  std::unordered_map<int32_t, LoopsVerdict> of;
+  // By face, its last two verdicts, the latest first: a repair tried on a face alone and undone
+  // brings back the loops judged before it.
+  std::unordered_map<int32_t, std::array<LoopsVerdict, 2>> of;
   size_t moment_points = 0;  // held in all, 64 bytes each
 
   // The moments are needed until the sense test of the faces' body: they are let go then, or
   // past a bound when too many are held.
   void forget_moments() {
-    for (auto& [tag, v] : of) v.moments.reset();
+    for (auto& [tag, two] : of)
+      for (LoopsVerdict& v : two) v.moments.reset();
     moment_points = 0;
   }
 };
@@ -571,11 +575,13 @@ bool judged_loops_bad(int32_t tag, const TopoDS_Face& face, bool alone, FaceVolu
   }
   Digest d;
   d.words(words);
-  if (it != verdicts.end() && it->second.words == DigestKey(d)) {
-    if (volumes && it->second.moments && face.Location().IsIdentity())
-      volumes->moments[face.TShape().get()] = it->second.moments;
-    return it->second.bad;
-  }
+  if (it != verdicts.end())
+    for (LoopsVerdict& v : it->second) {
+      if (!v.set || !(v.words == DigestKey(d))) continue;
+      if (volumes && v.moments && face.Location().IsIdentity()) volumes->moments[face.TShape().get()] = v.moments;
+      if (&v != &it->second[0]) std::swap(it->second[0], it->second[1]);
+      return it->second[0].bad;
+    }
   std::shared_ptr<FaceMoments> moments = alone ? std::make_shared<FaceMoments>() : nullptr;
   const bool bad = loops_bad(face, nullptr, volumes, moments.get());
   if (moments && !moments->ok) moments.reset();
@@ -589,7 +595,9 @@ bool judged_loops_bad(int32_t tag, const TopoDS_Face& face, bool alone, FaceVolu
     if (kept.moment_points + points > MOMENT_POINTS_KEPT) kept.forget_moments();
     kept.moment_points += points;
   }
-  verdicts[tag] = LoopsVerdict{DigestKey(d), bad, std::move(moments)};
+  std::array<LoopsVerdict, 2>& two = verdicts[tag];
+  two[1] = std::move(two[0]);
+  two[0] = LoopsVerdict{true, DigestKey(d), bad, std::move(moments)};
   return bad;
 }
 
