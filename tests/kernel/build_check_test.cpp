@@ -396,6 +396,16 @@ TEST(BodyCheck, WholeBodyVerdictsFollowTheBody)
     VK_ENTITY_delete(1, &b.body);
 }
 
+// The face a check of entity finds with loops that run wrong (16606), 0 when none, -1 when the
+// check finds anything else.
+namespace {
+int32_t loops_of(int32_t entity)
+{
+    Faults f = check(entity, {16606});
+    return f.n == 1 && f.codes[0] == VKX_FAULT_LOOPS ? f.entities[0] : f.n == 0 ? 0 : -1;
+}
+} // namespace
+
 TEST(BodyCheck, ALoopsVerdictFollowsItsFaceAloneAndInItsBody)
 {
     // A face checked alone and then with its body is judged once for both; the verdict must
@@ -409,10 +419,6 @@ TEST(BodyCheck, ALoopsVerdictFollowsItsFaceAloneAndInItsBody)
     const int32_t face = bad.tag[44];
     int32_t s = 0;
     VKX_ask_geometry(face, &s, nullptr);
-    auto loops_of = [](int32_t entity) {
-        Faults f = check(entity, {16606});
-        return f.n == 1 && f.codes[0] == VKX_FAULT_LOOPS ? f.entities[0] : f.n == 0 ? 0 : -1;
-    };
     EXPECT_EQ(loops_of(good.body), 0);
     for (int round = 0; round < 2; round++) {
         SCOPED_TRACE(round);
@@ -442,10 +448,6 @@ TEST(BodyCheck, ALoopsVerdictFromBeforeIsTakenOnlyForTheSameLoops)
     const int32_t face = b.tag[44];
     int32_t s = 0;
     VKX_ask_geometry(face, &s, nullptr);
-    auto loops_of = [](int32_t entity) {
-        Faults f = check(entity, {16606});
-        return f.n == 1 && f.codes[0] == VKX_FAULT_LOOPS ? f.entities[0] : f.n == 0 ? 0 : -1;
-    };
     EXPECT_EQ(loops_of(face), 0);
     VKX_attach_geometry(face, s, -1);
     EXPECT_EQ(loops_of(face), face);
