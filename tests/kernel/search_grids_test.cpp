@@ -166,11 +166,12 @@ TEST(SearchGrids, HeldWithinTheirBytes)
     EXPECT_EQ(g.held, 1);
     EXPECT_GT(g.bytes, one.bytes / 2);
 
-    // With the usual bound all three are held.
-    kv::surface_grid_bytes(bound);
+    // Within a bound of four grids all three are held.
+    kv::surface_grid_bytes(one.bytes * 4);
     kv::surface_searches_for(-201);
     for (const auto &s : surfaces) whole_search(s, 0.5, 0.5);
     EXPECT_EQ(grids().held, 3);
+    kv::surface_grid_bytes(bound);
     kv::surface_searches_for(-202);
     EXPECT_EQ(grids().held, 0);
     EXPECT_EQ(grids().bytes, 0u);

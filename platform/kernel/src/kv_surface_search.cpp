@@ -106,9 +106,11 @@ constexpr size_t FOUND_CAP = 1 << 16;
 // in closed form. A grid takes half a megabyte to a few, and the answers kept make the grid of a
 // surface seldom needed again once its points have been searched for; a closed-form analysis
 // is small, and grids held no longer push it out. The grids held take at most GRID_BYTES
-// together, but for the grid of the surface searched last, which is held whatever its size.
+// together, but for the grid of the surface searched last, which is held whatever its size: a
+// megabyte, as a grid let go for the bytes is made again at its first precision and seldom
+// needed, while the grids held stand on top of the body check's own peak of memory.
 constexpr size_t GRID_CAP = 4, CLOSED_CAP = 12;
-size_t GRID_BYTES = 8 << 20;
+size_t GRID_BYTES = 1 << 20;
 
 struct Searches {
     int32_t body = 0;
