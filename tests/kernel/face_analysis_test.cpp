@@ -510,3 +510,34 @@ TEST(FaceAnalysis, ALoopTurnedRoundIsNotGivenTheOrientationItPassedBefore)
 }
 
 } // namespace
+
+TEST(FaceAnalysis, ALoopsKeptTestOutlivesTheStoreStartingAfresh)
+{
+    // A loop of 200 sides, turned round against its face, whose test is kept while most of its
+    // sides' tests are not: the store of tests was full when the face was first analysed, and
+    // started afresh in the middle of its sides. The store is filled again, so that it starts
+    // afresh once more among the sides as the face is analysed again, after the loop's kept test
+    // was looked up: that test is gone with the rest, and the loop's statuses must still be the
+    // ones the library gives.
+    kv::wire_crossings_for(5);
+    kv::face_tests_for(-5);
+    std::vector<gp_Pnt> ring;
+    for (int i = 0; i < 200; i++)
+        ring.emplace_back(10 * std::cos(2 * M_PI * i / 200), 10 * std::sin(2 * M_PI * i / 200), 0);
+    TopoDS_Face round = polygon_face(ring);
+    TopoDS_Face turned = TopoDS::Face(round.EmptyCopied());
+    BRep_Builder bb;
+    for (TopoDS_Iterator w(round); w.More(); w.Next()) bb.Add(turned, w.Value().Reversed());
+    // Squares of new curves, each four sides' tests and a loop's.
+    auto fill = [](int squares) {
+        for (int k = 0; k < squares; k++) {
+            const double x = 3.0 * k;
+            FaceAnalysis(polygon_face({{x, 0, 0}, {x + 1, 0, 0}, {x + 1, 1, 0}, {x, 1, 0}}), true);
+        }
+    };
+    fill(780);
+    EXPECT_FALSE(FaceAnalysis(turned, true).IsValid());
+    fill(790);
+    EXPECT_EQ(differences(turned, true), "");
+    EXPECT_FALSE(FaceAnalysis(turned, true).IsValid());
+}

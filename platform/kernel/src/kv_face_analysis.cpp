@@ -221,13 +221,13 @@ bool wire_words(const TopoDS_Shape &w, const Handle(Geom_Surface) & s, Digest &d
     return true;
 }
 
-// A test of an edge or a loop in the face: the words of what it reads and, when the same test
-// was made before, what it found. A test that cannot be put into words is made as it is.
+// A test of an edge or a loop in the face: the words of what it reads and whether the same test
+// was made before. A test that cannot be put into words is made as it is.
 struct Test {
     bool keyed = false;
     Digest words;
     DigestKey key;
-    const Found *found = nullptr;
+    bool found = false;
 };
 
 // The test's key: the words of what it reads and the result's own statuses before it.
@@ -238,8 +238,7 @@ void find_test(Test &t, const BRepCheck_ListOfStatus &own)
         t.words.word(uint64_t(it.Value()));
     t.key = DigestKey(t.words);
     t.keyed = true;
-    auto it = found_store().found.find(t.key);
-    t.found = it == found_store().found.end() ? nullptr : &it->second;
+    t.found = found_store().found.count(t.key) != 0;
 }
 
 // The test of the edge or loop result r in face s: given from before when found, else made (and
@@ -248,13 +247,16 @@ template <class Result>
 void test_in_face(const Handle(BRepCheck_Result) & r, const TopoDS_Shape &s, Test &t)
 {
     Result *kept = t.keyed ? dynamic_cast<Result *>(r.get()) : nullptr;
-    if (kept && t.found) {
-        kept->give(s, *t.found);
-        return;
-    }
+    // Looked up again here: the tests kept since the key was found (the face's edges' before
+    // its loops') may have started the store afresh.
+    BodyAnswers<Found> &st = found_store();
+    if (kept && t.found)
+        if (auto it = st.found.find(t.key); it != st.found.end()) {
+            kept->give(s, it->second);
+            return;
+        }
     r->InContext(s);
     if (!kept) return;
-    BodyAnswers<Found> &st = found_store();
     if (st.found.size() >= KEPT_FOUND) st.found.clear();
     Found &f = st.found[t.key];
     f.held = std::move(t.words.held);
