@@ -560,9 +560,9 @@ LoopsVerdicts& loops_verdicts() {
 // shape built anew, and is not judged twice. What a verdict was judged from is kept as a digest
 // of its words, with the face, for the faces judged alone; a face judged with its body is put
 // into words only when it has such a verdict, as most faces are never checked alone. A face
-// judged alone keeps the moments of its volume integral too, for its solid's sense test (volumes)
-// when it comes back with its body.
-bool judged_loops_bad(int32_t tag, const TopoDS_Face& face, bool alone, FaceVolumes* volumes) {
+// of a solid judged alone keeps the moments of its volume integral too, for the solid's sense test
+// (volumes) when it comes back with its body.
+bool judged_loops_bad(int32_t tag, const TopoDS_Face& face, bool alone, bool solid, FaceVolumes* volumes) {
   LoopsVerdicts& kept = loops_verdicts();
   auto& verdicts = kept.of;
   static std::vector<uint64_t> words;
@@ -582,7 +582,7 @@ bool judged_loops_bad(int32_t tag, const TopoDS_Face& face, bool alone, FaceVolu
       if (&v != &it->second[0]) std::swap(it->second[0], it->second[1]);
       return it->second[0].bad;
     }
-  std::shared_ptr<FaceMoments> moments = alone ? std::make_shared<FaceMoments>() : nullptr;
+  std::shared_ptr<FaceMoments> moments = alone && solid ? std::make_shared<FaceMoments>() : nullptr;
   const bool bad = loops_bad(face, nullptr, volumes, moments.get());
   if (moments && !moments->ok) moments.reset();
   // The faces of bodies long gone are not checked again: past a bound, the verdicts start afresh.
@@ -607,15 +607,16 @@ bool judged_loops_bad(int32_t tag, const TopoDS_Face& face, bool alone, FaceVolu
 void check_loops(Checker& ck, const Parts& p, ShapeMap& map, bool whole, const TopoDS_Shape& shape,
                  ShapeVerdicts& verdicts) {
   std::shared_ptr<const Adjacency> adj = adjacency_of(p.body);
+  const bool solid = p.b->body_type == VK_BODY_TYPE_SOLID;
   FaceVolumes* volumes = nullptr;
-  if (!p.only && p.b->body_type == VK_BODY_TYPE_SOLID && verdicts.inside_out < 0) {
+  if (!p.only && solid && verdicts.inside_out < 0) {
     if (!verdicts.volumes.started) start_face_volumes(verdicts.volumes, shape);
     volumes = &verdicts.volumes;
   }
   for (int32_t f : p.faces) {
     if (!p.want(f)) continue;
     FaceKept& kept = kept_face(p.body, f, whole ? FACE_IN_BODY : FACE_ALONE, *adj);
-    if (kept.loops_bad < 0) kept.loops_bad = judged_loops_bad(f, TopoDS::Face(map.shapes[f]), !whole, volumes);
+    if (kept.loops_bad < 0) kept.loops_bad = judged_loops_bad(f, TopoDS::Face(map.shapes[f]), !whole, solid, volumes);
     if (kept.loops_bad) ck.add({VKX_FAULT_LOOPS, f, {}, {}});
   }
 }
