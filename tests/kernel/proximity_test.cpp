@@ -978,3 +978,37 @@ TEST(FaceProximity, ACurvesBoxesAskedInTurnEachHoldTheirOwnRange)
     }
     kv::forget_face_bounds();
 }
+
+TEST(FaceProximity, AFaceUnderAWavyEdgeIsBoundedUpToTheWave)
+{
+    // A flat face below a wavy cubic B-curve edge, and small upright squares standing on the face
+    // a hair inside the wave, all along it: they touch the face, so they are never apart from it,
+    // though the edge itself lies farther than the gap from them.
+    TColgp_Array1OfPnt pts(1, 9);
+    for (int i = 1; i <= 9; i++) pts(i) = gp_Pnt(0.25 * (i - 1), 0.3 * std::sin(1.7 * i), 0);
+    TColStd_Array1OfReal knots(1, 7);
+    TColStd_Array1OfInteger mults(1, 7);
+    for (int i = 1; i <= 7; i++) knots(i) = i, mults(i) = i == 1 || i == 7 ? 4 : 1;
+    // Poles running along x: the curve runs along x too, and waves across it.
+    Handle(Geom_BSplineCurve) wave = new Geom_BSplineCurve(pts, knots, mults, 3);
+    BRepBuilderAPI_MakeWire outline;
+    outline.Add(BRepBuilderAPI_MakeEdge(wave).Edge());
+    outline.Add(BRepBuilderAPI_MakeEdge(pts(9), gp_Pnt(2, -1, 0)).Edge());
+    outline.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(2, -1, 0), gp_Pnt(0, -1, 0)).Edge());
+    outline.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, -1, 0), pts(1)).Edge());
+    TopoDS_Face face = BRepBuilderAPI_MakeFace(outline.Wire(), true).Face();
+    for (int k = 1; k < 40; k++) {
+        gp_Pnt p;
+        gp_Vec d;
+        wave->D1(wave->FirstParameter() + k * (wave->LastParameter() - wave->FirstParameter()) / 40,
+                 p, d);
+        gp_Vec inward(d.Y(), -d.X(), 0);
+        inward.Normalize();
+        // Upright along the wave, 0.01 inside it, from the face up.
+        gp_Pln upright(gp_Ax3(p.Translated(inward * 0.01), gp_Dir(inward), gp_Dir(0, 0, 1)));
+        TopoDS_Face square = BRepBuilderAPI_MakeFace(upright, 0, 0.02, -0.01, 0.01);
+        ASSERT_LT(distance(face, square), 1e-7) << k;
+        kv::forget_face_bounds();
+        EXPECT_FALSE(kv::faces_apart(face, square, 0.003)) << k;
+    }
+}

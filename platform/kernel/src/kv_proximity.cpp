@@ -149,6 +149,9 @@ struct Rim {
     double t0, t1;
     Bnd_Box2d box;
     int halves = -1; // where its two halves stand among the rims once split (-2: none)
+    // A piece of a B-curve within one knot span: its Bezier poles over [t0, t1], weighted
+    // (x w, y w, w), which its halves are cut from; empty for other pieces.
+    std::vector<gp_XYZ> span;
 };
 
 // A face, its pieces (the halves of those split among them) and its boundary in parameters: the
@@ -811,6 +814,10 @@ bool half_box(Rim &r)
                 cut->Segment(r.t0, r.t1);
                 for (int k = 1; k <= cut->NbPoles(); k++) r.box.Add(cut->Pole(k));
                 r.pc = cut;
+                if (cut->NbKnots() == 2)
+                    for (int k = 1; k <= cut->NbPoles(); k++)
+                        r.span.push_back(gp_XYZ(cut->Pole(k).X(), cut->Pole(k).Y(), 1) *
+                                         cut->Weight(k));
                 return true;
             } catch (const Standard_Failure &) {
                 r.box.SetVoid();
@@ -818,6 +825,26 @@ bool half_box(Rim &r)
         }
     }
     return pcurve_box(r.pc, r.t0, r.t1, r.box);
+}
+
+// The halves of a rim within one knot span, from its weighted Bezier poles: de Casteljau's scheme
+// at the middle gives each half's poles, whose box holds it. False when a weight is not positive.
+bool halve_span(const std::vector<gp_XYZ> &poles, Rim &a, Rim &b)
+{
+    const size_t n = poles.size();
+    std::vector<gp_XYZ> row(poles);
+    a.span.resize(n), b.span.resize(n);
+    a.span[0] = row[0], b.span[n - 1] = row[n - 1];
+    for (size_t r = 1; r < n; r++) {
+        for (size_t i = 0; i + r < n; i++) row[i] = (row[i] + row[i + 1]) * 0.5;
+        a.span[r] = row[0], b.span[n - 1 - r] = row[n - 1 - r];
+    }
+    for (Rim *h : {&a, &b})
+        for (const gp_XYZ &p : h->span) {
+            if (!(p.Z() > 0)) return false;
+            h->box.Add(gp_Pnt2d(p.X() / p.Z(), p.Y() / p.Z()));
+        }
+    return true;
 }
 
 // Where the two halves of rim i stand among the face's rims (split once); -1 when they have no
@@ -828,7 +855,8 @@ int rim_halves(FaceBounds &fb, size_t i)
     Rim r = fb.rims[i];
     double tm = (r.t0 + r.t1) / 2;
     Rim a{r.pc, r.t0, tm, Bnd_Box2d()}, b{r.pc, tm, r.t1, Bnd_Box2d()};
-    if (!half_box(a) || !half_box(b)) return fb.rims[i].halves = -2, -1;
+    if (!r.span.empty() ? !halve_span(r.span, a, b) : !half_box(a) || !half_box(b))
+        return fb.rims[i].halves = -2, -1;
     int at = int(fb.rims.size());
     fb.rims.push_back(std::move(a));
     fb.rims.push_back(std::move(b));
