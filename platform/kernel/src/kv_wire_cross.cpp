@@ -343,6 +343,9 @@ const Found &crossings(const Side &a, const Side *b, Found &scratch)
         in.Perform(a.c, a.domain, TOLINT, TOLINT);
     scratch = found_of(in, b != nullptr);
     if (!keyed) return scratch;
+    // Past a bound the intersections start afresh (a body of many faces of many sides meets many
+    // pairs): each answer is used at once, before the next one is asked for.
+    if (store().found.size() >= KEPT_ANSWERS) store().found.clear();
     return store().found.emplace(k, std::move(scratch)).first->second;
 }
 
