@@ -660,7 +660,7 @@ bool face_pieces(const TopoDS_Face &F, double margin, FaceBounds &fb)
         Handle(Geom2d_Curve) pc[2];
         double t0[2], t1[2];
         for (int k = 0, n = curves_each_way(E, F, pc, t0, t1); k < n; k++) {
-            Rim r{pc[k], t0[k], t1[k], Bnd_Box2d()};
+            Rim r{pc[k], t0[k], t1[k], Bnd_Box2d(), -1, {}};
             if (pc[k].IsNull() || !pcurve_box(pc[k], t0[k], t1[k], r.box)) return false;
             uv.Add(r.box);
             fb.rims.push_back(std::move(r));
@@ -854,7 +854,7 @@ int rim_halves(FaceBounds &fb, size_t i)
     if (fb.rims[i].halves != -1) return fb.rims[i].halves;
     Rim r = fb.rims[i];
     double tm = (r.t0 + r.t1) / 2;
-    Rim a{r.pc, r.t0, tm, Bnd_Box2d()}, b{r.pc, tm, r.t1, Bnd_Box2d()};
+    Rim a{r.pc, r.t0, tm, Bnd_Box2d(), -1, {}}, b{r.pc, tm, r.t1, Bnd_Box2d(), -1, {}};
     if (!r.span.empty() ? !halve_span(r.span, a, b) : !half_box(a) || !half_box(b))
         return fb.rims[i].halves = -2, -1;
     int at = int(fb.rims.size());
