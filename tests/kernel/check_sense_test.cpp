@@ -328,7 +328,7 @@ TEST(CheckSense, MomentsGiveTheVolumeIntegralWithinTheirBounds)
                 EXPECT_LE(std::abs(q.value - exact.value), off.value);
                 EXPECT_LE(std::abs(q.error - exact.error), off.error);
                 EXPECT_LE(std::abs(q.content - exact.content), off.content);
-                bounds[i] += off.value + kv::quick_margin_off(off);
+                bounds[i] += off.value + kv::quick_margin(off);
             }
         }
         for (double b : bounds) EXPECT_LT(b, 1e-4 * std::abs(full_volume(s.shape)));

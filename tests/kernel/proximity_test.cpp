@@ -942,8 +942,8 @@ TEST(FaceProximity, FacesRunningPastTheirSurfacesEndsAreBoundedThere)
 TEST(FaceProximity, ACurvesBoxesAskedInTurnEachHoldTheirOwnRange)
 {
     // The quarters and the whole of one B-curve and of a moved copy, asked for in turn and again
-    // (as the bounds about an axis ask for a face's edges pair after pair): each box holds the points of its own range,
-    // and a range asked again gets the box it got the first time.
+    // (as the bounds about an axis ask for a face's edges pair after pair): each box holds the
+    // points of its own range, and a range asked again gets the box it got the first time.
     TColgp_Array1OfPnt pts(1, 8);
     for (int i = 1; i <= 8; i++) pts(i) = gp_Pnt(0.5 * i, std::sin(i), 0.2 * std::cos(2.0 * i));
     Handle(Geom_BSplineCurve) c = GeomAPI_PointsToBSpline(pts).Curve();

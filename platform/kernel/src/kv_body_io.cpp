@@ -168,7 +168,7 @@ int VKX_body_save(int32_t body, char** bytes, size_t* n) VK_ENTRY("VKX_body_save
     for (int i : poles) tail << ' ' << i;
     tail << '\n';
   }
-  // The shape text, the largest part by far, stays where it was written.
+  // The shape text, the largest part by far, is moved once, in place, behind the head.
   *bytes = buffer.finish(head.view(), tail.view(), *n);
   return *bytes ? 0 : VK_ERR_GENERAL;
 })

@@ -273,8 +273,7 @@ Verdict& kept_verdict(BodyAnswers<Verdict>& store, int32_t body, Digest& d) {
   const DigestKey key(d);
   auto it = store.found.find(key);
   if (it != store.found.end()) return it->second;
-  if (store.found.size() >= KEPT_ANSWERS) store.found.clear();
-  Verdict& v = store.found[key];
+  Verdict& v = store.add(key);
   v.held = std::move(d.held);
   return v;
 }

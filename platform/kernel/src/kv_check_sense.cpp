@@ -23,7 +23,6 @@ namespace kv {
 // four times over, and a twentieth of what cancelled on the way (the full integration takes a
 // fixed number of points, and is a few parts in a thousand out on some B-surfaces).
 double quick_margin(const QuickIntegral &q) { return 4 * q.error + 0.05 * q.content; }
-double quick_margin_off(const QuickIntegral &off) { return 4 * off.error + 0.05 * off.content; }
 
 namespace {
 
@@ -165,7 +164,8 @@ int quick_inside_out(const TopoDS_Shape &solid, const FaceVolumes *volumes, bool
         } else if (moments && volume_from_moments(*moments, centre, q, off)) {
             estimated = true;
             total_off += off.value;
-            within_off += quick_margin_off(off);
+            within_off +=
+                quick_margin(off); // how far the margin may move with off's error and content
         } else if (!quick_face_integral(base, base, true, centre, q))
             return -1;
         total += face.Orientation() == TopAbs_REVERSED ? -q.value : q.value;
@@ -210,15 +210,14 @@ bool loops_bad(const TopoDS_Face &face, bool *quick, FaceVolumes *volumes, FaceM
         // solid's sense test will integrate the same face, its volume comes from the same points.
         QuickIntegral q;
         bool ok;
-        if (volumes && volumes->started && face.Location().IsIdentity()) {
+        const bool keep = volumes && volumes->started;
+        if ((keep || moments) && face.Location().IsIdentity()) {
             QuickBoth both;
-            quick_face_integrals(base, base, &volumes->centre, both);
-            volumes->faces[face.TShape().get()] = FaceVolumes::Kept{both.volume, both.volume_ok};
-            q = both.area;
-            ok = both.area_ok;
-        } else if (moments && face.Location().IsIdentity()) {
-            QuickBoth both;
-            quick_face_integrals(base, base, nullptr, both, moments);
+            quick_face_integrals(base, base, keep ? &volumes->centre : nullptr, both,
+                                 keep ? nullptr : moments);
+            if (keep)
+                volumes->faces[face.TShape().get()] =
+                    FaceVolumes::Kept{both.volume, both.volume_ok};
             q = both.area;
             ok = both.area_ok;
         } else

@@ -74,6 +74,13 @@ template <class Answer> struct BodyAnswers {
         found.clear();
         body = b;
     }
+    // The place of a new answer under k; past the bound the store starts afresh first, which
+    // lets go of every answer handed out before.
+    Answer &add(const DigestKey &k, size_t bound = KEPT_ANSWERS)
+    {
+        if (found.size() >= bound) found.clear();
+        return found[k];
+    }
 };
 
 // A face, its edges and vertices, and the faces across its edges (their surfaces give the

@@ -61,7 +61,6 @@ struct Found {
 // in place of the test: the same lists in the same places as the test leaves them.
 template <class Check> struct Replayable : Check {
     template <class Shape> explicit Replayable(const Shape &s) : Check(s) {}
-    const BRepCheck_ListOfStatus &own() const { return *this->myMap(this->myShape); }
     void give(const TopoDS_Shape &face, const Found &f)
     {
         *this->myMap(this->myShape) = f.own;
@@ -257,10 +256,9 @@ void test_in_face(const Handle(BRepCheck_Result) & r, const TopoDS_Shape &s, Tes
         }
     r->InContext(s);
     if (!kept) return;
-    if (st.found.size() >= KEPT_FOUND) st.found.clear();
-    Found &f = st.found[t.key];
+    Found &f = st.add(t.key, KEPT_FOUND);
     f.held = std::move(t.words.held);
-    f.own = kept->own();
+    f.own = kept->Status();
     f.in_face = r->StatusOnShape(s);
 }
 
@@ -351,7 +349,8 @@ bool subs_in_context(Results &m, const TopoDS_Shape &s, TopAbs_ShapeEnum t, bool
                     Test et;
                     et.words = face;
                     const EdgeResult *er = dynamic_cast<const EdgeResult *>(r.get());
-                    if (er && edge_words(x.Current(), surface, et.words)) find_test(et, er->own());
+                    if (er && edge_words(x.Current(), surface, et.words))
+                        find_test(et, er->Status());
                     test_in_face<EdgeResult>(r, s, et);
                 } else {
                     r->InContext(s);
@@ -567,7 +566,7 @@ FaceAnalysis::FaceAnalysis(const TopoDS_Face &f, bool keep) : face(f)
         if (const WireResult *wr = keyed ? dynamic_cast<const WireResult *>(r.get()) : nullptr) {
             t->words = whole;
             t->words.word(wires.size());
-            find_test(*t, wr->own());
+            find_test(*t, wr->Status());
         }
         if ((!t || !t->found) && wire_cannot_cross(TopoDS::Wire(x.Current()), f))
             Handle(BRepCheck_Wire)::DownCast(r)->GeometricControls(Standard_False);

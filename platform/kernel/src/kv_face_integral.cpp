@@ -427,7 +427,6 @@ void quick_face_integrals(const TopoDS_Face &face, const TopoDS_Shape &from, con
     if (moments && !moments->ok) *moments = FaceMoments();
 }
 
-constexpr double SLACK = MOMENT_SLACK;
 // The most boundary points a face's moments are taken for (the sums' rounding grows with them).
 constexpr size_t MOST_MOMENT_POINTS = 1 << 20;
 
@@ -445,7 +444,7 @@ bool volume_from_moments(const FaceMoments &m, const gp_XYZ &centre, QuickIntegr
             // lie from it: each sum's rounding stays within a few parts in 1e16 of the magnitudes
             // summed, (P - c0) . N and (c - c0) . N term by term.
             const double F = p.g - (dc.X() * p.h[0] + dc.Y() * p.h[1] + dc.Z() * p.h[2]);
-            const double eta = SLACK * (p.mag + far * p.nmag + std::abs(F));
+            const double eta = MOMENT_SLACK * (p.mag + far * p.nmag + std::abs(F));
             const double term = p.w * F * p.dv;
             v += term;
             c += std::abs(term);
@@ -456,7 +455,8 @@ bool volume_from_moments(const FaceMoments &m, const gp_XYZ &centre, QuickIntegr
         value[level] = v;
         content[level] = c;
         largest[level] = most;
-        value_off[level] = vo + SLACK * c; // the terms' own rounding and the order of the sums
+        value_off[level] =
+            vo + MOMENT_SLACK * c; // the terms' own rounding and the order of the sums
         F_off[level] = fo;
     }
     q.value = value[1];
@@ -464,7 +464,7 @@ bool volume_from_moments(const FaceMoments &m, const gp_XYZ &centre, QuickIntegr
     q.error = std::abs(value[1] - value[0]) + m.gap_uses * largest[1];
     off.value = value_off[1];
     off.content = value_off[1];
-    off.error = value_off[0] + value_off[1] + m.gap_uses * F_off[1] + SLACK * q.error;
+    off.error = value_off[0] + value_off[1] + m.gap_uses * F_off[1] + MOMENT_SLACK * q.error;
     return std::isfinite(q.value) && std::isfinite(q.error) && std::isfinite(q.content) &&
            std::isfinite(off.value) && std::isfinite(off.error);
 }

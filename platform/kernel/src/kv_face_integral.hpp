@@ -83,10 +83,9 @@ void start_face_volumes(FaceVolumes &volumes, const TopoDS_Shape &solid);
 constexpr size_t SPAN_CACHES_CAP = 1024;
 size_t most_span_caches_held();
 
-// How far from a quick value the full integration's may lie; and how far that margin may move
-// when the integral's error and content move by up to off's.
+// How far from a quick value the full integration's may lie; given the bounds by which an
+// integral's error and content may move, how far that margin may move.
 double quick_margin(const QuickIntegral &q);
-double quick_margin_off(const QuickIntegral &off);
 
 // Whether the loops of a face run the wrong way round it, or enclose no area. With quick, tells
 // whether the quick integrals settled it without the full integration. With volumes (started on

@@ -124,7 +124,7 @@ char *general(double v, int p, char *text)
         if (x < 0) {
             *o++ = '0';
             *o++ = '.';
-            for (int i = 0; i < -x - 1; i++) *o++ = '0';
+            for (int z = 0; z < -x - 1; z++) *o++ = '0';
             std::memcpy(o, digit, size_t(n));
             return o + n;
         }

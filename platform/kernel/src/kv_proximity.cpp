@@ -852,7 +852,7 @@ bool halve_span(const std::vector<gp_XYZ> &poles, Rim &a, Rim &b)
 int rim_halves(FaceBounds &fb, size_t i)
 {
     if (fb.rims[i].halves != -1) return fb.rims[i].halves;
-    Rim r = fb.rims[i];
+    const Rim &r = fb.rims[i]; // read only before the halves go in after it
     double tm = (r.t0 + r.t1) / 2;
     Rim a{r.pc, r.t0, tm, Bnd_Box2d(), -1, {}}, b{r.pc, tm, r.t1, Bnd_Box2d(), -1, {}};
     if (!r.span.empty() ? !halve_span(r.span, a, b) : !half_box(a) || !half_box(b))
@@ -1065,8 +1065,9 @@ bool curve_safe_box(const Handle(Geom_Curve) & c, double t0, double t1, gp_XYZ &
         lo = found.lo, hi = found.hi;
     }
     if (kept.size() >= KEPT_CURVE_BOXES) kept.clear();
+    const bool ok = found.ok;
     kept.emplace(key, std::move(found));
-    return found.ok;
+    return ok;
 }
 
 long &splits_spent()

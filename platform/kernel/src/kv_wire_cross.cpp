@@ -345,8 +345,7 @@ const Found &crossings(const Side &a, const Side *b, Found &scratch)
     if (!keyed) return scratch;
     // Past a bound the intersections start afresh (a body of many faces of many sides meets many
     // pairs): each answer is used at once, before the next one is asked for.
-    if (store().found.size() >= KEPT_ANSWERS) store().found.clear();
-    return store().found.emplace(k, std::move(scratch)).first->second;
+    return store().add(k) = std::move(scratch);
 }
 
 // The point of the edge's curve at t in space, or of its parameter curve on the surface where
