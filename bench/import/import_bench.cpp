@@ -11,12 +11,19 @@
 // the fastest run is shown. The translator's import is the program's whole run in-process
 // (start-up, read, passes, build, body check, repair, save): its part files go to a temporary
 // folder that is removed afterwards (kept with --keep).
+//
+// The two clocks start at different points: the reference's libraries are loaded when its
+// process starts, before its clock, while the translator loads its modelling kernel on first
+// use, inside its clock. So each child is also timed as a whole process, from the fork to its
+// exit, start-up and library loading included on both sides: the "whole" columns.
 #include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +35,13 @@ namespace {
 
 using Figures = std::map<std::string, double>;
 
+double now(void)
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
 // ---- The parent: one child process per import -------------------------------------------
 
 // The figures of one import by the child program (a path) on the file.
@@ -36,6 +50,7 @@ Figures run_child(const std::string &program, const std::string &file, bool keep
     Figures f;
     int fds[2];
     if (pipe(fds) != 0) return f;
+    double start = now();
     pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
@@ -52,7 +67,12 @@ Figures run_child(const std::string &program, const std::string &file, bool keep
     while (in && fscanf(in, "%63s %lf", key, &value) == 2) f[key] = value;
     if (in) fclose(in);
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage u{};
+    wait4(pid, &status, 0, &u);
+    // The child's whole life: its start-up, loading and exit as well as the timed import.
+    f["whole"] = now() - start;
+    f["whole_cpu"] = (double)u.ru_utime.tv_sec + (double)u.ru_utime.tv_usec * 1e-6 +
+                     (double)u.ru_stime.tv_sec + (double)u.ru_stime.tv_usec * 1e-6;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) f["crashed"] = 1;
     return f;
 }
@@ -132,18 +152,19 @@ int main(int argc, char **argv)
     const std::string ours_program = programs + "import_bench_ours",
                       reference_program = programs + "import_bench_reference";
 
-    printf("%-22s %6s | %7s %7s %6s %6s %6s %6s %6s %6s %6s %6s %-8s | %7s %7s %6s %6s | %5s %5s "
-           "%5s\n",
-           "file", "KB", "ours s", "cpu s", "read", "passes", "build", "check", "repair", "save",
-           "other", "MB", "solids", "ref s", "cpu s", "solids", "MB", "time", "cpu", "mem");
-    std::vector<double> ratios, cpu_ratios, mem_ratios;
-    bool all_ok = true, all_cpu_ok = true;
+    printf("%-22s %6s | %7s %7s %7s %6s %6s %6s %6s %6s %6s %6s %6s %-8s | %7s %7s %7s %6s %6s | "
+           "%5s %5s %5s %5s\n",
+           "file", "KB", "ours s", "cpu s", "whole s", "read", "passes", "build", "check", "repair",
+           "save", "other", "MB", "solids", "ref s", "cpu s", "whole s", "solids", "MB", "time",
+           "cpu", "whole", "mem");
+    std::vector<double> ratios, cpu_ratios, whole_ratios, mem_ratios;
+    bool all_ok = true, all_cpu_ok = true, all_whole_ok = true;
     for (const std::string &file : files) {
         struct stat st;
         if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
             // Neither side can import it: no ratio is made of two failures.
             printf("%-22.22s is not a readable file\n", base_name(file).c_str());
-            all_ok = all_cpu_ok = false;
+            all_ok = all_cpu_ok = all_whole_ok = false;
             continue;
         }
         double kb = (double)st.st_size / 1024.0;
@@ -153,22 +174,27 @@ int main(int argc, char **argv)
         if (ours) {
             char solids[32];
             snprintf(solids, sizeof solids, "%.0f/%.0f/%.0f", o["good"], o["faulty"], o["sheets"]);
-            printf(" %7.3f %7.3f %6.3f %6.3f %6.3f %6.3f %6.3f %6.3f %6.3f %6.1f %-8s |",
-                   o["total"], o["cpu"], o["read"], o["passes"], o["build"], o["check"],
+            printf(" %7.3f %7.3f %7.3f %6.3f %6.3f %6.3f %6.3f %6.3f %6.3f %6.3f %6.1f %-8s |",
+                   o["total"], o["cpu"], o["whole"], o["read"], o["passes"], o["build"], o["check"],
                    o["repair"], o["save"], o["other"], o["peak_mb"],
                    o.count("crashed") ? "CRASHED" : solids);
         }
         if (reference)
-            printf(" %7.3f %7.3f %6.0f %6.1f |", r["total"], r["cpu"], r["solids"], r["peak_mb"]);
-        if (ours && reference && r["total"] > 0 && r["cpu"] > 0 && r["peak_mb"] > 0) {
+            printf(" %7.3f %7.3f %7.3f %6.0f %6.1f |", r["total"], r["cpu"], r["whole"],
+                   r["solids"], r["peak_mb"]);
+        if (ours && reference && r["total"] > 0 && r["cpu"] > 0 && r["whole"] > 0 &&
+            r["peak_mb"] > 0) {
             double ratio = o["total"] / r["total"], cpu = o["cpu"] / r["cpu"],
-                   mem = o["peak_mb"] / r["peak_mb"];
+                   whole = o["whole"] / r["whole"], mem = o["peak_mb"] / r["peak_mb"];
             ratios.push_back(ratio);
             cpu_ratios.push_back(cpu);
+            whole_ratios.push_back(whole);
             mem_ratios.push_back(mem);
-            all_ok = all_ok && ratio <= 1 && mem < 1 && !o.count("crashed");
-            all_cpu_ok = all_cpu_ok && cpu <= 1 && mem < 1 && !o.count("crashed");
-            printf(" %5.2f %5.2f %5.2f", ratio, cpu, mem);
+            bool fine = mem < 1 && !o.count("crashed");
+            all_ok = all_ok && ratio <= 1 && fine;
+            all_cpu_ok = all_cpu_ok && cpu <= 1 && fine;
+            all_whole_ok = all_whole_ok && whole <= 1 && fine;
+            printf(" %5.2f %5.2f %5.2f %5.2f", ratio, cpu, whole, mem);
         }
         printf("\n");
         fflush(stdout);
@@ -178,15 +204,17 @@ int main(int argc, char **argv)
             return *std::max_element(v.begin(), v.end());
         };
         printf("\nratios ours / reference: elapsed median %.2f worst %.2f; processor median %.2f "
-               "worst %.2f; "
-               "peak memory median %.2f worst %.2f\n",
+               "worst %.2f; whole process median %.2f worst %.2f; peak memory median %.2f worst "
+               "%.2f\n",
                median(ratios), worst(ratios), median(cpu_ratios), worst(cpu_ratios),
-               median(mem_ratios), worst(mem_ratios));
+               median(whole_ratios), worst(whole_ratios), median(mem_ratios), worst(mem_ratios));
+        auto verdict = [](bool ok, const std::vector<double> &v) {
+            return ok && median(v) <= 0.5 ? "met" : "not met";
+        };
         printf("goal (no file slower, median at most 0.5, every peak below the reference's): "
-               "elapsed %s, "
-               "processor %s\n",
-               all_ok && median(ratios) <= 0.5 ? "met" : "not met",
-               all_cpu_ok && median(cpu_ratios) <= 0.5 ? "met" : "not met");
+               "elapsed %s, processor %s, whole process %s\n",
+               verdict(all_ok, ratios), verdict(all_cpu_ok, cpu_ratios),
+               verdict(all_whole_ok, whole_ratios));
     }
     printf("solids: created without faults / with faults / ending as sheets\n");
     return 0;
