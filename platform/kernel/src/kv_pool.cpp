@@ -1,0 +1,152 @@
+// The kernel's thread pool: started on the first parallel work, its threads wait for the next
+// batch of tasks, which they share with the calling thread by taking indices one at a time.
+#include "kv_pool.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace kv {
+
+namespace {
+
+constexpr unsigned MOST_THREADS = 8;
+
+// Set on the pool's threads and on a caller while it works through a batch: work asked for
+// there runs in place.
+thread_local bool in_task = false;
+
+// One batch of tasks. The indices are taken in turn; the first exception by index is kept.
+struct Batch {
+    const std::function<void(size_t)> *task = nullptr;
+    size_t n = 0;
+    std::atomic<size_t> next{0};
+    std::mutex failed_lock;
+    size_t failed_at = 0;
+    std::exception_ptr failure;
+
+    void work()
+    {
+        for (size_t i; (i = next.fetch_add(1)) < n;) {
+            try {
+                (*task)(i);
+            } catch (...) {
+                std::lock_guard<std::mutex> hold(failed_lock);
+                if (!failure || i < failed_at) {
+                    failure = std::current_exception();
+                    failed_at = i;
+                }
+            }
+        }
+    }
+};
+
+class Pool {
+public:
+    explicit Pool(unsigned helpers)
+    {
+        for (unsigned k = 0; k < helpers; k++) threads_.emplace_back([this] { serve(); });
+    }
+
+    ~Pool()
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread &t : threads_) t.join();
+    }
+
+    void run(Batch &batch)
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        batch_ = &batch;
+        busy_ = threads_.size();
+        generation_++;
+        hold.unlock();
+        wake_.notify_all();
+        batch.work();
+        hold.lock();
+        // The batch lives on the caller's stack: every thread must be done with it.
+        done_.wait(hold, [this] { return busy_ == 0; });
+        batch_ = nullptr;
+    }
+
+private:
+    void serve()
+    {
+        in_task = true;
+        unsigned long seen = 0;
+        std::unique_lock<std::mutex> hold(lock_);
+        for (;;) {
+            wake_.wait(hold, [&] { return stopping_ || generation_ != seen; });
+            if (stopping_) return;
+            seen = generation_;
+            Batch *batch = batch_;
+            hold.unlock();
+            batch->work();
+            hold.lock();
+            if (--busy_ == 0) done_.notify_one();
+        }
+    }
+
+    std::vector<std::thread> threads_;
+    std::mutex lock_;
+    std::condition_variable wake_, done_;
+    Batch *batch_ = nullptr;
+    size_t busy_ = 0;
+    unsigned long generation_ = 0;
+    bool stopping_ = false;
+};
+
+Pool &pool()
+{
+    static Pool p(pool_threads() - 1);
+    return p;
+}
+
+} // namespace
+
+unsigned pool_threads_for(const char *setting, unsigned processors)
+{
+    if (setting) {
+        char *end = nullptr;
+        long n = std::strtol(setting, &end, 10);
+        if (end != setting && *end == '\0' && n >= 1) return (unsigned)std::min<long>(n, 256);
+    }
+    return std::clamp(processors, 1u, MOST_THREADS);
+}
+
+unsigned pool_threads()
+{
+    static const unsigned n =
+        pool_threads_for(std::getenv("STEP203ZQ_THREADS"), std::thread::hardware_concurrency());
+    return n;
+}
+
+void parallel_for(size_t n, const std::function<void(size_t)> &task)
+{
+    if (n == 0) return;
+    Batch batch;
+    batch.task = &task;
+    batch.n = n;
+    if (n == 1 || in_task || pool_threads() == 1) {
+        batch.work();
+    } else {
+        // Only one batch runs at a time: a second caller thread waits for the first.
+        static std::mutex one_batch;
+        std::lock_guard<std::mutex> hold(one_batch);
+        in_task = true;
+        pool().run(batch);
+        in_task = false;
+    }
+    if (batch.failure) std::rethrow_exception(batch.failure);
+}
+
+} // namespace kv

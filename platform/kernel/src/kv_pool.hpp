@@ -1,0 +1,26 @@
+// A small pool of threads for the kernel's independent pieces of work: each piece reads shared
+// geometry and writes only its own result, and the caller applies the results in order
+// afterwards, so the outcome is the same with one thread or many.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace kv {
+
+// How many threads parallel work may use, the caller's included: STEP203ZQ_THREADS when it is
+// set to a whole number from 1 (1 does everything on the caller's thread), else the machine's
+// processors, at most 8.
+unsigned pool_threads();
+
+// The count pool_threads gives for a setting of STEP203ZQ_THREADS (null when unset) on a
+// machine of the given processors.
+unsigned pool_threads_for(const char *setting, unsigned processors);
+
+// Runs task(i) for every i in [0, n), on the pool's threads and the caller's, and returns once
+// all have ended. A task must touch nothing another task touches, bar reading. Work asked for
+// from within a task runs on that task's thread. Where a task throws, the others still run,
+// and the exception of the lowest index is thrown again to the caller.
+void parallel_for(size_t n, const std::function<void(size_t)> &task);
+
+} // namespace kv

@@ -1,0 +1,103 @@
+// The kernel's thread pool: every task runs once, failures come back by lowest index, work
+// asked for inside a task runs in place, and the thread count follows its setting.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kv_pool.hpp"
+
+namespace {
+
+TEST(Pool, EveryTaskRunsOnceAndResultsMatchTheSerialOnes)
+{
+    for (size_t n : {0, 1, 2, 7, 1000}) {
+        std::vector<std::atomic<int>> runs(n);
+        std::vector<double> out(n, 0), serial(n, 0);
+        kv::parallel_for(n, [&](size_t i) {
+            runs[i]++;
+            double x = 0;
+            for (size_t k = 0; k <= i % 97; k++) x += 1.0 / (double)(k + i + 1);
+            out[i] = x;
+        });
+        for (size_t i = 0; i < n; i++) {
+            double x = 0;
+            for (size_t k = 0; k <= i % 97; k++) x += 1.0 / (double)(k + i + 1);
+            serial[i] = x;
+        }
+        for (size_t i = 0; i < n; i++) EXPECT_EQ(runs[i].load(), 1) << "n " << n << " i " << i;
+        EXPECT_EQ(out, serial) << "n " << n;
+    }
+}
+
+TEST(Pool, BatchesOneAfterAnotherReuseTheThreads)
+{
+    std::atomic<long> sum{0};
+    for (int round = 0; round < 200; round++)
+        kv::parallel_for(16, [&](size_t i) { sum += (long)i; });
+    EXPECT_EQ(sum.load(), 200L * (15 * 16 / 2));
+}
+
+TEST(Pool, TheLowestFailingIndexIsThrownAndTheOtherTasksStillRun)
+{
+    std::vector<std::atomic<int>> runs(64);
+    try {
+        kv::parallel_for(64, [&](size_t i) {
+            runs[i]++;
+            if (i == 9 || i == 40) throw std::runtime_error("task " + std::to_string(i));
+        });
+        FAIL() << "no exception came back";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "task 9");
+    }
+    for (size_t i = 0; i < runs.size(); i++) EXPECT_EQ(runs[i].load(), 1) << i;
+}
+
+TEST(Pool, WorkAskedForInsideATaskRunsOnThatTasksThread)
+{
+    std::vector<std::atomic<int>> inner(8 * 5);
+    std::atomic<int> elsewhere{0};
+    kv::parallel_for(8, [&](size_t i) {
+        std::thread::id mine = std::this_thread::get_id();
+        kv::parallel_for(5, [&](size_t k) {
+            inner[i * 5 + k]++;
+            if (std::this_thread::get_id() != mine) elsewhere++;
+        });
+    });
+    for (size_t i = 0; i < inner.size(); i++) EXPECT_EQ(inner[i].load(), 1) << i;
+    EXPECT_EQ(elsewhere.load(), 0);
+}
+
+TEST(Pool, CallersOnTwoThreadsEachGetTheirOwnBatchDone)
+{
+    std::atomic<long> a{0}, b{0};
+    std::thread other([&] {
+        for (int r = 0; r < 50; r++) kv::parallel_for(20, [&](size_t i) { a += (long)i + 1; });
+    });
+    for (int r = 0; r < 50; r++) kv::parallel_for(20, [&](size_t i) { b += (long)i + 1; });
+    other.join();
+    EXPECT_EQ(a.load(), 50L * 210);
+    EXPECT_EQ(b.load(), 50L * 210);
+}
+
+TEST(Pool, TheThreadCountFollowsItsSetting)
+{
+    struct Case {
+        const char *setting;
+        unsigned processors, expected;
+    } cases[] = {
+        {nullptr, 4, 4}, {nullptr, 32, 8}, {nullptr, 0, 1}, {"1", 16, 1},
+        {"3", 16, 3},    {"12", 4, 12},    {"0", 6, 6},     {"-2", 6, 6},
+        {"two", 6, 6},   {"4x", 6, 6},     {"", 6, 6},      {"100000", 6, 256},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(kv::pool_threads_for(c.setting, c.processors), c.expected)
+            << (c.setting ? c.setting : "(unset)") << " on " << c.processors;
+    EXPECT_GE(kv::pool_threads(), 1u);
+}
+
+} // namespace
