@@ -2,6 +2,7 @@
 // verdict must be the full integration's, the quick value must lie within its stated margin of
 // the full one, and where the quick value is too close to zero the full integration decides.
 #include "kv_face_integral.hpp"
+#include "kv_pool.hpp"
 
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
@@ -21,6 +22,8 @@
 #include <GProp_GProps.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
 #include <TopExp_Explorer.hxx>
@@ -38,6 +41,7 @@
 #include <gp_Trsf.hxx>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -502,6 +506,103 @@ TEST(CheckSense, LoopVerdictsAreTheFullIntegrations)
         bool quick = false;
         EXPECT_EQ(kv::loops_bad(c.face, &quick), c.bad);
         EXPECT_EQ(quick, c.quick);
+    }
+}
+
+// A face on an extrusion of a circle, which evaluates through an adaptor it holds.
+TopoDS_Face extrusion_face()
+{
+    Handle(Geom_Curve) circle = new Geom_Circle(gp_Ax2(gp_Pnt(0, 0, 0), gp::DZ()), 2);
+    Handle(Geom_Surface) s = new Geom_SurfaceOfLinearExtrusion(circle, gp::DZ());
+    return BRepBuilderAPI_MakeFace(s, 0, 2 * M_PI, 0, 3, 1e-7).Face();
+}
+
+// Loops verdicts worked out ahead on the kernel's threads are the calls' own: each verdict, its
+// quick flag and the volume integral kept for the sense test come out to the last bit as a call
+// without them gives them, with volumes and without. Faces whose integrals may not be taken on
+// several threads (an extrusion), and calls asked otherwise than the faces were worked out
+// (with volumes, or for the face turned round), are left to the call.
+TEST(CheckSense, LoopVerdictsWorkedOutAheadAreTheCallsOwn)
+{
+    std::vector<TopoDS_Face> faces;
+    for (const TopoDS_Shape &s :
+         {nurbs(BRepPrimAPI_MakeBox(1, 2, 3).Shape()), BRepPrimAPI_MakeCylinder(1.5, 4).Shape(),
+          BRepPrimAPI_MakeCone(2, 0, 3).Shape(), nurbs(BRepPrimAPI_MakeSphere(2).Shape()),
+          BRepPrimAPI_MakeTorus(3, 1).Shape(),
+          nurbs(moved(BRepPrimAPI_MakeBox(1, 1, 1).Shape(), 4, 0, 0)).Moved(placed())})
+        for (TopExp_Explorer fx(s, TopAbs_FACE); fx.More(); fx.Next())
+            faces.push_back(TopoDS::Face(fx.Current()));
+    faces.push_back(reversed_loops(curved_face(nurbs(BRepPrimAPI_MakeSphere(2).Shape()))));
+    faces.push_back(reversed_loops(curved_face(BRepPrimAPI_MakeCone(2, 0, 3).Shape())));
+    faces.push_back(reversed_loops(faces.front())); // runs backwards round its one loop
+    faces.push_back(extrusion_face());
+    size_t threadable = 0;
+    for (const TopoDS_Face &f : faces) threadable += kv::integrals_threadable(f);
+    ASSERT_EQ(kv::integrals_threadable(faces.back()), false);
+    ASSERT_EQ(threadable, faces.size() - 1);
+
+    auto same = [](const kv::FaceVolumes &a, const kv::FaceVolumes &b) {
+        if (a.faces.size() != b.faces.size()) return false;
+        for (auto &[face, k] : a.faces) {
+            auto at = b.faces.find(face);
+            if (at == b.faces.end() || at->second.ok != k.ok || at->second.q.value != k.q.value ||
+                at->second.q.error != k.q.error || at->second.q.content != k.q.content)
+                return false;
+        }
+        return true;
+    };
+    struct Verdict {
+        bool bad, quick;
+        bool operator==(const Verdict &o) const { return bad == o.bad && quick == o.quick; }
+    };
+    for (bool with_volumes : {false, true}) {
+        SCOPED_TRACE(with_volumes ? "with volumes" : "without volumes");
+        kv::FaceVolumes own, ahead_volumes;
+        kv::start_face_volumes(own, faces.front());
+        kv::start_face_volumes(ahead_volumes, faces.front());
+        std::vector<Verdict> serial, ahead;
+        for (const TopoDS_Face &f : faces) {
+            Verdict v;
+            v.bad = kv::loops_bad(f, &v.quick, with_volumes ? &own : nullptr);
+            serial.push_back(v);
+        }
+        {
+            const kv::LoopsAhead worked(faces, with_volumes ? &ahead_volumes : nullptr);
+            for (const TopoDS_Face &f : faces) {
+                Verdict v;
+                v.bad = kv::loops_bad(f, &v.quick, with_volumes ? &ahead_volumes : nullptr);
+                ahead.push_back(v);
+            }
+            EXPECT_EQ(worked.taken(), kv::pool_threads() > 1 ? threadable : 0);
+        }
+        for (size_t i = 0; i < faces.size(); i++)
+            EXPECT_TRUE(serial[i] == ahead[i]) << "face " << i;
+        EXPECT_TRUE(same(own, ahead_volumes));
+        EXPECT_EQ(own.faces.empty(), !with_volumes);
+        EXPECT_TRUE(std::count_if(serial.begin(), serial.end(),
+                                  [](const Verdict &v) { return v.bad; }) > 0);
+        EXPECT_TRUE(std::count_if(serial.begin(), serial.end(),
+                                  [](const Verdict &v) { return !v.quick; }) > 0);
+    }
+
+    // Worked out with volumes and asked without them, or the other way, or asked for the face
+    // turned round: the call's own.
+    bool quick_own[2];
+    const bool own[2] = {kv::loops_bad(faces[0], &quick_own[0]),
+                         kv::loops_bad(faces[1], &quick_own[1])};
+    for (bool ahead_with_volumes : {false, true}) {
+        kv::FaceVolumes volumes;
+        kv::start_face_volumes(volumes, faces.front());
+        const kv::LoopsAhead worked(faces, ahead_with_volumes ? &volumes : nullptr);
+        for (int i = 0; i < 2; i++) {
+            bool quick = false;
+            EXPECT_EQ(kv::loops_bad(faces[i], &quick, ahead_with_volumes ? nullptr : &volumes),
+                      own[i]);
+            EXPECT_EQ(quick, quick_own[i]);
+            EXPECT_EQ(kv::loops_bad(TopoDS::Face(faces[i].Reversed()), &quick), own[i]);
+        }
+        EXPECT_EQ(worked.taken(), 0u);
+        EXPECT_EQ(volumes.faces.size(), ahead_with_volumes ? 0u : 2u);
     }
 }
 

@@ -612,6 +612,14 @@ void check_loops(Checker& ck, const Parts& p, ShapeMap& map, bool whole, const T
     if (!verdicts.volumes.started) start_face_volumes(verdicts.volumes, shape);
     volumes = &verdicts.volumes;
   }
+  // The faces of a body checked whole that were never judged alone are judged by loops_bad
+  // alone: their quick integrals are worked out ahead, on the kernel's threads.
+  std::vector<TopoDS_Face> fresh;
+  if (whole)
+    for (int32_t f : p.faces)
+      if (p.want(f) && kept_face(p.body, f, FACE_IN_BODY, *adj).loops_bad < 0 && !loops_verdicts().of.count(f))
+        if (auto it = map.shapes.find(f); it != map.shapes.end()) fresh.push_back(TopoDS::Face(it->second));
+  const LoopsAhead ahead(fresh, volumes);
   for (int32_t f : p.faces) {
     if (!p.want(f)) continue;
     FaceKept& kept = kept_face(p.body, f, whole ? FACE_IN_BODY : FACE_ALONE, *adj);

@@ -2,6 +2,7 @@
 // solid is inside out. Each needs only which side of zero an area or a volume lies; quick
 // integrals decide where their value stands clear of its error, the full integration elsewhere.
 #include "kv_face_integral.hpp"
+#include "kv_pool.hpp"
 
 #include <BRepGProp.hxx>
 #include <BRep_Builder.hxx>
@@ -14,6 +15,7 @@
 #include <TopoDS_Wire.hxx>
 
 #include <cmath>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -193,43 +195,154 @@ void start_face_volumes(FaceVolumes &volumes, const TopoDS_Shape &solid)
     volumes.started = true;
 }
 
+namespace {
+
+// A face's loops as the verdict takes them: the face FORWARD, its wires, and whether its area is
+// integrated as a whole (it has a seam, or one loop at most) rather than loop by loop.
+struct Loops {
+    TopoDS_Face base;
+    std::vector<TopoDS_Wire> wires;
+    bool whole = false;
+};
+
+Loops loops_of(const TopoDS_Face &face)
+{
+    Loops l;
+    l.base = face;
+    l.base.Orientation(TopAbs_FORWARD);
+    for (TopExp_Explorer wx(l.base, TopAbs_WIRE); wx.More(); wx.Next())
+        l.wires.push_back(TopoDS::Wire(wx.Current()));
+    bool seam = false;
+    for (TopExp_Explorer ex(l.base, TopAbs_EDGE); ex.More(); ex.Next())
+        seam |= BRep_Tool::IsClosed(TopoDS::Edge(ex.Current()), l.base);
+    l.whole = seam || l.wires.size() < 2;
+    return l;
+}
+
+// A volume integral the loops verdict made, to be kept for the sense test.
+struct MadeVolume {
+    bool made = false;
+    FaceVolumes::Kept kept;
+};
+
+// The loops verdict from quick integrals, or -1 where the full integration must decide. With
+// centre (the volumes kept from it), the face's volume integral from it is made from the same
+// points where its area is integrated as a whole, and with moments (and no centre) its moments.
+// Reads the face and nothing else.
+int quick_loops_bad(const TopoDS_Face &face, const Loops &l, const gp_XYZ *centre,
+                    MadeVolume &volume, FaceMoments *moments)
+{
+    if (!l.whole) return quick_loops_verdict(l.base, l.wires);
+    // A face that encloses no area is as broken as one whose loops run backwards. Where the
+    // solid's sense test will integrate the same face, its volume comes from the same points.
+    QuickIntegral q;
+    bool ok;
+    if ((centre || moments) && face.Location().IsIdentity()) {
+        QuickBoth both;
+        quick_face_integrals(l.base, l.base, centre, both, centre ? nullptr : moments);
+        if (centre) volume = MadeVolume{true, FaceVolumes::Kept{both.volume, both.volume_ok}};
+        q = both.area;
+        ok = both.area_ok;
+    } else
+        ok = quick_face_integral(l.base, l.base, false, gp_XYZ(), q);
+    if (ok && std::abs(q.value - ZERO_AREA) > quick_margin(q)) return q.value <= ZERO_AREA;
+    return -1;
+}
+
+// The verdict from the full integration, where the quick integrals could not give it.
+bool full_loops_bad(const Loops &l)
+{
+    return l.whole ? full_area(l.base) <= ZERO_AREA : full_loops_verdict(l.base, l.wires);
+}
+
+// The quick verdicts worked out ahead, by face, while a LoopsAhead is held.
+struct Ahead {
+    TopoDS_Face face;
+    bool keep = false; // made with volumes from centre
+    gp_XYZ centre;
+    bool done = false; // the task ended without a failure
+    int verdict = -1;
+    MadeVolume volume;
+};
+
+// The verdicts of the LoopsAhead held now (null for none), and how many were taken.
+const std::unordered_map<const TopoDS_TShape *, Ahead> *ahead = nullptr;
+size_t ahead_taken = 0;
+
+bool same_point(const gp_XYZ &a, const gp_XYZ &b)
+{
+    return a.X() == b.X() && a.Y() == b.Y() && a.Z() == b.Z();
+}
+
+} // namespace
+
+struct LoopsAhead::Held {
+    std::unordered_map<const TopoDS_TShape *, Ahead> by_face;
+};
+
+LoopsAhead::LoopsAhead(const std::vector<TopoDS_Face> &faces, const FaceVolumes *volumes)
+{
+    if (ahead || faces.size() < 2 || pool_threads() < 2) return;
+    const bool keep = volumes && volumes->started;
+    std::vector<Ahead> work;
+    for (const TopoDS_Face &f : faces) {
+        TopoDS_Face base = f;
+        base.Orientation(TopAbs_FORWARD);
+        if (!f.IsNull() && integrals_threadable(base))
+            work.push_back(Ahead{f, keep, keep ? volumes->centre : gp_XYZ(), false, -1, {}});
+    }
+    if (work.size() < 2) return;
+    parallel_for(work.size(), [&](size_t i) {
+        Ahead &a = work[i];
+        try {
+            a.verdict = quick_loops_bad(a.face, loops_of(a.face), a.keep ? &a.centre : nullptr,
+                                        a.volume, nullptr);
+            a.done = true;
+        } catch (...) {
+            // The call itself integrates the face again, and fails as it fails.
+        }
+    });
+    held = std::make_unique<Held>();
+    for (Ahead &a : work)
+        if (a.done) held->by_face.emplace(a.face.TShape().get(), std::move(a));
+    ahead = &held->by_face;
+    ahead_taken = 0;
+}
+
+LoopsAhead::~LoopsAhead()
+{
+    if (held && ahead == &held->by_face) ahead = nullptr;
+}
+
+size_t LoopsAhead::taken() const { return held && ahead == &held->by_face ? ahead_taken : 0; }
+
 bool loops_bad(const TopoDS_Face &face, bool *quick, FaceVolumes *volumes, FaceMoments *moments)
 {
     if (quick) *quick = true;
     if (moments) *moments = FaceMoments();
-    TopoDS_Face base = face;
-    base.Orientation(TopAbs_FORWARD);
-    std::vector<TopoDS_Wire> wires;
-    for (TopExp_Explorer wx(base, TopAbs_WIRE); wx.More(); wx.Next())
-        wires.push_back(TopoDS::Wire(wx.Current()));
-    bool seam = false;
-    for (TopExp_Explorer ex(base, TopAbs_EDGE); ex.More(); ex.Next())
-        seam |= BRep_Tool::IsClosed(TopoDS::Edge(ex.Current()), base);
-    if (seam || wires.size() < 2) {
-        // A face that encloses no area is as broken as one whose loops run backwards. Where the
-        // solid's sense test will integrate the same face, its volume comes from the same points.
-        QuickIntegral q;
-        bool ok;
-        const bool keep = volumes && volumes->started;
-        if ((keep || moments) && face.Location().IsIdentity()) {
-            QuickBoth both;
-            quick_face_integrals(base, base, keep ? &volumes->centre : nullptr, both,
-                                 keep ? nullptr : moments);
-            if (keep)
-                volumes->faces[face.TShape().get()] =
-                    FaceVolumes::Kept{both.volume, both.volume_ok};
-            q = both.area;
-            ok = both.area_ok;
-        } else
-            ok = quick_face_integral(base, base, false, gp_XYZ(), q);
-        if (ok && std::abs(q.value - ZERO_AREA) > quick_margin(q)) return q.value <= ZERO_AREA;
-        if (quick) *quick = false;
-        return full_area(base) <= ZERO_AREA;
-    }
-    int verdict = quick_loops_verdict(base, wires);
+    const bool keep = volumes && volumes->started;
+    MadeVolume volume;
+    int verdict = -1;
+    bool worked = false;
+    // A verdict worked out ahead is taken where it was made as this call makes it.
+    if (ahead && !moments)
+        if (auto at = ahead->find(face.TShape().get()); at != ahead->end()) {
+            const Ahead &a = at->second;
+            if (a.face.IsEqual(face) && a.keep == keep &&
+                (!keep || same_point(a.centre, volumes->centre))) {
+                verdict = a.verdict;
+                volume = a.volume;
+                worked = true;
+                ahead_taken++;
+            }
+        }
+    if (!worked)
+        verdict = quick_loops_bad(face, loops_of(face), keep ? &volumes->centre : nullptr, volume,
+                                  moments);
+    if (volume.made) volumes->faces[face.TShape().get()] = volume.kept;
     if (verdict >= 0) return verdict;
     if (quick) *quick = false;
-    return full_loops_verdict(base, wires);
+    return full_loops_bad(loops_of(face));
 }
 
 bool solid_inside_out(const TopoDS_Shape &solid, bool *quick, const FaceVolumes *volumes)

@@ -8,9 +8,14 @@
 
 #include <BRep_Tool.hxx>
 #include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_BezierCurve.hxx>
+#include <Geom2d_Conic.hxx>
 #include <Geom2d_Curve.hxx>
+#include <Geom2d_Line.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Geom_BezierSurface.hxx>
+#include <Geom_ElementarySurface.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <GeomAdaptor_Surface.hxx>
 #include <Geom_Surface.hxx>
@@ -23,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
@@ -77,7 +83,15 @@ struct Breaks {
     double step = 0;
 };
 
-size_t most_span_caches = 0; // held at once by one integral, since the process started
+// Held at once by one integral, since the process started; integrals taken on several threads
+// raise it each by its own.
+std::atomic<size_t> most_span_caches{0};
+
+void held_span_caches(size_t n)
+{
+    for (size_t was = most_span_caches.load(std::memory_order_relaxed);
+         n > was && !most_span_caches.compare_exchange_weak(was, n, std::memory_order_relaxed);) {}
+}
 
 // A B-surface evaluated through the library's span cache, one cache for each knot span the
 // points fall in: the integrals along u run from the boundary's start across many spans at each
@@ -104,7 +118,7 @@ public:
         if (at == caches.end()) {
             if (caches.size() >= SPAN_CACHES_CAP) caches.clear();
             at = caches.emplace(span, std::make_unique<GeomAdaptor_Surface>(surface)).first;
-            most_span_caches = std::max(most_span_caches, caches.size());
+            held_span_caches(caches.size());
         }
         at->second->D1(u, v, p, su, sv);
     }
@@ -469,6 +483,44 @@ bool volume_from_moments(const FaceMoments &m, const gp_XYZ &centre, QuickIntegr
            std::isfinite(off.value) && std::isfinite(off.error);
 }
 
-size_t most_span_caches_held() { return most_span_caches; }
+size_t most_span_caches_held() { return most_span_caches.load(); }
+
+namespace {
+
+// Whether a surface or a parameter-space curve keeps no mutable state of its own, so that it
+// may be evaluated on several threads at once: B-splines, Bezier forms, elementary kinds and
+// trimmed forms of these. Offsets, extrusions and revolutions evaluate through an adaptor they
+// hold, and are not.
+bool stateless(Handle(Geom_Surface) s)
+{
+    while (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(s)) s = t->BasisSurface();
+    return s->IsKind(STANDARD_TYPE(Geom_BSplineSurface)) ||
+           s->IsKind(STANDARD_TYPE(Geom_BezierSurface)) ||
+           s->IsKind(STANDARD_TYPE(Geom_ElementarySurface));
+}
+
+bool stateless(Handle(Geom2d_Curve) c)
+{
+    while (auto t = Handle(Geom2d_TrimmedCurve)::DownCast(c)) c = t->BasisCurve();
+    return c->IsKind(STANDARD_TYPE(Geom2d_BSplineCurve)) ||
+           c->IsKind(STANDARD_TYPE(Geom2d_BezierCurve)) || c->IsKind(STANDARD_TYPE(Geom2d_Line)) ||
+           c->IsKind(STANDARD_TYPE(Geom2d_Conic));
+}
+
+} // namespace
+
+bool integrals_threadable(const TopoDS_Face &face)
+{
+    const Handle(Geom_Surface) &s = BRep_Tool::Surface(face);
+    if (s.IsNull() || !stateless(s)) return false;
+    for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+        const TopoDS_Edge &e = TopoDS::Edge(ex.Current());
+        if (!curve_stored_on_face(e, face)) return false;
+        double a, b;
+        Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(e, face, a, b);
+        if (!c.IsNull() && !stateless(c)) return false;
+    }
+    return true;
+}
 
 } // namespace kv

@@ -83,6 +83,11 @@ void start_face_volumes(FaceVolumes &volumes, const TopoDS_Shape &solid);
 constexpr size_t SPAN_CACHES_CAP = 1024;
 size_t most_span_caches_held();
 
+// Whether the quick integrals of the face may be taken on several threads at once: its surface
+// and its edges' curves on it hold no mutable state, and those curves are stored on the face
+// (none is projected and kept on asking).
+bool integrals_threadable(const TopoDS_Face &face);
+
 // How far from a quick value the full integration's may lie; given the bounds by which an
 // integral's error and content may move, how far that margin may move.
 double quick_margin(const QuickIntegral &q);
@@ -94,6 +99,28 @@ double quick_margin(const QuickIntegral &q);
 // With moments, the moments of a face whose loops are integrated as a whole (else not ok).
 bool loops_bad(const TopoDS_Face &face, bool *quick = nullptr, FaceVolumes *volumes = nullptr,
                FaceMoments *moments = nullptr);
+
+// The loops verdicts of faces worked out ahead on the kernel's threads, for the calls of
+// loops_bad on them that follow while this is held, made with volumes as it is now (null for
+// none) and without moments: such a call takes its face's quick integrals from here, and does
+// with them all it would do with its own (the volume integral kept, the full integration where
+// they do not settle it). Faces whose integrals may not be taken on several threads are left to
+// their calls, as are the faces of a call asked otherwise. One is held at a time; another made
+// while it is held works nothing out.
+class LoopsAhead {
+public:
+    LoopsAhead(const std::vector<TopoDS_Face> &faces, const FaceVolumes *volumes);
+    ~LoopsAhead();
+    LoopsAhead(const LoopsAhead &) = delete;
+    LoopsAhead &operator=(const LoopsAhead &) = delete;
+
+    // How many calls have taken their verdict from here so far.
+    size_t taken() const;
+
+private:
+    struct Held;
+    std::unique_ptr<Held> held;
+};
 
 // Whether a solid's volume comes out negative, told the same way; the volume integrals of its
 // faces kept in volumes (started on this solid) are taken from there.

@@ -55,6 +55,13 @@ bool stored_on(const TopoDS_Edge &e, const Handle(Geom_Surface) & s, const TopLo
 
 } // namespace
 
+bool curve_stored_on_face(const TopoDS_Edge &e, const TopoDS_Face &f)
+{
+    TopLoc_Location at;
+    const Handle(Geom_Surface) &s = BRep_Tool::Surface(f, at);
+    return s.IsNull() || stored_on(e, s, at);
+}
+
 Handle(Geom2d_Curve)
     curve_on_face(const TopoDS_Edge &e, const TopoDS_Face &f, double &first, double &last)
 {

@@ -15,6 +15,10 @@ namespace kv {
 Handle(Geom2d_Curve)
     curve_on_face(const TopoDS_Edge &e, const TopoDS_Face &f, double &first, double &last);
 
+// Whether curve_on_face gives the curve the edge stores on the face, projecting and keeping
+// nothing: such a call only reads the shapes, and may be made on several threads at once.
+bool curve_stored_on_face(const TopoDS_Edge &e, const TopoDS_Face &f);
+
 // How many plane curves the library projected, how many were given again from those kept, and
 // how many numbers of their own (a B-curve's poles and knots, one for another kind) the kept
 // curves hold now, which stays within a bound.
