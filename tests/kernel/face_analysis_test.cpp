@@ -20,6 +20,7 @@
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_Line.hxx>
+#include <Geom_OffsetSurface.hxx>
 #include <Geom_Plane.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -52,9 +53,10 @@ std::string text(const BRepCheck_ListOfStatus &l)
 
 // Every status of every result, in each context, of the analysis against the library's
 // analyzer; empty when they agree.
-std::string differences(const TopoDS_Face &f, bool keep = false)
+std::string differences(const TopoDS_Face &f, bool keep = false,
+                        const kv::OrientationAhead *ahead = nullptr)
 {
-    FaceAnalysis ours(f, keep);
+    FaceAnalysis ours(f, keep, ahead);
     BRepCheck_Analyzer lib(f, Standard_True);
     std::ostringstream o;
     if (ours.IsValid() != lib.IsValid()) o << "validity differs; ";
@@ -507,6 +509,89 @@ TEST(FaceAnalysis, ALoopTurnedRoundIsNotGivenTheOrientationItPassedBefore)
     // And the square as it was still passes.
     EXPECT_EQ(differences(f), "");
     EXPECT_TRUE(FaceAnalysis(f).IsValid());
+}
+
+// The face with each edge's curve on it stored in the edge (a plane's are otherwise made from
+// the edges' curves when asked for).
+TopoDS_Face with_curves_on(const TopoDS_Face &f)
+{
+    BRep_Builder bb;
+    for (TopExp_Explorer x(f, TopAbs_EDGE); x.More(); x.Next()) {
+        const TopoDS_Edge &e = TopoDS::Edge(x.Current());
+        double t0, t1;
+        Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(e, f, t0, t1);
+        bb.UpdateEdge(e, c, f, BRep_Tool::Tolerance(e));
+    }
+    return f;
+}
+
+TEST(FaceAnalysis, OrientationTestsMadeAheadOnThePoolGiveTheSerialAnalysis)
+{
+    kv::wire_crossings_for(6);
+    BRep_Builder bb;
+    // Faces of coordinates no other test uses, so that no pass of theirs is kept already.
+    auto square = [](double x, std::vector<std::vector<gp_Pnt>> holes = {}) {
+        return with_curves_on(
+            polygon_face({{x, 50, 0}, {x + 4, 50, 0}, {x + 4, 54, 0}, {x, 54, 0}}, holes));
+    };
+    auto turned = [&](const TopoDS_Face &f) {
+        TopoDS_Face t = TopoDS::Face(f.EmptyCopied());
+        for (TopoDS_Iterator w(f); w.More(); w.Next()) bb.Add(t, w.Value().Reversed());
+        return t;
+    };
+    TopoDS_Face side;
+    for (TopExp_Explorer x(
+             BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 70, 0), gp::DZ()), 1.5, 2.5).Shape(),
+             TopAbs_FACE);
+         x.More() && side.IsNull(); x.Next())
+        if (BRep_Tool::Surface(TopoDS::Face(x.Current()))->DynamicType() !=
+            STANDARD_TYPE(Geom_Plane))
+            side = TopoDS::Face(x.Current());
+    ASSERT_FALSE(side.IsNull());
+    // A plane offset is a surface with an evaluator of its own: its face is left to the
+    // analysis on the calling thread.
+    TopoDS_Face offset = BRepBuilderAPI_MakeFace(
+        new Geom_OffsetSurface(new Geom_Plane(gp_Pln(gp_Pnt(0, 0, 3), gp::DZ())), 0.5), 0, 1, 0, 1,
+        1e-7);
+    TopoDS_Face holed = square(100, {{{101, 51, 0}, {102, 51, 0}, {102, 52, 0}, {101, 52, 0}}});
+    // The hole run the same way as the outer loop: its loops then run against each other.
+    TopoDS_Face hole_turned = TopoDS::Face(holed.EmptyCopied());
+    int n = 0;
+    for (TopoDS_Iterator w(holed); w.More(); w.Next(), n++)
+        bb.Add(hole_turned, n == 1 ? w.Value().Reversed() : w.Value());
+    struct Case {
+        const char *name;
+        TopoDS_Face face;
+        bool ahead, valid;
+    } cases[] = {
+        {"square", square(0), true, true},
+        {"square turned round", turned(square(10)), true, false},
+        {"square with a hole", holed, true, true},
+        {"hole run as the outer loop", hole_turned, false, false}, // shares holed's outer loop
+        {"cylinder's side", side, true, true},
+        {"offset plane", offset, false, true},
+        {"square without its curves stored", polygon_face({{20, 50, 0}, {21, 50, 0}, {21, 51, 0}}),
+         true, true},
+        {"the first square again", {}, false, true},
+    };
+    cases[std::size(cases) - 1].face = cases[0].face;
+    std::vector<TopoDS_Face> faces;
+    for (const Case &c : cases) faces.push_back(c.face);
+    std::vector<kv::OrientationAhead> ahead = kv::orientations_ahead(faces);
+    ASSERT_EQ(ahead.size(), faces.size());
+    for (size_t i = 0; i < faces.size(); i++) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(ahead[i].usable, cases[i].ahead);
+        EXPECT_EQ(differences(faces[i], false, &ahead[i]), "");
+        EXPECT_EQ(FaceAnalysis(faces[i], false, &ahead[i]).IsValid(), cases[i].valid);
+    }
+    // What was made ahead is what the analysis takes: a test said to have found the loops
+    // turned makes a sound face's analysis find them so.
+    kv::OrientationAhead said = kv::orientations_ahead({square(30), square(40)})[0];
+    ASSERT_TRUE(said.usable);
+    said.found = BRepCheck_BadOrientationOfSubshape;
+    said.after = {BRepCheck_BadOrientationOfSubshape};
+    EXPECT_FALSE(FaceAnalysis(square(30), false, &said).IsValid());
 }
 
 } // namespace

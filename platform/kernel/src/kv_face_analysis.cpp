@@ -11,11 +11,20 @@
 #include "kv_face_analysis.hpp"
 
 #include "kv_digest.hpp"
+#include "kv_face_integral.hpp"
 #include "kv_geom_values.hpp"
 #include "kv_plane_curves.hpp"
+#include "kv_pool.hpp"
 #include "kv_wire_cross.hpp"
 
 #include <BRepCheck_Edge.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BezierCurve.hxx>
+#include <Geom_Conic.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <BRep_CurveOnClosedSurface.hxx>
 #include <BRep_GCurve.hxx>
 #include <BRep_ListIteratorOfListOfCurveRepresentation.hxx>
@@ -69,6 +78,20 @@ template <class Check> struct Replayable : Check {
 };
 using EdgeResult = Replayable<BRepCheck_Edge>;
 using WireResult = Replayable<BRepCheck_Wire>;
+
+// A face's result whose own statuses can be set to what its orientation test left in another
+// result of the same face.
+struct FaceResult : BRepCheck_Face {
+    explicit FaceResult(const TopoDS_Face &f) : BRepCheck_Face(f) {}
+    // Whether the result holds statuses in no context but its own face.
+    bool alone() const { return myMap.Extent() == 1; }
+    void take(const std::vector<int> &own)
+    {
+        BRepCheck_ListOfStatus &l = *myMap(myShape);
+        l.Clear();
+        for (int st : own) l.Append(BRepCheck_Status(st));
+    }
+};
 
 // The tests of edges and loops in their faces of the body under check, kept by what they read:
 // a face checked alone is checked again with its body, and a face is checked again when a
@@ -283,7 +306,7 @@ void put(Results &m, const TopoDS_Shape &s)
             break;
         }
         case TopAbs_FACE: {
-            Handle(BRepCheck_Face) f = new BRepCheck_Face(TopoDS::Face(s));
+            Handle(BRepCheck_Face) f = new FaceResult(TopoDS::Face(s));
             f->GeometricControls(Standard_True);
             r = f;
             break;
@@ -444,25 +467,110 @@ std::string statuses(const Results &m, const TopoDS_Shape &s)
     return t;
 }
 
+// A space curve that holds no evaluator of its own (an offset curve holds one, with state it
+// keeps between evaluations), so that several threads may evaluate it at once: the elementary
+// kinds, B-splines, Bezier forms and trimmed forms of these.
+bool shareable(const Handle(Geom_Curve) & c)
+{
+    if (c.IsNull()) return false;
+    if (auto t = Handle(Geom_TrimmedCurve)::DownCast(c)) return shareable(t->BasisCurve());
+    return c->IsKind(STANDARD_TYPE(Geom_BSplineCurve)) ||
+           c->IsKind(STANDARD_TYPE(Geom_BezierCurve)) || c->IsKind(STANDARD_TYPE(Geom_Line)) ||
+           c->IsKind(STANDARD_TYPE(Geom_Conic));
+}
+
+bool shareable(const Handle(Geom_Surface) & s) { return !s.IsNull() && stateless(s); }
+bool shareable(const Handle(Geom2d_Curve) & c) { return !c.IsNull() && stateless(c); }
+
+// Whether a face's loops may be tested off the calling thread: the face in place, on a
+// shareable surface, and every edge in place with its curve on that surface (the test assumes
+// each edge has one; on a plane one not stored is made from the edge's 3-D curve) and its 3-D
+// curve, when it has one, shareable.
+bool fit_for_threads(const TopoDS_Face &f)
+{
+    const BRep_TFace *tf = dynamic_cast<const BRep_TFace *>(f.TShape().get());
+    if (!tf || !f.Location().IsIdentity() || !tf->Location().IsIdentity() ||
+        !shareable(tf->Surface()))
+        return false;
+    Handle(Geom_Surface) basis = tf->Surface();
+    if (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(basis)) basis = t->BasisSurface();
+    const bool plane = basis->DynamicType() == STANDARD_TYPE(Geom_Plane);
+    for (TopExp_Explorer x(f, TopAbs_EDGE); x.More(); x.Next()) {
+        const BRep_TEdge *te = dynamic_cast<const BRep_TEdge *>(x.Current().TShape().get());
+        if (!te || !x.Current().Location().IsIdentity()) return false;
+        bool on_face = false, in_space = false;
+        for (BRep_ListIteratorOfListOfCurveRepresentation it(te->Curves()); it.More(); it.Next()) {
+            const Handle(BRep_CurveRepresentation) &cr = it.Value();
+            if (cr->IsCurve3D() && !cr->Curve3D().IsNull()) {
+                if (!cr->Location().IsIdentity() || !shareable(cr->Curve3D())) return false;
+                in_space = true;
+            }
+            if (!cr->IsCurveOnSurface() || cr->Surface() != tf->Surface()) continue;
+            if (!cr->Location().IsIdentity() || !shareable(cr->PCurve()) ||
+                (cr->IsCurveOnClosedSurface() && !shareable(cr->PCurve2())))
+                return false;
+            on_face = true;
+        }
+        if (!on_face && !(plane && in_space)) return false;
+    }
+    return true;
+}
+
+// The faces whose loops passed the orientation test, by the words of what the test reads.
+std::unordered_set<DigestKey, DigestKeyHash> &passed_orientations()
+{
+    static std::unordered_set<DigestKey, DigestKeyHash> passed;
+    return passed;
+}
+
+// The words the orientation test of face f is kept by; false where f cannot be put into words.
+bool orientation_key(const TopoDS_Face &f, DigestKey &k)
+{
+    static std::vector<uint64_t> words;
+    words.clear();
+    if (!orientation_words(f, words)) return false;
+    Digest d;
+    d.words(words);
+    k = DigestKey(d);
+    return true;
+}
+
+std::vector<int> status_list(const BRepCheck_ListOfStatus &l)
+{
+    std::vector<int> v;
+    for (BRepCheck_ListIteratorOfListOfStatus it(l); it.More(); it.Next()) v.push_back(it.Value());
+    return v;
+}
+
+// The loops' orientation test of the face's result f, taken from the test made ahead where f is
+// as the result that test was made on was before it (the test reads nothing else of f, and
+// writes only f's own statuses and its own records).
+BRepCheck_Status orientation_test(const Handle(BRepCheck_Face) & f, const OrientationAhead *ahead)
+{
+    FaceResult *r = dynamic_cast<FaceResult *>(f.get());
+    if (ahead && ahead->usable && r && r->alone() && status_list(r->Status()) == ahead->before) {
+        r->take(ahead->after);
+        return ahead->found;
+    }
+    return f->OrientationOfWires(Standard_True);
+}
+
 // The loops' orientation test of a face, passed over where a face of the same words passed it
 // before: a pass adds no status to the face or its loops, and the face is built anew for each
 // check of the staged repair, often with nothing the test reads changed. Only passes are kept.
-void orient_wires(Results &m, const TopoDS_Shape &s, const Handle(BRepCheck_Face) & f)
+void orient_wires(Results &m, const TopoDS_Shape &s, const Handle(BRepCheck_Face) & f,
+                  const OrientationAhead *ahead)
 {
-    static std::unordered_set<DigestKey, DigestKeyHash> passed;
-    static std::vector<uint64_t> words;
-    words.clear();
-    if (!orientation_words(TopoDS::Face(s), words)) {
-        f->OrientationOfWires(Standard_True);
+    DigestKey k;
+    if (ahead ? !ahead->worded : !orientation_key(TopoDS::Face(s), k)) {
+        orientation_test(f, ahead);
         return;
     }
-    Digest d;
-    d.words(words);
-    const DigestKey k(d);
+    if (ahead) k = ahead->words;
+    auto &passed = passed_orientations();
     if (passed.count(k)) return;
     const std::string before = statuses(m, s);
-    if (f->OrientationOfWires(Standard_True) != BRepCheck_NoError || statuses(m, s) != before)
-        return;
+    if (orientation_test(f, ahead) != BRepCheck_NoError || statuses(m, s) != before) return;
     // Faces of bodies long gone are not met again: past a bound, the passes start afresh.
     if (passed.size() >= KEPT_ANSWERS) passed.clear();
     passed.insert(k);
@@ -470,7 +578,8 @@ void orient_wires(Results &m, const TopoDS_Shape &s, const Handle(BRepCheck_Face
 
 // The face's checks: its vertices, edges and loops in its context, then the loops' orientation
 // where the edges have their curves and the loops passed.
-void check_face(Results &m, const TopoDS_Shape &s, std::vector<Test> *wires)
+void check_face(Results &m, const TopoDS_Shape &s, std::vector<Test> *wires,
+                const OrientationAhead *ahead)
 {
     const Handle(BRepCheck_Result) &r = m.FindFromKey(s);
     subs_in_context(m, s, TopAbs_VERTEX, false);
@@ -480,7 +589,7 @@ void check_face(Results &m, const TopoDS_Shape &s, std::vector<Test> *wires)
         OCC_CATCH_SIGNALS
         Handle(BRepCheck_Face) f = Handle(BRepCheck_Face)::DownCast(r);
         if (!curves_bad && !loops_bad)
-            orient_wires(m, s, f);
+            orient_wires(m, s, f, ahead);
         else
             f->SetUnorientable();
     } catch (Standard_Failure const &) {
@@ -543,7 +652,7 @@ bool valid(const Results &m, const TopoDS_Shape &s)
 
 } // namespace
 
-FaceAnalysis::FaceAnalysis(const TopoDS_Face &f, bool keep) : face(f)
+FaceAnalysis::FaceAnalysis(const TopoDS_Face &f, bool keep, const OrientationAhead *ahead) : face(f)
 {
     put(results, f);
     // The loops' tests, in the order the face's check walks them, when they are kept: a loop
@@ -574,13 +683,51 @@ FaceAnalysis::FaceAnalysis(const TopoDS_Face &f, bool keep) : face(f)
     for (int i = 1; i <= results.Extent(); i++) {
         const TopoDS_Shape &s = results.FindKey(i);
         if (s.ShapeType() == TopAbs_FACE)
-            check_face(results, s, keep ? &wires : nullptr);
+            check_face(results, s, keep ? &wires : nullptr, ahead);
         else if (s.ShapeType() == TopAbs_EDGE)
             check_edge(results, s);
     }
 }
 
 void face_tests_for(int32_t body) { found_store().for_body(body); }
+
+std::vector<OrientationAhead> orientations_ahead(const std::vector<TopoDS_Face> &faces)
+{
+    std::vector<OrientationAhead> ahead(faces.size());
+    // Each face's test is made once it is known that it will be needed and may be made off the
+    // calling thread: the library's test builds faces of the loops, marking each loop as used,
+    // so no loop may be tested in two faces at once.
+    std::vector<size_t> tested;
+    std::unordered_map<const TopoDS_TShape *, size_t> loop_face;
+    const auto &passed = passed_orientations();
+    for (size_t i = 0; i < faces.size(); i++) {
+        OrientationAhead &a = ahead[i];
+        a.worded = orientation_key(faces[i], a.words);
+        if (a.worded && passed.count(a.words)) continue;
+        if (!fit_for_threads(faces[i])) continue;
+        bool shared = false;
+        for (TopoDS_Iterator w(faces[i]); w.More(); w.Next())
+            shared |= !loop_face.try_emplace(w.Value().TShape().get(), i).second;
+        if (!shared) tested.push_back(i);
+    }
+    if (tested.size() < 2) return ahead;
+    parallel_for(tested.size(), [&](size_t k) {
+        OrientationAhead &a = ahead[tested[k]];
+        Handle(FaceResult) r = new FaceResult(faces[tested[k]]);
+        r->GeometricControls(Standard_True);
+        r->SetParallel(Standard_False);
+        a.before = status_list(r->Status());
+        try {
+            OCC_CATCH_SIGNALS
+            a.found = r->OrientationOfWires(Standard_True);
+        } catch (Standard_Failure const &) {
+            return;
+        }
+        a.after = status_list(r->Status());
+        a.usable = r->alone();
+    });
+    return ahead;
+}
 
 Handle(BRepCheck_Result) FaceAnalysis::Result(const TopoDS_Shape &s) const
 {

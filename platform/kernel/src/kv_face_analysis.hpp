@@ -3,11 +3,14 @@
 // from before where they read the same as then.
 #pragma once
 
+#include "kv_digest.hpp"
+
 #include <BRepCheck_IndexedDataMapOfShapeResult.hxx>
 #include <BRepCheck_Result.hxx>
 #include <TopoDS_Face.hxx>
 
 #include <cstdint>
+#include <vector>
 
 namespace kv {
 
@@ -16,18 +19,40 @@ namespace kv {
 // in the analyzer's order. Tests skipped: a loop's self-crossing test where wire_cannot_cross
 // shows it would find nothing (it runs first and, passing, adds nothing), and, with keep, the
 // test of an edge or a loop in the face that was made before on what reads the same.
+struct OrientationAhead;
 struct FaceAnalysis {
     TopoDS_Face face;
     BRepCheck_IndexedDataMapOfShapeResult results;
 
     // With keep, the tests of the face's edges and loops in it are kept by what they read and
-    // given again where the same edge or loop comes back in a face built anew.
-    explicit FaceAnalysis(const TopoDS_Face &f, bool keep = false);
+    // given again where the same edge or loop comes back in a face built anew. With ahead, the
+    // loops' orientation test made beforehand for this face is taken in place of making it.
+    explicit FaceAnalysis(const TopoDS_Face &f, bool keep = false,
+                          const OrientationAhead *ahead = nullptr);
     // The result of the face or one of its sub-shapes (null for one it does not hold).
     Handle(BRepCheck_Result) Result(const TopoDS_Shape &s) const;
     // Whether the face is valid, as the analyzer says it.
     bool IsValid() const;
 };
+
+// The loops' orientation test of a face made before its analysis, on a result of its own: what
+// the test found and the face's own statuses before and after it, with the words the test is
+// kept by (worded: the face could be put into words). Not usable where the test was not made
+// (passed before, or the face was not fit to be tested off the calling thread) or failed; the
+// analysis then does as without it.
+struct OrientationAhead {
+    bool worded = false;
+    DigestKey words;
+    bool usable = false;
+    BRepCheck_Status found = BRepCheck_NoError;
+    std::vector<int> before, after;
+};
+
+// The loops' orientation tests of the faces, made on the pool's threads, one per face in order.
+// A face is tested only where everything the test reads may be read from several threads at
+// once (surfaces and curves of kinds without evaluators of their own, every edge with its curve
+// on the face) and none of its loops is in another face given.
+std::vector<OrientationAhead> orientations_ahead(const std::vector<TopoDS_Face> &faces);
 
 // Keeps the tests of edges and loops only of the body given (one body at a time, as the body
 // check works); a new body drops those of the last.

@@ -485,8 +485,6 @@ bool volume_from_moments(const FaceMoments &m, const gp_XYZ &centre, QuickIntegr
 
 size_t most_span_caches_held() { return most_span_caches.load(); }
 
-namespace {
-
 // Whether a surface or a parameter-space curve keeps no mutable state of its own, so that it
 // may be evaluated on several threads at once: B-splines, Bezier forms, elementary kinds and
 // trimmed forms of these. Offsets, extrusions and revolutions evaluate through an adaptor they
@@ -506,8 +504,6 @@ bool stateless(Handle(Geom2d_Curve) c)
            c->IsKind(STANDARD_TYPE(Geom2d_BezierCurve)) || c->IsKind(STANDARD_TYPE(Geom2d_Line)) ||
            c->IsKind(STANDARD_TYPE(Geom2d_Conic));
 }
-
-} // namespace
 
 bool integrals_threadable(const TopoDS_Face &face)
 {

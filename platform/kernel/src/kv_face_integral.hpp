@@ -1,6 +1,8 @@
 // Quick integrals over faces, with an estimate of their error, for the signs the body check needs.
 #pragma once
 
+#include <Geom2d_Curve.hxx>
+#include <Geom_Surface.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 #include <TopoDS_TShape.hxx>
@@ -82,6 +84,11 @@ void start_face_volumes(FaceVolumes &volumes, const TopoDS_Shape &solid);
 // held since the process started.
 constexpr size_t SPAN_CACHES_CAP = 1024;
 size_t most_span_caches_held();
+
+// Whether a surface or a parameter-space curve keeps no mutable state of its own, so that it
+// may be evaluated on several threads at once (not null).
+bool stateless(Handle(Geom_Surface) s);
+bool stateless(Handle(Geom2d_Curve) c);
 
 // Whether the quick integrals of the face may be taken on several threads at once: its surface
 // and its edges' curves on it hold no mutable state, and those curves are stored on the face

@@ -6,6 +6,7 @@
 #include "kv_digest.hpp"
 #include "kv_face_analysis.hpp"
 #include "kv_model.hpp"
+#include "kv_pool.hpp"
 #include "kv_shape_check.hpp"
 #include "kv_wire_cross.hpp"
 #include "kvkernel/vkx_model.h"
@@ -17,6 +18,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
 
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -159,9 +161,9 @@ struct FaceCheck {
         if (!r.IsNull()) each_status(r->Status(), judge);
     }
 
-    void run(bool keep)
+    void run(bool keep, const OrientationAhead *ahead)
     {
-        FaceAnalysis an(TopoDS::Face(shape), keep);
+        FaceAnalysis an(TopoDS::Face(shape), keep, ahead);
         if (an.IsValid()) return;
         for (TopExp_Explorer x(shape, TopAbs_EDGE); x.More(); x.Next()) edge(an, x.Current());
         for (TopExp_Explorer x(shape, TopAbs_VERTEX); x.More(); x.Next()) vertex(an, x.Current());
@@ -248,20 +250,38 @@ void shape_checker_findings(int32_t body, const std::vector<int32_t> &faces, con
     wire_crossings_for(body);
     face_tests_for(body);
     std::shared_ptr<const Adjacency> adj = adjacency_of(body);
-    for (int32_t f : faces) {
-        auto it = map.shapes.find(f);
+    // The faces' records first, and the loops' orientation tests of the faces to be analysed
+    // made ahead on the pool's threads, each face's analysis then taking its own.
+    std::vector<FaceKept *> records(faces.size(), nullptr);
+    std::vector<TopoDS_Face> to_analyse;
+    std::vector<size_t> analysis_of(faces.size(), SIZE_MAX);
+    for (size_t i = 0; i < faces.size(); i++) {
+        auto it = map.shapes.find(faces[i]);
         if (it == map.shapes.end()) continue;
         // A face built without its neighbours has other edge curves.
-        FaceKept &ff = kept_face(body, f, whole ? FACE_IN_BODY : FACE_ALONE, *adj);
+        records[i] = &kept_face(body, faces[i], whole ? FACE_IN_BODY : FACE_ALONE, *adj);
+        if (!records[i]->shape_done && it->second.ShapeType() == TopAbs_FACE) {
+            analysis_of[i] = to_analyse.size();
+            to_analyse.push_back(TopoDS::Face(it->second));
+        }
+    }
+    std::vector<OrientationAhead> ahead;
+    if (pool_threads() > 1 && to_analyse.size() > 1) ahead = orientations_ahead(to_analyse);
+    for (size_t i = 0; i < faces.size(); i++) {
+        if (!records[i]) continue;
+        const int32_t f = faces[i];
+        FaceKept &ff = *records[i];
         if (!ff.shape_done) {
             ff.shape_done = true;
             // The tests of its edges and loops are kept for a face checked alone (it is checked
             // with its body soon after) and for one analysed before (checked again as its
             // neighbours change); most faces are analysed once, and only with their body.
             const bool keep = !kept().analysed.insert(f).second || !whole;
+            const OrientationAhead *a =
+                analysis_of[i] < ahead.size() ? &ahead[analysis_of[i]] : nullptr;
             try {
-                FaceCheck{f, it->second, *adj, edge_and_vertex_tags(map, verdicts), ff.found}.run(
-                    keep);
+                FaceCheck{f, map.shapes.at(f), *adj, edge_and_vertex_tags(map, verdicts), ff.found}
+                    .run(keep, a);
             } catch (const Standard_Failure &) {
                 // A face the checker cannot go through is left to the other tests.
             }
