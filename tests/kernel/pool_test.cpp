@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -40,6 +41,28 @@ TEST(Pool, BatchesOneAfterAnotherReuseTheThreads)
     for (int round = 0; round < 200; round++)
         kv::parallel_for(16, [&](size_t i) { sum += (long)i; });
     EXPECT_EQ(sum.load(), 200L * (15 * 16 / 2));
+}
+
+// Batches of two tasks, each task waiting a while for the other to start, so that a helper takes
+// the second: all of them together run on two threads only, the caller and the same helper.
+TEST(Pool, SmallBatchesKeepToTheSameFewThreads)
+{
+    if (kv::pool_threads() < 3) GTEST_SKIP() << "fewer than two helpers to choose from";
+    std::mutex lock;
+    std::set<std::thread::id> used;
+    for (int round = 0; round < 100; round++) {
+        std::atomic<int> started{0};
+        kv::parallel_for(2, [&](size_t) {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                used.insert(std::this_thread::get_id());
+            }
+            started++;
+            for (long spin = 0; started.load() < 2 && spin < 20000000; spin++)
+                std::this_thread::yield();
+        });
+    }
+    EXPECT_LE(used.size(), 2u);
 }
 
 TEST(Pool, TheLowestFailingIndexIsThrownAndTheOtherTasksStillRun)

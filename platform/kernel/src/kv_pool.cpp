@@ -1,5 +1,8 @@
 // The kernel's thread pool: started on the first parallel work, its threads wait for the next
-// batch of tasks, which they share with the calling thread by taking indices one at a time.
+// batch of tasks, which they share with the calling thread by taking indices one at a time. A
+// batch of fewer tasks than threads is given to the first helpers only, the same ones every
+// time: each thread that works gets memory of its own from the allocator and keeps it, so small
+// batches held to the same few threads find their memory ready and do not add to the peak.
 #include "kv_pool.hpp"
 
 #include <algorithm>
@@ -50,7 +53,7 @@ class Pool {
 public:
     explicit Pool(unsigned helpers)
     {
-        for (unsigned k = 0; k < helpers; k++) threads_.emplace_back([this] { serve(); });
+        for (unsigned k = 0; k < helpers; k++) threads_.emplace_back([this, k] { serve(k); });
     }
 
     ~Pool()
@@ -67,7 +70,9 @@ public:
     {
         std::unique_lock<std::mutex> hold(lock_);
         batch_ = &batch;
-        busy_ = threads_.size();
+        // The caller takes tasks too: a batch of n needs no more than n - 1 helpers.
+        wanted_ = std::min(threads_.size(), batch.n - 1);
+        busy_ = wanted_;
         generation_++;
         hold.unlock();
         wake_.notify_all();
@@ -79,7 +84,7 @@ public:
     }
 
 private:
-    void serve()
+    void serve(size_t index)
     {
         in_task = true;
         unsigned long seen = 0;
@@ -88,6 +93,7 @@ private:
             wake_.wait(hold, [&] { return stopping_ || generation_ != seen; });
             if (stopping_) return;
             seen = generation_;
+            if (index >= wanted_) continue;
             Batch *batch = batch_;
             hold.unlock();
             batch->work();
@@ -100,7 +106,7 @@ private:
     std::mutex lock_;
     std::condition_variable wake_, done_;
     Batch *batch_ = nullptr;
-    size_t busy_ = 0;
+    size_t wanted_ = 0, busy_ = 0;
     unsigned long generation_ = 0;
     bool stopping_ = false;
 };
