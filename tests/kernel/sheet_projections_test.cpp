@@ -2,8 +2,12 @@
 // must get exactly what projecting it gives, a curve that differs in any value or range, or the
 // same curve on another surface, must get its own projection, and what is handed out must be
 // the caller's to change. The store stays within its bound and is emptied once a face is
-// trimmed. The 3-D forms of SP-curves are kept and checked the same way.
+// trimmed. The 3-D forms of SP-curves are kept and checked the same way. Projections made
+// together on the pool's threads must be those each piece gets alone, and curves or surfaces of
+// kinds that carry state of their own must be left to the one-at-a-time road.
 #include "kernel_fixtures.hpp"
+#include "kv_pool.hpp"
+#include "kv_sheet_projections.hpp"
 
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Curve.hxx>
@@ -15,7 +19,9 @@
 #include <Geom_Circle.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Line.hxx>
+#include <Geom_OffsetCurve.hxx>
 #include <Geom_Plane.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -238,6 +244,100 @@ TEST(SheetPieces, TheStoreStaysBoundedAndRight)
         Handle(Geom2d_Curve) fresh = kv::project_2d(line(k), 0, 1, plane, fresh_reached);
         EXPECT_TRUE(same_values(fresh, kv::sheet_piece_2d(line(k), 0, 1, plane, kept_reached)));
         EXPECT_EQ(kept_reached, fresh_reached);
+    }
+}
+
+// Pieces asked for together: made on the pool's threads, each is kept with exactly the answer
+// of its own projection alone, a piece asked twice is made once, a piece kept already stays as
+// it was, and the requests that follow find every one kept. A piece whose projection gives
+// nothing (a curve well above the surface) is not kept: its request projects it again and gives
+// nothing, as alone.
+TEST(SheetPiecesTogether, EachIsKeptAsItsOwnProjectionGivesIt)
+{
+    if (kv::pool_threads() < 2) GTEST_SKIP() << "one thread: the pieces are made one at a time";
+    const Handle(Geom_Surface) s = dome(0);
+    std::vector<kv::SheetPiece> pieces;
+    std::vector<std::string> names;
+    for (const Case &c : cases())
+        if (c.surface->DynamicType() == STANDARD_TYPE(Geom_BSplineSurface)) {
+            pieces.push_back({c.curve(), c.a, c.b});
+            names.push_back(c.name);
+        }
+    pieces.push_back({bcurve(0), 0.2, 0.6});
+    names.push_back("B-curve over another range");
+    pieces.push_back({bcurve(0, 0.5), 0, 1});
+    names.push_back("B-curve 0.5 above");
+    std::vector<Handle(Geom2d_Curve)> fresh;
+    std::vector<double> fresh_reached;
+    size_t made = 0;
+    for (size_t i = 0; i < pieces.size(); i++) {
+        double reached = -1;
+        fresh.push_back(kv::project_2d(pieces[i].curve, pieces[i].t0, pieces[i].t1, s, reached));
+        fresh_reached.push_back(reached);
+        ASSERT_EQ(fresh[i].IsNull(), names[i] == "B-curve 0.5 above") << names[i];
+        made += !fresh[i].IsNull();
+    }
+    ASSERT_GE(made, 4u);
+    kv::drop_sheet_projections();
+    double reached = -1;
+    // The B-curve, kept before the pieces are asked for together.
+    const size_t b = std::find(names.begin(), names.end(), "B-curve") - names.begin();
+    ASSERT_LT(b, pieces.size());
+    Handle(Geom2d_Curve) before =
+        kv::sheet_piece_2d(pieces[b].curve, pieces[b].t0, pieces[b].t1, s, reached);
+    std::vector<kv::SheetPiece> asked = pieces;
+    asked.push_back({bcurve(0), 0.2, 0.6}); // an equal curve asked again
+    kv::keep_sheet_pieces_2d(asked, s);
+    EXPECT_EQ(kv::sheet_projections_kept(), made);
+    for (size_t i = 0; i < pieces.size(); i++) {
+        SCOPED_TRACE(names[i]);
+        double kept_reached = -2;
+        EXPECT_TRUE(same_values(fresh[i], kv::sheet_piece_2d(pieces[i].curve, pieces[i].t0,
+                                                             pieces[i].t1, s, kept_reached)));
+        EXPECT_EQ(kept_reached, fresh_reached[i]);
+    }
+    EXPECT_EQ(kv::sheet_projections_kept(), pieces.size());
+    EXPECT_TRUE(same_values(fresh[b], before));
+}
+
+// A curve or surface whose evaluation changes state of its own (an offset curve, a surface of
+// extrusion) is never read from the pool's threads: nothing is made ahead for it, and its
+// requests project it as before.
+TEST(SheetPiecesTogether, KindsWithStateOfTheirOwnAreLeftToTheRequests)
+{
+    const Handle(Geom_Surface) flat = dome(0);
+    const Handle(Geom_Surface) swept =
+        new Geom_SurfaceOfLinearExtrusion(bcurve(0.5, 0.25), gp_Dir(0, 0, 1));
+    const gp_Dir up(0, 0, 1);
+    struct Ask {
+        const char *name;
+        std::vector<kv::SheetPiece> pieces;
+        Handle(Geom_Surface) surface;
+    };
+    const std::vector<Ask> asks = {
+        {"offset curves",
+         {{new Geom_OffsetCurve(bcurve(0), 0.1, up), 0, 1},
+          {new Geom_OffsetCurve(bcurve(0.25), 0.1, up), 0, 1}},
+         flat},
+        {"a surface of extrusion",
+         {{new Geom_Line(gp_Pnt(0.5, 0.5, 0), gp_Dir(0, 0, 1)), 0, 1},
+          {new Geom_Line(gp_Pnt(3.5, 3.0, 0), gp_Dir(0, 0, 1)), 0, 1}},
+         swept},
+    };
+    for (const Ask &q : asks) {
+        SCOPED_TRACE(q.name);
+        kv::drop_sheet_projections();
+        kv::keep_sheet_pieces_2d(q.pieces, q.surface);
+        EXPECT_EQ(kv::sheet_projections_kept(), 0u);
+        for (const kv::SheetPiece &p : q.pieces) {
+            double fresh_reached = -1, reached = -2;
+            Handle(Geom2d_Curve) fresh =
+                kv::project_2d(p.curve, p.t0, p.t1, q.surface, fresh_reached);
+            ASSERT_FALSE(fresh.IsNull());
+            EXPECT_TRUE(
+                same_values(fresh, kv::sheet_piece_2d(p.curve, p.t0, p.t1, q.surface, reached)));
+            EXPECT_EQ(reached, fresh_reached);
+        }
     }
 }
 

@@ -13,10 +13,15 @@
 #include <Geom2d_Curve.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
+#include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Geom_BezierCurve.hxx>
 #include <Geom_BezierSurface.hxx>
+#include <Geom_Conic.hxx>
 #include <Geom_ElementarySurface.hxx>
+#include <Geom_Line.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <GeomAdaptor_Surface.hxx>
 #include <Geom_Surface.hxx>
 #include <Standard_Failure.hxx>
@@ -485,9 +490,9 @@ bool volume_from_moments(const FaceMoments &m, const gp_XYZ &centre, QuickIntegr
 
 size_t most_span_caches_held() { return most_span_caches.load(); }
 
-// Whether a surface or a parameter-space curve keeps no mutable state of its own, so that it
-// may be evaluated on several threads at once: B-splines, Bezier forms, elementary kinds and
-// trimmed forms of these. Offsets, extrusions and revolutions evaluate through an adaptor they
+// Whether a surface or a curve keeps no mutable state of its own, so that it may be evaluated
+// on several threads at once: B-splines, Bezier forms, elementary kinds (lines and conics among
+// curves) and trimmed forms of these. Offsets, extrusions and revolutions evaluate through an adaptor they
 // hold, and are not.
 bool stateless(Handle(Geom_Surface) s)
 {
@@ -495,6 +500,14 @@ bool stateless(Handle(Geom_Surface) s)
     return s->IsKind(STANDARD_TYPE(Geom_BSplineSurface)) ||
            s->IsKind(STANDARD_TYPE(Geom_BezierSurface)) ||
            s->IsKind(STANDARD_TYPE(Geom_ElementarySurface));
+}
+
+bool stateless(Handle(Geom_Curve) c)
+{
+    while (auto t = Handle(Geom_TrimmedCurve)::DownCast(c)) c = t->BasisCurve();
+    return c->IsKind(STANDARD_TYPE(Geom_BSplineCurve)) ||
+           c->IsKind(STANDARD_TYPE(Geom_BezierCurve)) || c->IsKind(STANDARD_TYPE(Geom_Line)) ||
+           c->IsKind(STANDARD_TYPE(Geom_Conic));
 }
 
 bool stateless(Handle(Geom2d_Curve) c)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <Geom2d_Curve.hxx>
+#include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
@@ -85,9 +86,10 @@ void start_face_volumes(FaceVolumes &volumes, const TopoDS_Shape &solid);
 constexpr size_t SPAN_CACHES_CAP = 1024;
 size_t most_span_caches_held();
 
-// Whether a surface or a parameter-space curve keeps no mutable state of its own, so that it
-// may be evaluated on several threads at once (not null).
+// Whether a surface or a curve (of space or of the parameter plane) keeps no mutable state of
+// its own, so that it may be evaluated on several threads at once (not null).
 bool stateless(Handle(Geom_Surface) s);
+bool stateless(Handle(Geom_Curve) c);
 bool stateless(Handle(Geom2d_Curve) c);
 
 // Whether the quick integrals of the face may be taken on several threads at once: its surface

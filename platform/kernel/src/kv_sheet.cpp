@@ -3,6 +3,7 @@
 // clang-format off
 #include "kv_entry.hpp"
 #include "kv_model.hpp"
+#include "kv_sheet_projections.hpp"
 #include "kvkernel/vkx_model.h"
 
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -89,6 +90,32 @@ struct TrimFault {
   int32_t code = 0, entity = 0, detail = 0;
 };
 
+// Whether a loop curve is an SP-curve on the surface, whose parameter-plane curve is taken as it
+// is; the others are put on the surface by projecting their 3-D curves.
+bool on_surface(const Entity& ce, int32_t surface) {
+  return ce.type == VK_TYPE_SPCURVE && ce.on_surf == surface && !ce.curve2d.IsNull();
+}
+
+// The pieces collect_pieces will project, in its order, up to the first list or curve it
+// would turn down.
+std::vector<SheetPiece> pieces_to_project(int32_t surface, const std::vector<int32_t>& loop_tags) {
+  std::vector<SheetPiece> out;
+  for (int32_t lt : loop_tags) {
+    const Entity* le = look(lt, VK_CLASS_LIST);
+    if (!le || le->type != VK_LIST_TAG) return out;
+    for (int32_t ct : le->ints) {
+      const Entity* ce = look(ct, VK_CLASS_CURVE);
+      if (!ce) return out;
+      if (on_surface(*ce, surface)) continue;
+      if (ce->curve.IsNull()) return out;
+      double a = ce->curve->FirstParameter(), b = ce->curve->LastParameter();
+      if (Precision::IsInfinite(a) || Precision::IsInfinite(b)) return out;
+      out.push_back({ce->curve, a, b});
+    }
+  }
+  return out;
+}
+
 // The pieces of each loop in the surface's parameter plane, each moved by whole periods to
 // follow the one before it: 0, or a failure code for a bad list or an unbounded curve. A curve
 // that does not lie on the surface within tol is named in *found.
@@ -103,7 +130,7 @@ int collect_pieces(int32_t surface, const Handle(Geom_Surface)& s, const std::ve
       Entity* ce = get(ct, VK_CLASS_CURVE);
       if (!ce) return VK_ERR_BAD_TAG;
       Piece p;
-      if (ce->type == VK_TYPE_SPCURVE && ce->on_surf == surface && !ce->curve2d.IsNull()) {
+      if (on_surface(*ce, surface)) {
         p.c2 = ce->curve2d;
         p.a = p.c2->FirstParameter();
         p.b = p.c2->LastParameter();
@@ -290,6 +317,8 @@ int VKX_sheet_from_loops(int32_t surface, int sense, int32_t loops, double tol, 
     hand_out();
     return 0;
   }
+  // The loop curves' first-time projections, made together before the pieces ask for them.
+  keep_sheet_pieces_2d(pieces_to_project(surface, loop_tags), s);
   std::vector<std::vector<Piece>> pieces;
   TrimFault found;
   if (int rc = collect_pieces(surface, s, loop_tags, tol, pieces, &found)) {

@@ -17,8 +17,15 @@
 // from the same parameter-plane curves on a copy of the same surface, and each was approximated
 // anew although the answer depends on nothing but those two. The form made when a loop curve is
 // first put on the surface is kept too, so the first try's copies take it.
+//
+// A try asks for the projections of its loop curves one at a time, but knows them all before it
+// starts: keep_sheet_pieces_2d makes the first-time ones together on the pool's threads into the
+// kept projections, and the try's own requests then find them kept.
+#include "kv_face_integral.hpp"
 #include "kv_geom_values.hpp"
 #include "kv_model.hpp"
+#include "kv_pool.hpp"
+#include "kv_sheet_projections.hpp"
 
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Curve.hxx>
@@ -27,6 +34,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace kv {
@@ -112,6 +120,27 @@ Kept &kept()
     return k;
 }
 
+// The store of projections made ready for the surface s: what was kept for another surface, or
+// a store at its bound, is let go.
+Kept &kept_for(const Handle(Geom_Surface) & s)
+{
+    Kept &k = kept();
+    if (k.surface != s || k.found.size() >= KEPT_CAP) {
+        k.found.clear();
+        k.surface = s;
+    }
+    return k;
+}
+
+// The key a piece is kept under: its range and the curve's exact values; false for a curve of
+// a kind whose values are not known.
+bool piece_key(const Handle(Geom_Curve) & c, double t0, double t1, std::string &key)
+{
+    put(key, t0);
+    put(key, t1);
+    return curve_key(c, key);
+}
+
 // The 3-D forms of SP-curves on one surface.
 struct KeptForms {
     Handle(Geom_Surface) surface; // held, so its address is not reused while its answers are
@@ -159,14 +188,8 @@ Handle(Geom2d_Curve) sheet_piece_2d(const Handle(Geom_Curve) & c, double t0, dou
                                     const Handle(Geom_Surface) & s, double &reached)
 {
     std::string key;
-    put(key, t0);
-    put(key, t1);
-    if (!curve_key(c, key)) return project_2d(c, t0, t1, s, reached);
-    Kept &k = kept();
-    if (k.surface != s || k.found.size() >= KEPT_CAP) {
-        k.found.clear();
-        k.surface = s;
-    }
+    if (!piece_key(c, t0, t1, key)) return project_2d(c, t0, t1, s, reached);
+    Kept &k = kept_for(s);
     auto it = k.found.find(key);
     if (it == k.found.end()) {
         Projected p;
@@ -176,6 +199,57 @@ Handle(Geom2d_Curve) sheet_piece_2d(const Handle(Geom_Curve) & c, double t0, dou
     reached = it->second.reached;
     if (it->second.c2.IsNull()) return nullptr;
     return Handle(Geom2d_Curve)::DownCast(it->second.c2->Copy());
+}
+
+// The first-time projections among the pieces, made on the pool's threads into the kept
+// projections, so that sheet_piece_2d then gives each of them as it would have made it. Each
+// task projects one piece with the library's own adaptors and approximation made inside it, and
+// reads only the piece's curve and the surface, both of kinds that evaluation leaves unchanged;
+// the store is read before and written after the tasks, on the calling thread, in the pieces'
+// order. A piece whose projection threw or gave nothing is not kept, so that sheet_piece_2d
+// makes it again as before. Nothing is done on one thread: the requests themselves project in
+// their own order then.
+void keep_sheet_pieces_2d(const std::vector<SheetPiece> &pieces, const Handle(Geom_Surface) & s)
+{
+    if (pool_threads() < 2 || s.IsNull() || !stateless(s)) return;
+    struct Task {
+        const SheetPiece *piece;
+        std::string key;
+        Projected made;
+    };
+    std::vector<Task> tasks;
+    {
+        std::unordered_set<std::string> asked;
+        const Kept &k = kept();
+        const bool current = k.surface == s;
+        for (const SheetPiece &p : pieces) {
+            std::string key;
+            if (p.curve.IsNull() || !stateless(p.curve) || !piece_key(p.curve, p.t0, p.t1, key))
+                continue;
+            if ((current && k.found.count(key)) || !asked.insert(key).second) continue;
+            tasks.push_back({&p, std::move(key), {}});
+        }
+    }
+    // One alone gains nothing from the pool, and more than the store holds would not stay.
+    if (tasks.size() < 2 || tasks.size() > KEPT_CAP) return;
+    // Each thread that projects takes working memory of its own from the allocator and keeps it
+    // (some 0.75 MB for a line on a B-surface): the pieces are shared among three threads at
+    // most, which holds the peak within about 1.5 MB of the one-thread import's.
+    const size_t threads = std::min<size_t>(tasks.size(), 3);
+    parallel_for(threads, [&](size_t first) {
+        for (size_t i = first; i < tasks.size(); i += threads) {
+            Task &t = tasks[i];
+            try {
+                t.made.c2 = project_2d(t.piece->curve, t.piece->t0, t.piece->t1, s, t.made.reached);
+            } catch (...) {
+                t.made.c2.Nullify();
+            }
+        }
+    });
+    Kept &k = kept_for(s);
+    if (k.found.size() + tasks.size() > KEPT_CAP) k.found.clear();
+    for (Task &t : tasks)
+        if (!t.made.c2.IsNull()) k.found.emplace(std::move(t.key), std::move(t.made));
 }
 
 } // namespace kv
