@@ -5,6 +5,7 @@
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Plane.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_Surface.hxx>
 #include <Geom_SurfaceOfLinearExtrusion.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -15,6 +16,8 @@
 
 #include "kernel_fixtures.hpp"
 #include "kv_model.hpp"
+#include "kv_pool.hpp"
+#include "kvkernel/vkx_model.h"
 
 #include <cmath>
 #include <vector>
@@ -268,4 +271,104 @@ TEST(KeptGaps, ARollBackThatPutsTheOldCurveBackGetsItsGap)
     ASSERT_EQ(VK_MARK_goto(mark), 0);
     EXPECT_EQ(box.needed(), on);
     ASSERT_EQ(VK_MARK_delete(mark), 0);
+}
+
+TEST(KeptGaps, GapsSettledAheadOnThePoolAreTheGapsMeasuredInTurn)
+{
+    // Pieces on B-surfaces (one trimmed), on them (an isoline) and off them, over two ranges;
+    // and pieces the pool
+    // leaves alone: on a surface swept along a line and on a plane, whose searches are the
+    // library's, and a piece asked twice.
+    std::vector<kv::GapPiece> pieces, left;
+    size_t eligible = 0;
+    for (double size : {2e-2, 1e-3}) {
+        const Handle(Geom_Surface) domed = dome(size, 0.13);
+        const Handle(Geom_Surface) trimmed =
+            new Geom_RectangularTrimmedSurface(dome(size, 0.07), 0.05, 0.95, 0.05, 0.95);
+        for (const Handle(Geom_Surface) & s : {domed, trimmed})
+            for (const Handle(Geom_Curve) & c :
+                 {s->UIso(0.37), lifted(s, size * 1e-4), lifted(s, size * 3e-4)})
+                for (auto [a, b] : {std::pair{0.1, 0.9}, std::pair{0.2, 0.7}}) {
+                    pieces.push_back({c, s, a, b});
+                    eligible++;
+                }
+    }
+    pieces.push_back(pieces.front());
+    const Handle(Geom_Surface) swept = swept_arc();
+    const Handle(Geom_Surface) plane = new Geom_Plane(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1));
+    std::vector<gp_Pnt> near;
+    for (int k = 1; k <= 5; k++)
+        near.push_back(swept->Value(0.2 * (k - 1), 0.02 * k).Translated(gp_Vec(0, 0, 3e-6)));
+    left.push_back({quartic(near), swept, 0, 1});
+    left.push_back(
+        {quartic({{0, 0, 1e-6}, {1e-3, 0, 0}, {2e-3, 1e-3, 0}, {3e-3, 0, 0}, {4e-3, 0, 2e-6}}),
+         plane, 0, 1});
+    pieces.insert(pieces.end(), left.begin(), left.end());
+
+    const size_t before = kv::gaps_settled_ahead();
+    kv::settle_gaps_ahead(pieces);
+    EXPECT_EQ(kv::gaps_settled_ahead(), before + eligible);
+    std::vector<double> given;
+    for (const kv::GapPiece &p : pieces)
+        given.push_back(kv::curve_surface_gap(p.curve, p.surface, p.a, p.b));
+    kv::drop_gaps_settled_ahead();
+
+    // Measured in turn on objects of their own, as a measure without the pool takes them.
+    for (size_t i = 0; i < pieces.size(); i++) {
+        SCOPED_TRACE(i);
+        const Handle(Geom_Curve) c = copy_of(pieces[i].curve);
+        const Handle(Geom_Surface) s = copy_of(pieces[i].surface);
+        double gap;
+        if (!kv::certified_curve_gap(c, s, pieces[i].a, pieces[i].b, gap) &&
+            !kv::own_curve_gap(c, s, pieces[i].a, pieces[i].b, gap))
+            gap = kv::measure_curve_surface_gap(c, s, pieces[i].a, pieces[i].b);
+        EXPECT_EQ(given[i], gap);
+    }
+    // The pieces are not alike, so that a gap given to another piece shows; the isoline lies on
+    // its surface.
+    EXPECT_LT(given[0], 1e-9);
+    EXPECT_NE(given[2], given[4]);
+    EXPECT_NE(given[2], given[3]);
+
+    // Kept now, they are not settled again.
+    kv::settle_gaps_ahead(pieces);
+    EXPECT_EQ(kv::gaps_settled_ahead(), before + eligible);
+    kv::drop_gaps_settled_ahead();
+}
+
+TEST(KeptGaps, TheRepairTakesTheGapsOfAFacesEdgesSettledAhead)
+{
+    // A cube whose top face is a dome and whose top front edge rises off it: the four edges of
+    // the top face are measured ahead on the dome (their other faces are planes, whose points
+    // the library finds in closed form, and which are left to the measures in turn).
+    kvt::Bowed bowed(1, 0, 3e-6, 0.02);
+    int n = 0;
+    int32_t *edges = nullptr;
+    ASSERT_EQ(VK_FACE_ask_edges(bowed.top, &n, &edges), 0);
+    ASSERT_EQ(n, 4);
+    const size_t before = kv::gaps_settled_ahead();
+    ASSERT_EQ(VKX_faces_settle_gaps(1, &bowed.top), 0);
+    EXPECT_EQ(kv::gaps_settled_ahead(), before + (kv::pool_threads() > 1 ? 4 : 0));
+    VK_EDGE_repair_o_t o{2, 1, 0.001, 0};
+    int nr = 0;
+    int32_t *repaired = nullptr;
+    ASSERT_EQ(VK_EDGE_repair(n, edges, &o, &nr, &repaired), 0);
+    ASSERT_EQ(VKX_faces_settle_gaps(0, nullptr), 0);
+    EXPECT_EQ(nr, 1);
+    ASSERT_GE(nr, 1);
+    EXPECT_EQ(repaired[0], bowed.edge);
+    // The tolerance covers the gap measured in turn on objects of its own.
+    const kv::Entity *e = kv::look(bowed.edge);
+    const Handle(Geom_Curve) c = copy_of(kv::curve_of(e->geom));
+    const Handle(Geom_Surface) s = copy_of(kv::surface_of(kv::look(bowed.top)->geom));
+    double a = c->FirstParameter(), b = c->LastParameter(), gap;
+    if (!kv::certified_curve_gap(c, s, a, b, gap) && !kv::own_curve_gap(c, s, a, b, gap))
+        gap = kv::measure_curve_surface_gap(c, s, a, b);
+    double tol = 0;
+    VKX_tolerance_ask(bowed.edge, &tol);
+    EXPECT_GT(gap, 1e-6);
+    EXPECT_EQ(tol, gap * 1.01);
+    VK_MEMORY_free(repaired);
+    VK_MEMORY_free(edges);
+    VK_ENTITY_delete(1, &bowed.b.body);
 }

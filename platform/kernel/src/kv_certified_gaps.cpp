@@ -119,7 +119,17 @@ bool certified_curve_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface
 {
     try {
         const SeedGrid *g = grid_if_searched(s);
-        return g && !c.IsNull() && curve_gap_certified(*g, c, a, b, gap);
+        return g && certified_curve_gap_on(*g, c, a, b, gap);
+    } catch (const Standard_Failure &) {
+        return false;
+    }
+}
+
+bool certified_curve_gap_on(const SeedGrid &g, const Handle(Geom_Curve) & c, double a, double b,
+                            double &gap)
+{
+    try {
+        return !c.IsNull() && curve_gap_certified(g, c, a, b, gap);
     } catch (const Standard_Failure &) {
         return false; // derivatives undefined on the way: the caller measures as before
     }

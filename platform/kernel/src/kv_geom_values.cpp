@@ -343,25 +343,41 @@ uint64_t hash_of(const std::vector<uint64_t> &words)
     return d.h1 ^ d.h2;
 }
 
+// The object known before with the values of g, which values() writes (g itself where it is
+// the first met with them), or null where g is not known and no object with its values is; the
+// hash of g's words goes to h, and valued tells whether it has values at all, where they were
+// made.
+template <class G, class Values>
+Handle(Standard_Transient) known_first(const SameValues &known, const Handle(G) & g, Values values,
+                                       bool &valued, uint64_t &h)
+{
+    auto it = known.of_object.find(g.get());
+    if (it != known.of_object.end()) return it->second.first;
+    std::vector<uint64_t> words;
+    valued = values(g, words);
+    if (!valued) return nullptr;
+    h = hash_of(words);
+    std::vector<uint64_t> other;
+    for (auto [at, end] = known.by_hash.equal_range(h); at != end; ++at) {
+        other.clear();
+        if (values(Handle(G)::DownCast(at->second), other) && other == words) return at->second;
+    }
+    return nullptr;
+}
+
 // The first object met with the values of g, which values() writes.
 template <class G, class Values>
 Handle(G) first_of(SameValues &known, const Handle(G) & g, Values values)
 {
     if (g.IsNull()) return g;
-    auto it = known.of_object.find(g.get());
-    if (it != known.of_object.end()) return Handle(G)::DownCast(it->second.first);
+    bool valued = false;
+    uint64_t h = 0;
+    Handle(Standard_Transient) first = known_first(known, g, values, valued, h);
+    if (known.of_object.count(g.get())) return Handle(G)::DownCast(first);
     const Handle(Standard_Transient) held(g.get());
-    Handle(Standard_Transient) first = held;
-    std::vector<uint64_t> words, other;
-    if (values(g, words)) {
-        const uint64_t h = hash_of(words);
-        auto [at, end] = known.by_hash.equal_range(h);
-        for (; at != end && first == held; ++at) {
-            other.clear();
-            if (values(Handle(G)::DownCast(at->second), other) && other == words)
-                first = at->second;
-        }
-        if (first == held) known.by_hash.emplace(h, held);
+    if (first.IsNull()) {
+        first = held;
+        if (valued) known.by_hash.emplace(h, held);
     }
     known.of_object.emplace(g.get(), SameValues::Known{held, first});
     return Handle(G)::DownCast(first);
@@ -395,6 +411,25 @@ Handle(Geom_Curve) first_with_values(SameValues &known, const Handle(Geom_Curve)
 Handle(Geom_Surface) first_with_values(SameValues &known, const Handle(Geom_Surface) & s)
 {
     return first_of(known, s, surface_values);
+}
+
+Handle(Geom_Curve) first_known_with_values(const SameValues &known, const Handle(Geom_Curve) & c)
+{
+    bool valued;
+    uint64_t h;
+    return c.IsNull()
+               ? c
+               : Handle(Geom_Curve)::DownCast(known_first(known, c, curve_values, valued, h));
+}
+
+Handle(Geom_Surface)
+    first_known_with_values(const SameValues &known, const Handle(Geom_Surface) & s)
+{
+    bool valued;
+    uint64_t h;
+    return s.IsNull()
+               ? s
+               : Handle(Geom_Surface)::DownCast(known_first(known, s, surface_values, valued, h));
 }
 
 } // namespace kv

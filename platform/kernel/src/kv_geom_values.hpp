@@ -29,5 +29,10 @@ struct SameValues {
 // The first object met with the values of c (or of s); c itself when its kind is not known.
 Handle(Geom_Curve) first_with_values(SameValues &known, const Handle(Geom_Curve) & c);
 Handle(Geom_Surface) first_with_values(SameValues &known, const Handle(Geom_Surface) & s);
+// What first_with_values gives, where c (or s) or an object with its values is known, without
+// making it known; null where neither is.
+Handle(Geom_Curve) first_known_with_values(const SameValues &known, const Handle(Geom_Curve) & c);
+Handle(Geom_Surface)
+    first_known_with_values(const SameValues &known, const Handle(Geom_Surface) & s);
 
 } // namespace kv

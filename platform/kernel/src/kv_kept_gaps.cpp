@@ -12,12 +12,29 @@
 // The gaps of points (vertices) from the surfaces of their faces are kept alike where our own
 // steps settle them, and so is the finding that they do not: every edge the repair passes asks
 // the gaps of its two vertices, and a vertex lies on several edges.
+//
+// A repair that measures many edges at once settles the first-time gaps that our own steps can
+// settle on the pool before it measures (settle_gaps_ahead): each piece on a grid of its own, as
+// curve_surface_gap would settle it, given back by curve_surface_gap in its place while the
+// repair lasts.
 #include "kv_geom_values.hpp"
 #include "kv_model.hpp"
+#include "kv_pool.hpp"
+#include "kv_seed_grid.hpp"
+
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_BezierCurve.hxx>
+#include <Geom_BezierSurface.hxx>
+#include <Geom_Conic.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
 
 #include <cstring>
 #include <map>
 #include <tuple>
+#include <vector>
 
 namespace kv {
 
@@ -43,14 +60,38 @@ struct KeptGaps {
 // Gaps (of either kind) and objects met at most: past either, the store starts again.
 constexpr size_t GAP_CAP = 1 << 13, OBJECT_CAP = 1 << 14;
 
-KeptGaps &kept_gaps()
+KeptGaps &store()
 {
     // Destroyed at exit, so that nothing the store holds is left to the leak checker.
     static KeptGaps k;
-    if (k.gap.size() >= GAP_CAP || k.point.size() >= GAP_CAP ||
-        k.geometry.of_object.size() >= OBJECT_CAP)
-        k = KeptGaps();
     return k;
+}
+
+bool full(const KeptGaps &k)
+{
+    return k.gap.size() >= GAP_CAP || k.point.size() >= GAP_CAP ||
+           k.geometry.of_object.size() >= OBJECT_CAP;
+}
+
+KeptGaps &kept_gaps()
+{
+    KeptGaps &k = store();
+    if (full(k)) k = KeptGaps();
+    return k;
+}
+
+// Gaps settled ahead by our own steps, by the very curve, surface and range (whose objects the
+// pieces hold), with the pieces settled ahead since the process started.
+struct Ahead {
+    std::vector<GapPiece> pieces;
+    std::map<Key, Kept> gap;
+    size_t settled = 0;
+};
+
+Ahead &ahead()
+{
+    static Ahead a;
+    return a;
 }
 
 uint64_t bits(double d)
@@ -71,7 +112,14 @@ double curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface
     auto it = k.gap.find(key);
     if (it != k.gap.end() && (it->second.own || surface_answers_plain(s))) return it->second.gap;
     double gap;
-    const bool own = certified_curve_gap(c, s, a, b, gap) || own_curve_gap(c, s, a, b, gap);
+    bool own;
+    const Ahead &early = ahead();
+    if (auto at = early.gap.find(Key{c.get(), s.get(), bits(a), bits(b)}); at != early.gap.end()) {
+        own = at->second.own;
+        gap = at->second.gap;
+    } else {
+        own = certified_curve_gap(c, s, a, b, gap) || own_curve_gap(c, s, a, b, gap);
+    }
     if (!own) gap = measure_curve_surface_gap(c, s, a, b);
     if (own || surface_answers_plain(s)) k.gap[key] = {gap, own};
     return gap;
@@ -93,5 +141,115 @@ bool own_point_surface_gap(const Handle(Geom_Surface) & s, const gp_Pnt &p, doub
     gap = it->second.gap;
     return it->second.own;
 }
+
+namespace {
+
+// Geometry that holds no mutable state, and so may be read from several threads at once.
+bool plain_curve(const Handle(Geom_Curve) & c)
+{
+    if (Handle(Geom_TrimmedCurve) t = Handle(Geom_TrimmedCurve)::DownCast(c); !t.IsNull())
+        return plain_curve(t->BasisCurve());
+    return c->IsKind(STANDARD_TYPE(Geom_BSplineCurve)) ||
+           c->IsKind(STANDARD_TYPE(Geom_BezierCurve)) || c->IsKind(STANDARD_TYPE(Geom_Line)) ||
+           c->IsKind(STANDARD_TYPE(Geom_Conic));
+}
+
+bool plain_surface(const Handle(Geom_Surface) & s)
+{
+    if (Handle(Geom_RectangularTrimmedSurface) t =
+            Handle(Geom_RectangularTrimmedSurface)::DownCast(s);
+        !t.IsNull())
+        return plain_surface(t->BasisSurface());
+    return s->IsKind(STANDARD_TYPE(Geom_BSplineSurface)) ||
+           s->IsKind(STANDARD_TYPE(Geom_BezierSurface));
+}
+
+// Whether curve_surface_gap gives the piece from the store as it stands.
+bool kept_now(const GapPiece &p)
+{
+    const KeptGaps &k = store();
+    if (full(k)) return false;
+    const Handle(Geom_Curve) c = first_known_with_values(k.geometry, p.curve);
+    const Handle(Geom_Surface) s = first_known_with_values(k.geometry, p.surface);
+    if (c.IsNull() || s.IsNull()) return false;
+    auto it = k.gap.find(Key{c.get(), s.get(), bits(p.a), bits(p.b)});
+    return it != k.gap.end() && (it->second.own || surface_answers_plain(p.surface));
+}
+
+} // namespace
+
+void settle_gaps_ahead(const std::vector<GapPiece> &pieces)
+{
+    // The pieces curve_surface_gap would settle first, each once, on surfaces searched over a
+    // grid, of geometry the pool's threads may read.
+    Ahead &early = ahead();
+    std::vector<GapPiece> work;
+    std::map<Key, size_t> seen;
+    std::map<const Geom_Surface *, size_t> grid_of;
+    std::vector<Handle(Geom_Surface)> surfaces;
+    std::vector<size_t> on;
+    for (const GapPiece &p : pieces) {
+        if (p.curve.IsNull() || p.surface.IsNull() || !plain_curve(p.curve) ||
+            !plain_surface(p.surface) || closed_form(p.surface))
+            continue;
+        const Key key{p.curve.get(), p.surface.get(), bits(p.a), bits(p.b)};
+        if (early.gap.count(key) || seen.count(key) || kept_now(p)) continue;
+        seen.emplace(key, work.size());
+        work.push_back(p);
+        auto [at, fresh] = grid_of.emplace(p.surface.get(), surfaces.size());
+        if (fresh) surfaces.push_back(p.surface);
+        on.push_back(at->second);
+    }
+    if (work.empty()) return;
+    // Each surface's grid: a copy of the one kept, else one built on the pool.
+    std::vector<SeedGrid> grids(surfaces.size());
+    std::vector<char> usable(surfaces.size(), 0);
+    for (size_t i = 0; i < surfaces.size(); i++)
+        if (const SeedGrid *g = kept_seed_grid(surfaces[i])) {
+            grids[i] = *g;
+            usable[i] = 1;
+        }
+    parallel_for(surfaces.size(), [&](size_t i) {
+        if (usable[i]) return;
+        try {
+            usable[i] = build_seed_grid(surfaces[i], grids[i]) ? 1 : 2;
+        } catch (...) {
+            usable[i] = 0; // measured on the calling thread, as without the pool
+        }
+    });
+    // Each piece on a copy of its surface's grid, whose starts it alone adds to.
+    std::vector<Kept> found(work.size(), Kept{0, false});
+    std::vector<char> done(work.size(), 0);
+    parallel_for(work.size(), [&](size_t i) {
+        const size_t g = on[i];
+        if (!usable[g]) return;
+        try {
+            Kept &f = found[i];
+            if (usable[g] == 1) {
+                const SeedGrid grid = grids[g];
+                f.own = certified_curve_gap_on(grid, work[i].curve, work[i].a, work[i].b, f.gap) ||
+                        own_curve_gap_on(grid, work[i].curve, work[i].a, work[i].b, f.gap);
+            }
+            done[i] = 1;
+        } catch (...) {}
+    });
+    for (size_t i = 0; i < work.size(); i++)
+        if (done[i]) {
+            early.gap.emplace(
+                Key{work[i].curve.get(), work[i].surface.get(), bits(work[i].a), bits(work[i].b)},
+                found[i]);
+            early.pieces.push_back(work[i]);
+            early.settled++;
+        }
+}
+
+void drop_gaps_settled_ahead()
+{
+    Ahead &early = ahead();
+    early.gap.clear();
+    early.pieces.clear();
+}
+
+size_t gaps_settled_ahead() { return ahead().settled; }
 
 } // namespace kv

@@ -229,6 +229,20 @@ double curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface
                          double b);
 double measure_curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s,
                                  double a, double b);
+// A piece of a gap measure: the range [a, b] of a curve over a surface.
+struct GapPiece {
+    Handle(Geom_Curve) curve;
+    Handle(Geom_Surface) surface;
+    double a, b;
+};
+// Settles on the pool, ahead of the measures, the gaps of the pieces that curve_surface_gap
+// would settle by our own steps for the first time, on geometry the pool's threads may read;
+// curve_surface_gap gives each in its place, keeping it as it keeps its own, until
+// drop_gaps_settled_ahead. What a task could not settle is measured as before.
+void settle_gaps_ahead(const std::vector<GapPiece> &pieces);
+void drop_gaps_settled_ahead();
+// The pieces settled ahead since the process started.
+size_t gaps_settled_ahead();
 // The samples of a curve's piece the gap measure takes, ends included: GAP_SAMPLES + 1.
 constexpr int GAP_SAMPLES = 32;
 // Where the parabola through the gaps of the top sample and its two neighbours peaks, in steps

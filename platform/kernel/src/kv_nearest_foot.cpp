@@ -148,9 +148,10 @@ bool descend(const SeedGrid &g, const gp_Pnt &p, double u, double v, size_t k, F
 std::vector<size_t> least_seeds(const SeedGrid &g, const gp_Pnt &p)
 {
     const int w = g.nv + 2;
-    // Kept between calls: a grid's worth of distances and the places of its points.
-    static std::vector<double> e;
-    static std::vector<int> place;
+    // Kept between calls on each thread: a grid's worth of distances and the places of its
+    // points.
+    thread_local std::vector<double> e;
+    thread_local std::vector<int> place;
     e.assign(size_t(g.nu + 2) * w, HUGE_VAL);
     place.resize(g.points.size());
     // The points come line by line (at grows), so the line i of each is counted on, not divided.
@@ -236,7 +237,17 @@ bool own_curve_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s,
 {
     try {
         const SeedGrid *g = grid_if_searched(s);
-        return g && !c.IsNull() && curve_gap_by_feet(*g, c, a, b, gap);
+        return g && own_curve_gap_on(*g, c, a, b, gap);
+    } catch (const Standard_Failure &) {
+        return false;
+    }
+}
+
+bool own_curve_gap_on(const SeedGrid &g, const Handle(Geom_Curve) & c, double a, double b,
+                      double &gap)
+{
+    try {
+        return !c.IsNull() && curve_gap_by_feet(g, c, a, b, gap);
     } catch (const Standard_Failure &) {
         // Derivatives undefined on the way: the library's searches measure instead.
         return false;

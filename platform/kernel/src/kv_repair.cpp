@@ -5,6 +5,7 @@
 #include <algorithm>
 #include "kv_entry.hpp"
 #include "kv_model.hpp"
+#include "kv_pool.hpp"
 #include "kvkernel/vkx_model.h"
 #include "kvkernel/vk.h"
 
@@ -138,19 +139,38 @@ double measure_curve_surface_gap(const Handle(Geom_Curve)& c, const Handle(Geom_
   return gap;
 }
 
+namespace {
+
+// Entities as the repair fetches them (noted for a roll-back), and as they are only looked at.
+const Entity* fetched(int32_t tag) { return get(tag); }
+const Entity* looked_at(int32_t tag) { return look(tag); }
+
+// The pieces of an edge's gap measure, its curve's range over each of its faces' surfaces, in
+// turn, with the entities taken by at.
+template <class At>
+void edge_gap_pieces(int32_t edge, const Adjacency& adj, At at, std::vector<GapPiece>& out) {
+  const Entity* e = at(edge);
+  double a, b;
+  int32_t va, vb;
+  if (!e || e->cls != VK_CLASS_EDGE) return;
+  Handle(Geom_Curve) c = curve_of(e->geom);
+  if (e->degenerate || c.IsNull() || !edge_range(edge, a, b, va, vb)) return;
+  auto it = adj.edge_faces.find(edge);
+  if (it == adj.edge_faces.end()) return;
+  for (int32_t f : it->second) {
+    Handle(Geom_Surface) s = surface_of(at(f)->geom);
+    if (!s.IsNull()) out.push_back(GapPiece{c, s, a, b});
+  }
+}
+
+}  // namespace
+
 // Largest deviation of an edge's curve from the surfaces of its faces.
 double edge_surface_gap(int32_t edge, const Adjacency& adj) {
-  Entity* e = get(edge, VK_CLASS_EDGE);
-  double a, b, gap = 0;
-  int32_t va, vb;
-  Handle(Geom_Curve) c = e ? curve_of(e->geom) : nullptr;
-  if (!e || e->degenerate || c.IsNull() || !edge_range(edge, a, b, va, vb)) return 0;
-  auto it = adj.edge_faces.find(edge);
-  if (it == adj.edge_faces.end()) return 0;
-  for (int32_t f : it->second) {
-    Handle(Geom_Surface) s = surface_of(get(f)->geom);
-    if (!s.IsNull()) gap = std::max(gap, curve_surface_gap(c, s, a, b));
-  }
+  std::vector<GapPiece> pieces;
+  edge_gap_pieces(edge, adj, fetched, pieces);
+  double gap = 0;
+  for (const GapPiece& p : pieces) gap = std::max(gap, curve_surface_gap(p.curve, p.surface, p.a, p.b));
   return gap;
 }
 
@@ -309,6 +329,23 @@ bool edge_runs_backwards(int32_t edge) {
   }
   double first = e->sense >= 0 ? tv[0] : tv[1], last = e->sense >= 0 ? tv[1] : tv[0];
   return first > last;
+}
+
+// Settles on the pool the first-time gaps of the measures of the faces' edges, as repairs of
+// the edges will take them. Only looks at the faces and edges.
+void settle_face_edges_ahead(int n, const int32_t* faces) {
+  std::vector<GapPiece> pieces;
+  std::set<int32_t> met;
+  for (int i = 0; i < n; i++)
+    if (const Entity* f = look(faces[i], VK_CLASS_FACE)) {
+      const std::shared_ptr<const Adjacency> adj = adjacency_of(body_of(faces[i]));
+      for (int32_t l : f->kids)
+        if (const Entity* le = look(l))
+          for (int32_t fin : le->kids)
+            if (const Entity* fi = look(fin); fi && met.insert(fi->edge).second)
+              edge_gap_pieces(fi->edge, *adj, looked_at, pieces);
+    }
+  settle_gaps_ahead(pieces);
 }
 
 // The edges and vertices an entity stands for in a mend.
@@ -610,6 +647,13 @@ int VK_EDGE_repair(int n, const VK_tag_t* edges, const VK_EDGE_repair_o_t* o, in
   if (!done.empty()) changed();
   *n_repaired = int(done.size());
   *repaired = dup_array(done);
+  return 0;
+})
+
+int VKX_faces_settle_gaps(int n, const int32_t* faces) VK_ENTRY("VKX_faces_settle_gaps", {
+  if (n < 0 || (n > 0 && !faces)) return VK_ERR_BAD_ARG;
+  if (n == 0) drop_gaps_settled_ahead();
+  else if (pool_threads() > 1) settle_face_edges_ahead(n, faces);
   return 0;
 })
 

@@ -103,6 +103,15 @@ const SeedGrid *seed_grid(const Handle(Geom_Surface) & s)
     return &k.lru.back();
 }
 
+bool build_seed_grid(const Handle(Geom_Surface) & s, SeedGrid &g) { return build_grid(s, g); }
+
+const SeedGrid *kept_seed_grid(const Handle(Geom_Surface) & s)
+{
+    const Grids &k = kept_grids();
+    auto it = k.of.find(s.get());
+    return it == k.of.end() ? nullptr : &*it->second;
+}
+
 void seed_grids_let_go() { kept_grids() = Grids(); }
 
 void seed_grids(size_t &held, size_t &points, size_t &made)

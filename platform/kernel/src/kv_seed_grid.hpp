@@ -3,6 +3,7 @@
 // surface's values alone, so whatever is found from it depends on nothing searched before.
 #pragma once
 
+#include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
 #include <gp_Pnt.hxx>
 #include <gp_Vec.hxx>
@@ -41,6 +42,12 @@ bool sound_plane(const gp_Vec &du, const gp_Vec &dv);
 // grid given stays until the next call.
 const SeedGrid *seed_grid(const Handle(Geom_Surface) & s);
 
+// Grids of one's own, for work away from the grids kept (on the pool's threads): the grid kept
+// for the surface, if any, without making it the latest used; and a grid built anew from the
+// surface alone, which touches nothing kept (false where the surface's range is unbounded).
+const SeedGrid *kept_seed_grid(const Handle(Geom_Surface) & s);
+bool build_seed_grid(const Handle(Geom_Surface) & s, SeedGrid &g);
+
 // Lets go of every grid kept, before work that takes much memory of its own (a grid is built
 // again from the surface's values when asked for).
 void seed_grids_let_go();
@@ -54,5 +61,12 @@ void seed_uv(const SeedGrid &g, size_t k, double &u, double &v);
 // The seed grid of a surface our steps are worth taking on: one the library searches over a
 // grid (not a plane or a quadric, whose points it finds in closed form); else null.
 const SeedGrid *grid_if_searched(const Handle(Geom_Surface) & s);
+
+// certified_curve_gap and own_curve_gap over a grid given: they read the grid's surface and
+// the curve, and write only the grid's starts.
+bool certified_curve_gap_on(const SeedGrid &g, const Handle(Geom_Curve) & c, double a, double b,
+                            double &gap);
+bool own_curve_gap_on(const SeedGrid &g, const Handle(Geom_Curve) & c, double a, double b,
+                      double &gap);
 
 } // namespace kv

@@ -697,7 +697,13 @@ void build_geometry(SolidBuild &b)
 // for a self-intersecting surface and rolled back.
 void repair_bsurface_faces(const SolidBuild &b)
 {
-    for (const BsurfFace &bf : bsurface_faces(b.kbody, b.map)) {
+    // The edges' gaps are measured ahead for all the faces at once, on several threads.
+    const std::vector<BsurfFace> faces = bsurface_faces(b.kbody, b.map);
+    std::vector<VK_tag_t> tags;
+    for (const BsurfFace &bf : faces) tags.push_back(bf.face);
+    if (!tags.empty() && VKX_faces_settle_gaps(int(tags.size()), tags.data()) != 0)
+        clear_last_VK_failure();
+    for (const BsurfFace &bf : faces) {
         int ne = 0;
         VK_tag_t *edges = nullptr;
         kv_framed([&] { return VK_FACE_ask_edges(bf.face, &ne, &edges); });
@@ -736,6 +742,7 @@ void repair_bsurface_faces(const SolidBuild &b)
         }
         kv_mark_delete(mark);
     }
+    VKX_faces_settle_gaps(0, nullptr);
 }
 
 // Self-intersecting B-surfaces said without repairing them.
