@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -24,28 +25,44 @@ constexpr unsigned MOST_THREADS = 8;
 // there runs in place.
 thread_local bool in_task = false;
 
-// One batch of tasks. The indices are taken in turn; the first exception by index is kept.
+// One batch of tasks. The indices are taken in turn; the first exception by index is kept. A
+// batch is shared by whoever works on it, so that a helper that wakes only after the last task
+// has ended can still look at it: it finds no index left and goes back to waiting, while the
+// caller has long gone on.
 struct Batch {
     const std::function<void(size_t)> *task = nullptr;
     size_t n = 0;
     std::atomic<size_t> next{0};
-    std::mutex failed_lock;
+    std::mutex lock; // guards the failure, and the count of ended tasks for the caller's wait
+    std::condition_variable all_ended;
+    size_t ended = 0;
     size_t failed_at = 0;
     std::exception_ptr failure;
 
     void work()
     {
-        for (size_t i; (i = next.fetch_add(1)) < n;) {
+        size_t mine = 0;
+        for (size_t i; (i = next.fetch_add(1)) < n; mine++) {
             try {
                 (*task)(i);
             } catch (...) {
-                std::lock_guard<std::mutex> hold(failed_lock);
+                std::lock_guard<std::mutex> hold(lock);
                 if (!failure || i < failed_at) {
                     failure = std::current_exception();
                     failed_at = i;
                 }
             }
         }
+        if (mine == 0) return;
+        std::lock_guard<std::mutex> hold(lock);
+        ended += mine;
+        if (ended == n) all_ended.notify_one();
+    }
+
+    void wait_until_all_ended()
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        all_ended.wait(hold, [this] { return ended == n; });
     }
 };
 
@@ -66,21 +83,22 @@ public:
         for (std::thread &t : threads_) t.join();
     }
 
-    void run(Batch &batch)
+    // Returns once every task of the batch has ended, without waiting for the helpers that
+    // found nothing left to take.
+    void run(const std::shared_ptr<Batch> &batch)
     {
-        std::unique_lock<std::mutex> hold(lock_);
-        batch_ = &batch;
-        // The caller takes tasks too: a batch of n needs no more than n - 1 helpers.
-        wanted_ = std::min(threads_.size(), batch.n - 1);
-        busy_ = wanted_;
-        generation_++;
-        hold.unlock();
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            batch_ = batch;
+            // The caller takes tasks too: a batch of n needs no more than n - 1 helpers.
+            wanted_ = std::min(threads_.size(), batch->n - 1);
+            generation_++;
+        }
         wake_.notify_all();
-        batch.work();
-        hold.lock();
-        // The batch lives on the caller's stack: every thread must be done with it.
-        done_.wait(hold, [this] { return busy_ == 0; });
-        batch_ = nullptr;
+        batch->work();
+        batch->wait_until_all_ended();
+        std::lock_guard<std::mutex> hold(lock_);
+        if (batch_ == batch) batch_.reset();
     }
 
 private:
@@ -93,20 +111,20 @@ private:
             wake_.wait(hold, [&] { return stopping_ || generation_ != seen; });
             if (stopping_) return;
             seen = generation_;
-            if (index >= wanted_) continue;
-            Batch *batch = batch_;
+            if (index >= wanted_ || !batch_) continue;
+            std::shared_ptr<Batch> batch = batch_;
             hold.unlock();
             batch->work();
+            batch.reset();
             hold.lock();
-            if (--busy_ == 0) done_.notify_one();
         }
     }
 
     std::vector<std::thread> threads_;
     std::mutex lock_;
-    std::condition_variable wake_, done_;
-    Batch *batch_ = nullptr;
-    size_t wanted_ = 0, busy_ = 0;
+    std::condition_variable wake_;
+    std::shared_ptr<Batch> batch_;
+    size_t wanted_ = 0;
     unsigned long generation_ = 0;
     bool stopping_ = false;
 };
@@ -139,11 +157,11 @@ unsigned pool_threads()
 void parallel_for(size_t n, const std::function<void(size_t)> &task)
 {
     if (n == 0) return;
-    Batch batch;
-    batch.task = &task;
-    batch.n = n;
+    auto batch = std::make_shared<Batch>();
+    batch->task = &task;
+    batch->n = n;
     if (n == 1 || in_task || pool_threads() == 1) {
-        batch.work();
+        batch->work();
     } else {
         // Only one batch runs at a time: a second caller thread waits for the first.
         static std::mutex one_batch;
@@ -152,7 +170,7 @@ void parallel_for(size_t n, const std::function<void(size_t)> &task)
         pool().run(batch);
         in_task = false;
     }
-    if (batch.failure) std::rethrow_exception(batch.failure);
+    if (batch->failure) std::rethrow_exception(batch->failure);
 }
 
 } // namespace kv
