@@ -1,6 +1,7 @@
 // Projections onto a surface run with one analysis kept for the surface and precision. A kept
 // analysis has searched the surface before, for other edges: every parameter-space curve it gives
-// must be, bit for bit, the one a projection with a new analysis of its own gives.
+// must be, bit for bit, the one a projection with a new analysis of its own gives. Projections
+// in millimetres made ahead, on threads, must leave on every edge what its own request would.
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -12,6 +13,8 @@
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 #include <ShapeFix_Edge.hxx>
@@ -28,20 +31,15 @@
 #include <gp_Ax3.hxx>
 #include <gtest/gtest.h>
 
+#include "kv_pcurve_scaled.hpp"
+
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
-
-namespace kv {
-Handle(ShapeAnalysis_Surface) projection_analysis(const Handle(Geom_Surface) & surface,
-                                                  double precision, bool in_millimetres);
-void drop_projection_analyses();
-bool project_in_millimetres(const TopoDS_Edge &fwd, const TopoDS_Face &F,
-                            const Handle(Geom_Surface) & surface, double precision);
-} // namespace kv
 
 namespace {
 
@@ -394,4 +392,123 @@ TEST(KeptProjectionAnalyses, OnlyAFewAreKept)
     kv::drop_projection_analyses();
     EXPECT_NE(kv::projection_analysis(first, 1e-7, false), again);
     kv::drop_projection_analyses();
+}
+
+namespace {
+
+// The requests of a few faces on B-surfaces, made anew for each use (a projection changes its
+// edge): B-curves across two patches, one of them asked for again on a face whose surface has
+// the values of the first, a B-curve asked for as a seam, and a line, which the projections in
+// millimetres leave to the other roads.
+struct Requests {
+    Handle(Geom_Surface) plain = patch(2, false, false), rational = patch(2, true, false),
+                         plain_again = Handle(Geom_Surface)::DownCast(plain->Copy());
+    std::vector<Handle(Geom_Curve)> on_plain = {across(plain, 0.1, 0.2, 0.9, 0.7, 0),
+                                                across(plain, 0.2, 0.9, 0.8, 0.1, 0.01),
+                                                across(plain, 0.05, 0.5, 0.95, 0.45, 0.002)},
+                                    on_rational = {across(rational, 0.1, 0.2, 0.9, 0.7, 0),
+                                                   iso_v(rational, 0.35)};
+    Handle(Geom_Curve) line = new Geom_Line(gp_Pnt(0.1, 0.1, 0.2), gp_Dir(1, 1, 0));
+
+    struct Asked {
+        TopoDS_Edge edge;
+        TopoDS_Face face;
+        Handle(Geom_Surface) surface;
+        bool seam;
+    };
+    std::vector<Asked> asked;
+
+    Requests() { fresh(); }
+
+    // New edges and faces for every request.
+    void fresh()
+    {
+        asked.clear();
+        std::map<const Geom_Surface *, TopoDS_Face> faces;
+        auto add = [&](const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, bool seam) {
+            auto [at, added] = faces.try_emplace(s.get());
+            if (added) at->second = face_on(s);
+            asked.push_back({edge_of(c), at->second, s, seam});
+        };
+        for (const Handle(Geom_Curve) & c : on_plain) add(c, plain, false);
+        for (const Handle(Geom_Curve) & c : on_rational) add(c, rational, false);
+        add(on_plain[0], plain_again, false);
+        add(on_plain[1], plain_again, true);
+        add(new Geom_TrimmedCurve(line, 0, 0.5), plain, false);
+    }
+
+    std::vector<kv::PcurveRequest> requests() const
+    {
+        std::vector<kv::PcurveRequest> out;
+        for (const Asked &a : asked) out.push_back({a.edge, a.surface, a.seam});
+        return out;
+    }
+
+    // What each request, asked in turn, left on its edge.
+    std::vector<std::string> answers() const
+    {
+        std::vector<std::string> out;
+        for (const Asked &a : asked) {
+            kv::add_projected_pcurve(a.edge, a.face, a.surface, a.seam);
+            out.push_back(pcurve_text(a.edge, a.face));
+        }
+        return out;
+    }
+};
+
+// The projection stores of a body of its own for each part of a test (no body of these tags
+// exists, so building another body does not keep them).
+constexpr int32_t SERIAL = 1'000'001, AHEAD = 1'000'002, OTHER = 1'000'003;
+
+} // namespace
+
+TEST(ProjectionsAhead, EveryRequestGetsWhatItsOwnProjectionGives)
+{
+    Requests r;
+    kv::projected_pcurves_for(SERIAL);
+    const std::vector<std::string> serial = r.answers();
+    r.fresh();
+    kv::projected_pcurves_for(AHEAD);
+    // With more than one thread (the default, on a machine of several processors) the five
+    // projections below run on the pool's threads.
+    kv::project_ahead(r.requests());
+    // The five B-curves on B-surfaces once each: the repeat on the copy, the seam and the line
+    // are not made ahead.
+    EXPECT_EQ(kv::projections_ahead(), 5u);
+    EXPECT_EQ(r.answers(), serial);
+    EXPECT_EQ(kv::projections_ahead(), 0u);
+    // Asked for again, the requests are answered from the kept projections, as they are after
+    // their own.
+    r.fresh();
+    kv::project_ahead(r.requests());
+    EXPECT_EQ(kv::projections_ahead(), 0u);
+    EXPECT_EQ(r.answers(), serial);
+    kv::projected_pcurves_for(OTHER);
+}
+
+TEST(ProjectionsAhead, AnEdgeChangedSinceItsRequestIsProjectedForWhatItIsNow)
+{
+    // A vertex's tolerance is read by the projection: raised after the projections were made
+    // ahead, the edge is projected as it stands, and what was made for it before stays untaken.
+    auto raise = [](Requests &r) {
+        TopoDS_Vertex v1, v2;
+        TopExp::Vertices(r.asked[1].edge, v1, v2);
+        BRep_Builder().UpdateVertex(v1, 5e-3);
+    };
+    Requests r;
+    raise(r);
+    kv::projected_pcurves_for(SERIAL + 10);
+    const std::vector<std::string> serial = r.answers();
+    r.fresh();
+    kv::projected_pcurves_for(AHEAD + 10);
+    kv::project_ahead(r.requests());
+    raise(r);
+    const std::vector<std::string> ahead = r.answers();
+    EXPECT_EQ(ahead, serial);
+    EXPECT_EQ(kv::projections_ahead(), 1u);
+    // Another body's build drops what this one's left untaken.
+    kv::projected_pcurves_for(OTHER);
+    kv::projected_pcurves_for(AHEAD + 10);
+    EXPECT_EQ(kv::projections_ahead(), 0u);
+    kv::projected_pcurves_for(OTHER);
 }

@@ -11,6 +11,7 @@
 // points, so the one kept for a kind goes when its projections move to another surface, and both
 // go when the shape is built.
 #include "kv_model.hpp"
+#include "kv_pcurve_scaled.hpp"
 
 #include <ShapeAnalysis_Surface.hxx>
 #include <gp.hxx>
@@ -50,6 +51,11 @@ Handle(ShapeAnalysis_Surface)
     if (k.analysis.IsNull() || k.surface != surface || k.precision != precision)
         k = {surface, precision, new ShapeAnalysis_Surface(analysed(surface, in_millimetres))};
     return k.analysis;
+}
+
+Handle(ShapeAnalysis_Surface) new_scaled_analysis(const Handle(Geom_Surface) & surface)
+{
+    return new ShapeAnalysis_Surface(analysed(surface, true));
 }
 
 void drop_projection_analyses()

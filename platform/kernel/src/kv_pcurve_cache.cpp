@@ -12,6 +12,8 @@
 // it also gave the edge a new curve, which it may do differently at another tolerance.
 #include "kv_geom_values.hpp"
 #include "kv_model.hpp"
+#include "kv_pcurve_scaled.hpp"
+#include "kv_pool.hpp"
 
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -21,8 +23,12 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Vertex.hxx>
 
+#include <algorithm>
+#include <atomic>
 #include <map>
+#include <set>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -43,13 +49,25 @@ struct Projection {
     bool new_curve = false;                          // it gave the edge another curve or range
 };
 
+// A projection in millimetres made ahead is kept by the values of the curve and surface and the
+// edge's numbers, as the stores that give the keys above are filled only by the requests.
+using AheadKey = std::tuple<std::vector<uint64_t>, std::vector<uint64_t>, std::vector<double>>;
+
 // The projections of one body. Those that gave their edge a new curve are kept by the edge's
 // tolerance as well.
 struct Projections {
     std::map<Key, Projection> kept;
     std::map<std::pair<Key, double>, Projection> kept_by_tolerance;
     SameValues geometry; // the objects the keys take for the curves and surfaces met
+    std::map<AheadKey, ScaledProjection> ahead; // made ahead of the builds that ask for them
+    bool looked_ahead = false;                  // at the body's first build of some faces
 };
+
+// The precision of projections in millimetres.
+constexpr double SCALED_PRECISION = 1e-10;
+
+// How many threads make projections ahead at once.
+constexpr unsigned PROJECTING_THREADS = 3;
 
 // The projections of every body still alive: a file's bodies are checked one after another and
 // saved together at the end, and the save builds each body's shape again. A body's store goes
@@ -98,6 +116,9 @@ void projected_pcurves_for(int32_t body)
 {
     Stores &s = stores();
     if (s.body == body) return;
+    // What was made ahead for one body is for the builds that follow: another body's build
+    // drops it.
+    if (auto it = s.of_body.find(s.body); it != s.of_body.end()) it->second.ahead.clear();
     s.body = body;
     drop_projection_analyses();
     size_t elsewhere = 0;
@@ -154,17 +175,40 @@ void project_in_place(const TopoDS_Edge &E, const TopoDS_Face &F, bool seam, Sam
                      projection_analysis(first_with_values(geometry, S), 1e-7, false), 1e-7);
 }
 
+// The key of a projection in millimetres made ahead: the values of the curve and the surface,
+// and the edge's numbers.
+bool ahead_key(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s,
+               std::vector<double> numbers, AheadKey &key)
+{
+    std::get<2>(key) = std::move(numbers);
+    return curve_values(c, std::get<0>(key)) && surface_values(s, std::get<1>(key));
+}
+
+// Projects the edge in millimetres, or gives it the projection made ahead with the same values.
+bool in_millimetres(const TopoDS_Edge &fwd, const TopoDS_Face &F, const Handle(Geom_Curve) & c,
+                    const Handle(Geom_Surface) & first, const Key &key, Projections &kept)
+{
+    AheadKey values;
+    auto it = kept.ahead.end();
+    if (!kept.ahead.empty() && ahead_key(c, first, std::get<3>(key), values))
+        it = kept.ahead.find(values);
+    if (it == kept.ahead.end()) return project_in_millimetres(fwd, F, first, SCALED_PRECISION);
+    give_scaled_projection(fwd, F, it->second);
+    kept.ahead.erase(it);
+    return true;
+}
+
 // Projects the edge's curve onto the face (first: the first surface met with the values of
 // surface), and says what that left on the edge (whatever the projection reports).
 Projection project(const TopoDS_Edge &E, const TopoDS_Edge &fwd, const TopoDS_Face &F,
                    const Handle(Geom_Curve) & c, double a, double b,
                    const Handle(Geom_Surface) & surface, const Handle(Geom_Surface) & first,
-                   bool seam, SameValues &geometry)
+                   bool seam, const Key &key, Projections &kept)
 {
     const double tolerance = BRep_Tool::Tolerance(E);
     if (!closed_form(fwd, F, c, a, b, surface, seam) &&
-        (seam || !project_in_millimetres(fwd, F, first, 1e-10)))
-        project_in_place(E, F, seam, geometry);
+        (seam || !in_millimetres(fwd, F, c, first, key, kept)))
+        project_in_place(E, F, seam, kept.geometry);
     Projection pr{
         c, surface, {}, {}, 0, 0, 0, BRep_Tool::SameParameter(E), BRep_Tool::SameRange(E)};
     if (BRep_Tool::Tolerance(E) > tolerance) pr.raised_to = BRep_Tool::Tolerance(E);
@@ -179,19 +223,10 @@ Projection project(const TopoDS_Edge &E, const TopoDS_Edge &fwd, const TopoDS_Fa
     return pr;
 }
 
-} // namespace
-
-void add_projected_pcurve(const TopoDS_Edge &E, const TopoDS_Face &F,
-                          const Handle(Geom_Surface) & surface, bool seam)
+// The numbers of the forward edge, whose curve runs over [a, b], that its projection reads: its
+// range, and its vertices' tolerances and points.
+std::vector<double> numbers_of(const TopoDS_Edge &fwd, double a, double b)
 {
-    double a, b;
-    Handle(Geom_Curve) c = BRep_Tool::Curve(E, a, b);
-    if (c.IsNull() || BRep_Tool::Degenerated(E) || !F.Location().IsIdentity()) {
-        ShapeFix_Edge sfe;
-        sfe.FixAddPCurve(E, F, seam, 1e-7);
-        return;
-    }
-    TopoDS_Edge fwd = TopoDS::Edge(E.Oriented(TopAbs_FORWARD));
     std::vector<double> numbers{a, b};
     TopoDS_Vertex v1, v2;
     TopExp::Vertices(fwd, v1, v2);
@@ -200,9 +235,116 @@ void add_projected_pcurve(const TopoDS_Edge &E, const TopoDS_Face &F,
         gp_Pnt p = BRep_Tool::Pnt(v);
         numbers.insert(numbers.end(), {BRep_Tool::Tolerance(v), p.X(), p.Y(), p.Z()});
     }
+    return numbers;
+}
+
+// The key of the projection of the forward edge with the numbers onto surface, and the first
+// surface met with its values.
+Key key_of(const Handle(Geom_Curve) & c, std::vector<double> numbers,
+           const Handle(Geom_Surface) & surface, bool seam, Projections &kept,
+           Handle(Geom_Surface) & first)
+{
+    first = first_with_values(kept.geometry, surface);
+    return Key{first_with_values(kept.geometry, c).get(), first.get(), seam, std::move(numbers)};
+}
+
+// The first object met with the values of g, where g itself has been met; null otherwise.
+const Standard_Transient *met_first(const SameValues &known, const Standard_Transient *g)
+{
+    auto it = known.of_object.find(g);
+    return it == known.of_object.end() ? nullptr : it->second.first.get();
+}
+
+// Whether the edge's projection is kept by a key (it has a curve and is no pole).
+bool keyed(const TopoDS_Edge &E, Handle(Geom_Curve) & c, double &a, double &b)
+{
+    c = BRep_Tool::Curve(E, a, b);
+    return !c.IsNull() && !BRep_Tool::Degenerated(E);
+}
+
+} // namespace
+
+void project_ahead(const std::vector<PcurveRequest> &requests)
+{
     Projections &kept = projections();
-    Handle(Geom_Surface) first = first_with_values(kept.geometry, surface);
-    Key key{first_with_values(kept.geometry, c).get(), first.get(), seam, std::move(numbers)};
+    // The projections in millimetres neither kept nor made ahead yet, each once, with the
+    // numbers they read. A request is looked up among those kept without the stores being
+    // filled: they are filled by the requests themselves, in their order.
+    struct Job {
+        AheadKey key;
+        ScaledInput in;
+        Handle(Geom_Surface) surface;
+        ScaledProjection out;
+        bool made = false;
+    };
+    std::vector<Job> jobs;
+    std::set<AheadKey> met;
+    for (const PcurveRequest &r : requests) {
+        Handle(Geom_Curve) c;
+        double a, b;
+        if (r.seam || !keyed(r.edge, c, a, b)) continue;
+        TopoDS_Edge fwd = TopoDS::Edge(r.edge.Oriented(TopAbs_FORWARD));
+        ScaledInput in;
+        if (!scaled_input(fwd, r.surface, in)) continue;
+        std::vector<double> numbers = numbers_of(fwd, a, b);
+        const Standard_Transient *fc = met_first(kept.geometry, c.get()),
+                                 *fs = met_first(kept.geometry, r.surface.get());
+        if (fc && fs &&
+            kept.kept.count(Key{static_cast<const Geom_Curve *>(fc),
+                                static_cast<const Geom_Surface *>(fs), false, numbers}))
+            continue;
+        AheadKey key;
+        if (!ahead_key(c, r.surface, std::move(numbers), key) || kept.ahead.count(key) ||
+            !met.insert(key).second)
+            continue;
+        jobs.push_back({std::move(key), std::move(in), r.surface, {}, false});
+    }
+    // Each job projects one edge with an analysis of its own; one that throws is left to its
+    // request. Each projection holds its analysis's search grid and its points while it runs,
+    // and every thread's arena keeps some of that after: a few threads share the jobs, each
+    // taking the next one left, which keeps the peak of a body's memory near that of one.
+    std::atomic<size_t> next{0};
+    parallel_for(std::min<size_t>(PROJECTING_THREADS, jobs.size()), [&](size_t) {
+        for (size_t j; (j = next.fetch_add(1)) < jobs.size();) {
+            Job &job = jobs[j];
+            try {
+                job.made = project_scaled(job.in, new_scaled_analysis(job.surface),
+                                          SCALED_PRECISION, job.out);
+            } catch (...) {
+                job.made = false;
+            }
+        }
+    });
+    // The curves are copied here and the tasks' own let go, so that what the tasks' threads
+    // allocated is all free and can be given back.
+    for (Job &j : jobs) {
+        if (!j.made) continue;
+        j.out.pcurve = Handle(Geom2d_Curve)::DownCast(j.out.pcurve->Copy());
+        kept.ahead.emplace(std::move(j.key), std::move(j.out));
+    }
+    const bool on_threads = jobs.size() > 1 && pool_threads() > 1;
+    jobs = {};
+    if (on_threads) give_back_memory();
+}
+
+bool first_look_ahead() { return !std::exchange(projections().looked_ahead, true); }
+
+size_t projections_ahead() { return projections().ahead.size(); }
+
+void add_projected_pcurve(const TopoDS_Edge &E, const TopoDS_Face &F,
+                          const Handle(Geom_Surface) & surface, bool seam)
+{
+    double a, b;
+    Handle(Geom_Curve) c;
+    if (!keyed(E, c, a, b) || !F.Location().IsIdentity()) {
+        ShapeFix_Edge sfe;
+        sfe.FixAddPCurve(E, F, seam, 1e-7);
+        return;
+    }
+    TopoDS_Edge fwd = TopoDS::Edge(E.Oriented(TopAbs_FORWARD));
+    Projections &kept = projections();
+    Handle(Geom_Surface) first;
+    Key key = key_of(c, numbers_of(fwd, a, b), surface, seam, kept, first);
     auto it = kept.kept.find(key);
     if (it != kept.kept.end() && !it->second.new_curve)
         return replay(fwd, F, it->second, c, surface);
@@ -211,7 +353,7 @@ void add_projected_pcurve(const TopoDS_Edge &E, const TopoDS_Face &F,
         auto jt = kept.kept_by_tolerance.find(by_tolerance);
         if (jt != kept.kept_by_tolerance.end()) return replay(fwd, F, jt->second, c, surface);
     }
-    Projection pr = project(E, fwd, F, c, a, b, surface, first, seam, kept.geometry);
+    Projection pr = project(E, fwd, F, c, a, b, surface, first, seam, key, kept);
     if (pr.new_curve) kept.kept_by_tolerance.emplace(std::move(by_tolerance), pr);
     if (it == kept.kept.end()) kept.kept.emplace(std::move(key), std::move(pr));
 }

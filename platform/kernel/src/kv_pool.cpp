@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
+#include <malloc.h>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -70,6 +71,15 @@ class Pool {
 public:
     explicit Pool(unsigned helpers)
     {
+        // Each thread allocates from an arena of its own, which keeps what its tasks freed up to
+        // the trim threshold; by default that threshold follows the largest block freed, up to
+        // 64 MB, and the arenas of threads whose tasks held much at once stay that large. Fixed
+        // low, the arenas give back what lies free above it; blocks up to 32 MB still come from
+        // the arenas, not from mappings of their own (the default once the threshold is fixed).
+        if (helpers > 0) {
+            mallopt(M_MMAP_THRESHOLD, 32 << 20);
+            mallopt(M_TRIM_THRESHOLD, 256 << 10);
+        }
         for (unsigned k = 0; k < helpers; k++) threads_.emplace_back([this, k] { serve(k); });
     }
 
@@ -172,5 +182,7 @@ void parallel_for(size_t n, const std::function<void(size_t)> &task)
     }
     if (batch->failure) std::rethrow_exception(batch->failure);
 }
+
+void give_back_memory() { malloc_trim(0); }
 
 } // namespace kv

@@ -23,4 +23,8 @@ unsigned pool_threads_for(const char *setting, unsigned processors);
 // and the exception of the lowest index is thrown again to the caller.
 void parallel_for(size_t n, const std::function<void(size_t)> &task);
 
+// Gives the memory that tasks freed back to the system, for a caller whose tasks held much of it
+// at once: what the threads' arenas keep free adds to the caller's later peaks.
+void give_back_memory();
+
 } // namespace kv

@@ -7,7 +7,9 @@
 // anticlockwise). The shape of a face is built on the surface itself (forward) and then
 // reversed for sense -1, so a fin's orientation inside the built face is fin * edge * face.
 #include "kv_model.hpp"
+#include "kv_pcurve_scaled.hpp"
 #include "kv_plane_curves.hpp"
+#include "kv_pool.hpp"
 
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepLib.hxx>
@@ -15,6 +17,8 @@
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
 #include <ShapeFix_Edge.hxx>
 #include <ShapeFix_Wire.hxx>
 #include <TopExp.hxx>
@@ -297,6 +301,51 @@ struct ShapeBuilder {
         return true;
     }
 
+    // How many fins of the face's loops use each edge.
+    static std::map<int32_t, int> uses_of(const Entity *fe)
+    {
+        std::map<int32_t, int> uses;
+        for (int32_t l : fe->kids)
+            if (const Entity *le = look(l))
+                for (int32_t fin : le->kids)
+                    if (const Entity *fi = look(fin)) uses[fi->edge]++;
+        return uses;
+    }
+
+    // Whether the fins gave an edge used n times by the face both of its curves on it.
+    static bool given_both(int n, const std::pair<Handle(Geom2d_Curve), Handle(Geom2d_Curve)> &pp)
+    {
+        return n > 1 && !pp.first.IsNull() && !pp.second.IsNull();
+    }
+
+    // The projections face(fe) will ask add_projected_pcurve for, in its order, with the edges
+    // made as it makes them; false where face(fe) fails (and no later face is built). A plane's
+    // edges take their curves from the plane curves, not from projections.
+    bool requests(const Entity *fe, std::vector<PcurveRequest> &out)
+    {
+        Handle(Geom_Surface) s = surface_of(fe->geom);
+        if (s.IsNull()) return false;
+        if (fe->kids.empty()) return true;
+        Handle(Geom_Surface) basis = s;
+        if (auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(s))
+            basis = trimmed->BasisSurface();
+        const bool plane = !Handle(Geom_Plane)::DownCast(basis).IsNull();
+        std::map<int32_t, int> uses = uses_of(fe);
+        std::map<int32_t, std::pair<Handle(Geom2d_Curve), Handle(Geom2d_Curve)>> pcs;
+        std::vector<TopoDS_Wire> ws;
+        if (!wires(fe, ws, pcs)) return false;
+        if (plane) return true;
+        for (auto &[t, n] : uses) {
+            auto at = es.find(t);
+            if (at == es.end()) continue;
+            auto given = pcs.find(t);
+            if (given != pcs.end() && (n == 1 || given_both(n, given->second))) continue;
+            if (BRep_Tool::Degenerated(at->second) && given != pcs.end()) continue;
+            out.push_back({at->second, s, n > 1});
+        }
+        return true;
+    }
+
     // The face of a face entity on its surface (copied when another face already uses that
     // surface object), with its wires and every edge's parameter-space curves on it.
     bool face(const Entity *fe, std::set<const Geom_Surface *> &surfaces_used, TopoDS_Face &F)
@@ -312,18 +361,14 @@ struct ShapeBuilder {
         if (!surfaces_used.insert(s.get()).second) s = Handle(Geom_Surface)::DownCast(s->Copy());
         if (fe->kids.empty()) return whole_face(fe, s, F);
         B.MakeFace(F, s, DEFAULT_TOL);
-        std::map<int32_t, int> uses;
-        for (int32_t l : fe->kids)
-            if (const Entity *le = look(l))
-                for (int32_t fin : le->kids)
-                    if (const Entity *fi = look(fin)) uses[fi->edge]++;
+        std::map<int32_t, int> uses = uses_of(fe);
         std::map<int32_t, std::pair<Handle(Geom2d_Curve), Handle(Geom2d_Curve)>> pcs;
         std::vector<TopoDS_Wire> ws;
         if (!wires(fe, ws, pcs)) return false;
         for (auto &[t, pp] : pcs) {
             const TopoDS_Edge &E = es[t];
             const Entity *ee = look(t);
-            if (uses[t] > 1 && !pp.first.IsNull() && !pp.second.IsNull())
+            if (given_both(uses[t], pp))
                 B.UpdateEdge(E, pp.first, pp.second, F, ee->tol);
             else if (uses[t] == 1)
                 B.UpdateEdge(E, pp.first.IsNull() ? pp.second : pp.first, F, ee->tol);
@@ -345,7 +390,7 @@ struct ShapeBuilder {
         }
         std::set<const TopoDS_TShape *> given;
         for (auto &[t, pp] : pcs)
-            if (!pp.first.IsNull() && !pp.second.IsNull()) given.insert(es[t].TShape().get());
+            if (given_both(2, pp)) given.insert(es[t].TShape().get());
         for (TopoDS_Wire &W : ws) {
             ShapeFix_Wire sfw(W, F, 1e-7);
             sfw.FixShifted();
@@ -384,6 +429,31 @@ bool build_shape(int32_t body, TopoDS_Shape &out, ShapeMap *map, std::string *wh
     BRep_Builder &B = sb.B;
     std::vector<TopoDS_Shell> shells;
     std::set<const Geom_Surface *> surfaces_used;
+    // With threads, the projections in millimetres the faces will ask for are made first, all
+    // at once (the edges are made here, in the order the faces would make them). At the first
+    // build of some of a body's faces alone, as its faces are repaired one after another, those
+    // of its other faces are made as well, on edges of their own.
+    if (pool_threads() > 1) {
+        std::vector<PcurveRequest> asked;
+        [&] {
+            for (int32_t sh : b->kids)
+                if (const Entity *se = look(sh, VK_CLASS_SHELL))
+                    for (int32_t f : se->kids) {
+                        const Entity *fe = look(f, VK_CLASS_FACE);
+                        if (fe && (!faces_only || faces_only->count(f)) && !sb.requests(fe, asked))
+                            return;
+                    }
+        }();
+        if (faces_only && first_look_ahead()) {
+            ShapeBuilder others{{}, {}, {}, nullptr, nullptr};
+            for (int32_t sh : b->kids)
+                if (const Entity *se = look(sh, VK_CLASS_SHELL))
+                    for (int32_t f : se->kids)
+                        if (const Entity *fe = look(f, VK_CLASS_FACE); fe && !faces_only->count(f))
+                            others.requests(fe, asked);
+        }
+        project_ahead(asked);
+    }
     for (int32_t sh : b->kids) {
         const Entity *se = look(sh, VK_CLASS_SHELL);
         if (!se) continue;
