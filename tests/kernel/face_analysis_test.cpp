@@ -54,7 +54,7 @@ std::string text(const BRepCheck_ListOfStatus &l)
 // Every status of every result, in each context, of the analysis against the library's
 // analyzer; empty when they agree.
 std::string differences(const TopoDS_Face &f, bool keep = false,
-                        const kv::OrientationAhead *ahead = nullptr)
+                        const kv::AnalysisAhead *ahead = nullptr)
 {
     FaceAnalysis ours(f, keep, ahead);
     BRepCheck_Analyzer lib(f, Standard_True);
@@ -525,7 +525,7 @@ TopoDS_Face with_curves_on(const TopoDS_Face &f)
     return f;
 }
 
-TEST(FaceAnalysis, OrientationTestsMadeAheadOnThePoolGiveTheSerialAnalysis)
+TEST(FaceAnalysis, TestsMadeAheadOnThePoolGiveTheSerialAnalysis)
 {
     kv::wire_crossings_for(6);
     BRep_Builder bb;
@@ -559,39 +559,59 @@ TEST(FaceAnalysis, OrientationTestsMadeAheadOnThePoolGiveTheSerialAnalysis)
     int n = 0;
     for (TopoDS_Iterator w(holed); w.More(); w.Next(), n++)
         bb.Add(hole_turned, n == 1 ? w.Value().Reversed() : w.Value());
+    // A square whose first side's curve on it is moved off the side's own curve.
+    TopoDS_Face off = square(60);
+    {
+        const TopoDS_Edge e = TopoDS::Edge(TopExp_Explorer(off, TopAbs_EDGE).Current());
+        double t0, t1;
+        Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(e, off, t0, t1);
+        bb.UpdateEdge(e, Handle(Geom2d_Curve)::DownCast(c->Translated(gp_Vec2d(0, 0.1))), off,
+                      BRep_Tool::Tolerance(e));
+    }
+    // ahead: the loops' test is made ahead; edges: the edges' tests are.
     struct Case {
         const char *name;
         TopoDS_Face face;
-        bool ahead, valid;
+        bool ahead, edges, valid;
     } cases[] = {
-        {"square", square(0), true, true},
-        {"square turned round", turned(square(10)), true, false},
-        {"square with a hole", holed, true, true},
-        {"hole run as the outer loop", hole_turned, false, false}, // shares holed's outer loop
-        {"cylinder's side", side, true, true},
-        {"offset plane", offset, false, true},
+        {"square", square(0), true, true, true},
+        {"square turned round", turned(square(10)), true, true, false},
+        {"square with a hole", holed, true, true, true},
+        // It shares holed's outer loop.
+        {"hole run as the outer loop", hole_turned, false, true, false},
+        {"cylinder's side", side, true, true, true},
+        {"offset plane", offset, false, false, true},
         {"square without its curves stored", polygon_face({{20, 50, 0}, {21, 50, 0}, {21, 51, 0}}),
-         true, true},
-        {"the first square again", {}, false, true},
+         true, true, true},
+        {"square with a side off its curve", off, true, true, false},
+        {"the first square again", {}, false, true, true},
     };
     cases[std::size(cases) - 1].face = cases[0].face;
     std::vector<TopoDS_Face> faces;
     for (const Case &c : cases) faces.push_back(c.face);
-    std::vector<kv::OrientationAhead> ahead = kv::orientations_ahead(faces);
+    std::vector<kv::AnalysisAhead> ahead = kv::analyses_ahead(faces);
     ASSERT_EQ(ahead.size(), faces.size());
     for (size_t i = 0; i < faces.size(); i++) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(ahead[i].usable, cases[i].ahead);
-        EXPECT_EQ(differences(faces[i], false, &ahead[i]), "");
+        EXPECT_EQ(ahead[i].edges.empty(), !cases[i].edges);
+        for (const kv::TestAhead &t : ahead[i].edges) EXPECT_TRUE(t.usable);
+        // Once with the tests of edges and loops kept (what is taken is kept too), once not.
+        EXPECT_EQ(differences(faces[i], true, &ahead[i]), "");
         EXPECT_EQ(FaceAnalysis(faces[i], false, &ahead[i]).IsValid(), cases[i].valid);
     }
     // What was made ahead is what the analysis takes: a test said to have found the loops
     // turned makes a sound face's analysis find them so.
-    kv::OrientationAhead said = kv::orientations_ahead({square(30), square(40)})[0];
+    kv::AnalysisAhead said = kv::analyses_ahead({square(30), square(40)})[0];
     ASSERT_TRUE(said.usable);
     said.found = BRepCheck_BadOrientationOfSubshape;
     said.after = {BRepCheck_BadOrientationOfSubshape};
     EXPECT_FALSE(FaceAnalysis(square(30), false, &said).IsValid());
+    // And an edge's test said to have found its curve off the face.
+    said = kv::analyses_ahead({square(70), square(80)})[0];
+    ASSERT_FALSE(said.edges.empty());
+    said.edges[0].in_face = {BRepCheck_InvalidCurveOnSurface};
+    EXPECT_FALSE(FaceAnalysis(square(70), false, &said).IsValid());
 }
 
 } // namespace

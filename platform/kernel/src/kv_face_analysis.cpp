@@ -18,13 +18,8 @@
 #include "kv_wire_cross.hpp"
 
 #include <BRepCheck_Edge.hxx>
-#include <Geom_BSplineCurve.hxx>
-#include <Geom_BezierCurve.hxx>
-#include <Geom_Conic.hxx>
-#include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
-#include <Geom_TrimmedCurve.hxx>
 #include <BRep_CurveOnClosedSurface.hxx>
 #include <BRep_GCurve.hxx>
 #include <BRep_ListIteratorOfListOfCurveRepresentation.hxx>
@@ -66,10 +61,29 @@ struct Found {
     BRepCheck_ListOfStatus own, in_face;
 };
 
+std::vector<int> status_list(const BRepCheck_ListOfStatus &l)
+{
+    std::vector<int> v;
+    for (BRepCheck_ListIteratorOfListOfStatus it(l); it.More(); it.Next()) v.push_back(it.Value());
+    return v;
+}
+
 // The result of an edge or a loop that can be given what a test of it in a face found before,
 // in place of the test: the same lists in the same places as the test leaves them.
 template <class Check> struct Replayable : Check {
     template <class Shape> explicit Replayable(const Shape &s) : Check(s) {}
+    // How many shapes the result holds statuses for, its own included.
+    int contexts() const { return this->myMap.Extent(); }
+    // What a test made ahead on another result of the same shape found in the face.
+    void give(const TopoDS_Shape &face, const TestAhead &t)
+    {
+        BRepCheck_ListOfStatus &own = *this->myMap(this->myShape);
+        own.Clear();
+        for (int st : t.own) own.Append(BRepCheck_Status(st));
+        Handle(BRepCheck_HListOfStatus) in_face = new BRepCheck_HListOfStatus;
+        for (int st : t.in_face) in_face->Append(BRepCheck_Status(st));
+        this->myMap.Bind(face, in_face);
+    }
     void give(const TopoDS_Shape &face, const Found &f)
     {
         *this->myMap(this->myShape) = f.own;
@@ -263,10 +277,25 @@ void find_test(Test &t, const BRepCheck_ListOfStatus &own)
     t.found = found_store().found.count(t.key) != 0;
 }
 
+// The test of result r in face s, taken from the test made ahead where r is as the result that
+// test was made on was before it (the test writes only the result's own statuses and its
+// statuses in the face), else made.
+template <class Result>
+void in_context(const Handle(BRepCheck_Result) & r, const TopoDS_Shape &s, const TestAhead *ahead)
+{
+    Result *e = ahead && ahead->usable ? dynamic_cast<Result *>(r.get()) : nullptr;
+    if (e && e->contexts() == 1 && status_list(e->Status()) == ahead->before) {
+        e->give(s, *ahead);
+        return;
+    }
+    r->InContext(s);
+}
+
 // The test of the edge or loop result r in face s: given from before when found, else made (and
 // kept when it has a key).
 template <class Result>
-void test_in_face(const Handle(BRepCheck_Result) & r, const TopoDS_Shape &s, Test &t)
+void test_in_face(const Handle(BRepCheck_Result) & r, const TopoDS_Shape &s, Test &t,
+                  const TestAhead *ahead = nullptr)
 {
     Result *kept = t.keyed ? dynamic_cast<Result *>(r.get()) : nullptr;
     // Looked up again here: the tests kept since the key was found (the face's edges' before
@@ -277,7 +306,7 @@ void test_in_face(const Handle(BRepCheck_Result) & r, const TopoDS_Shape &s, Tes
             kept->give(s, it->second);
             return;
         }
-    r->InContext(s);
+    in_context<Result>(r, s, ahead);
     if (!kept) return;
     Found &f = st.add(t.key, KEPT_FOUND);
     f.held = std::move(t.words.held);
@@ -348,7 +377,8 @@ bool context_fault(const Handle(BRepCheck_Result) & r, const TopoDS_Shape &s, bo
 // fault there (of the missing-curve kind when curves is set). With wires (the loops' tests in
 // the order they are walked), the tests of the edges and loops in s are kept and given again.
 bool subs_in_context(Results &m, const TopoDS_Shape &s, TopAbs_ShapeEnum t, bool curves,
-                     std::vector<Test> *wires = nullptr)
+                     std::vector<Test> *wires = nullptr,
+                     const std::vector<TestAhead> *ahead = nullptr)
 {
     const Handle(BRepCheck_Result) &of_s = m.FindFromKey(s);
     TopTools_MapOfShape seen;
@@ -358,7 +388,7 @@ bool subs_in_context(Results &m, const TopoDS_Shape &s, TopAbs_ShapeEnum t, bool
     const bool edges_kept = wires && t == TopAbs_EDGE && face_words(TopoDS::Face(s), face);
     const Handle(Geom_Surface) &surface =
         edges_kept ? dynamic_cast<const BRep_TFace *>(s.TShape().get())->Surface() : nullptr;
-    size_t wire = 0;
+    size_t wire = 0, sub = 0;
     for (TopExp_Explorer x(s, t); x.More(); x.Next()) {
         const Handle(BRepCheck_Result) &r = m.FindFromKey(x.Current());
         try {
@@ -368,13 +398,17 @@ bool subs_in_context(Results &m, const TopoDS_Shape &s, TopAbs_ShapeEnum t, bool
             } else if (t == TopAbs_WIRE) {
                 r->InContext(s);
             } else if (seen.Add(x.Current())) {
+                const TestAhead *a = ahead && sub < ahead->size() ? &(*ahead)[sub] : nullptr;
+                sub++;
                 if (edges_kept) {
                     Test et;
                     et.words = face;
                     const EdgeResult *er = dynamic_cast<const EdgeResult *>(r.get());
                     if (er && edge_words(x.Current(), surface, et.words))
                         find_test(et, er->Status());
-                    test_in_face<EdgeResult>(r, s, et);
+                    test_in_face<EdgeResult>(r, s, et, a);
+                } else if (t == TopAbs_EDGE) {
+                    in_context<EdgeResult>(r, s, a);
                 } else {
                     r->InContext(s);
                 }
@@ -467,18 +501,8 @@ std::string statuses(const Results &m, const TopoDS_Shape &s)
     return t;
 }
 
-// A space curve that holds no evaluator of its own (an offset curve holds one, with state it
-// keeps between evaluations), so that several threads may evaluate it at once: the elementary
-// kinds, B-splines, Bezier forms and trimmed forms of these.
-bool shareable(const Handle(Geom_Curve) & c)
-{
-    if (c.IsNull()) return false;
-    if (auto t = Handle(Geom_TrimmedCurve)::DownCast(c)) return shareable(t->BasisCurve());
-    return c->IsKind(STANDARD_TYPE(Geom_BSplineCurve)) ||
-           c->IsKind(STANDARD_TYPE(Geom_BezierCurve)) || c->IsKind(STANDARD_TYPE(Geom_Line)) ||
-           c->IsKind(STANDARD_TYPE(Geom_Conic));
-}
-
+// Geometry that may be evaluated on several threads at once (not null).
+bool shareable(const Handle(Geom_Curve) & c) { return !c.IsNull() && stateless(c); }
 bool shareable(const Handle(Geom_Surface) & s) { return !s.IsNull() && stateless(s); }
 bool shareable(const Handle(Geom2d_Curve) & c) { return !c.IsNull() && stateless(c); }
 
@@ -516,6 +540,58 @@ bool fit_for_threads(const TopoDS_Face &f)
     return true;
 }
 
+// Whether the test of an edge in a face fit for threads may be made off the calling thread too:
+// an edge without a 3-D curve is measured along its first curve on a surface, on whatever
+// surface that is, so all its curves on surfaces must be shareable.
+bool edge_fit_for_threads(const TopoDS_Shape &e)
+{
+    const BRep_TEdge *te = dynamic_cast<const BRep_TEdge *>(e.TShape().get());
+    if (!te) return false;
+    for (BRep_ListIteratorOfListOfCurveRepresentation it(te->Curves()); it.More(); it.Next())
+        if (it.Value()->IsCurve3D() && !it.Value()->Curve3D().IsNull()) return true;
+    for (BRep_ListIteratorOfListOfCurveRepresentation it(te->Curves()); it.More(); it.Next()) {
+        const Handle(BRep_CurveRepresentation) &cr = it.Value();
+        if (cr->IsCurveOnSurface() && (!shareable(cr->Surface()) || !shareable(cr->PCurve()) ||
+                                       (cr->IsCurveOnClosedSurface() && !shareable(cr->PCurve2()))))
+            return false;
+    }
+    return true;
+}
+
+// The loops' orientation test of face f made on a result of its own, as the analysis makes the
+// face's result.
+void orientation_ahead(const TopoDS_Face &f, AnalysisAhead &a)
+{
+    try {
+        OCC_CATCH_SIGNALS
+        Handle(FaceResult) r = new FaceResult(f);
+        r->GeometricControls(Standard_True);
+        r->SetParallel(Standard_False);
+        a.before = status_list(r->Status());
+        a.found = r->OrientationOfWires(Standard_True);
+        a.after = status_list(r->Status());
+        a.usable = r->alone();
+    } catch (Standard_Failure const &) {}
+}
+
+// The test of edge e in face f made on a result of its own, as the analysis makes the edge's
+// result.
+void edge_ahead(const TopoDS_Face &f, const TopoDS_Shape &e, TestAhead &t)
+{
+    try {
+        OCC_CATCH_SIGNALS
+        Handle(EdgeResult) r = new EdgeResult(TopoDS::Edge(e));
+        r->GeometricControls(Standard_True);
+        r->SetParallel(Standard_False);
+        t.before = status_list(r->Status());
+        r->InContext(f);
+        if (r->contexts() != 2 || !r->IsStatusOnShape(f)) return;
+        t.own = status_list(r->Status());
+        t.in_face = status_list(r->StatusOnShape(f));
+        t.usable = true;
+    } catch (Standard_Failure const &) {}
+}
+
 // The faces whose loops passed the orientation test, by the words of what the test reads.
 std::unordered_set<DigestKey, DigestKeyHash> &passed_orientations()
 {
@@ -535,17 +611,10 @@ bool orientation_key(const TopoDS_Face &f, DigestKey &k)
     return true;
 }
 
-std::vector<int> status_list(const BRepCheck_ListOfStatus &l)
-{
-    std::vector<int> v;
-    for (BRepCheck_ListIteratorOfListOfStatus it(l); it.More(); it.Next()) v.push_back(it.Value());
-    return v;
-}
-
 // The loops' orientation test of the face's result f, taken from the test made ahead where f is
 // as the result that test was made on was before it (the test reads nothing else of f, and
 // writes only f's own statuses and its own records).
-BRepCheck_Status orientation_test(const Handle(BRepCheck_Face) & f, const OrientationAhead *ahead)
+BRepCheck_Status orientation_test(const Handle(BRepCheck_Face) & f, const AnalysisAhead *ahead)
 {
     FaceResult *r = dynamic_cast<FaceResult *>(f.get());
     if (ahead && ahead->usable && r && r->alone() && status_list(r->Status()) == ahead->before) {
@@ -559,7 +628,7 @@ BRepCheck_Status orientation_test(const Handle(BRepCheck_Face) & f, const Orient
 // before: a pass adds no status to the face or its loops, and the face is built anew for each
 // check of the staged repair, often with nothing the test reads changed. Only passes are kept.
 void orient_wires(Results &m, const TopoDS_Shape &s, const Handle(BRepCheck_Face) & f,
-                  const OrientationAhead *ahead)
+                  const AnalysisAhead *ahead)
 {
     DigestKey k;
     if (ahead ? !ahead->worded : !orientation_key(TopoDS::Face(s), k)) {
@@ -579,11 +648,12 @@ void orient_wires(Results &m, const TopoDS_Shape &s, const Handle(BRepCheck_Face
 // The face's checks: its vertices, edges and loops in its context, then the loops' orientation
 // where the edges have their curves and the loops passed.
 void check_face(Results &m, const TopoDS_Shape &s, std::vector<Test> *wires,
-                const OrientationAhead *ahead)
+                const AnalysisAhead *ahead)
 {
     const Handle(BRepCheck_Result) &r = m.FindFromKey(s);
     subs_in_context(m, s, TopAbs_VERTEX, false);
-    const bool curves_bad = subs_in_context(m, s, TopAbs_EDGE, true, wires);
+    const bool curves_bad =
+        subs_in_context(m, s, TopAbs_EDGE, true, wires, ahead ? &ahead->edges : nullptr);
     const bool loops_bad = subs_in_context(m, s, TopAbs_WIRE, false, wires);
     try {
         OCC_CATCH_SIGNALS
@@ -652,7 +722,7 @@ bool valid(const Results &m, const TopoDS_Shape &s)
 
 } // namespace
 
-FaceAnalysis::FaceAnalysis(const TopoDS_Face &f, bool keep, const OrientationAhead *ahead) : face(f)
+FaceAnalysis::FaceAnalysis(const TopoDS_Face &f, bool keep, const AnalysisAhead *ahead) : face(f)
 {
     put(results, f);
     // The loops' tests, in the order the face's check walks them, when they are kept: a loop
@@ -691,40 +761,48 @@ FaceAnalysis::FaceAnalysis(const TopoDS_Face &f, bool keep, const OrientationAhe
 
 void face_tests_for(int32_t body) { found_store().for_body(body); }
 
-std::vector<OrientationAhead> orientations_ahead(const std::vector<TopoDS_Face> &faces)
+std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
+                                          const std::vector<bool> *edges)
 {
-    std::vector<OrientationAhead> ahead(faces.size());
-    // Each face's test is made once it is known that it will be needed and may be made off the
-    // calling thread: the library's test builds faces of the loops, marking each loop as used,
+    std::vector<AnalysisAhead> ahead(faces.size());
+    // The tests to make, each of a face: its loops' orientation (no edge) or one of its edges
+    // in it, into that edge's record. A face's loops are tested once it is known that the test
+    // will be needed; the library's test builds faces of the loops, marking each loop as used,
     // so no loop may be tested in two faces at once.
-    std::vector<size_t> tested;
+    struct Piece {
+        size_t face;
+        TopoDS_Shape edge;
+        size_t slot;
+    };
+    std::vector<Piece> pieces;
     std::unordered_map<const TopoDS_TShape *, size_t> loop_face;
     const auto &passed = passed_orientations();
     for (size_t i = 0; i < faces.size(); i++) {
-        OrientationAhead &a = ahead[i];
+        AnalysisAhead &a = ahead[i];
         a.worded = orientation_key(faces[i], a.words);
-        if (a.worded && passed.count(a.words)) continue;
         if (!fit_for_threads(faces[i])) continue;
-        bool shared = false;
-        for (TopoDS_Iterator w(faces[i]); w.More(); w.Next())
-            shared |= !loop_face.try_emplace(w.Value().TShape().get(), i).second;
-        if (!shared) tested.push_back(i);
-    }
-    if (tested.size() < 2) return ahead;
-    parallel_for(tested.size(), [&](size_t k) {
-        OrientationAhead &a = ahead[tested[k]];
-        Handle(FaceResult) r = new FaceResult(faces[tested[k]]);
-        r->GeometricControls(Standard_True);
-        r->SetParallel(Standard_False);
-        a.before = status_list(r->Status());
-        try {
-            OCC_CATCH_SIGNALS
-            a.found = r->OrientationOfWires(Standard_True);
-        } catch (Standard_Failure const &) {
-            return;
+        if (!a.worded || !passed.count(a.words)) {
+            bool shared = false;
+            for (TopoDS_Iterator w(faces[i]); w.More(); w.Next())
+                shared |= !loop_face.try_emplace(w.Value().TShape().get(), i).second;
+            if (!shared) pieces.push_back({i, TopoDS_Shape(), 0});
         }
-        a.after = status_list(r->Status());
-        a.usable = r->alone();
+        if (edges && !(*edges)[i]) continue;
+        TopTools_MapOfShape seen;
+        for (TopExp_Explorer x(faces[i], TopAbs_EDGE); x.More(); x.Next()) {
+            if (!seen.Add(x.Current())) continue;
+            a.edges.emplace_back();
+            if (edge_fit_for_threads(x.Current()))
+                pieces.push_back({i, x.Current(), a.edges.size() - 1});
+        }
+    }
+    if (pieces.size() < 2) return ahead;
+    parallel_for(pieces.size(), [&](size_t k) {
+        const Piece &p = pieces[k];
+        if (p.edge.IsNull())
+            orientation_ahead(faces[p.face], ahead[p.face]);
+        else
+            edge_ahead(faces[p.face], p.edge, ahead[p.face].edges[p.slot]);
     });
     return ahead;
 }

@@ -19,7 +19,7 @@ namespace kv {
 // in the analyzer's order. Tests skipped: a loop's self-crossing test where wire_cannot_cross
 // shows it would find nothing (it runs first and, passing, adds nothing), and, with keep, the
 // test of an edge or a loop in the face that was made before on what reads the same.
-struct OrientationAhead;
+struct AnalysisAhead;
 struct FaceAnalysis {
     TopoDS_Face face;
     BRepCheck_IndexedDataMapOfShapeResult results;
@@ -28,31 +28,44 @@ struct FaceAnalysis {
     // given again where the same edge or loop comes back in a face built anew. With ahead, the
     // loops' orientation test made beforehand for this face is taken in place of making it.
     explicit FaceAnalysis(const TopoDS_Face &f, bool keep = false,
-                          const OrientationAhead *ahead = nullptr);
+                          const AnalysisAhead *ahead = nullptr);
     // The result of the face or one of its sub-shapes (null for one it does not hold).
     Handle(BRepCheck_Result) Result(const TopoDS_Shape &s) const;
     // Whether the face is valid, as the analyzer says it.
     bool IsValid() const;
 };
 
-// The loops' orientation test of a face made before its analysis, on a result of its own: what
-// the test found and the face's own statuses before and after it, with the words the test is
-// kept by (worded: the face could be put into words). Not usable where the test was not made
-// (passed before, or the face was not fit to be tested off the calling thread) or failed; the
-// analysis then does as without it.
-struct OrientationAhead {
+// A test of an edge in its face made before the face's analysis, on a result of its own: the
+// result's own statuses before and after it and its statuses in the face. Not usable where the
+// test was not made (the edge was not fit to be tested off the calling thread) or failed.
+struct TestAhead {
+    bool usable = false;
+    std::vector<int> before, own, in_face;
+};
+
+// What the analysis of a face can take from tests made before it, each on a result of its own.
+// The loops' orientation test: what it found and the face's own statuses before and after it,
+// with the words the test is kept by (worded: the face could be put into words); not usable
+// where the test was not made (passed before, or the face was not fit to be tested off the
+// calling thread) or failed. And the tests of the face's edges in it, one for each edge in the
+// order the face's edges are first met (none where they were not asked for). The analysis
+// makes itself every test it cannot take.
+struct AnalysisAhead {
     bool worded = false;
     DigestKey words;
     bool usable = false;
     BRepCheck_Status found = BRepCheck_NoError;
     std::vector<int> before, after;
+    std::vector<TestAhead> edges;
 };
 
-// The loops' orientation tests of the faces, made on the pool's threads, one per face in order.
-// A face is tested only where everything the test reads may be read from several threads at
-// once (surfaces and curves of kinds without evaluators of their own, every edge with its curve
-// on the face) and none of its loops is in another face given.
-std::vector<OrientationAhead> orientations_ahead(const std::vector<TopoDS_Face> &faces);
+// The loops' orientation tests of the faces and, for the faces where edges is null or says so,
+// the tests of their edges in them, made on the pool's threads; one record for each face, in
+// order. A face is tested only where everything the tests read may be read from several threads
+// at once (surfaces and curves of kinds without evaluators of their own, every edge with its
+// curve on the face), and its loops only where none of them is in another face given.
+std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
+                                          const std::vector<bool> *edges = nullptr);
 
 // Keeps the tests of edges and loops only of the body given (one body at a time, as the body
 // check works); a new body drops those of the last.

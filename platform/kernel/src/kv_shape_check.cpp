@@ -161,7 +161,7 @@ struct FaceCheck {
         if (!r.IsNull()) each_status(r->Status(), judge);
     }
 
-    void run(bool keep, const OrientationAhead *ahead)
+    void run(bool keep, const AnalysisAhead *ahead)
     {
         FaceAnalysis an(TopoDS::Face(shape), keep, ahead);
         if (an.IsValid()) return;
@@ -250,10 +250,12 @@ void shape_checker_findings(int32_t body, const std::vector<int32_t> &faces, con
     wire_crossings_for(body);
     face_tests_for(body);
     std::shared_ptr<const Adjacency> adj = adjacency_of(body);
-    // The faces' records first, and the loops' orientation tests of the faces to be analysed
-    // made ahead on the pool's threads, each face's analysis then taking its own.
+    // The faces' records first, and the loops' orientation tests of the faces to be analysed and
+    // the tests of their edges in them made ahead on the pool's threads, each face's analysis
+    // then taking its own.
     std::vector<FaceKept *> records(faces.size(), nullptr);
     std::vector<TopoDS_Face> to_analyse;
+    std::vector<bool> edges_wanted;
     std::vector<size_t> analysis_of(faces.size(), SIZE_MAX);
     for (size_t i = 0; i < faces.size(); i++) {
         auto it = map.shapes.find(faces[i]);
@@ -263,10 +265,13 @@ void shape_checker_findings(int32_t body, const std::vector<int32_t> &faces, con
         if (!records[i]->shape_done && it->second.ShapeType() == TopAbs_FACE) {
             analysis_of[i] = to_analyse.size();
             to_analyse.push_back(TopoDS::Face(it->second));
+            // A face analysed before in its body finds its edges' tests kept (see below).
+            edges_wanted.push_back(!whole || !kept().analysed.count(faces[i]));
         }
     }
-    std::vector<OrientationAhead> ahead;
-    if (pool_threads() > 1 && to_analyse.size() > 1) ahead = orientations_ahead(to_analyse);
+    std::vector<AnalysisAhead> ahead;
+    if (pool_threads() > 1 && !to_analyse.empty())
+        ahead = analyses_ahead(to_analyse, &edges_wanted);
     for (size_t i = 0; i < faces.size(); i++) {
         if (!records[i]) continue;
         const int32_t f = faces[i];
@@ -277,7 +282,7 @@ void shape_checker_findings(int32_t body, const std::vector<int32_t> &faces, con
             // with its body soon after) and for one analysed before (checked again as its
             // neighbours change); most faces are analysed once, and only with their body.
             const bool keep = !kept().analysed.insert(f).second || !whole;
-            const OrientationAhead *a =
+            const AnalysisAhead *a =
                 analysis_of[i] < ahead.size() ? &ahead[analysis_of[i]] : nullptr;
             try {
                 FaceCheck{f, map.shapes.at(f), *adj, edge_and_vertex_tags(map, verdicts), ff.found}
