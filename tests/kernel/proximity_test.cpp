@@ -39,7 +39,10 @@
 #include <gp_Trsf.hxx>
 #include <gtest/gtest.h>
 
+#include "kv_proximity_ahead.hpp"
+
 #include <array>
+#include <memory>
 #include <cmath>
 #include <string>
 #include <unordered_set>
@@ -61,6 +64,7 @@ void near_face_pairs(const std::vector<TopoDS_Face> &faces, double gap,
                      const std::unordered_set<uint64_t> &skip, std::vector<bool> &meshed,
                      std::unordered_set<uint64_t> &near,
                      const std::unordered_set<uint64_t> *among = nullptr);
+unsigned pool_threads();
 } // namespace kv
 
 namespace {
@@ -725,6 +729,56 @@ TEST(FaceProximity, WallsAboutOneAxisAreNeverSplitFor)
     EXPECT_FALSE(kv::faces_soon_apart(outer, inner, gap, true, 700, 4, by_boxes));
     EXPECT_GT(kv::splits_spent(), before);
     EXPECT_LE(kv::splits_spent(), before + 701);
+    kv::forget_face_bounds();
+}
+
+// The bounds about an axis worked out ahead on the kernel's threads give faces_soon_apart the
+// verdicts it finds itself: walls about one axis, at gaps on both sides of their distance, about
+// the z axis and a slanted one, among pairs that share no axis. Every pair whose faces share an
+// axis and may be read on several threads takes its verdict from there (the spun and sloping
+// profiles, on surfaces of revolution, are left to the call), and none else does.
+TEST(FaceProximity, BoundsAboutAnAxisWorkedOutAheadAreTheTestsOwn)
+{
+    std::vector<AxialPair> all;
+    for (const gp_Ax2 &at : {gp_Ax2(), gp_Ax2(gp_Pnt(0.3, -0.2, 0.5), gp_Dir(1, 2, 3))}) {
+        for (const AxialPair &p : axial_pairs(at)) all.push_back(p);
+        for (const SidePair &p : side_pairs(at)) all.push_back({p.name, p.a, p.b});
+    }
+    std::vector<kv::FacePairAhead> pairs;
+    size_t shared = 0, revolved = 0;
+    for (const AxialPair &p : all) {
+        const double d = distance(p.a, p.b);
+        for (double gap : {d / 2, d * 1.001}) pairs.push_back({p.a, p.b, gap});
+        const bool spun = p.name == "spun profiles" || p.name == "sloping profile in a sleeve";
+        if (kv::faces_share_axis(p.a, p.b)) (spun ? revolved : shared) += 2;
+    }
+    ASSERT_GT(shared, 0u);
+    ASSERT_GT(revolved, 0u);
+    struct Verdict {
+        bool apart, by_boxes;
+    };
+    auto verdicts = [&] {
+        kv::forget_face_bounds();
+        std::vector<Verdict> out;
+        for (const kv::FacePairAhead &p : pairs) {
+            Verdict v{false, true};
+            v.apart = kv::faces_soon_apart(p.a, p.b, p.gap, true, 700, 4, v.by_boxes);
+            out.push_back(v);
+        }
+        return out;
+    };
+    const std::vector<Verdict> own = verdicts();
+    size_t apart = 0;
+    for (const Verdict &v : own) apart += v.apart;
+    EXPECT_GT(apart, 0u);
+    EXPECT_LT(apart, own.size());
+    const kv::AxisBoundsAhead ahead(pairs);
+    const std::vector<Verdict> taken = verdicts();
+    for (size_t i = 0; i < pairs.size(); i++) {
+        EXPECT_EQ(taken[i].apart, own[i].apart) << all[i / 2].name << " pair " << i;
+        EXPECT_EQ(taken[i].by_boxes, own[i].by_boxes) << all[i / 2].name << " pair " << i;
+    }
+    EXPECT_EQ(ahead.taken(), kv::pool_threads() > 1 ? shared : 0);
     kv::forget_face_bounds();
 }
 

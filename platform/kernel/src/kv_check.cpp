@@ -8,6 +8,7 @@
 #include "kv_face_integral.hpp"
 #include "kv_geom_values.hpp"
 #include "kv_model.hpp"
+#include "kv_proximity_ahead.hpp"
 #include "kv_shape_check.hpp"
 #include "kvkernel/vkx_model.h"
 
@@ -703,6 +704,10 @@ constexpr int QUICK_SPLITS = 700, FULL_SPLITS = 4000, CLASSIFY_COST = 4;
 std::vector<FacePair> open_pairs(const std::vector<FacePair>& all, const std::vector<TopoDS_Face>& shapes) {
   std::vector<bool> meshing(shapes.size(), false);
   std::vector<FacePair> open;
+  // The bounds about an axis of the pairs whose faces share one are taken on the kernel's threads.
+  std::vector<FacePairAhead> ahead;
+  for (const FacePair& fp : all) ahead.push_back({shapes[fp.a], shapes[fp.b], fp.gap});
+  const AxisBoundsAhead axis_bounds(ahead);
   for (const FacePair& fp : all) {
     bool split = !(meshing[fp.a] && meshing[fp.b]), by_boxes = false;
     bool apart = faces_soon_apart(shapes[fp.a], shapes[fp.b], fp.gap, split, QUICK_SPLITS, CLASSIFY_COST, by_boxes);

@@ -16,7 +16,10 @@
 // surface is evaluated there. Geometry with no such bound (offset curves ...) gives "no".
 #include "kv_construct.hpp"
 #include "kv_plane_curves.hpp"
+#include "kv_face_integral.hpp"
 #include "kv_model.hpp"
+#include "kv_pool.hpp"
+#include "kv_proximity_ahead.hpp"
 
 #include <BRepBndLib.hxx>
 #include <BRepTopAdaptor_FClass2d.hxx>
@@ -1047,9 +1050,19 @@ double clamp_to_curve_ends(const Handle(Geom_Curve) & curve, double &v0, double 
     return hair;
 }
 
+namespace {
+
+// The curve boxes of a task that bounds faces on the pool, in place of the kept ones (which are
+// the calling thread's alone); null elsewhere. A box hangs on its curve and range only.
+thread_local std::unordered_map<CurveRange, KeptCurveBox, CurveRangeHash> *task_curve_boxes =
+    nullptr;
+
+} // namespace
+
 bool curve_safe_box(const Handle(Geom_Curve) & c, double t0, double t1, gp_XYZ &lo, gp_XYZ &hi)
 {
-    std::unordered_map<CurveRange, KeptCurveBox, CurveRangeHash> &kept = kept_curve_boxes();
+    std::unordered_map<CurveRange, KeptCurveBox, CurveRangeHash> &kept =
+        task_curve_boxes ? *task_curve_boxes : kept_curve_boxes();
     const CurveRange key{c.get(), bits_of(t0), bits_of(t1)};
     if (auto it = kept.find(key); it != kept.end()) {
         if (!it->second.ok) return false;
@@ -1096,6 +1109,112 @@ bool flat(const TopoDS_Face &F)
 
 } // namespace
 
+namespace {
+
+// A pair of faces by their shapes and gap.
+struct PairKey {
+    const TopoDS_TShape *a, *b;
+    uint64_t gap;
+    bool operator==(const PairKey &o) const { return a == o.a && b == o.b && gap == o.gap; }
+};
+
+struct PairKeyHash {
+    size_t operator()(const PairKey &k) const
+    {
+        uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(k.a)) * 0x9E3779B97F4A7C15ull;
+        h ^= uint64_t(reinterpret_cast<uintptr_t>(k.b)) + 0x9E3779B97F4A7C15ull + (h << 6) +
+             (h >> 2);
+        h ^= k.gap + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        return size_t(h);
+    }
+};
+
+// A verdict of the bounds about an axis worked out ahead, with the faces it is of.
+struct AxisVerdict {
+    TopoDS_Face a, b;
+    bool apart;
+};
+
+// The verdicts of the AxisBoundsAhead held now (null for none), and how many were taken.
+const std::unordered_map<PairKey, AxisVerdict, PairKeyHash> *axis_ahead = nullptr;
+size_t axis_taken = 0;
+
+// faces_apart_about_axis, or its verdict worked out ahead for the pair.
+bool apart_about_axis(const TopoDS_Face &a, const TopoDS_Face &b, double gap)
+{
+    if (axis_ahead) {
+        auto at = axis_ahead->find(PairKey{a.TShape().get(), b.TShape().get(), bits_of(gap)});
+        if (at != axis_ahead->end() && at->second.a.IsEqual(a) && at->second.b.IsEqual(b)) {
+            axis_taken++;
+            return at->second.apart;
+        }
+    }
+    return faces_apart_about_axis(a, b, gap);
+}
+
+// Whether the bounds about an axis may be taken of the face on several threads at once: its
+// surface and curves on it as for the quick integrals, and its edges' curves stateless too.
+bool axis_bounds_threadable(const TopoDS_Face &F)
+{
+    if (!integrals_threadable(F)) return false;
+    for (TopExp_Explorer ex(F, TopAbs_EDGE); ex.More(); ex.Next()) {
+        double f, l;
+        Handle(Geom_Curve) c = BRep_Tool::Curve(TopoDS::Edge(ex.Current()), f, l);
+        if (!c.IsNull() && !stateless(c)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+struct AxisBoundsAhead::Held {
+    std::unordered_map<PairKey, AxisVerdict, PairKeyHash> verdicts;
+};
+
+AxisBoundsAhead::AxisBoundsAhead(const std::vector<FacePairAhead> &pairs)
+{
+    if (axis_ahead || pairs.size() < 2 || pool_threads() < 2) return;
+    std::unordered_map<const TopoDS_TShape *, bool> threadable;
+    auto may = [&](const TopoDS_Face &f) {
+        auto [at, made] = threadable.try_emplace(f.TShape().get(), false);
+        if (made) at->second = axis_bounds_threadable(f);
+        return at->second;
+    };
+    std::vector<const FacePairAhead *> work;
+    for (const FacePairAhead &p : pairs)
+        if (faces_share_axis(p.a, p.b) && may(p.a) && may(p.b)) work.push_back(&p);
+    if (work.size() < 2) return;
+    std::vector<signed char> apart(work.size(), -1);
+    parallel_for(work.size(), [&](size_t i) {
+        std::unordered_map<CurveRange, KeptCurveBox, CurveRangeHash> boxes;
+        task_curve_boxes = &boxes;
+        try {
+            apart[i] = faces_apart_about_axis(work[i]->a, work[i]->b, work[i]->gap);
+        } catch (...) {
+            // Left to faces_soon_apart, which fails as it fails.
+        }
+        task_curve_boxes = nullptr;
+    });
+    held = std::make_unique<Held>();
+    for (size_t i = 0; i < work.size(); i++)
+        if (apart[i] >= 0)
+            held->verdicts.emplace(PairKey{work[i]->a.TShape().get(), work[i]->b.TShape().get(),
+                                           bits_of(work[i]->gap)},
+                                   AxisVerdict{work[i]->a, work[i]->b, apart[i] == 1});
+    axis_ahead = &held->verdicts;
+    axis_taken = 0;
+}
+
+AxisBoundsAhead::~AxisBoundsAhead()
+{
+    if (held && axis_ahead == &held->verdicts) axis_ahead = nullptr;
+}
+
+size_t AxisBoundsAhead::taken() const
+{
+    return held && axis_ahead == &held->verdicts ? axis_taken : 0;
+}
+
 bool faces_soon_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap, bool split,
                       int splits, int classify_cost, bool &by_boxes)
 {
@@ -1110,7 +1229,7 @@ bool faces_soon_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap, bo
     if (across && faces_apart_about_axis(a, b, gap)) return true;
     if (flats && faces_apart_across_plane(a, b, gap)) return true;
     by_boxes = split && !share && faces_apart(a, b, gap, splits, classify_cost);
-    return by_boxes || (!across && faces_apart_about_axis(a, b, gap)) ||
+    return by_boxes || (!across && apart_about_axis(a, b, gap)) ||
            (!flats && faces_apart_across_plane(a, b, gap));
 }
 
