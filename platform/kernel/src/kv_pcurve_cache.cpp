@@ -66,8 +66,10 @@ struct Projections {
 // The precision of projections in millimetres.
 constexpr double SCALED_PRECISION = 1e-10;
 
-// How many threads make projections ahead at once.
+// How many threads make projections ahead at once, and how many projections onto one surface
+// they make one after another at the most.
 constexpr unsigned PROJECTING_THREADS = 3;
+constexpr size_t RUN = 4;
 
 // The projections of every body still alive: a file's bodies are checked one after another and
 // saved together at the end, and the save builds each body's shape again. A body's store goes
@@ -299,19 +301,30 @@ void project_ahead(const std::vector<PcurveRequest> &requests)
             continue;
         jobs.push_back({std::move(key), std::move(in), r.surface, {}, false});
     }
-    // Each job projects one edge with an analysis of its own; one that throws is left to its
-    // request. Each projection holds its analysis's search grid and its points while it runs,
-    // and every thread's arena keeps some of that after: a few threads share the jobs, each
-    // taking the next one left, which keeps the peak of a body's memory near that of one.
+    // The jobs run in runs of a few on one surface, each run with an analysis of its own, as
+    // the serial road's kept analysis serves a face's projections one after another; a job
+    // that throws is left to its request, and the rest of its run start from a new analysis.
+    // Each projection holds its analysis's search grid and its points while it runs, and every
+    // thread's arena keeps some of that after: a few threads share the runs, each taking the
+    // next one left, which keeps the peak of a body's memory near that of one.
+    std::vector<size_t> runs; // where each run starts
+    for (size_t j = 0; j < jobs.size(); j++)
+        if (runs.empty() || jobs[j].surface != jobs[j - 1].surface || j - runs.back() == RUN)
+            runs.push_back(j);
+    runs.push_back(jobs.size());
     std::atomic<size_t> next{0};
     parallel_for(std::min<size_t>(PROJECTING_THREADS, jobs.size()), [&](size_t) {
-        for (size_t j; (j = next.fetch_add(1)) < jobs.size();) {
-            Job &job = jobs[j];
-            try {
-                job.made = project_scaled(job.in, new_scaled_analysis(job.surface),
-                                          SCALED_PRECISION, job.out);
-            } catch (...) {
-                job.made = false;
+        for (size_t r; (r = next.fetch_add(1)) + 1 < runs.size();) {
+            Handle(ShapeAnalysis_Surface) analysis;
+            for (size_t j = runs[r]; j < runs[r + 1]; j++) {
+                Job &job = jobs[j];
+                try {
+                    if (analysis.IsNull()) analysis = new_scaled_analysis(job.surface);
+                    job.made = project_scaled(job.in, analysis, SCALED_PRECISION, job.out);
+                } catch (...) {
+                    job.made = false;
+                    analysis.Nullify();
+                }
             }
         }
     });
