@@ -336,39 +336,43 @@ TEST(KeptGaps, GapsSettledAheadOnThePoolAreTheGapsMeasuredInTurn)
     kv::drop_gaps_settled_ahead();
 }
 
-TEST(KeptGaps, TheRepairTakesTheGapsOfAFacesEdgesSettledAhead)
+TEST(KeptGaps, TheRepairTakesTheGapsSettledAheadOfAFacesEdgesOrOfEdges)
 {
     // A cube whose top face is a dome and whose top front edge rises off it: the four edges of
     // the top face are measured ahead on the dome (their other faces are planes, whose points
-    // the library finds in closed form, and which are left to the measures in turn).
-    kvt::Bowed bowed(1, 0, 3e-6, 0.02);
-    int n = 0;
-    int32_t *edges = nullptr;
-    ASSERT_EQ(VK_FACE_ask_edges(bowed.top, &n, &edges), 0);
-    ASSERT_EQ(n, 4);
-    const size_t before = kv::gaps_settled_ahead();
-    ASSERT_EQ(VKX_faces_settle_gaps(1, &bowed.top), 0);
-    EXPECT_EQ(kv::gaps_settled_ahead(), before + (kv::pool_threads() > 1 ? 4 : 0));
-    VK_EDGE_repair_o_t o{2, 1, 0.001, 0};
-    int nr = 0;
-    int32_t *repaired = nullptr;
-    ASSERT_EQ(VK_EDGE_repair(n, edges, &o, &nr, &repaired), 0);
-    ASSERT_EQ(VKX_faces_settle_gaps(0, nullptr), 0);
-    EXPECT_EQ(nr, 1);
-    ASSERT_GE(nr, 1);
-    EXPECT_EQ(repaired[0], bowed.edge);
-    // The tolerance covers the gap measured in turn on objects of its own.
-    const kv::Entity *e = kv::look(bowed.edge);
-    const Handle(Geom_Curve) c = copy_of(kv::curve_of(e->geom));
-    const Handle(Geom_Surface) s = copy_of(kv::surface_of(kv::look(bowed.top)->geom));
-    double a = c->FirstParameter(), b = c->LastParameter(), gap;
-    if (!kv::certified_curve_gap(c, s, a, b, gap) && !kv::own_curve_gap(c, s, a, b, gap))
-        gap = kv::measure_curve_surface_gap(c, s, a, b);
-    double tol = 0;
-    VKX_tolerance_ask(bowed.edge, &tol);
-    EXPECT_GT(gap, 1e-6);
-    EXPECT_EQ(tol, gap * 1.01);
-    VK_MEMORY_free(repaired);
-    VK_MEMORY_free(edges);
-    VK_ENTITY_delete(1, &bowed.b.body);
+    // the library finds in closed form, and which are left to the measures in turn), asked for
+    // by the face or by its edges.
+    for (bool by_face : {true, false}) {
+        SCOPED_TRACE(by_face);
+        kvt::Bowed bowed(1, 0, by_face ? 3e-6 : 5e-6, by_face ? 0.02 : 0.03);
+        int n = 0;
+        int32_t *edges = nullptr;
+        ASSERT_EQ(VK_FACE_ask_edges(bowed.top, &n, &edges), 0);
+        ASSERT_EQ(n, 4);
+        const size_t before = kv::gaps_settled_ahead();
+        ASSERT_EQ(by_face ? VKX_settle_gaps(1, &bowed.top) : VKX_settle_gaps(n, edges), 0);
+        EXPECT_EQ(kv::gaps_settled_ahead(), before + (kv::pool_threads() > 1 ? 4 : 0));
+        VK_EDGE_repair_o_t o{2, 1, 0.001, 0};
+        int nr = 0;
+        int32_t *repaired = nullptr;
+        ASSERT_EQ(VK_EDGE_repair(n, edges, &o, &nr, &repaired), 0);
+        ASSERT_EQ(VKX_settle_gaps(0, nullptr), 0);
+        EXPECT_EQ(nr, 1);
+        ASSERT_GE(nr, 1);
+        EXPECT_EQ(repaired[0], bowed.edge);
+        // The tolerance covers the gap measured in turn on objects of its own.
+        const kv::Entity *e = kv::look(bowed.edge);
+        const Handle(Geom_Curve) c = copy_of(kv::curve_of(e->geom));
+        const Handle(Geom_Surface) s = copy_of(kv::surface_of(kv::look(bowed.top)->geom));
+        double a = c->FirstParameter(), b = c->LastParameter(), gap;
+        if (!kv::certified_curve_gap(c, s, a, b, gap) && !kv::own_curve_gap(c, s, a, b, gap))
+            gap = kv::measure_curve_surface_gap(c, s, a, b);
+        double tol = 0;
+        VKX_tolerance_ask(bowed.edge, &tol);
+        EXPECT_GT(gap, 1e-6);
+        EXPECT_EQ(tol, gap * 1.01);
+        VK_MEMORY_free(repaired);
+        VK_MEMORY_free(edges);
+        VK_ENTITY_delete(1, &bowed.b.body);
+    }
 }

@@ -331,19 +331,22 @@ bool edge_runs_backwards(int32_t edge) {
   return first > last;
 }
 
-// Settles on the pool the first-time gaps of the measures of the faces' edges, as repairs of
-// the edges will take them. Only looks at the faces and edges.
-void settle_face_edges_ahead(int n, const int32_t* faces) {
+// Settles on the pool the first-time gaps of the measures of the edges, and of the faces'
+// edges, as repairs of the edges will take them. Only looks at the entities.
+void settle_edges_ahead(int n, const int32_t* entities) {
   std::vector<GapPiece> pieces;
   std::set<int32_t> met;
+  auto edge = [&](int32_t e) {
+    if (met.insert(e).second) edge_gap_pieces(e, *adjacency_of(body_of(e)), looked_at, pieces);
+  };
   for (int i = 0; i < n; i++)
-    if (const Entity* f = look(faces[i], VK_CLASS_FACE)) {
-      const std::shared_ptr<const Adjacency> adj = adjacency_of(body_of(faces[i]));
-      for (int32_t l : f->kids)
+    if (const Entity* t = look(entities[i]); t && t->cls == VK_CLASS_FACE) {
+      for (int32_t l : t->kids)
         if (const Entity* le = look(l))
           for (int32_t fin : le->kids)
-            if (const Entity* fi = look(fin); fi && met.insert(fi->edge).second)
-              edge_gap_pieces(fi->edge, *adj, looked_at, pieces);
+            if (const Entity* fi = look(fin)) edge(fi->edge);
+    } else if (t && t->cls == VK_CLASS_EDGE) {
+      edge(entities[i]);
     }
   settle_gaps_ahead(pieces);
 }
@@ -650,10 +653,10 @@ int VK_EDGE_repair(int n, const VK_tag_t* edges, const VK_EDGE_repair_o_t* o, in
   return 0;
 })
 
-int VKX_faces_settle_gaps(int n, const int32_t* faces) VK_ENTRY("VKX_faces_settle_gaps", {
-  if (n < 0 || (n > 0 && !faces)) return VK_ERR_BAD_ARG;
+int VKX_settle_gaps(int n, const int32_t* entities) VK_ENTRY("VKX_settle_gaps", {
+  if (n < 0 || (n > 0 && !entities)) return VK_ERR_BAD_ARG;
   if (n == 0) drop_gaps_settled_ahead();
-  else if (pool_threads() > 1) settle_face_edges_ahead(n, faces);
+  else if (pool_threads() > 1) settle_edges_ahead(n, entities);
   return 0;
 })
 

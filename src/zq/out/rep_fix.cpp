@@ -796,6 +796,11 @@ void add_reduce_sweep(Passes &p)
 // sweep a tolerance found by search is followed by mending.
 void repair_work_list(Passes &p)
 {
+    // The edges' gaps are measured ahead for the whole list, on several threads.
+    std::vector<int32_t> edges;
+    for (const WorkItem &item : p.work) edges.push_back(item.edge);
+    if (!edges.empty() && VKX_settle_gaps((int)edges.size(), edges.data()) != 0)
+        clear_last_VK_failure();
     for (const WorkItem &item : p.work) {
         int edge_id = p.cx.source(item.edge), face_id = p.cx.source(item.face);
         int32_t m = kv_mark_create();
@@ -827,6 +832,7 @@ void repair_work_list(Passes &p)
         if (!p.reduce)
             say_tolerance(p.cx, tol_of(item.edge), "an edge", "surface", "edge", edge_id, face_id);
     }
+    VKX_settle_gaps(0, nullptr);
     p.work.clear();
 }
 
