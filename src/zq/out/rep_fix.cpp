@@ -544,16 +544,30 @@ void fix_vertices_off_surface(const Context &cx, int32_t face)
     }
 }
 
+// The first-time gaps of the edges' curves from their faces' surfaces measured ahead on the
+// kernel's threads, for the repairs and tolerances of the edges that follow while it lasts.
+struct GapsAhead {
+    explicit GapsAhead(const std::vector<int32_t> &edges)
+    {
+        if (!edges.empty() && VKX_settle_gaps((int)edges.size(), edges.data()) != 0)
+            clear_last_VK_failure();
+    }
+    ~GapsAhead() { VKX_settle_gaps(0, nullptr); }
+};
+
 // Loops inconsistent with the face's surface.
 void fix_loops(int32_t face)
 {
     int32_t a = kv_mark_create();
     std::vector<int32_t> edges = connected(face, VK_CLASS_EDGE);
-    for (int32_t e : edges) {
-        if (tol_of(e) != DEFAULT_TOL) continue;
-        int32_t m = kv_mark_create();
-        if (raise_edge(e, FIRST_EDGE) == 0) kv_mark_goto(m);
-        kv_mark_delete(m);
+    {
+        GapsAhead ahead(edges);
+        for (int32_t e : edges) {
+            if (tol_of(e) != DEFAULT_TOL) continue;
+            int32_t m = kv_mark_create();
+            if (raise_edge(e, FIRST_EDGE) == 0) kv_mark_goto(m);
+            kv_mark_delete(m);
+        }
     }
     static const int sel = VKX_CHECK_LOOPS;
     Check c;
@@ -796,11 +810,9 @@ void add_reduce_sweep(Passes &p)
 // sweep a tolerance found by search is followed by mending.
 void repair_work_list(Passes &p)
 {
-    // The edges' gaps are measured ahead for the whole list, on several threads.
     std::vector<int32_t> edges;
     for (const WorkItem &item : p.work) edges.push_back(item.edge);
-    if (!edges.empty() && VKX_settle_gaps((int)edges.size(), edges.data()) != 0)
-        clear_last_VK_failure();
+    GapsAhead ahead(edges);
     for (const WorkItem &item : p.work) {
         int edge_id = p.cx.source(item.edge), face_id = p.cx.source(item.face);
         int32_t m = kv_mark_create();
@@ -832,7 +844,6 @@ void repair_work_list(Passes &p)
         if (!p.reduce)
             say_tolerance(p.cx, tol_of(item.edge), "an edge", "surface", "edge", edge_id, face_id);
     }
-    VKX_settle_gaps(0, nullptr);
     p.work.clear();
 }
 
