@@ -17,6 +17,7 @@
 #include "kernel_fixtures.hpp"
 #include "kv_model.hpp"
 #include "kv_pool.hpp"
+#include "kv_seed_grid.hpp"
 #include "kvkernel/vkx_model.h"
 
 #include <cmath>
@@ -81,6 +82,18 @@ Handle(Geom_Surface) swept_arc()
 }
 
 template <class T> Handle(T) copy_of(const Handle(T) & g) { return Handle(T)::DownCast(g->Copy()); }
+
+// The gap of the piece measured in turn on copies of its curve and surface, as a measure
+// without the pool takes it.
+double measured_in_turn(const kv::GapPiece &p)
+{
+    const Handle(Geom_Curve) c = copy_of(p.curve);
+    const Handle(Geom_Surface) s = copy_of(p.surface);
+    double gap;
+    if (!kv::certified_curve_gap(c, s, p.a, p.b, gap) && !kv::own_curve_gap(c, s, p.a, p.b, gap))
+        gap = kv::measure_curve_surface_gap(c, s, p.a, p.b);
+    return gap;
+}
 
 // The gap measured again: by our own steps where they settle, else by the library's searches.
 double measured_again(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s, double a,
@@ -314,16 +327,8 @@ TEST(KeptGaps, GapsSettledAheadOnThePoolAreTheGapsMeasuredInTurn)
     kv::drop_gaps_settled_ahead();
 
     // Measured in turn on objects of their own, as a measure without the pool takes them.
-    for (size_t i = 0; i < pieces.size(); i++) {
-        SCOPED_TRACE(i);
-        const Handle(Geom_Curve) c = copy_of(pieces[i].curve);
-        const Handle(Geom_Surface) s = copy_of(pieces[i].surface);
-        double gap;
-        if (!kv::certified_curve_gap(c, s, pieces[i].a, pieces[i].b, gap) &&
-            !kv::own_curve_gap(c, s, pieces[i].a, pieces[i].b, gap))
-            gap = kv::measure_curve_surface_gap(c, s, pieces[i].a, pieces[i].b);
-        EXPECT_EQ(given[i], gap);
-    }
+    for (size_t i = 0; i < pieces.size(); i++)
+        EXPECT_EQ(given[i], measured_in_turn(pieces[i])) << i;
     // The pieces are not alike, so that a gap given to another piece shows; the isoline lies on
     // its surface.
     EXPECT_LT(given[0], 1e-9);
@@ -374,5 +379,44 @@ TEST(KeptGaps, TheRepairTakesTheGapsSettledAheadOfAFacesEdgesOrOfEdges)
         VK_MEMORY_free(repaired);
         VK_MEMORY_free(edges);
         VK_ENTITY_delete(1, &bowed.b.body);
+    }
+}
+
+TEST(KeptGaps, ASettleOfManySurfacesHoldsTheirGridsAFewAtATime)
+{
+    // A hundred domes of 17 by 17 knot spans, each rising a little more than the one before, with
+    // two lifted curves over each, the second ones listed in the surfaces' reverse order: their
+    // grids together hold far more points than the grids kept may hold.
+    std::vector<Handle(Geom_Surface)> surfaces;
+    for (int k = 0; k < 100; k++) {
+        Handle(Geom_BSplineSurface) s =
+            Handle(Geom_BSplineSurface)::DownCast(dome(2e-2, 0.11 + 1e-3 * k));
+        for (int i = 1; i <= 16; i++) {
+            s->InsertUKnot(i / 17.0, 1, 1e-12);
+            s->InsertVKnot(i / 17.0, 1, 1e-12);
+        }
+        surfaces.push_back(s);
+    }
+    std::vector<kv::GapPiece> pieces;
+    for (const Handle(Geom_Surface) & s : surfaces) pieces.push_back({lifted(s, 2e-6), s, 0, 1});
+    for (size_t k = surfaces.size(); k-- > 0;)
+        pieces.push_back({lifted(surfaces[k], 6e-6), surfaces[k], 0.1, 0.8});
+
+    const size_t before = kv::gaps_settled_ahead();
+    kv::settle_gaps_ahead(pieces);
+    EXPECT_EQ(kv::gaps_settled_ahead(), before + pieces.size());
+    EXPECT_GT(kv::most_grid_points_settling(), 0u);
+    EXPECT_LE(kv::most_grid_points_settling(), kv::GRID_POINTS_KEPT);
+    std::vector<double> given;
+    for (const kv::GapPiece &p : pieces)
+        given.push_back(kv::curve_surface_gap(p.curve, p.surface, p.a, p.b));
+    kv::drop_gaps_settled_ahead();
+
+    // Each piece measured on its own surface, as a measure without the pool takes it.
+    for (size_t i = 0; i < pieces.size(); i++) {
+        SCOPED_TRACE(i);
+        const double gap = measured_in_turn(pieces[i]);
+        EXPECT_EQ(given[i], gap);
+        EXPECT_GT(gap, 1e-7);
     }
 }

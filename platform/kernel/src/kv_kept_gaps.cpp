@@ -31,6 +31,7 @@
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_TrimmedCurve.hxx>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -87,6 +88,12 @@ struct Ahead {
     std::map<Key, Kept> gap;
     size_t settled = 0;
 };
+
+// Surfaces whose grids a settle holds at once, so that their points stay within those the
+// grids kept may hold.
+constexpr size_t GRIDS_AT_ONCE = GRID_POINTS_KEPT / (MOST_GRID_LINES * MOST_GRID_LINES);
+
+size_t most_points_ahead = 0; // grid points held at once by a settle, since the process started
 
 Ahead &ahead()
 {
@@ -201,38 +208,53 @@ void settle_gaps_ahead(const std::vector<GapPiece> &pieces)
         on.push_back(at->second);
     }
     if (work.empty()) return;
-    // Each surface's grid: a copy of the one kept, else one built on the pool.
-    std::vector<SeedGrid> grids(surfaces.size());
-    std::vector<char> usable(surfaces.size(), 0);
-    for (size_t i = 0; i < surfaces.size(); i++)
-        if (const SeedGrid *g = kept_seed_grid(surfaces[i])) {
-            grids[i] = *g;
-            usable[i] = 1;
-        }
-    parallel_for(surfaces.size(), [&](size_t i) {
-        if (usable[i]) return;
-        try {
-            usable[i] = build_seed_grid(surfaces[i], grids[i]) ? 1 : 2;
-        } catch (...) {
-            usable[i] = 0; // measured on the calling thread, as without the pool
-        }
-    });
-    // Each piece on a copy of its surface's grid, whose starts it alone adds to.
+    // The pieces on each surface, so that the surfaces' grids are held a few at a time: a body
+    // of many B-surfaces would otherwise hold the grids of all of them at once, where the grids
+    // kept hold no more than GRID_POINTS_KEPT points in all.
+    std::vector<std::vector<size_t>> pieces_on(surfaces.size());
+    for (size_t i = 0; i < work.size(); i++) pieces_on[on[i]].push_back(i);
     std::vector<Kept> found(work.size(), Kept{0, false});
     std::vector<char> done(work.size(), 0);
-    parallel_for(work.size(), [&](size_t i) {
-        const size_t g = on[i];
-        if (!usable[g]) return;
-        try {
-            Kept &f = found[i];
-            if (usable[g] == 1) {
-                const SeedGrid grid = grids[g];
-                f.own = certified_curve_gap_on(grid, work[i].curve, work[i].a, work[i].b, f.gap) ||
-                        own_curve_gap_on(grid, work[i].curve, work[i].a, work[i].b, f.gap);
+    for (size_t from = 0; from < surfaces.size(); from += GRIDS_AT_ONCE) {
+        const size_t n = std::min(GRIDS_AT_ONCE, surfaces.size() - from);
+        // Each surface's grid: a copy of the one kept, else one built on the pool.
+        std::vector<SeedGrid> grids(n);
+        std::vector<char> usable(n, 0);
+        for (size_t i = 0; i < n; i++)
+            if (const SeedGrid *g = kept_seed_grid(surfaces[from + i])) {
+                grids[i] = *g;
+                usable[i] = 1;
             }
-            done[i] = 1;
-        } catch (...) {}
-    });
+        parallel_for(n, [&](size_t i) {
+            if (usable[i]) return;
+            try {
+                usable[i] = build_seed_grid(surfaces[from + i], grids[i]) ? 1 : 2;
+            } catch (...) {
+                usable[i] = 0; // measured on the calling thread, as without the pool
+            }
+        });
+        size_t points = 0;
+        for (const SeedGrid &g : grids) points += g.points.size();
+        most_points_ahead = std::max(most_points_ahead, points);
+        // Each piece on a copy of its surface's grid, whose starts it alone adds to.
+        std::vector<size_t> batch;
+        for (size_t i = 0; i < n; i++)
+            batch.insert(batch.end(), pieces_on[from + i].begin(), pieces_on[from + i].end());
+        parallel_for(batch.size(), [&](size_t k) {
+            const size_t i = batch[k], g = on[i] - from;
+            if (!usable[g]) return;
+            try {
+                Kept &f = found[i];
+                if (usable[g] == 1) {
+                    const SeedGrid grid = grids[g];
+                    f.own =
+                        certified_curve_gap_on(grid, work[i].curve, work[i].a, work[i].b, f.gap) ||
+                        own_curve_gap_on(grid, work[i].curve, work[i].a, work[i].b, f.gap);
+                }
+                done[i] = 1;
+            } catch (...) {}
+        });
+    }
     for (size_t i = 0; i < work.size(); i++)
         if (done[i]) {
             early.gap.emplace(
@@ -251,5 +273,7 @@ void drop_gaps_settled_ahead()
 }
 
 size_t gaps_settled_ahead() { return ahead().settled; }
+
+size_t most_grid_points_settling() { return most_points_ahead; }
 
 } // namespace kv

@@ -22,7 +22,7 @@ namespace {
 // back to the first face after the last: the grids of a whole body's surfaces must fit, or each
 // one is let go just before it is asked for again. The grid asked about last is kept whatever
 // its size.
-constexpr size_t POINT_CAP = size_t(1) << 16;
+constexpr size_t POINT_CAP = GRID_POINTS_KEPT;
 
 // The grids kept, the latest used last, and each one's place by its surface; each grid holds
 // its surface alive, so no other surface takes its address while it is kept.
@@ -33,7 +33,7 @@ struct Grids {
 };
 
 // Grid lines along one direction: two per knot span of a B-surface, within bounds.
-int lines_along(int spans) { return std::clamp(2 * spans + 1, 9, 33); }
+int lines_along(int spans) { return std::clamp(2 * spans + 1, 9, MOST_GRID_LINES); }
 
 // Builds the seed grid of a surface, of the points where it has a sound parameter plane; false
 // where its range is unbounded.

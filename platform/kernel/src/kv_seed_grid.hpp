@@ -14,6 +14,11 @@
 
 namespace kv {
 
+// Grid points the grids kept hold at most, over all of them, and the most lines a grid has
+// along either direction of its surface.
+constexpr size_t GRID_POINTS_KEPT = size_t(1) << 16;
+constexpr int MOST_GRID_LINES = 33;
+
 struct SeedGrid {
     Handle(Geom_Surface) surface;
     int nu = 0, nv = 0;
