@@ -398,8 +398,8 @@ namespace {
 
 // The requests of a few faces on B-surfaces, made anew for each use (a projection changes its
 // edge): B-curves across two patches, one of them asked for again on a face whose surface has
-// the values of the first, a B-curve asked for as a seam, and a line, which the projections in
-// millimetres leave to the other roads.
+// the values of the first, a B-curve asked for as a seam, and a line, which is projected in
+// place rather than in millimetres.
 struct Requests {
     Handle(Geom_Surface) plain = patch(2, false, false), rational = patch(2, true, false),
                          plain_again = Handle(Geom_Surface)::DownCast(plain->Copy());
@@ -408,7 +408,9 @@ struct Requests {
                                                 across(plain, 0.05, 0.5, 0.95, 0.45, 0.002)},
                                     on_rational = {across(rational, 0.1, 0.2, 0.9, 0.7, 0),
                                                    iso_v(rational, 0.35)};
-    Handle(Geom_Curve) line = new Geom_Line(gp_Pnt(0.1, 0.1, 0.2), gp_Dir(1, 1, 0));
+    Handle(Geom_Curve) line = new Geom_TrimmedCurve(new Geom_Line(gp_Pnt(0.1, 0.1, 0.2),
+                                                                  gp_Dir(1, 1, 0)),
+                                                    0, 0.5);
 
     struct Asked {
         TopoDS_Edge edge;
@@ -434,7 +436,7 @@ struct Requests {
         for (const Handle(Geom_Curve) & c : on_rational) add(c, rational, false);
         add(on_plain[0], plain_again, false);
         add(on_plain[1], plain_again, true);
-        add(new Geom_TrimmedCurve(line, 0, 0.5), plain, false);
+        add(line, plain, false);
     }
 
     std::vector<kv::PcurveRequest> requests() const
@@ -472,9 +474,9 @@ TEST(ProjectionsAhead, EveryRequestGetsWhatItsOwnProjectionGives)
     // With more than one thread (the default, on a machine of several processors) the five
     // projections below run on the pool's threads.
     kv::project_ahead(r.requests());
-    // The five B-curves on B-surfaces once each: the repeat on the copy, the seam and the line
-    // are not made ahead.
-    EXPECT_EQ(kv::projections_ahead(), 5u);
+    // The five B-curves on B-surfaces once each, and the line: the repeat on the copy and the
+    // seam are not made ahead.
+    EXPECT_EQ(kv::projections_ahead(), 6u);
     EXPECT_EQ(r.answers(), serial);
     EXPECT_EQ(kv::projections_ahead(), 0u);
     // Asked for again, the requests are answered from the kept projections, as they are after
@@ -488,12 +490,14 @@ TEST(ProjectionsAhead, EveryRequestGetsWhatItsOwnProjectionGives)
 
 TEST(ProjectionsAhead, AnEdgeChangedSinceItsRequestIsProjectedForWhatItIsNow)
 {
-    // A vertex's tolerance is read by the projection: raised after the projections were made
-    // ahead, the edge is projected as it stands, and what was made for it before stays untaken.
+    // A vertex's tolerance is read by the projections, and the edge's own by those in place:
+    // raised after the projections were made ahead, the edges are projected as they stand, and
+    // what was made for them before stays untaken.
     auto raise = [](Requests &r) {
         TopoDS_Vertex v1, v2;
         TopExp::Vertices(r.asked[1].edge, v1, v2);
         BRep_Builder().UpdateVertex(v1, 5e-3);
+        BRep_Builder().UpdateEdge(r.asked.back().edge, 1e-3);
     };
     Requests r;
     raise(r);
@@ -505,7 +509,7 @@ TEST(ProjectionsAhead, AnEdgeChangedSinceItsRequestIsProjectedForWhatItIsNow)
     raise(r);
     const std::vector<std::string> ahead = r.answers();
     EXPECT_EQ(ahead, serial);
-    EXPECT_EQ(kv::projections_ahead(), 1u);
+    EXPECT_EQ(kv::projections_ahead(), 2u);
     // Another body's build drops what this one's left untaken.
     kv::projected_pcurves_for(OTHER);
     kv::projected_pcurves_for(AHEAD + 10);

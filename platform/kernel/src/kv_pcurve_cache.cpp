@@ -10,6 +10,7 @@
 // A projection reads the edge's curve and range and its vertices' tolerances, never the edge's
 // own tolerance, which a repair pass often raises: it is kept whatever that tolerance is, unless
 // it also gave the edge a new curve, which it may do differently at another tolerance.
+#include "kv_face_integral.hpp"
 #include "kv_geom_values.hpp"
 #include "kv_model.hpp"
 #include "kv_pcurve_scaled.hpp"
@@ -18,6 +19,7 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <ShapeAnalysis_Surface.hxx>
+#include <TopoDS_Face.hxx>
 #include <ShapeFix_Edge.hxx>
 #include <TopExp.hxx>
 #include <TopoDS.hxx>
@@ -60,7 +62,8 @@ struct Projections {
     std::map<std::pair<Key, double>, Projection> kept_by_tolerance;
     SameValues geometry; // the objects the keys take for the curves and surfaces met
     std::map<AheadKey, ScaledProjection> ahead; // made ahead of the builds that ask for them
-    bool looked_ahead = false;                  // at the body's first build of some faces
+    std::map<AheadKey, ScaledProjection> ahead_in_place; // the same, of projections in place
+    bool looked_ahead = false;                           // at the body's first build of some faces
 };
 
 // The precision of projections in millimetres.
@@ -120,7 +123,10 @@ void projected_pcurves_for(int32_t body)
     if (s.body == body) return;
     // What was made ahead for one body is for the builds that follow: another body's build
     // drops it.
-    if (auto it = s.of_body.find(s.body); it != s.of_body.end()) it->second.ahead.clear();
+    if (auto it = s.of_body.find(s.body); it != s.of_body.end()) {
+        it->second.ahead.clear();
+        it->second.ahead_in_place.clear();
+    }
     s.body = body;
     drop_projection_analyses();
     size_t elsewhere = 0;
@@ -186,6 +192,77 @@ bool ahead_key(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s,
     return curve_values(c, std::get<0>(key)) && surface_values(s, std::get<1>(key));
 }
 
+// What a projection in place reads of the edge itself, besides its curve and vertices: the
+// tolerance it may raise and the flags it may clear. A projection in place made ahead is kept
+// with these among the edge's numbers.
+struct EdgeState {
+    double tolerance = 0;
+    bool same_parameter = false, same_range = false;
+    void add_to(std::vector<double> &numbers) const
+    {
+        numbers.insert(numbers.end(), {tolerance, double(same_parameter), double(same_range)});
+    }
+};
+
+EdgeState state_of(const TopoDS_Edge &E)
+{
+    return {BRep_Tool::Tolerance(E), BRep_Tool::SameParameter(E), BRep_Tool::SameRange(E)};
+}
+
+// Projects a copy of the edge made of in and state onto surface in place, with the analysis
+// of surface (a task's own): false where the request would write the curve down in closed
+// form, or where the projection did more to the copy than give it a curve on the surface, a
+// range, a raised tolerance and its flags.
+bool project_copy(const ScaledInput &in, const EdgeState &state,
+                  const Handle(Geom_Surface) & surface,
+                  const Handle(ShapeAnalysis_Surface) & analysis, ScaledProjection &out)
+{
+    if (!closed_form_pcurve(in.curve, in.first, in.last, surface).IsNull()) return false;
+    BRep_Builder B;
+    TopoDS_Edge e;
+    B.MakeEdge(e, in.curve, state.tolerance);
+    TopoDS_Vertex v[2];
+    for (int k = 0; k < 2; k++) {
+        if (!in.ends[k].present) continue;
+        B.MakeVertex(v[k], in.ends[k].point, in.ends[k].tolerance);
+        B.Add(e, v[k].Oriented(k == 0 ? TopAbs_FORWARD : TopAbs_REVERSED));
+    }
+    B.Range(e, in.first, in.last);
+    B.SameParameter(e, state.same_parameter);
+    B.SameRange(e, state.same_range);
+    TopoDS_Face f;
+    B.MakeFace(f, surface, 1e-7);
+    ShapeFix_Edge().FixAddPCurve(e, surface, TopLoc_Location(), false, analysis, 1e-7);
+    double a1, b1;
+    if (BRep_Tool::Curve(e, a1, b1) != in.curve || a1 != in.first || b1 != in.last ||
+        BRep_Tool::Tolerance(e) < state.tolerance || BRep_Tool::IsClosed(e, f))
+        return false;
+    for (int k = 0; k < 2; k++)
+        if (in.ends[k].present && BRep_Tool::Tolerance(v[k]) != in.ends[k].tolerance) return false;
+    out.pcurve = BRep_Tool::CurveOnSurface(e, f, out.first, out.last);
+    if (out.pcurve.IsNull()) return false;
+    out.tolerance = BRep_Tool::Tolerance(e);
+    out.same_parameter = BRep_Tool::SameParameter(e);
+    out.same_range = BRep_Tool::SameRange(e);
+    return true;
+}
+
+// Gives the edge the projection in place made ahead with the same values and state, if any.
+bool in_place_ahead(const TopoDS_Edge &fwd, const TopoDS_Face &F, const Handle(Geom_Curve) & c,
+                    const Handle(Geom_Surface) & surface, const Key &key, Projections &kept)
+{
+    if (kept.ahead_in_place.empty()) return false;
+    std::vector<double> numbers = std::get<3>(key);
+    state_of(fwd).add_to(numbers);
+    AheadKey values;
+    if (!ahead_key(c, surface, std::move(numbers), values)) return false;
+    auto it = kept.ahead_in_place.find(values);
+    if (it == kept.ahead_in_place.end()) return false;
+    give_scaled_projection(fwd, F, it->second);
+    kept.ahead_in_place.erase(it);
+    return true;
+}
+
 // Projects the edge in millimetres, or gives it the projection made ahead with the same values.
 bool in_millimetres(const TopoDS_Edge &fwd, const TopoDS_Face &F, const Handle(Geom_Curve) & c,
                     const Handle(Geom_Surface) & first, const Key &key, Projections &kept)
@@ -209,7 +286,8 @@ Projection project(const TopoDS_Edge &E, const TopoDS_Edge &fwd, const TopoDS_Fa
 {
     const double tolerance = BRep_Tool::Tolerance(E);
     if (!closed_form(fwd, F, c, a, b, surface, seam) &&
-        (seam || !in_millimetres(fwd, F, c, first, key, kept)))
+        (seam || !in_millimetres(fwd, F, c, first, key, kept)) &&
+        (seam || !in_place_ahead(fwd, F, c, surface, key, kept)))
         project_in_place(E, F, seam, kept.geometry);
     Projection pr{
         c, surface, {}, {}, 0, 0, 0, BRep_Tool::SameParameter(E), BRep_Tool::SameRange(E)};
@@ -276,18 +354,24 @@ void project_ahead(const std::vector<PcurveRequest> &requests)
         AheadKey key;
         ScaledInput in;
         Handle(Geom_Surface) surface;
+        bool in_place = false; // else in millimetres
+        EdgeState state;       // for one in place
         ScaledProjection out;
         bool made = false;
     };
     std::vector<Job> jobs;
-    std::set<AheadKey> met;
+    std::set<AheadKey> met[2];
     for (const PcurveRequest &r : requests) {
         Handle(Geom_Curve) c;
         double a, b;
         if (r.seam || !keyed(r.edge, c, a, b)) continue;
         TopoDS_Edge fwd = TopoDS::Edge(r.edge.Oriented(TopAbs_FORWARD));
         ScaledInput in;
-        if (!scaled_input(fwd, r.surface, in)) continue;
+        bool in_place = false;
+        if (!scaled_input(fwd, r.surface, in)) {
+            if (!edge_input(fwd, in) || !stateless(c) || !stateless(r.surface)) continue;
+            in_place = true;
+        }
         std::vector<double> numbers = numbers_of(fwd, a, b);
         const Standard_Transient *fc = met_first(kept.geometry, c.get()),
                                  *fs = met_first(kept.geometry, r.surface.get());
@@ -295,11 +379,14 @@ void project_ahead(const std::vector<PcurveRequest> &requests)
             kept.kept.count(Key{static_cast<const Geom_Curve *>(fc),
                                 static_cast<const Geom_Surface *>(fs), false, numbers}))
             continue;
+        const EdgeState state = state_of(fwd);
+        if (in_place) state.add_to(numbers);
         AheadKey key;
-        if (!ahead_key(c, r.surface, std::move(numbers), key) || kept.ahead.count(key) ||
-            !met.insert(key).second)
+        auto &made = in_place ? kept.ahead_in_place : kept.ahead;
+        if (!ahead_key(c, r.surface, std::move(numbers), key) || made.count(key) ||
+            !met[in_place].insert(key).second)
             continue;
-        jobs.push_back({std::move(key), std::move(in), r.surface, {}, false});
+        jobs.push_back({std::move(key), std::move(in), r.surface, in_place, state, {}, false});
     }
     // The jobs run in runs of a few on one surface, each run with an analysis of its own, as
     // the serial road's kept analysis serves a face's projections one after another; a job
@@ -309,7 +396,8 @@ void project_ahead(const std::vector<PcurveRequest> &requests)
     // next one left, which keeps the peak of a body's memory near that of one.
     std::vector<size_t> runs; // where each run starts
     for (size_t j = 0; j < jobs.size(); j++)
-        if (runs.empty() || jobs[j].surface != jobs[j - 1].surface || j - runs.back() == RUN)
+        if (runs.empty() || jobs[j].surface != jobs[j - 1].surface ||
+            jobs[j].in_place != jobs[j - 1].in_place || j - runs.back() == RUN)
             runs.push_back(j);
     runs.push_back(jobs.size());
     std::atomic<size_t> next{0};
@@ -319,8 +407,12 @@ void project_ahead(const std::vector<PcurveRequest> &requests)
             for (size_t j = runs[r]; j < runs[r + 1]; j++) {
                 Job &job = jobs[j];
                 try {
-                    if (analysis.IsNull()) analysis = new_scaled_analysis(job.surface);
-                    job.made = project_scaled(job.in, analysis, SCALED_PRECISION, job.out);
+                    if (analysis.IsNull())
+                        analysis = job.in_place ? new ShapeAnalysis_Surface(job.surface)
+                                                : new_scaled_analysis(job.surface);
+                    job.made = job.in_place
+                                   ? project_copy(job.in, job.state, job.surface, analysis, job.out)
+                                   : project_scaled(job.in, analysis, SCALED_PRECISION, job.out);
                 } catch (...) {
                     job.made = false;
                     analysis.Nullify();
@@ -333,7 +425,7 @@ void project_ahead(const std::vector<PcurveRequest> &requests)
     for (Job &j : jobs) {
         if (!j.made) continue;
         j.out.pcurve = Handle(Geom2d_Curve)::DownCast(j.out.pcurve->Copy());
-        kept.ahead.emplace(std::move(j.key), std::move(j.out));
+        (j.in_place ? kept.ahead_in_place : kept.ahead).emplace(std::move(j.key), std::move(j.out));
     }
     const bool on_threads = jobs.size() > 1 && pool_threads() > 1;
     jobs = {};
@@ -342,7 +434,10 @@ void project_ahead(const std::vector<PcurveRequest> &requests)
 
 bool first_look_ahead() { return !std::exchange(projections().looked_ahead, true); }
 
-size_t projections_ahead() { return projections().ahead.size(); }
+size_t projections_ahead()
+{
+    return projections().ahead.size() + projections().ahead_in_place.size();
+}
 
 void add_projected_pcurve(const TopoDS_Edge &E, const TopoDS_Face &F,
                           const Handle(Geom_Surface) & surface, bool seam)

@@ -53,8 +53,13 @@ void add_scaled_vertex(BRep_Builder &B, TopoDS_Edge &e, const ScaledInput::End &
 
 bool scaled_input(const TopoDS_Edge &fwd, const Handle(Geom_Surface) & surface, ScaledInput &in)
 {
+    return edge_input(fwd, in) && polynomial(in.curve) && polynomial(surface);
+}
+
+bool edge_input(const TopoDS_Edge &fwd, ScaledInput &in)
+{
     in.curve = BRep_Tool::Curve(fwd, in.first, in.last);
-    if (in.curve.IsNull() || !polynomial(in.curve) || !polynomial(surface)) return false;
+    if (in.curve.IsNull()) return false;
     TopoDS_Vertex v[2];
     TopExp::Vertices(fwd, v[0], v[1]);
     for (int k = 0; k < 2; k++) {

@@ -39,6 +39,9 @@ struct ScaledProjection {
 // Bezier.
 bool scaled_input(const TopoDS_Edge &fwd, const Handle(Geom_Surface) & surface, ScaledInput &in);
 
+// The same numbers of any edge with a curve.
+bool edge_input(const TopoDS_Edge &fwd, ScaledInput &in);
+
 // Projects the scaled copy of the edge with the analysis of the surface's copy scaled to
 // millimetres (made at the precision in millimetres); false when nothing came of it or the
 // projection gave the copy another curve or range. Reads and changes nothing but its arguments
