@@ -2,7 +2,12 @@
 // asked for inside a task runs in place, and the thread count follows its setting.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -121,6 +126,34 @@ TEST(Pool, TheThreadCountFollowsItsSetting)
         EXPECT_EQ(kv::pool_threads_for(c.setting, c.processors), c.expected)
             << (c.setting ? c.setting : "(unset)") << " on " << c.processors;
     EXPECT_GE(kv::pool_threads(), 1u);
+}
+
+// Runs a batch in a process that may map no more memory, so that the pool can start none of its
+// threads (each needs a stack of its own); exits 0 where every task ran once.
+void batch_without_room_for_threads()
+{
+    long pages = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    const rlim_t most = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(1) << 20);
+    const rlimit limit{most, most};
+    if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+    std::vector<std::atomic<int>> runs(64);
+    kv::parallel_for(runs.size(), [&](size_t i) { runs[i]++; });
+    for (const std::atomic<int> &r : runs)
+        if (r.load() != 1) std::_Exit(3);
+    std::_Exit(0);
+}
+
+// Where the system gives the pool no threads, its batches still run every task, on the
+// caller's thread.
+TEST(PoolDeathTest, BatchesRunWhereNoThreadCanBeStarted)
+{
+    if (kv::pool_threads() < 2) GTEST_SKIP() << "the pool starts no threads";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(batch_without_room_for_threads(), testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -80,7 +80,15 @@ public:
             mallopt(M_MMAP_THRESHOLD, 32 << 20);
             mallopt(M_TRIM_THRESHOLD, 256 << 10);
         }
-        for (unsigned k = 0; k < helpers; k++) threads_.emplace_back([this, k] { serve(k); });
+        // Where the system gives fewer threads than asked for, the pool works with those it
+        // got: a batch never waits for a helper, and the caller takes every task no helper takes.
+        for (unsigned k = 0; k < helpers; k++) {
+            try {
+                threads_.emplace_back([this, k] { serve(k); });
+            } catch (...) {
+                break;
+            }
+        }
     }
 
     ~Pool()
