@@ -568,23 +568,27 @@ TEST(FaceAnalysis, TestsMadeAheadOnThePoolGiveTheSerialAnalysis)
         bb.UpdateEdge(e, Handle(Geom2d_Curve)::DownCast(c->Translated(gp_Vec2d(0, 0.1))), off,
                       BRep_Tool::Tolerance(e));
     }
-    // ahead: the loops' test is made ahead; edges: the edges' tests are.
+    // ahead: the loops' orientation test is made ahead; loops, edges: the tests of the loops,
+    // of the edges in the face are.
     struct Case {
         const char *name;
         TopoDS_Face face;
-        bool ahead, edges, valid;
+        bool ahead, loops, edges, valid;
     } cases[] = {
-        {"square", square(0), true, true, true},
-        {"square turned round", turned(square(10)), true, true, false},
-        {"square with a hole", holed, true, true, true},
+        {"square", square(0), true, true, true, true},
+        {"square turned round", turned(square(10)), true, true, true, false},
+        {"square with a hole", holed, true, true, true, true},
         // It shares holed's outer loop.
-        {"hole run as the outer loop", hole_turned, false, true, false},
-        {"cylinder's side", side, true, true, true},
-        {"offset plane", offset, false, false, true},
+        {"hole run as the outer loop", hole_turned, false, false, true, false},
+        {"cylinder's side", side, true, true, true, true},
+        {"offset plane", offset, false, false, false, true},
         {"square without its curves stored", polygon_face({{20, 50, 0}, {21, 50, 0}, {21, 51, 0}}),
-         true, true, true},
-        {"square with a side off its curve", off, true, true, false},
-        {"the first square again", {}, false, true, true},
+         true, true, true, true},
+        {"square with a side off its curve", off, true, true, true, false},
+        // Its loop's test made ahead lacks the crossing test, which this loop needs.
+        {"bow tie", with_curves_on(polygon_face({{0, 90, 0}, {1, 91, 0}, {1, 90, 0}, {0, 91, 0}})),
+         true, true, true, false},
+        {"the first square again", {}, false, false, true, true},
     };
     cases[std::size(cases) - 1].face = cases[0].face;
     std::vector<TopoDS_Face> faces;
@@ -594,8 +598,10 @@ TEST(FaceAnalysis, TestsMadeAheadOnThePoolGiveTheSerialAnalysis)
     for (size_t i = 0; i < faces.size(); i++) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(ahead[i].usable, cases[i].ahead);
+        EXPECT_EQ(ahead[i].loops.empty(), !cases[i].loops);
         EXPECT_EQ(ahead[i].edges.empty(), !cases[i].edges);
-        for (const kv::TestAhead &t : ahead[i].edges) EXPECT_TRUE(t.usable);
+        for (const auto *tests : {&ahead[i].loops, &ahead[i].edges})
+            for (const kv::TestAhead &t : *tests) EXPECT_TRUE(t.usable);
         // Once with the tests of edges and loops kept (what is taken is kept too), once not.
         EXPECT_EQ(differences(faces[i], true, &ahead[i]), "");
         EXPECT_EQ(FaceAnalysis(faces[i], false, &ahead[i]).IsValid(), cases[i].valid);
@@ -612,6 +618,11 @@ TEST(FaceAnalysis, TestsMadeAheadOnThePoolGiveTheSerialAnalysis)
     ASSERT_FALSE(said.edges.empty());
     said.edges[0].in_face = {BRepCheck_InvalidCurveOnSurface};
     EXPECT_FALSE(FaceAnalysis(square(70), false, &said).IsValid());
+    // And a loop's test said to have found it open.
+    said = kv::analyses_ahead({square(90), square(110)})[0];
+    ASSERT_EQ(said.loops.size(), 1u);
+    said.loops[0].in_face = {BRepCheck_NotClosed};
+    EXPECT_FALSE(FaceAnalysis(square(90), false, &said).IsValid());
 }
 
 } // namespace

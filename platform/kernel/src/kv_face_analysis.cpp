@@ -284,6 +284,10 @@ template <class Result>
 void in_context(const Handle(BRepCheck_Result) & r, const TopoDS_Shape &s, const TestAhead *ahead)
 {
     Result *e = ahead && ahead->usable ? dynamic_cast<Result *>(r.get()) : nullptr;
+    // A loop's test is made ahead without its crossing test, which the analysis leaves out
+    // where kept intersections show it would find nothing.
+    if constexpr (std::is_same_v<Result, WireResult>)
+        if (e && e->GeometricControls()) e = nullptr;
     if (e && e->contexts() == 1 && status_list(e->Status()) == ahead->before) {
         e->give(s, *ahead);
         return;
@@ -393,10 +397,12 @@ bool subs_in_context(Results &m, const TopoDS_Shape &s, TopAbs_ShapeEnum t, bool
         const Handle(BRepCheck_Result) &r = m.FindFromKey(x.Current());
         try {
             OCC_CATCH_SIGNALS
+            const TestAhead *loop =
+                t == TopAbs_WIRE && ahead && wire < ahead->size() ? &(*ahead)[wire] : nullptr;
             if (t == TopAbs_WIRE && wires && wire < wires->size()) {
-                test_in_face<WireResult>(r, s, (*wires)[wire]);
+                test_in_face<WireResult>(r, s, (*wires)[wire], loop);
             } else if (t == TopAbs_WIRE) {
-                r->InContext(s);
+                in_context<WireResult>(r, s, loop);
             } else if (seen.Add(x.Current())) {
                 const TestAhead *a = ahead && sub < ahead->size() ? &(*ahead)[sub] : nullptr;
                 sub++;
@@ -558,10 +564,34 @@ bool edge_fit_for_threads(const TopoDS_Shape &e)
     return true;
 }
 
-// The loops' orientation test of face f made on a result of its own, as the analysis makes the
-// face's result.
-void orientation_ahead(const TopoDS_Face &f, AnalysisAhead &a)
+// The test of face f's edge or loop s in f made on a result of its own, as the analysis makes
+// the result, with its geometric controls as given.
+template <class Result, class Shape>
+void test_ahead(const TopoDS_Face &f, const Shape &s, bool geometric, TestAhead &t)
 {
+    try {
+        OCC_CATCH_SIGNALS
+        Handle(Result) r = new Result(s);
+        r->GeometricControls(geometric);
+        r->SetParallel(Standard_False);
+        t.before = status_list(r->Status());
+        r->InContext(f);
+        if (r->contexts() != 2 || !r->IsStatusOnShape(f)) return;
+        t.own = status_list(r->Status());
+        t.in_face = status_list(r->StatusOnShape(f));
+        t.usable = true;
+    } catch (Standard_Failure const &) {}
+}
+
+// The tests of face f's loops in it, and their orientation test where asked for, each made on a
+// result of its own as the analysis makes the result; a loop's without its crossing test.
+void loops_ahead(const TopoDS_Face &f, AnalysisAhead &a)
+{
+    size_t k = 0;
+    for (TopExp_Explorer x(f, TopAbs_WIRE); x.More() && k < a.loops.size(); x.Next(), k++) {
+        test_ahead<WireResult>(f, TopoDS::Wire(x.Current()), false, a.loops[k]);
+    }
+    if (!a.oriented) return;
     try {
         OCC_CATCH_SIGNALS
         Handle(FaceResult) r = new FaceResult(f);
@@ -571,24 +601,6 @@ void orientation_ahead(const TopoDS_Face &f, AnalysisAhead &a)
         a.found = r->OrientationOfWires(Standard_True);
         a.after = status_list(r->Status());
         a.usable = r->alone();
-    } catch (Standard_Failure const &) {}
-}
-
-// The test of edge e in face f made on a result of its own, as the analysis makes the edge's
-// result.
-void edge_ahead(const TopoDS_Face &f, const TopoDS_Shape &e, TestAhead &t)
-{
-    try {
-        OCC_CATCH_SIGNALS
-        Handle(EdgeResult) r = new EdgeResult(TopoDS::Edge(e));
-        r->GeometricControls(Standard_True);
-        r->SetParallel(Standard_False);
-        t.before = status_list(r->Status());
-        r->InContext(f);
-        if (r->contexts() != 2 || !r->IsStatusOnShape(f)) return;
-        t.own = status_list(r->Status());
-        t.in_face = status_list(r->StatusOnShape(f));
-        t.usable = true;
     } catch (Standard_Failure const &) {}
 }
 
@@ -654,7 +666,8 @@ void check_face(Results &m, const TopoDS_Shape &s, std::vector<Test> *wires,
     subs_in_context(m, s, TopAbs_VERTEX, false);
     const bool curves_bad =
         subs_in_context(m, s, TopAbs_EDGE, true, wires, ahead ? &ahead->edges : nullptr);
-    const bool loops_bad = subs_in_context(m, s, TopAbs_WIRE, false, wires);
+    const bool loops_bad =
+        subs_in_context(m, s, TopAbs_WIRE, false, wires, ahead ? &ahead->loops : nullptr);
     try {
         OCC_CATCH_SIGNALS
         Handle(BRepCheck_Face) f = Handle(BRepCheck_Face)::DownCast(r);
@@ -765,10 +778,10 @@ std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
                                           const std::vector<bool> *edges)
 {
     std::vector<AnalysisAhead> ahead(faces.size());
-    // The tests to make, each of a face: its loops' orientation (no edge) or one of its edges
-    // in it, into that edge's record. A face's loops are tested once it is known that the test
-    // will be needed; the library's test builds faces of the loops, marking each loop as used,
-    // so no loop may be tested in two faces at once.
+    // The tests to make, each of a face: its loops' (no edge), each in it and their orientation
+    // where it is not known to pass, or one of its edges in it, into that edge's record. The
+    // library's orientation test builds faces of the loops, marking each loop as used, so a
+    // loop is tested in one face only, and by one task.
     struct Piece {
         size_t face;
         TopoDS_Shape edge;
@@ -781,11 +794,14 @@ std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
         AnalysisAhead &a = ahead[i];
         a.worded = orientation_key(faces[i], a.words);
         if (!fit_for_threads(faces[i])) continue;
-        if (!a.worded || !passed.count(a.words)) {
-            bool shared = false;
-            for (TopoDS_Iterator w(faces[i]); w.More(); w.Next())
-                shared |= !loop_face.try_emplace(w.Value().TShape().get(), i).second;
-            if (!shared) pieces.push_back({i, TopoDS_Shape(), 0});
+        bool shared = false;
+        for (TopoDS_Iterator w(faces[i]); w.More(); w.Next())
+            shared |= !loop_face.try_emplace(w.Value().TShape().get(), i).second;
+        if (!shared) {
+            a.oriented = !a.worded || !passed.count(a.words);
+            for (TopExp_Explorer x(faces[i], TopAbs_WIRE); x.More(); x.Next())
+                a.loops.emplace_back();
+            pieces.push_back({i, TopoDS_Shape(), 0});
         }
         if (edges && !(*edges)[i]) continue;
         TopTools_MapOfShape seen;
@@ -800,9 +816,10 @@ std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
     parallel_for(pieces.size(), [&](size_t k) {
         const Piece &p = pieces[k];
         if (p.edge.IsNull())
-            orientation_ahead(faces[p.face], ahead[p.face]);
+            loops_ahead(faces[p.face], ahead[p.face]);
         else
-            edge_ahead(faces[p.face], p.edge, ahead[p.face].edges[p.slot]);
+            test_ahead<EdgeResult>(faces[p.face], TopoDS::Edge(p.edge), true,
+                                   ahead[p.face].edges[p.slot]);
     });
     return ahead;
 }

@@ -35,9 +35,11 @@ struct FaceAnalysis {
     bool IsValid() const;
 };
 
-// A test of an edge in its face made before the face's analysis, on a result of its own: the
-// result's own statuses before and after it and its statuses in the face. Not usable where the
-// test was not made (the edge was not fit to be tested off the calling thread) or failed.
+// A test of an edge or a loop in its face made before the face's analysis, on a result of its
+// own: the result's own statuses before and after it and its statuses in the face. Not usable
+// where the test was not made (the edge or loop was not fit to be tested off the calling
+// thread) or failed. A loop's is made without its crossing test, and taken only where the
+// analysis leaves that test out.
 struct TestAhead {
     bool usable = false;
     std::vector<int> before, own, in_face;
@@ -47,21 +49,22 @@ struct TestAhead {
 // The loops' orientation test: what it found and the face's own statuses before and after it,
 // with the words the test is kept by (worded: the face could be put into words); not usable
 // where the test was not made (passed before, or the face was not fit to be tested off the
-// calling thread) or failed. And the tests of the face's edges in it, one for each edge in the
-// order the face's edges are first met (none where they were not asked for). The analysis
-// makes itself every test it cannot take.
+// calling thread) or failed (oriented: it was asked for). The tests of the face's loops in it,
+// one for each loop as the face's loops are walked (none where a loop is in another face
+// given), and of its edges, one for each edge in the order the face's edges are first met
+// (none where they were not asked for). The analysis makes itself every test it cannot take.
 struct AnalysisAhead {
     bool worded = false;
     DigestKey words;
-    bool usable = false;
+    bool oriented = false, usable = false;
     BRepCheck_Status found = BRepCheck_NoError;
     std::vector<int> before, after;
-    std::vector<TestAhead> edges;
+    std::vector<TestAhead> loops, edges;
 };
 
-// The loops' orientation tests of the faces and, for the faces where edges is null or says so,
-// the tests of their edges in them, made on the pool's threads; one record for each face, in
-// order. A face is tested only where everything the tests read may be read from several threads
+// The tests of the faces' loops in them and of their orientation and, for the faces where
+// edges is null or says so, the tests of their edges in them, made on the pool's threads; one
+// record for each face, in order. A face is tested only where everything the tests read may be read from several threads
 // at once (surfaces and curves of kinds without evaluators of their own, every edge with its
 // curve on the face), and its loops only where none of them is in another face given.
 std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
