@@ -355,13 +355,13 @@ TEST(KeptGaps, TheRepairTakesTheGapsSettledAheadOfAFacesEdgesOrOfEdges)
         ASSERT_EQ(VK_FACE_ask_edges(bowed.top, &n, &edges), 0);
         ASSERT_EQ(n, 4);
         const size_t before = kv::gaps_settled_ahead();
-        ASSERT_EQ(by_face ? VKX_settle_gaps(1, &bowed.top) : VKX_settle_gaps(n, edges), 0);
+        ASSERT_EQ(by_face ? VKX_settle_gaps(1, &bowed.top, 0) : VKX_settle_gaps(n, edges, 0), 0);
         EXPECT_EQ(kv::gaps_settled_ahead(), before + (kv::pool_threads() > 1 ? 4 : 0));
         VK_EDGE_repair_o_t o{2, 1, 0.001, 0};
         int nr = 0;
         int32_t *repaired = nullptr;
         ASSERT_EQ(VK_EDGE_repair(n, edges, &o, &nr, &repaired), 0);
-        ASSERT_EQ(VKX_settle_gaps(0, nullptr), 0);
+        ASSERT_EQ(VKX_settle_gaps(0, nullptr, 0), 0);
         EXPECT_EQ(nr, 1);
         ASSERT_GE(nr, 1);
         EXPECT_EQ(repaired[0], bowed.edge);

@@ -121,7 +121,12 @@ double curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface
     double gap;
     bool own;
     const Ahead &early = ahead();
-    if (auto at = early.gap.find(Key{c.get(), s.get(), bits(a), bits(b)}); at != early.gap.end()) {
+    if (it != k.gap.end()) {
+        // Kept but not our own steps' answer: they settled nothing for these values, and settle
+        // nothing again (they depend on the values alone), so the library measures at once.
+        own = false;
+    } else if (auto at = early.gap.find(Key{c.get(), s.get(), bits(a), bits(b)});
+               at != early.gap.end()) {
         own = at->second.own;
         gap = at->second.gap;
     } else {
@@ -171,16 +176,15 @@ bool plain_surface(const Handle(Geom_Surface) & s)
            s->IsKind(STANDARD_TYPE(Geom_BezierSurface));
 }
 
-// Whether curve_surface_gap gives the piece from the store as it stands.
+// Whether the store as it stands holds the piece: curve_surface_gap then gives its gap, or
+// knows that our own steps settle nothing for it.
 bool kept_now(const GapPiece &p)
 {
     const KeptGaps &k = store();
     if (full(k)) return false;
     const Handle(Geom_Curve) c = first_known_with_values(k.geometry, p.curve);
     const Handle(Geom_Surface) s = first_known_with_values(k.geometry, p.surface);
-    if (c.IsNull() || s.IsNull()) return false;
-    auto it = k.gap.find(Key{c.get(), s.get(), bits(p.a), bits(p.b)});
-    return it != k.gap.end() && (it->second.own || surface_answers_plain(p.surface));
+    return !c.IsNull() && !s.IsNull() && k.gap.count(Key{c.get(), s.get(), bits(p.a), bits(p.b)});
 }
 
 } // namespace

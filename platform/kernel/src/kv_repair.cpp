@@ -332,12 +332,15 @@ bool edge_runs_backwards(int32_t edge) {
 }
 
 // Settles on the pool the first-time gaps of the measures of the edges, and of the faces'
-// edges, as repairs of the edges will take them. Only looks at the entities.
-void settle_edges_ahead(int n, const int32_t* entities) {
+// edges, as repairs of the edges will take them (only of those with a local tolerance where
+// tolerant_only is set). Only looks at the entities.
+void settle_edges_ahead(int n, const int32_t* entities, bool tolerant_only) {
   std::vector<GapPiece> pieces;
   std::set<int32_t> met;
   auto edge = [&](int32_t e) {
-    if (met.insert(e).second) edge_gap_pieces(e, *adjacency_of(body_of(e)), looked_at, pieces);
+    const Entity* ee = look(e);
+    if (ee && (ee->tol_set || !tolerant_only) && met.insert(e).second)
+      edge_gap_pieces(e, *adjacency_of(body_of(e)), looked_at, pieces);
   };
   for (int i = 0; i < n; i++)
     if (const Entity* t = look(entities[i]); t && t->cls == VK_CLASS_FACE) {
@@ -653,10 +656,10 @@ int VK_EDGE_repair(int n, const VK_tag_t* edges, const VK_EDGE_repair_o_t* o, in
   return 0;
 })
 
-int VKX_settle_gaps(int n, const int32_t* entities) VK_ENTRY("VKX_settle_gaps", {
+int VKX_settle_gaps(int n, const int32_t* entities, int tolerant_only) VK_ENTRY("VKX_settle_gaps", {
   if (n < 0 || (n > 0 && !entities)) return VK_ERR_BAD_ARG;
   if (n == 0) drop_gaps_settled_ahead();
-  else if (pool_threads() > 1) settle_edges_ahead(n, entities);
+  else if (pool_threads() > 1) settle_edges_ahead(n, entities, tolerant_only != 0);
   return 0;
 })
 

@@ -545,14 +545,16 @@ void fix_vertices_off_surface(const Context &cx, int32_t face)
 }
 
 // The first-time gaps of the edges' curves from their faces' surfaces measured ahead on the
-// kernel's threads, for the repairs and tolerances of the edges that follow while it lasts.
+// kernel's threads (of the edges with a local tolerance only, where tolerant_only is set), for
+// the repairs and tolerances of the edges that follow while it lasts.
 struct GapsAhead {
-    explicit GapsAhead(const std::vector<int32_t> &edges)
+    explicit GapsAhead(const std::vector<int32_t> &edges, bool tolerant_only = false)
     {
-        if (!edges.empty() && VKX_settle_gaps((int)edges.size(), edges.data()) != 0)
+        if (!edges.empty() &&
+            VKX_settle_gaps((int)edges.size(), edges.data(), tolerant_only ? 1 : 0) != 0)
             clear_last_VK_failure();
     }
-    ~GapsAhead() { VKX_settle_gaps(0, nullptr); }
+    ~GapsAhead() { VKX_settle_gaps(0, nullptr, 0); }
 };
 
 // Loops inconsistent with the face's surface.
@@ -596,6 +598,7 @@ void fix_loops(int32_t face)
                     kv_mark_delete(a);
                     return;
                 }
+                GapsAhead ahead(edges, true); // on the turned surface
                 for (int32_t e : edges) {
                     double t = tol_of(e);
                     if (t == DEFAULT_TOL) continue;

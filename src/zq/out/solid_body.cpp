@@ -701,7 +701,7 @@ void repair_bsurface_faces(const SolidBuild &b)
     const std::vector<BsurfFace> faces = bsurface_faces(b.kbody, b.map);
     std::vector<VK_tag_t> tags;
     for (const BsurfFace &bf : faces) tags.push_back(bf.face);
-    if (!tags.empty() && VKX_settle_gaps(int(tags.size()), tags.data()) != 0)
+    if (!tags.empty() && VKX_settle_gaps(int(tags.size()), tags.data(), 0) != 0)
         clear_last_VK_failure();
     for (const BsurfFace &bf : faces) {
         int ne = 0;
@@ -742,7 +742,7 @@ void repair_bsurface_faces(const SolidBuild &b)
         }
         kv_mark_delete(mark);
     }
-    VKX_settle_gaps(0, nullptr);
+    VKX_settle_gaps(0, nullptr, 0);
 }
 
 // Self-intersecting B-surfaces said without repairing them.

@@ -123,10 +123,11 @@ int VKX_tolerance_reset(int32_t entity);
  * edges whose curve runs backwards; *result 15501 when nothing is left to mend. */
 int VKX_mend(int n, const int32_t *entities, int *result);
 /* Measures ahead, on several threads, the gaps between the curves of the edges (and of the
- * faces' edges) and the surfaces of their faces that VK_EDGE_repair and VKX_tolerance_set will
- * measure for the first time, so that repairs of the edges in turn take them as measured; with
- * n 0, lets go of every gap measured ahead. What the repairs give is the same either way. */
-int VKX_settle_gaps(int n, const int32_t *entities);
+ * faces' edges; with tolerant_only, of those edges only that have a local tolerance) and the
+ * surfaces of their faces that VK_EDGE_repair and VKX_tolerance_set will measure for the first
+ * time, so that repairs of the edges in turn take them as measured; with n 0, lets go of every
+ * gap measured ahead. What the repairs give is the same either way. */
+int VKX_settle_gaps(int n, const int32_t *entities, int tolerant_only);
 /* Reverses a body (every face), a face, a curve or a surface in place. */
 int VKX_negate(int32_t entity);
 /* Removes a face from its body (a solid becomes a sheet). */
