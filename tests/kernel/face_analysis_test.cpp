@@ -584,7 +584,8 @@ TEST(FaceAnalysis, TestsMadeAheadOnThePoolGiveTheSerialAnalysis)
         {"offset plane", offset, false, false, false, true},
         {"square without its curves stored", polygon_face({{20, 50, 0}, {21, 50, 0}, {21, 51, 0}}),
          true, true, true, true},
-        {"square with a side off its curve", off, true, true, true, false},
+        // Its loops' orientation is not tested: the analysis leaves it out for such a face.
+        {"square with a side off its curve", off, false, true, true, false},
         // Its loop's test made ahead lacks the crossing test, which this loop needs.
         {"bow tie", with_curves_on(polygon_face({{0, 90, 0}, {1, 91, 0}, {1, 90, 0}, {0, 91, 0}})),
          true, true, true, false},

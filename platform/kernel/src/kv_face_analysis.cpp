@@ -362,6 +362,13 @@ void failed(const Handle(BRepCheck_Result) & of_s, const TopoDS_Shape &s,
     }
 }
 
+// A fault that leaves an edge without a usable curve on the face.
+bool curve_fault(BRepCheck_Status st)
+{
+    return st == BRepCheck_NoCurveOnSurface || st == BRepCheck_InvalidCurveOnSurface ||
+           st == BRepCheck_InvalidRange || st == BRepCheck_InvalidCurveOnClosedSurface;
+}
+
 // Whether r holds in the context of s any fault, or with curves one of the faults that leave an
 // edge without a usable curve on the face.
 bool context_fault(const Handle(BRepCheck_Result) & r, const TopoDS_Shape &s, bool curves)
@@ -369,10 +376,7 @@ bool context_fault(const Handle(BRepCheck_Result) & r, const TopoDS_Shape &s, bo
     if (!r->IsStatusOnShape(s)) return false;
     for (BRepCheck_ListIteratorOfListOfStatus it(r->StatusOnShape(s)); it.More(); it.Next()) {
         const BRepCheck_Status st = it.Value();
-        if (curves ? st == BRepCheck_NoCurveOnSurface || st == BRepCheck_InvalidCurveOnSurface ||
-                         st == BRepCheck_InvalidRange || st == BRepCheck_InvalidCurveOnClosedSurface
-                   : st != BRepCheck_NoError)
-            return true;
+        if (curves ? curve_fault(st) : st != BRepCheck_NoError) return true;
     }
     return false;
 }
@@ -583,15 +587,10 @@ void test_ahead(const TopoDS_Face &f, const Shape &s, bool geometric, TestAhead 
     } catch (Standard_Failure const &) {}
 }
 
-// The tests of face f's loops in it, and their orientation test where asked for, each made on a
-// result of its own as the analysis makes the result; a loop's without its crossing test.
-void loops_ahead(const TopoDS_Face &f, AnalysisAhead &a)
+// The loops' orientation test of face f made on a result of its own, as the analysis makes the
+// face's result.
+void orientation_ahead(const TopoDS_Face &f, AnalysisAhead &a)
 {
-    size_t k = 0;
-    for (TopExp_Explorer x(f, TopAbs_WIRE); x.More() && k < a.loops.size(); x.Next(), k++) {
-        test_ahead<WireResult>(f, TopoDS::Wire(x.Current()), false, a.loops[k]);
-    }
-    if (!a.oriented) return;
     try {
         OCC_CATCH_SIGNALS
         Handle(FaceResult) r = new FaceResult(f);
@@ -602,6 +601,16 @@ void loops_ahead(const TopoDS_Face &f, AnalysisAhead &a)
         a.after = status_list(r->Status());
         a.usable = r->alone();
     } catch (Standard_Failure const &) {}
+}
+
+// Whether one of the tests made found a fault in the face, with curves one that leaves an edge
+// without a usable curve on it.
+bool fault_ahead(const std::vector<TestAhead> &tests, bool curves)
+{
+    for (const TestAhead &t : tests)
+        for (int st : t.in_face)
+            if (curves ? curve_fault(BRepCheck_Status(st)) : st != BRepCheck_NoError) return true;
+    return false;
 }
 
 // The faces whose loops passed the orientation test, by the words of what the test reads.
@@ -778,10 +787,10 @@ std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
                                           const std::vector<bool> *edges)
 {
     std::vector<AnalysisAhead> ahead(faces.size());
-    // The tests to make, each of a face: its loops' (no edge), each in it and their orientation
-    // where it is not known to pass, or one of its edges in it, into that edge's record. The
-    // library's orientation test builds faces of the loops, marking each loop as used, so a
-    // loop is tested in one face only, and by one task.
+    // The tests to make first, each of a face: its loops' in it (no edge) or one of its edges'
+    // in it, into that edge's record; then the loops' orientation tests where they are not known
+    // to pass. The library's orientation test builds faces of the loops, marking each loop as
+    // used, so a loop is tested in one face only, and not while its test in the face runs.
     struct Piece {
         size_t face;
         TopoDS_Shape edge;
@@ -812,15 +821,27 @@ std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
                 pieces.push_back({i, x.Current(), a.edges.size() - 1});
         }
     }
-    if (pieces.size() < 2) return ahead;
     parallel_for(pieces.size(), [&](size_t k) {
         const Piece &p = pieces[k];
-        if (p.edge.IsNull())
-            loops_ahead(faces[p.face], ahead[p.face]);
-        else
+        if (p.edge.IsNull()) {
+            size_t l = 0;
+            for (TopExp_Explorer x(faces[p.face], TopAbs_WIRE); x.More(); x.Next(), l++)
+                test_ahead<WireResult>(faces[p.face], TopoDS::Wire(x.Current()), false,
+                                       ahead[p.face].loops[l]);
+        } else {
             test_ahead<EdgeResult>(faces[p.face], TopoDS::Edge(p.edge), true,
                                    ahead[p.face].edges[p.slot]);
+        }
     });
+    // Then the orientation tests, but of faces whose edges or loops were found faulty: the
+    // analysis does not make those.
+    std::vector<size_t> oriented;
+    for (size_t i = 0; i < faces.size(); i++)
+        if (ahead[i].oriented && !fault_ahead(ahead[i].edges, true) &&
+            !fault_ahead(ahead[i].loops, false))
+            oriented.push_back(i);
+    parallel_for(oriented.size(),
+                 [&](size_t k) { orientation_ahead(faces[oriented[k]], ahead[oriented[k]]); });
     return ahead;
 }
 
