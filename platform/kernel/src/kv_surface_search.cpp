@@ -22,8 +22,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#if defined(__SANITIZE_ADDRESS__)
-// The address checker's own count of the bytes its allocator hands out.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The address or thread checker's own count of the bytes its allocator hands out (its
+// allocator fills no mallinfo2).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
@@ -213,7 +214,7 @@ Analysis &analysis_of(Searched &c)
 // Bytes of the heap in use.
 size_t heap_in_use()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     return __sanitizer_get_current_allocated_bytes();
 #else
     struct mallinfo2 m = mallinfo2();
