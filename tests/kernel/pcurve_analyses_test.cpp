@@ -16,6 +16,8 @@
 #include <Geom_Line.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
+#include <Geom_SurfaceOfRevolution.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 #include <ShapeFix_Edge.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -513,6 +515,69 @@ TEST(ProjectionsAhead, AnEdgeChangedSinceItsRequestIsProjectedForWhatItIsNow)
     // Another body's build drops what this one's left untaken.
     kv::projected_pcurves_for(OTHER);
     kv::projected_pcurves_for(AHEAD + 10);
+    EXPECT_EQ(kv::projections_ahead(), 0u);
+    kv::projected_pcurves_for(OTHER);
+}
+
+TEST(ProjectionsAhead, SurfacesWithAnAdaptorAreProjectedOnCopiesAsOntoThemselves)
+{
+    // A surface of extrusion or of revolution (its u the angle) evaluates through an adaptor of its own: the
+    // projections in place onto one are made ahead on a copy for each run, and give what the
+    // serial projection onto the original gives. Five curves onto the extrusion make two runs,
+    // so that two tasks project onto copies of one surface at once.
+    TColgp_Array1OfPnt profile(1, 5);
+    for (int i = 1; i <= 5; ++i)
+        profile(i) = gp_Pnt(0.25 * (i - 1), 0.2 * std::sin(1.3 * i), 0.05 * i);
+    Handle(Geom_BSplineCurve) fit =
+        GeomAPI_PointsToBSpline(profile, 3, 8, GeomAbs_C2, 1e-9).Curve();
+    const Handle(Geom_Curve) basis = fit;
+    const Handle(Geom_Surface) extrusion =
+        new Geom_SurfaceOfLinearExtrusion(basis, gp_Dir(0.1, 0, 1));
+    const Handle(Geom_Surface) revolution =
+        new Geom_SurfaceOfRevolution(basis, gp_Ax1(gp_Pnt(0, -1, 0), gp_Dir(1, 0, 0)));
+    const double ua = basis->FirstParameter(), ub = basis->LastParameter();
+    const Handle(Geom_Surface) extrusion_part =
+        new Geom_RectangularTrimmedSurface(extrusion, ua, ub, 0.0, 2.0);
+    const Handle(Geom_Surface) revolution_part =
+        new Geom_RectangularTrimmedSurface(revolution, 0.0, 1.5, ua, ub);
+    struct Case {
+        Handle(Geom_Curve) curve;
+        Handle(Geom_Surface) surface;
+    };
+    const std::vector<Case> cases = {
+        {across(extrusion_part, 0.1, 0.2, 0.9, 0.7, 0), extrusion},
+        {across(extrusion_part, 0.2, 0.9, 0.8, 0.1, 0.01), extrusion},
+        {across(extrusion_part, 0.05, 0.5, 0.95, 0.45, 0.002), extrusion},
+        {across(extrusion_part, 0.3, 0.1, 0.6, 0.9, 0), extrusion},
+        {across(extrusion_part, 0.9, 0.3, 0.1, 0.6, 0.005), extrusion},
+        {across(revolution_part, 0.1, 0.2, 0.9, 0.7, 0), revolution},
+        {across(revolution_part, 0.7, 0.1, 0.2, 0.95, 0.003), revolution}};
+    auto fresh = [&] {
+        std::vector<std::pair<TopoDS_Edge, TopoDS_Face>> asked;
+        const TopoDS_Face on_extrusion = face_on(extrusion), on_revolution = face_on(revolution);
+        for (const Case &c : cases)
+            asked.push_back(
+                {edge_of(c.curve), c.surface == extrusion ? on_extrusion : on_revolution});
+        return asked;
+    };
+    auto answers = [&](const std::vector<std::pair<TopoDS_Edge, TopoDS_Face>> &asked) {
+        std::vector<std::string> out;
+        for (size_t i = 0; i < asked.size(); i++) {
+            kv::add_projected_pcurve(asked[i].first, asked[i].second, cases[i].surface, false);
+            out.push_back(pcurve_text(asked[i].first, asked[i].second));
+        }
+        return out;
+    };
+    kv::projected_pcurves_for(SERIAL + 20);
+    const std::vector<std::string> serial = answers(fresh());
+    const auto asked = fresh();
+    std::vector<kv::PcurveRequest> requests;
+    for (size_t i = 0; i < asked.size(); i++)
+        requests.push_back({asked[i].first, cases[i].surface, false});
+    kv::projected_pcurves_for(AHEAD + 20);
+    kv::project_ahead(requests);
+    EXPECT_EQ(kv::projections_ahead(), cases.size());
+    EXPECT_EQ(answers(asked), serial);
     EXPECT_EQ(kv::projections_ahead(), 0u);
     kv::projected_pcurves_for(OTHER);
 }

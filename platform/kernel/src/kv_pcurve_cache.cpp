@@ -354,8 +354,9 @@ void project_ahead(const std::vector<PcurveRequest> &requests)
         AheadKey key;
         ScaledInput in;
         Handle(Geom_Surface) surface;
-        bool in_place = false; // else in millimetres
-        EdgeState state;       // for one in place
+        Handle(Geom_Surface) own; // the run's copy of a surface that evaluates through an adaptor
+        bool in_place = false;    // else in millimetres
+        EdgeState state;          // for one in place
         ScaledProjection out;
         bool made = false;
     };
@@ -369,7 +370,7 @@ void project_ahead(const std::vector<PcurveRequest> &requests)
         ScaledInput in;
         bool in_place = false;
         if (!scaled_input(fwd, r.surface, in)) {
-            if (!edge_input(fwd, in) || !stateless(c) || !stateless(r.surface)) continue;
+            if (!edge_input(fwd, in) || !stateless(c)) continue;
             in_place = true;
         }
         std::vector<double> numbers = numbers_of(fwd, a, b);
@@ -386,7 +387,7 @@ void project_ahead(const std::vector<PcurveRequest> &requests)
         if (!ahead_key(c, r.surface, std::move(numbers), key) || made.count(key) ||
             !met[in_place].insert(key).second)
             continue;
-        jobs.push_back({std::move(key), std::move(in), r.surface, in_place, state, {}, false});
+        jobs.push_back({std::move(key), std::move(in), r.surface, {}, in_place, state, {}, false});
     }
     // The jobs run in runs of a few on one surface, each run with an analysis of its own, as
     // the serial road's kept analysis serves a face's projections one after another; a job
@@ -400,18 +401,28 @@ void project_ahead(const std::vector<PcurveRequest> &requests)
             jobs[j].in_place != jobs[j - 1].in_place || j - runs.back() == RUN)
             runs.push_back(j);
     runs.push_back(jobs.size());
+    // A surface of extrusion, of revolution or an offset evaluates through an adaptor it holds:
+    // each run onto one gets a copy of its own, with an evaluator of its own, made here, since
+    // a copy reads the original's basis. The copy has the original's values, and so does the
+    // projection onto it.
+    for (size_t r = 0; r + 1 < runs.size(); r++) {
+        if (stateless(jobs[runs[r]].surface)) continue;
+        Handle(Geom_Surface) own = Handle(Geom_Surface)::DownCast(jobs[runs[r]].surface->Copy());
+        for (size_t j = runs[r]; j < runs[r + 1]; j++) jobs[j].own = own;
+    }
     std::atomic<size_t> next{0};
     parallel_for(std::min<size_t>(PROJECTING_THREADS, jobs.size()), [&](size_t) {
         for (size_t r; (r = next.fetch_add(1)) + 1 < runs.size();) {
             Handle(ShapeAnalysis_Surface) analysis;
             for (size_t j = runs[r]; j < runs[r + 1]; j++) {
                 Job &job = jobs[j];
+                const Handle(Geom_Surface) &surface = job.own.IsNull() ? job.surface : job.own;
                 try {
                     if (analysis.IsNull())
-                        analysis = job.in_place ? new ShapeAnalysis_Surface(job.surface)
-                                                : new_scaled_analysis(job.surface);
+                        analysis = job.in_place ? new ShapeAnalysis_Surface(surface)
+                                                : new_scaled_analysis(surface);
                     job.made = job.in_place
-                                   ? project_copy(job.in, job.state, job.surface, analysis, job.out)
+                                   ? project_copy(job.in, job.state, surface, analysis, job.out)
                                    : project_scaled(job.in, analysis, SCALED_PRECISION, job.out);
                 } catch (...) {
                     job.made = false;
