@@ -395,10 +395,16 @@ void project_ahead(const std::vector<PcurveRequest> &requests)
     // Each projection holds its analysis's search grid and its points while it runs, and every
     // thread's arena keeps some of that after: a few threads share the runs, each taking the
     // next one left, which keeps the peak of a body's memory near that of one.
+    // The projections in millimetres cost the most by far: where they are too few to fill
+    // runs for every thread, each of those runs is shorter, down to one projection.
+    const size_t scaled =
+        std::count_if(jobs.begin(), jobs.end(), [](const Job &j) { return !j.in_place; });
+    const size_t scaled_run = std::clamp<size_t>(scaled / PROJECTING_THREADS, 1, RUN);
     std::vector<size_t> runs; // where each run starts
     for (size_t j = 0; j < jobs.size(); j++)
         if (runs.empty() || jobs[j].surface != jobs[j - 1].surface ||
-            jobs[j].in_place != jobs[j - 1].in_place || j - runs.back() == RUN)
+            jobs[j].in_place != jobs[j - 1].in_place ||
+            j - runs.back() == (jobs[j].in_place ? RUN : scaled_run))
             runs.push_back(j);
     runs.push_back(jobs.size());
     // A surface of extrusion, of revolution or an offset evaluates through an adaptor it holds:
