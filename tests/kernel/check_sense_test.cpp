@@ -20,7 +20,21 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
+#include <Geom2dConvert.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_Circle.hxx>
 #include <Geom2d_Line.hxx>
+#include <Geom2d_OffsetCurve.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
+#include <GeomConvert.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_OffsetCurve.hxx>
+#include <Geom_OffsetSurface.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_SurfaceOfRevolution.hxx>
+#include <Geom_ToroidalSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_SurfaceOfLinearExtrusion.hxx>
@@ -507,6 +521,85 @@ TEST(CheckSense, LoopVerdictsAreTheFullIntegrations)
         EXPECT_EQ(kv::loops_bad(c.face, &quick), c.bad);
         EXPECT_EQ(quick, c.quick);
     }
+}
+
+// Which geometry the pool's threads may evaluate at once: the kinds without an evaluator of
+// their own, and trimmed forms of them however deep; an offset, an extrusion or a revolution
+// is not, nor is any trimmed form of one.
+TEST(CheckSense, GeometryReadOnSeveralThreadsIsToldThroughItsTrims)
+{
+    const gp_Ax2 at(gp_Pnt(0, 0, 0), gp::DZ());
+    const Handle(Geom_Curve) circle = new Geom_Circle(at, 2);
+    const Handle(Geom_Curve) bcurve =
+        GeomConvert::CurveToBSplineCurve(new Geom_TrimmedCurve(circle, 0, 1));
+    const Handle(Geom_Curve) offset = new Geom_OffsetCurve(bcurve, 0.1, gp::DZ());
+    auto trim = [](const Handle(Geom_Curve) & c) -> Handle(Geom_Curve) {
+        return new Geom_TrimmedCurve(c, c->FirstParameter() + 0.1, c->LastParameter() - 0.1);
+    };
+    struct CurveCase {
+        const char *name;
+        Handle(Geom_Curve) c;
+        bool stateless;
+    } curves[] = {
+        {"circle", circle, true},
+        {"line", new Geom_Line(gp_Pnt(0, 0, 0), gp::DX()), true},
+        {"B-curve", bcurve, true},
+        {"trimmed B-curve", trim(bcurve), true},
+        {"trimmed trimmed circle", trim(trim(circle)), true},
+        {"offset", offset, false},
+        {"trimmed offset", trim(offset), false},
+        {"trimmed trimmed offset", trim(trim(offset)), false},
+        {"offset of an offset", new Geom_OffsetCurve(offset, 0.1, gp::DZ()), false},
+    };
+    for (const CurveCase &c : curves) EXPECT_EQ(kv::stateless(c.c), c.stateless) << c.name;
+
+    const Handle(Geom_Surface) cylinder = new Geom_CylindricalSurface(gp_Ax3(at), 1);
+    const Handle(Geom_Surface) bsurface = GeomConvert::SurfaceToBSplineSurface(
+        new Geom_RectangularTrimmedSurface(cylinder, 0.0, 1.0, 0.0, 1.0));
+    auto cut = [](const Handle(Geom_Surface) & s) -> Handle(Geom_Surface) {
+        return new Geom_RectangularTrimmedSurface(s, 0.1, 0.5, 0.1, 0.5);
+    };
+    const Handle(Geom_Surface) swept = new Geom_SurfaceOfLinearExtrusion(bcurve, gp::DZ());
+    const Handle(Geom_Surface) spun = new Geom_SurfaceOfRevolution(bcurve, gp::OX());
+    const Handle(Geom_Surface) lifted = new Geom_OffsetSurface(bsurface, 0.1);
+    struct SurfaceCase {
+        const char *name;
+        Handle(Geom_Surface) s;
+        bool stateless;
+    } surfaces[] = {
+        {"plane", new Geom_Plane(gp_Pln(at)), true},
+        {"cylinder", cylinder, true},
+        {"torus", new Geom_ToroidalSurface(gp_Ax3(at), 3, 1), true},
+        {"B-surface", bsurface, true},
+        {"trimmed trimmed B-surface", cut(cut(bsurface)), true},
+        {"extrusion", swept, false},
+        {"trimmed extrusion", cut(swept), false},
+        {"trimmed revolution", cut(spun), false},
+        {"offset", lifted, false},
+        {"trimmed trimmed offset", cut(cut(lifted)), false},
+    };
+    for (const SurfaceCase &c : surfaces) EXPECT_EQ(kv::stateless(c.s), c.stateless) << c.name;
+
+    const Handle(Geom2d_Curve) circle2 = new Geom2d_Circle(gp_Ax22d(), 1);
+    const Handle(Geom2d_Curve) bcurve2 =
+        Geom2dConvert::CurveToBSplineCurve(new Geom2d_TrimmedCurve(circle2, 0, 1));
+    const Handle(Geom2d_Curve) offset2 = new Geom2d_OffsetCurve(bcurve2, 0.1);
+    auto trim2 = [](const Handle(Geom2d_Curve) & c) -> Handle(Geom2d_Curve) {
+        return new Geom2d_TrimmedCurve(c, c->FirstParameter() + 0.1, c->LastParameter() - 0.1);
+    };
+    struct PlaneCurveCase {
+        const char *name;
+        Handle(Geom2d_Curve) c;
+        bool stateless;
+    } plane_curves[] = {
+        {"circle", circle2, true},
+        {"line", new Geom2d_Line(gp_Pnt2d(0, 0), gp_Dir2d(1, 0)), true},
+        {"trimmed trimmed B-curve", trim2(trim2(bcurve2)), true},
+        {"offset", offset2, false},
+        {"trimmed trimmed offset", trim2(trim2(offset2)), false},
+    };
+    for (const PlaneCurveCase &c : plane_curves)
+        EXPECT_EQ(kv::stateless(c.c), c.stateless) << c.name;
 }
 
 // A face on an extrusion of a circle, which evaluates through an adaptor it holds.
