@@ -473,7 +473,7 @@ TEST(ProjectionsAhead, EveryRequestGetsWhatItsOwnProjectionGives)
     const std::vector<std::string> serial = r.answers();
     r.fresh();
     kv::projected_pcurves_for(AHEAD);
-    // With more than one thread (the default, on a machine of several processors) the five
+    // With more than one thread (the default, on a machine of several processors) the six
     // projections below run on the pool's threads.
     kv::project_ahead(r.requests());
     // The five B-curves on B-surfaces once each, and the line: the repeat on the copy and the

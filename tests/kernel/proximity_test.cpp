@@ -39,6 +39,7 @@
 #include <gp_Trsf.hxx>
 #include <gtest/gtest.h>
 
+#include "kv_pool.hpp"
 #include "kv_proximity_ahead.hpp"
 
 #include <array>
@@ -64,7 +65,6 @@ void near_face_pairs(const std::vector<TopoDS_Face> &faces, double gap,
                      const std::unordered_set<uint64_t> &skip, std::vector<bool> &meshed,
                      std::unordered_set<uint64_t> &near,
                      const std::unordered_set<uint64_t> *among = nullptr);
-unsigned pool_threads();
 } // namespace kv
 
 namespace {

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -336,13 +337,16 @@ bool loops_bad(const TopoDS_Face &face, bool *quick, FaceVolumes *volumes, FaceM
                 ahead_taken++;
             }
         }
-    if (!worked)
-        verdict = quick_loops_bad(face, loops_of(face), keep ? &volumes->centre : nullptr, volume,
-                                  moments);
+    std::optional<Loops> loops;
+    if (!worked) {
+        loops = loops_of(face);
+        verdict = quick_loops_bad(face, *loops, keep ? &volumes->centre : nullptr, volume, moments);
+    }
     if (volume.made) volumes->faces[face.TShape().get()] = volume.kept;
     if (verdict >= 0) return verdict;
     if (quick) *quick = false;
-    return full_loops_bad(loops_of(face));
+    if (!loops) loops = loops_of(face);
+    return full_loops_bad(*loops);
 }
 
 bool solid_inside_out(const TopoDS_Shape &solid, bool *quick, const FaceVolumes *volumes)

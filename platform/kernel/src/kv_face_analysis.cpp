@@ -68,6 +68,12 @@ std::vector<int> status_list(const BRepCheck_ListOfStatus &l)
     return v;
 }
 
+// The statuses v (as status_list gives them) appended to l.
+void append_statuses(const std::vector<int> &v, BRepCheck_ListOfStatus &l)
+{
+    for (int st : v) l.Append(BRepCheck_Status(st));
+}
+
 // The result of an edge or a loop that can be given what a test of it in a face found before,
 // in place of the test: the same lists in the same places as the test leaves them.
 template <class Check> struct Replayable : Check {
@@ -79,9 +85,9 @@ template <class Check> struct Replayable : Check {
     {
         BRepCheck_ListOfStatus &own = *this->myMap(this->myShape);
         own.Clear();
-        for (int st : t.own) own.Append(BRepCheck_Status(st));
+        append_statuses(t.own, own);
         Handle(BRepCheck_HListOfStatus) in_face = new BRepCheck_HListOfStatus;
-        for (int st : t.in_face) in_face->Append(BRepCheck_Status(st));
+        append_statuses(t.in_face, *in_face);
         this->myMap.Bind(face, in_face);
     }
     void give(const TopoDS_Shape &face, const Found &f)
@@ -103,7 +109,7 @@ struct FaceResult : BRepCheck_Face {
     {
         BRepCheck_ListOfStatus &l = *myMap(myShape);
         l.Clear();
-        for (int st : own) l.Append(BRepCheck_Status(st));
+        append_statuses(own, l);
     }
 };
 
@@ -833,7 +839,7 @@ std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
                                    ahead[p.face].edges[p.slot]);
         }
     });
-    // Then the orientation tests, but of faces whose edges or loops were found faulty: the
+    // Then the orientation tests, but not of faces whose edges or loops were found faulty: the
     // analysis does not make those.
     std::vector<size_t> oriented;
     for (size_t i = 0; i < faces.size(); i++)

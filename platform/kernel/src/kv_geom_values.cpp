@@ -370,10 +370,11 @@ template <class G, class Values>
 Handle(G) first_of(SameValues &known, const Handle(G) & g, Values values)
 {
     if (g.IsNull()) return g;
+    if (auto it = known.of_object.find(g.get()); it != known.of_object.end())
+        return Handle(G)::DownCast(it->second.first);
     bool valued = false;
     uint64_t h = 0;
     Handle(Standard_Transient) first = known_first(known, g, values, valued, h);
-    if (known.of_object.count(g.get())) return Handle(G)::DownCast(first);
     const Handle(Standard_Transient) held(g.get());
     if (first.IsNull()) {
         first = held;

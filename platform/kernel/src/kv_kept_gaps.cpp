@@ -17,23 +17,16 @@
 // settle on the pool before it measures (settle_gaps_ahead): each piece on a grid of its own, as
 // curve_surface_gap would settle it, given back by curve_surface_gap in its place while the
 // repair lasts.
+#include "kv_face_integral.hpp"
 #include "kv_geom_values.hpp"
 #include "kv_model.hpp"
 #include "kv_pool.hpp"
 #include "kv_seed_grid.hpp"
 
-#include <Geom_BSplineCurve.hxx>
-#include <Geom_BSplineSurface.hxx>
-#include <Geom_BezierCurve.hxx>
-#include <Geom_BezierSurface.hxx>
-#include <Geom_Conic.hxx>
-#include <Geom_Line.hxx>
-#include <Geom_RectangularTrimmedSurface.hxx>
-#include <Geom_TrimmedCurve.hxx>
-
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -156,26 +149,6 @@ bool own_point_surface_gap(const Handle(Geom_Surface) & s, const gp_Pnt &p, doub
 
 namespace {
 
-// Geometry that holds no mutable state, and so may be read from several threads at once.
-bool plain_curve(const Handle(Geom_Curve) & c)
-{
-    if (Handle(Geom_TrimmedCurve) t = Handle(Geom_TrimmedCurve)::DownCast(c); !t.IsNull())
-        return plain_curve(t->BasisCurve());
-    return c->IsKind(STANDARD_TYPE(Geom_BSplineCurve)) ||
-           c->IsKind(STANDARD_TYPE(Geom_BezierCurve)) || c->IsKind(STANDARD_TYPE(Geom_Line)) ||
-           c->IsKind(STANDARD_TYPE(Geom_Conic));
-}
-
-bool plain_surface(const Handle(Geom_Surface) & s)
-{
-    if (Handle(Geom_RectangularTrimmedSurface) t =
-            Handle(Geom_RectangularTrimmedSurface)::DownCast(s);
-        !t.IsNull())
-        return plain_surface(t->BasisSurface());
-    return s->IsKind(STANDARD_TYPE(Geom_BSplineSurface)) ||
-           s->IsKind(STANDARD_TYPE(Geom_BezierSurface));
-}
-
 // Whether the store as it stands holds the piece: curve_surface_gap then gives its gap, or
 // knows that our own steps settle nothing for it.
 bool kept_now(const GapPiece &p)
@@ -195,17 +168,19 @@ void settle_gaps_ahead(const std::vector<GapPiece> &pieces)
     // grid, of geometry the pool's threads may read.
     Ahead &early = ahead();
     std::vector<GapPiece> work;
-    std::map<Key, size_t> seen;
+    std::set<Key> seen;
     std::map<const Geom_Surface *, size_t> grid_of;
     std::vector<Handle(Geom_Surface)> surfaces;
     std::vector<size_t> on;
     for (const GapPiece &p : pieces) {
-        if (p.curve.IsNull() || p.surface.IsNull() || !plain_curve(p.curve) ||
-            !plain_surface(p.surface) || closed_form(p.surface))
+        // Surfaces found in closed form need no grid; the rest must be safe to read from the
+        // pool's threads.
+        if (p.curve.IsNull() || p.surface.IsNull() || !stateless(p.curve) ||
+            !stateless(p.surface) || closed_form(p.surface))
             continue;
         const Key key{p.curve.get(), p.surface.get(), bits(p.a), bits(p.b)};
         if (early.gap.count(key) || seen.count(key) || kept_now(p)) continue;
-        seen.emplace(key, work.size());
+        seen.insert(key);
         work.push_back(p);
         auto [at, fresh] = grid_of.emplace(p.surface.get(), surfaces.size());
         if (fresh) surfaces.push_back(p.surface);

@@ -328,13 +328,6 @@ Key key_of(const Handle(Geom_Curve) & c, std::vector<double> numbers,
     return Key{first_with_values(kept.geometry, c).get(), first.get(), seam, std::move(numbers)};
 }
 
-// The first object met with the values of g, where g itself has been met; null otherwise.
-const Standard_Transient *met_first(const SameValues &known, const Standard_Transient *g)
-{
-    auto it = known.of_object.find(g);
-    return it == known.of_object.end() ? nullptr : it->second.first.get();
-}
-
 // Whether the edge's projection is kept by a key (it has a curve and is no pole).
 bool keyed(const TopoDS_Edge &E, Handle(Geom_Curve) & c, double &a, double &b)
 {
@@ -374,12 +367,9 @@ void project_ahead(const std::vector<PcurveRequest> &requests)
             in_place = true;
         }
         std::vector<double> numbers = numbers_of(fwd, a, b);
-        const Standard_Transient *fc = met_first(kept.geometry, c.get()),
-                                 *fs = met_first(kept.geometry, r.surface.get());
-        if (fc && fs &&
-            kept.kept.count(Key{static_cast<const Geom_Curve *>(fc),
-                                static_cast<const Geom_Surface *>(fs), false, numbers}))
-            continue;
+        const Geom_Curve *fc = first_known_with_values(kept.geometry, c).get();
+        const Geom_Surface *fs = first_known_with_values(kept.geometry, r.surface).get();
+        if (fc && fs && kept.kept.count(Key{fc, fs, false, numbers})) continue;
         const EdgeState state = state_of(fwd);
         if (in_place) state.add_to(numbers);
         AheadKey key;
