@@ -697,6 +697,19 @@ TEST(CheckSense, LoopVerdictsWorkedOutAheadAreTheCallsOwn)
         EXPECT_EQ(worked.taken(), 0u);
         EXPECT_EQ(volumes.faces.size(), ahead_with_volumes ? 0u : 2u);
     }
+
+    // One is held at a time: another made while it is held works nothing out, and once that
+    // one ends, the calls still take the first one's verdicts.
+    {
+        const kv::LoopsAhead first(faces, nullptr);
+        {
+            const kv::LoopsAhead second(faces, nullptr);
+            EXPECT_EQ(kv::loops_bad(faces[0]), own[0]);
+            EXPECT_EQ(second.taken(), 0u);
+        }
+        EXPECT_EQ(kv::loops_bad(faces[1]), own[1]);
+        EXPECT_EQ(first.taken(), kv::pool_threads() > 1 ? 2u : 0u);
+    }
 }
 
 } // namespace

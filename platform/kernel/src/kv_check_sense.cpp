@@ -3,6 +3,7 @@
 // integrals decide where their value stands clear of its error, the full integration elsewhere.
 #include "kv_face_integral.hpp"
 #include "kv_pool.hpp"
+#include "kv_worked_ahead.hpp"
 
 #include <BRepGProp.hxx>
 #include <BRep_Builder.hxx>
@@ -266,9 +267,10 @@ struct Ahead {
     MadeVolume volume;
 };
 
-// The verdicts of the LoopsAhead held now (null for none), and how many were taken.
-const std::unordered_map<const TopoDS_TShape *, Ahead> *ahead = nullptr;
-size_t ahead_taken = 0;
+using VerdictsAhead = std::unordered_map<const TopoDS_TShape *, Ahead>;
+
+// The verdicts of the LoopsAhead held now.
+WorkedAhead<VerdictsAhead> ahead;
 
 bool same_point(const gp_XYZ &a, const gp_XYZ &b)
 {
@@ -278,12 +280,12 @@ bool same_point(const gp_XYZ &a, const gp_XYZ &b)
 } // namespace
 
 struct LoopsAhead::Held {
-    std::unordered_map<const TopoDS_TShape *, Ahead> by_face;
+    VerdictsAhead by_face;
 };
 
 LoopsAhead::LoopsAhead(const std::vector<TopoDS_Face> &faces, const FaceVolumes *volumes)
 {
-    if (ahead || faces.size() < 2 || pool_threads() < 2) return;
+    if (ahead.busy() || faces.size() < 2 || pool_threads() < 2) return;
     const bool keep = volumes && volumes->started;
     std::vector<Ahead> work;
     for (const TopoDS_Face &f : faces) {
@@ -306,16 +308,12 @@ LoopsAhead::LoopsAhead(const std::vector<TopoDS_Face> &faces, const FaceVolumes 
     held = std::make_unique<Held>();
     for (Ahead &a : work)
         if (a.done) held->by_face.emplace(a.face.TShape().get(), std::move(a));
-    ahead = &held->by_face;
-    ahead_taken = 0;
+    ahead.start(held->by_face);
 }
 
-LoopsAhead::~LoopsAhead()
-{
-    if (held && ahead == &held->by_face) ahead = nullptr;
-}
+LoopsAhead::~LoopsAhead() { ahead.end(held ? &held->by_face : nullptr); }
 
-size_t LoopsAhead::taken() const { return held && ahead == &held->by_face ? ahead_taken : 0; }
+size_t LoopsAhead::taken() const { return ahead.taken_from(held ? &held->by_face : nullptr); }
 
 bool loops_bad(const TopoDS_Face &face, bool *quick, FaceVolumes *volumes, FaceMoments *moments)
 {
@@ -326,16 +324,14 @@ bool loops_bad(const TopoDS_Face &face, bool *quick, FaceVolumes *volumes, FaceM
     int verdict = -1;
     bool worked = false;
     // A verdict worked out ahead is taken where it was made as this call makes it.
-    if (ahead && !moments)
-        if (auto at = ahead->find(face.TShape().get()); at != ahead->end()) {
-            const Ahead &a = at->second;
-            if (a.face.IsEqual(face) && a.keep == keep &&
-                (!keep || same_point(a.centre, volumes->centre))) {
-                verdict = a.verdict;
-                volume = a.volume;
-                worked = true;
-                ahead_taken++;
-            }
+    if (!moments)
+        if (const Ahead *a = ahead.take(face.TShape().get(), [&](const Ahead &made) {
+                return made.face.IsEqual(face) && made.keep == keep &&
+                       (!keep || same_point(made.centre, volumes->centre));
+            })) {
+            verdict = a->verdict;
+            volume = a->volume;
+            worked = true;
         }
     std::optional<Loops> loops;
     if (!worked) {

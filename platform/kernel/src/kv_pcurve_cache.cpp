@@ -69,9 +69,8 @@ struct Projections {
 // The precision of projections in millimetres.
 constexpr double SCALED_PRECISION = 1e-10;
 
-// How many threads make projections ahead at once, and how many projections onto one surface
-// they make one after another at the most.
-constexpr unsigned PROJECTING_THREADS = 3;
+// How many projections onto one surface a thread making projections ahead makes one after
+// another at the most.
 constexpr size_t RUN = 4;
 
 // The projections of every body still alive: a file's bodies are checked one after another and
@@ -247,16 +246,47 @@ bool project_copy(const ScaledInput &in, const EdgeState &state,
     return true;
 }
 
+// The values a request is looked up by among the projections made ahead: those of its curve
+// and surface, worked out at the first look and serving both stores, and the edge's numbers.
+class AheadValues {
+public:
+    AheadValues(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s,
+                const std::vector<double> &numbers)
+        : c(c), s(s), numbers(numbers)
+    {}
+    // The key of a projection in millimetres; null where the values are not known.
+    const AheadKey *in_millimetres() { return worked() ? &key : nullptr; }
+    // The key of a projection in place, with the edge's state among its numbers.
+    const AheadKey *in_place(const EdgeState &state)
+    {
+        if (!worked()) return nullptr;
+        std::get<2>(key) = numbers;
+        state.add_to(std::get<2>(key));
+        return &key;
+    }
+
+private:
+    bool worked()
+    {
+        if (!tried) ok = ahead_key(c, s, numbers, key);
+        tried = true;
+        return ok;
+    }
+    const Handle(Geom_Curve) & c;
+    const Handle(Geom_Surface) & s;
+    const std::vector<double> &numbers;
+    AheadKey key;
+    bool tried = false, ok = false;
+};
+
 // Gives the edge the projection in place made ahead with the same values and state, if any.
-bool in_place_ahead(const TopoDS_Edge &fwd, const TopoDS_Face &F, const Handle(Geom_Curve) & c,
-                    const Handle(Geom_Surface) & surface, const Key &key, Projections &kept)
+bool in_place_ahead(const TopoDS_Edge &fwd, const TopoDS_Face &F, AheadValues &values,
+                    Projections &kept)
 {
     if (kept.ahead_in_place.empty()) return false;
-    std::vector<double> numbers = std::get<3>(key);
-    state_of(fwd).add_to(numbers);
-    AheadKey values;
-    if (!ahead_key(c, surface, std::move(numbers), values)) return false;
-    auto it = kept.ahead_in_place.find(values);
+    const AheadKey *key = values.in_place(state_of(fwd));
+    if (!key) return false;
+    auto it = kept.ahead_in_place.find(*key);
     if (it == kept.ahead_in_place.end()) return false;
     give_scaled_projection(fwd, F, it->second);
     kept.ahead_in_place.erase(it);
@@ -264,13 +294,12 @@ bool in_place_ahead(const TopoDS_Edge &fwd, const TopoDS_Face &F, const Handle(G
 }
 
 // Projects the edge in millimetres, or gives it the projection made ahead with the same values.
-bool in_millimetres(const TopoDS_Edge &fwd, const TopoDS_Face &F, const Handle(Geom_Curve) & c,
-                    const Handle(Geom_Surface) & first, const Key &key, Projections &kept)
+bool in_millimetres(const TopoDS_Edge &fwd, const TopoDS_Face &F,
+                    const Handle(Geom_Surface) & first, AheadValues &values, Projections &kept)
 {
-    AheadKey values;
     auto it = kept.ahead.end();
-    if (!kept.ahead.empty() && ahead_key(c, first, std::get<3>(key), values))
-        it = kept.ahead.find(values);
+    if (!kept.ahead.empty())
+        if (const AheadKey *key = values.in_millimetres()) it = kept.ahead.find(*key);
     if (it == kept.ahead.end()) return project_in_millimetres(fwd, F, first, SCALED_PRECISION);
     give_scaled_projection(fwd, F, it->second);
     kept.ahead.erase(it);
@@ -285,9 +314,11 @@ Projection project(const TopoDS_Edge &E, const TopoDS_Edge &fwd, const TopoDS_Fa
                    bool seam, const Key &key, Projections &kept)
 {
     const double tolerance = BRep_Tool::Tolerance(E);
+    // The first surface met with the values of surface has the same values.
+    AheadValues values(c, first, std::get<3>(key));
     if (!closed_form(fwd, F, c, a, b, surface, seam) &&
-        (seam || !in_millimetres(fwd, F, c, first, key, kept)) &&
-        (seam || !in_place_ahead(fwd, F, c, surface, key, kept)))
+        (seam || !in_millimetres(fwd, F, first, values, kept)) &&
+        (seam || !in_place_ahead(fwd, F, values, kept)))
         project_in_place(E, F, seam, kept.geometry);
     Projection pr{
         c, surface, {}, {}, 0, 0, 0, BRep_Tool::SameParameter(E), BRep_Tool::SameRange(E)};

@@ -20,6 +20,7 @@
 #include "kv_model.hpp"
 #include "kv_pool.hpp"
 #include "kv_proximity_ahead.hpp"
+#include "kv_worked_ahead.hpp"
 
 #include <BRepBndLib.hxx>
 #include <BRepTopAdaptor_FClass2d.hxx>
@@ -992,14 +993,17 @@ struct CurveRange {
     }
 };
 
+// The hash of an object's address and two words, for the keys of the kept bounds.
+size_t hash_words(const void *object, uint64_t w1, uint64_t w2)
+{
+    uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(object)) * 0x9E3779B97F4A7C15ull;
+    h ^= w1 + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    h ^= w2 + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return size_t(h);
+}
+
 struct CurveRangeHash {
-    size_t operator()(const CurveRange &k) const
-    {
-        uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(k.curve)) * 0x9E3779B97F4A7C15ull;
-        h ^= k.t0 + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-        h ^= k.t1 + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-        return size_t(h);
-    }
+    size_t operator()(const CurveRange &k) const { return hash_words(k.curve, k.t0, k.t1); }
 };
 
 uint64_t bits_of(double t)
@@ -1121,11 +1125,7 @@ struct PairKey {
 struct PairKeyHash {
     size_t operator()(const PairKey &k) const
     {
-        uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(k.a)) * 0x9E3779B97F4A7C15ull;
-        h ^= uint64_t(reinterpret_cast<uintptr_t>(k.b)) + 0x9E3779B97F4A7C15ull + (h << 6) +
-             (h >> 2);
-        h ^= k.gap + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-        return size_t(h);
+        return hash_words(k.a, uint64_t(reinterpret_cast<uintptr_t>(k.b)), k.gap);
     }
 };
 
@@ -1135,20 +1135,18 @@ struct AxisVerdict {
     bool apart;
 };
 
-// The verdicts of the AxisBoundsAhead held now (null for none), and how many were taken.
-const std::unordered_map<PairKey, AxisVerdict, PairKeyHash> *axis_ahead = nullptr;
-size_t axis_taken = 0;
+using AxisVerdicts = std::unordered_map<PairKey, AxisVerdict, PairKeyHash>;
+
+// The verdicts of the AxisBoundsAhead held now.
+WorkedAhead<AxisVerdicts> axis_ahead;
 
 // faces_apart_about_axis, or its verdict worked out ahead for the pair.
 bool apart_about_axis(const TopoDS_Face &a, const TopoDS_Face &b, double gap)
 {
-    if (axis_ahead) {
-        auto at = axis_ahead->find(PairKey{a.TShape().get(), b.TShape().get(), bits_of(gap)});
-        if (at != axis_ahead->end() && at->second.a.IsEqual(a) && at->second.b.IsEqual(b)) {
-            axis_taken++;
-            return at->second.apart;
-        }
-    }
+    if (const AxisVerdict *v = axis_ahead.take(
+            PairKey{a.TShape().get(), b.TShape().get(), bits_of(gap)},
+            [&](const AxisVerdict &made) { return made.a.IsEqual(a) && made.b.IsEqual(b); }))
+        return v->apart;
     return faces_apart_about_axis(a, b, gap);
 }
 
@@ -1168,12 +1166,12 @@ bool axis_bounds_threadable(const TopoDS_Face &F)
 } // namespace
 
 struct AxisBoundsAhead::Held {
-    std::unordered_map<PairKey, AxisVerdict, PairKeyHash> verdicts;
+    AxisVerdicts verdicts;
 };
 
 AxisBoundsAhead::AxisBoundsAhead(const std::vector<FacePairAhead> &pairs)
 {
-    if (axis_ahead || pairs.size() < 2 || pool_threads() < 2) return;
+    if (axis_ahead.busy() || pairs.size() < 2 || pool_threads() < 2) return;
     std::unordered_map<const TopoDS_TShape *, bool> threadable;
     auto may = [&](const TopoDS_Face &f) {
         auto [at, made] = threadable.try_emplace(f.TShape().get(), false);
@@ -1201,18 +1199,14 @@ AxisBoundsAhead::AxisBoundsAhead(const std::vector<FacePairAhead> &pairs)
             held->verdicts.emplace(PairKey{work[i]->a.TShape().get(), work[i]->b.TShape().get(),
                                            bits_of(work[i]->gap)},
                                    AxisVerdict{work[i]->a, work[i]->b, apart[i] == 1});
-    axis_ahead = &held->verdicts;
-    axis_taken = 0;
+    axis_ahead.start(held->verdicts);
 }
 
-AxisBoundsAhead::~AxisBoundsAhead()
-{
-    if (held && axis_ahead == &held->verdicts) axis_ahead = nullptr;
-}
+AxisBoundsAhead::~AxisBoundsAhead() { axis_ahead.end(held ? &held->verdicts : nullptr); }
 
 size_t AxisBoundsAhead::taken() const
 {
-    return held && axis_ahead == &held->verdicts ? axis_taken : 0;
+    return axis_ahead.taken_from(held ? &held->verdicts : nullptr);
 }
 
 bool faces_soon_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap, bool split,

@@ -254,12 +254,14 @@ void shape_checker_findings(int32_t body, const std::vector<int32_t> &faces, con
     // the tests of their edges in them made ahead on the pool's threads, each face's analysis
     // then taking its own.
     std::vector<FaceKept *> records(faces.size(), nullptr);
+    std::vector<const TopoDS_Shape *> shapes(faces.size(), nullptr);
     std::vector<TopoDS_Face> to_analyse;
     std::vector<bool> edges_wanted;
     std::vector<size_t> analysis_of(faces.size(), SIZE_MAX);
     for (size_t i = 0; i < faces.size(); i++) {
         auto it = map.shapes.find(faces[i]);
         if (it == map.shapes.end()) continue;
+        shapes[i] = &it->second;
         // A face built without its neighbours has other edge curves.
         records[i] = &kept_face(body, faces[i], whole ? FACE_IN_BODY : FACE_ALONE, *adj);
         if (!records[i]->shape_done && it->second.ShapeType() == TopAbs_FACE) {
@@ -285,8 +287,8 @@ void shape_checker_findings(int32_t body, const std::vector<int32_t> &faces, con
             const AnalysisAhead *a =
                 analysis_of[i] < ahead.size() ? &ahead[analysis_of[i]] : nullptr;
             try {
-                FaceCheck{f, map.shapes.at(f), *adj, edge_and_vertex_tags(map, verdicts), ff.found}
-                    .run(keep, a);
+                FaceCheck{f, *shapes[i], *adj, edge_and_vertex_tags(map, verdicts), ff.found}.run(
+                    keep, a);
             } catch (const Standard_Failure &) {
                 // A face the checker cannot go through is left to the other tests.
             }

@@ -232,10 +232,7 @@ void keep_sheet_pieces_2d(const std::vector<SheetPiece> &pieces, const Handle(Ge
     }
     // One alone gains nothing from the pool, and more than the store holds would not stay.
     if (tasks.size() < 2 || tasks.size() > KEPT_CAP) return;
-    // Each thread that projects takes working memory of its own from the allocator and keeps it
-    // (some 0.75 MB for a line on a B-surface): the pieces are shared among three threads at
-    // most, which holds the peak within about 1.5 MB of the one-thread import's.
-    const size_t threads = std::min<size_t>(tasks.size(), 3);
+    const size_t threads = std::min<size_t>(tasks.size(), PROJECTING_THREADS);
     parallel_for(threads, [&](size_t first) {
         for (size_t i = first; i < tasks.size(); i += threads) {
             Task &t = tasks[i];

@@ -14,6 +14,7 @@
 
 #include "cadapi/classic.h"
 #include "kv_fail.h"
+#include "kv_gaps_ahead.h"
 #include "kv_geom_util.h"
 #include "kv_journal.h"
 #include "kvkernel/kvb.h"
@@ -543,19 +544,6 @@ void fix_vertices_off_surface(const Context &cx, int32_t face)
                           cx.source(face));
     }
 }
-
-// The first-time gaps of the edges' curves from their faces' surfaces measured ahead on the
-// kernel's threads (of the edges with a local tolerance only, where tolerant_only is set), for
-// the repairs and tolerances of the edges that follow while it lasts.
-struct GapsAhead {
-    explicit GapsAhead(const std::vector<int32_t> &edges, bool tolerant_only = false)
-    {
-        if (!edges.empty() &&
-            VKX_settle_gaps((int)edges.size(), edges.data(), tolerant_only ? 1 : 0) != 0)
-            clear_last_VK_failure();
-    }
-    ~GapsAhead() { VKX_settle_gaps(0, nullptr, 0); }
-};
 
 // Loops inconsistent with the face's surface.
 void fix_loops(int32_t face)

@@ -15,6 +15,7 @@
 #include "cadapi/classic.h"
 #include "kv_curves.h"
 #include "kv_fail.h"
+#include "kv_gaps_ahead.h"
 #include "kv_geom_util.h"
 #include "kv_journal.h"
 #include "kv_surfaces.h"
@@ -701,8 +702,7 @@ void repair_bsurface_faces(const SolidBuild &b)
     const std::vector<BsurfFace> faces = bsurface_faces(b.kbody, b.map);
     std::vector<VK_tag_t> tags;
     for (const BsurfFace &bf : faces) tags.push_back(bf.face);
-    if (!tags.empty() && VKX_settle_gaps(int(tags.size()), tags.data(), 0) != 0)
-        clear_last_VK_failure();
+    const GapsAhead ahead(tags);
     for (const BsurfFace &bf : faces) {
         int ne = 0;
         VK_tag_t *edges = nullptr;
@@ -742,7 +742,6 @@ void repair_bsurface_faces(const SolidBuild &b)
         }
         kv_mark_delete(mark);
     }
-    VKX_settle_gaps(0, nullptr, 0);
 }
 
 // Self-intersecting B-surfaces said without repairing them.
