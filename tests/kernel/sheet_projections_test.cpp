@@ -255,7 +255,10 @@ TEST(SheetPieces, TheStoreStaysBoundedAndRight)
 TEST(SheetPiecesTogether, EachIsKeptAsItsOwnProjectionGivesIt)
 {
     if (kv::pool_threads() < 2) GTEST_SKIP() << "one thread: the pieces are made one at a time";
-    const Handle(Geom_Surface) s = dome(0);
+    // The flat dome with its middle pole moved within the plane: the same square, but its map
+    // is not affine, so that no piece is written down exact and every one is made ahead.
+    const Handle(Geom_BSplineSurface) s = dome(0);
+    s->SetPole(2, 2, gp_Pnt(2.6, 1.7, 0));
     std::vector<kv::SheetPiece> pieces;
     std::vector<std::string> names;
     for (const Case &c : cases())
@@ -298,6 +301,29 @@ TEST(SheetPiecesTogether, EachIsKeptAsItsOwnProjectionGivesIt)
     }
     EXPECT_EQ(kv::sheet_projections_kept(), pieces.size());
     EXPECT_TRUE(same_values(fresh[b], before));
+}
+
+// Pieces on a B-surface whose map is affine are written down exact by their requests, which
+// costs less than a task: none is made ahead, and each request gives what projecting it gives.
+TEST(SheetPiecesTogether, PiecesWrittenDownExactAreLeftToTheirRequests)
+{
+    if (kv::pool_threads() < 2) GTEST_SKIP() << "one thread: the pieces are made one at a time";
+    const Handle(Geom_Surface) s = dome(0);
+    std::vector<kv::SheetPiece> pieces;
+    for (const Case &c : cases())
+        if (c.surface->DynamicType() == STANDARD_TYPE(Geom_BSplineSurface))
+            pieces.push_back({c.curve(), c.a, c.b});
+    ASSERT_GE(pieces.size(), 4u);
+    kv::drop_sheet_projections();
+    kv::keep_sheet_pieces_2d(pieces, s);
+    EXPECT_EQ(kv::sheet_projections_kept(), 0u);
+    for (const kv::SheetPiece &p : pieces) {
+        double fresh_reached = -1, reached = -2;
+        Handle(Geom2d_Curve) fresh = kv::project_2d(p.curve, p.t0, p.t1, s, fresh_reached);
+        ASSERT_FALSE(fresh.IsNull());
+        EXPECT_TRUE(same_values(fresh, kv::sheet_piece_2d(p.curve, p.t0, p.t1, s, reached)));
+        EXPECT_EQ(reached, fresh_reached);
+    }
 }
 
 // A curve or surface whose evaluation changes state of its own (an offset curve, a surface of

@@ -2,6 +2,7 @@
 // the nearest of an array of entities, break lists and the projection of curves onto surfaces.
 // Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
 // clang-format off
+#include "kv_affine_patch.hpp"
 #include "kv_entry.hpp"
 #include "kv_model.hpp"
 #include "kvkernel/vkx_model.h"
@@ -56,9 +57,25 @@ void surface_g1_breaks(const Handle(Geom_BSplineSurface)& s, double angle, std::
   }
 }
 
-// The parameter-space curve of a 3-D curve's piece [t0, t1] on a surface, bounded to it.
+// project_2d's curve where it is written down from the curve, exact: on a B-surface whose map
+// is affine (reached is then the largest gap found along it); null elsewhere.
+Handle(Geom2d_Curve) exact_project_2d(const Handle(Geom_Curve)& c, double t0, double t1, const Handle(Geom_Surface)& s,
+                                      double& reached) {
+  reached = 0;
+  Handle(Geom2d_Curve) exact = affine_pcurve(c, t0, t1, s, reached);
+  if (exact.IsNull()) return nullptr;
+  if (exact->FirstParameter() == t0 && exact->LastParameter() == t1) return exact;
+  if (exact->IsPeriodic() || (exact->FirstParameter() <= t0 && t1 <= exact->LastParameter()))
+    return new Geom2d_TrimmedCurve(exact, t0, t1);
+  reached = 0;
+  return nullptr;
+}
+
+// The parameter-space curve of a 3-D curve's piece [t0, t1] on a surface, bounded to it: the
+// exact one where there is one, else the library's projection.
 Handle(Geom2d_Curve) project_2d(const Handle(Geom_Curve)& c, double t0, double t1, const Handle(Geom_Surface)& s,
                                 double& reached) {
+  if (Handle(Geom2d_Curve) exact = exact_project_2d(c, t0, t1, s, reached); !exact.IsNull()) return exact;
   reached = 0;
   Handle(Geom2d_Curve) c2 = GeomProjLib::Curve2d(c, t0, t1, s, reached);
   if (c2.IsNull()) return c2;

@@ -1,25 +1,23 @@
 // Parameter-space curves written down from the geometry where an edge's curve lies on its face's
 // surface in one of the surface's own families: any line, conic or polynomial curve on a plane,
 // a ruling or cross-section circle of a cylinder or cone, a meridian or parallel of a sphere, a
-// circle of a torus. Each is checked against the edge's curve at a few points and refused unless
-// it lies on it exactly; everything else is left to general projection.
+// circle of a torus, and any curve of those kinds on a B-surface whose map is affine
+// (kv_affine_patch.cpp). Each is checked against the edge's curve at a few points and refused
+// unless it lies on it exactly; everything else is left to general projection.
+#include "kv_affine_patch.hpp"
 #include "kv_model.hpp"
 
 #include <ElSLib.hxx>
-#include <Geom2d_BSplineCurve.hxx>
-#include <Geom2d_BezierCurve.hxx>
 #include <Geom2d_Circle.hxx>
 #include <Geom2d_Ellipse.hxx>
 #include <Geom2d_Line.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <GeomAdaptor_Surface.hxx>
-#include <Geom_BSplineCurve.hxx>
-#include <Geom_BezierCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <ProjLib.hxx>
 #include <Standard_Failure.hxx>
-#include <TColgp_Array1OfPnt2d.hxx>
 #include <gp_Circ2d.hxx>
 #include <gp_Elips2d.hxx>
 #include <gp_Lin2d.hxx>
@@ -38,27 +36,12 @@ constexpr double EXACT = 1e-7;
 // plane's frame is affine, so the curve through the mapped poles is the curve itself.
 Handle(Geom2d_Curve) poles_in_plane(const gp_Pln &pl, const Handle(Geom_Curve) & c)
 {
-    auto uv = [&](const gp_Pnt &p) {
+    return curve_through_mapped_poles(c, [&](const gp_Pnt &p, gp_Pnt2d &uv) {
         double u, v;
         ElSLib::Parameters(pl, p, u, v);
-        return gp_Pnt2d(u, v);
-    };
-    if (auto bs = Handle(Geom_BSplineCurve)::DownCast(c)) {
-        TColgp_Array1OfPnt2d poles(1, bs->NbPoles());
-        for (int i = 1; i <= bs->NbPoles(); i++) poles(i) = uv(bs->Pole(i));
-        if (bs->IsRational())
-            return new Geom2d_BSplineCurve(poles, *bs->Weights(), bs->Knots(), bs->Multiplicities(),
-                                           bs->Degree(), bs->IsPeriodic());
-        return new Geom2d_BSplineCurve(poles, bs->Knots(), bs->Multiplicities(), bs->Degree(),
-                                       bs->IsPeriodic());
-    }
-    if (auto bz = Handle(Geom_BezierCurve)::DownCast(c)) {
-        TColgp_Array1OfPnt2d poles(1, bz->NbPoles());
-        for (int i = 1; i <= bz->NbPoles(); i++) poles(i) = uv(bz->Pole(i));
-        if (bz->IsRational()) return new Geom2d_BezierCurve(poles, *bz->Weights());
-        return new Geom2d_BezierCurve(poles);
-    }
-    return nullptr;
+        uv.SetCoord(u, v);
+        return true;
+    });
 }
 
 Handle(Geom2d_Curve)
@@ -97,23 +80,38 @@ Handle(Geom2d_Curve) parameter_line(const GeomAdaptor_Surface &as, const GeomAda
     }
 }
 
-// Whether the surface over the parameter curve runs along the edge's curve over [a, b], inside
-// the surface's bounds where it is not periodic (a sphere's points beyond its poles are its
-// points again, but not where the surface's parameters lie).
-bool lies_on(const Handle(Geom_Curve) & c, double a, double b, const Handle(Geom_Surface) & s,
-             const Handle(Geom2d_Curve) & pc)
+} // namespace
+
+// The largest distance between the surface over the parameter curve and the edge's curve at 9
+// points of [a, b]; infinity where the parameter curve leaves the surface's bounds where it is
+// not periodic (a sphere's points beyond its poles are its points again, but not where the
+// surface's parameters lie).
+double closed_form_gap(const Handle(Geom_Curve) & c, double a, double b,
+                       const Handle(Geom_Surface) & s, const Handle(Geom2d_Curve) & pc)
 {
     double u1, u2, v1, v2;
     s->Bounds(u1, u2, v1, v2);
     auto inside = [](double x, double lo, double hi) { return x >= lo - 1e-9 && x <= hi + 1e-9; };
+    double gap = 0;
     for (int i = 0; i <= 8; i++) {
         double t = a + (b - a) * i / 8;
         gp_Pnt2d uv = pc->Value(t);
-        if (!s->IsUPeriodic() && !inside(uv.X(), u1, u2)) return false;
-        if (!s->IsVPeriodic() && !inside(uv.Y(), v1, v2)) return false;
-        if (s->Value(uv.X(), uv.Y()).Distance(c->Value(t)) > EXACT) return false;
+        if (!s->IsUPeriodic() && !inside(uv.X(), u1, u2)) return HUGE_VAL;
+        if (!s->IsVPeriodic() && !inside(uv.Y(), v1, v2)) return HUGE_VAL;
+        gap = std::max(gap, s->Value(uv.X(), uv.Y()).Distance(c->Value(t)));
     }
-    return true;
+    return gap;
+}
+
+double closed_form_precision() { return EXACT; }
+
+namespace {
+
+// Whether the surface over the parameter curve runs along the edge's curve over [a, b].
+bool lies_on(const Handle(Geom_Curve) & c, double a, double b, const Handle(Geom_Surface) & s,
+             const Handle(Geom2d_Curve) & pc)
+{
+    return closed_form_gap(c, a, b, s, pc) <= EXACT;
 }
 
 // Moves the curve by whole periods so that its start lies in the surface's first period, where
@@ -144,6 +142,10 @@ Handle(Geom2d_Curve) closed_form_pcurve(const Handle(Geom_Curve) & curve, double
     while (auto tc = Handle(Geom_TrimmedCurve)::DownCast(c)) c = tc->BasisCurve();
     Handle(Geom_Surface) s = surface;
     while (auto ts = Handle(Geom_RectangularTrimmedSurface)::DownCast(s)) s = ts->BasisSurface();
+    if (s->IsKind(STANDARD_TYPE(Geom_BSplineSurface))) {
+        double deviation = 0;
+        return affine_pcurve(curve, a, b, surface, deviation);
+    }
     GeomAdaptor_Curve ac(c);
     GeomAdaptor_Surface as(s);
     Handle(Geom2d_Curve) pc;

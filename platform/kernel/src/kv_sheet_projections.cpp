@@ -20,7 +20,8 @@
 //
 // A try asks for the projections of its loop curves one at a time, but knows them all before it
 // starts: keep_sheet_pieces_2d makes the first-time ones together on the pool's threads into the
-// kept projections, and the try's own requests then find them kept.
+// kept projections, and the try's own requests then find them kept. Pieces written down exact
+// (on a B-surface whose map is affine) are left to the requests: they cost less than a task.
 #include "kv_face_integral.hpp"
 #include "kv_geom_values.hpp"
 #include "kv_model.hpp"
@@ -41,6 +42,8 @@ namespace kv {
 
 Handle(Geom2d_Curve) project_2d(const Handle(Geom_Curve) & c, double t0, double t1,
                                 const Handle(Geom_Surface) & s, double &reached);
+Handle(Geom2d_Curve) exact_project_2d(const Handle(Geom_Curve) & c, double t0, double t1,
+                                      const Handle(Geom_Surface) & s, double &reached);
 Handle(Geom_Curve) spcurve_3d(const Handle(Geom2d_Curve) & c2, const Handle(Geom_Surface) & s);
 
 namespace {
@@ -227,6 +230,9 @@ void keep_sheet_pieces_2d(const std::vector<SheetPiece> &pieces, const Handle(Ge
             if (p.curve.IsNull() || !stateless(p.curve) || !piece_key(p.curve, p.t0, p.t1, key))
                 continue;
             if ((current && k.found.count(key)) || !asked.insert(key).second) continue;
+            // A piece written down exact costs less than a task: its request makes it.
+            double reached = 0;
+            if (!exact_project_2d(p.curve, p.t0, p.t1, s, reached).IsNull()) continue;
             tasks.push_back({&p, std::move(key), {}});
         }
     }

@@ -1,0 +1,54 @@
+// B-surfaces that are flat parallelograms mapped affinely from their parameter plane, and the
+// parameter-space curves of curves lying on them, written down without any search.
+#pragma once
+
+#include <Geom2d_Curve.hxx>
+#include <Geom_Curve.hxx>
+#include <Geom_Surface.hxx>
+#include <gp_Pnt.hxx>
+#include <gp_Pnt2d.hxx>
+#include <gp_Vec.hxx>
+#include <gp_Vec2d.hxx>
+#include <gp_XYZ.hxx>
+
+#include <functional>
+
+namespace kv {
+
+// The map (u, v) -> origin + u * du + v * dv of a surface that is one.
+struct AffineMap {
+    gp_XYZ origin, du, dv;
+    // The Gram matrix of du and dv and its determinant, for the way back.
+    double uu = 0, uv = 0, vv = 0, det = 0;
+    // The parameters of the foot of p on the map's plane.
+    gp_Pnt2d parameters(const gp_Pnt &p) const;
+    // The change of parameters along a vector of the map's plane.
+    gp_Vec2d parameters(const gp_Vec &w) const;
+};
+
+// Whether the surface (or the surface it trims) is a B-surface whose map is affine, and that
+// map: not periodic, no weights or all weights equal, and every pole the image of its Greville
+// point up to round-off. Such a surface is its map over its whole parameter range, whatever its
+// degrees and knots, since its basis functions reproduce linear functions.
+bool affine_map_of(const Handle(Geom_Surface) & surface, AffineMap &map);
+
+// The parameter-space curve over [a, b] of a curve lying on an affine B-surface: a line's is a
+// line of the parameter plane (a B-curve of degree 1, carrying the curve's own parameter), a
+// B-curve's or Bezier curve's the curve through its mapped poles, a circle's or ellipse's the
+// mapped conic where the map keeps it one. Checked against the curve as the other closed forms
+// are and null unless it lies on it; deviation is set to the largest distance found between the
+// surface along the result and the curve. Null too for any other surface or curve.
+Handle(Geom2d_Curve) affine_pcurve(const Handle(Geom_Curve) & curve, double a, double b,
+                                   const Handle(Geom_Surface) & surface, double &deviation);
+
+// The parameters of a pole of a curve lying on a surface whose map is affine (a plane's or an
+// affine B-surface's): false to refuse the curve.
+using PoleMap = std::function<bool(const gp_Pnt &, gp_Pnt2d &)>;
+
+// The parameter-plane curve through the mapped poles of a B-curve or Bezier curve, weights,
+// knots and parameter kept: the curve itself, the map being affine. Null for another kind of
+// curve, or where a pole is refused.
+Handle(Geom2d_Curve)
+    curve_through_mapped_poles(const Handle(Geom_Curve) & c, const PoleMap &parameters_of);
+
+} // namespace kv
