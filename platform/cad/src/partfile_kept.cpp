@@ -23,10 +23,6 @@ struct KeptReader {
     std::string path;
     FileIdentity file;
     StatementStore statements;
-    // The file of the last load that succeeded: a file loaded again is kept from then on.
-    bool seen = false;
-    std::string seen_path;
-    FileIdentity seen_file;
 };
 
 KeptReader &kept()
@@ -98,21 +94,13 @@ void end_read(sqlite3 *db, bool loaded)
         return;
     }
     if (!loaded) {
-        k.seen = false;
         close_connection(k);
         return;
     }
-    // A file loaded once so far holds no memory: only one loaded again is likely to come back.
-    bool again = k.seen && k.seen_path == k.path && same_file(k.seen_file, k.file);
-    k.seen = true;
-    k.seen_path = k.path;
-    k.seen_file = k.file;
-    if (!again) {
-        close_connection(k);
-        return;
-    }
-    // The pages read go: the next read takes the file's bytes as they are then, and the cache
-    // holds no memory between reads.
+    // Kept from the first load that succeeded: an import loads its seed part once for each part
+    // it makes, so that the schema is parsed and the statements prepared once. The pages read
+    // go: the next read takes the file's bytes as they are then, and the cache holds no memory
+    // between reads.
     sqlite3_db_release_memory(db);
     k.lent = false;
 }
@@ -162,10 +150,6 @@ void return_statement(sqlite3_stmt *st)
     if (!kept().statements.give_back(st)) give_back_writer_statement(st);
 }
 
-void close_kept_reader()
-{
-    close_connection(kept());
-    kept().seen = false; // a new session keeps nothing for a file the last one opened once
-}
+void close_kept_reader() { close_connection(kept()); }
 
 } // namespace cad::pf

@@ -1,7 +1,6 @@
-// The part-file reader's kept connection: a file loaded again (the seed part of each part an
-// import makes) stays open with its prepared statements from its second load on, so that its
-// schema is parsed and its statements prepared once more at most; a file loaded once keeps
-// nothing open.
+// The part-file reader's kept connection: the file of the last load that succeeded (the seed part
+// of each part an import makes) stays open with its prepared statements, so that a file loaded
+// again is read without parsing its schema and preparing its statements again.
 #pragma once
 
 #include <sqlite3.h>
@@ -35,9 +34,8 @@ private:
 // Null when it cannot be opened.
 sqlite3 *open_reader(const std::string &path, const struct stat &st, const std::string &head);
 
-// Ends a read with a connection from open_reader: after a load that succeeded of the file the
-// last such load read, it is kept for the next read of its file (its page cache emptied);
-// otherwise it is closed.
+// Ends a read with a connection from open_reader: after a load that succeeded it is kept for the
+// next read of its file (its page cache emptied); otherwise it is closed.
 void end_read(sqlite3 *db, bool loaded);
 
 // The kept statement for sql of the reader's kept connection or of the writer's database,
