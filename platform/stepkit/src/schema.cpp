@@ -114,12 +114,40 @@ static bool upper_less(const char *a, const char *b)
     }
 }
 
-// Case-insensitive hash of a name.
+// The eight bytes of a name from p on (n of them, 1 to 8; the others zero), with the ASCII
+// capitals in lower case.
+static inline uint64_t lower_word(const char *p, size_t n)
+{
+    uint64_t x = 0;
+    std::memcpy(&x, p, n);
+    const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    uint64_t seven = x & ~highs; // each byte without its high bit, so that no sum carries over
+    uint64_t at_least_a = seven + (0x80 - 'A') * ones, above_z = seven + (0x80 - 'Z' - 1) * ones;
+    uint64_t capital = at_least_a & ~above_z & ~x & highs;
+    return x | (capital >> 2);
+}
+
+// Case-insensitive hash of a name, eight bytes at a time.
 static inline uint64_t name_hash(const char *s, size_t n)
 {
-    uint64_t h = 1469598103934665603ull;
-    for (size_t k = 0; k < n; ++k) h = (h ^ (unsigned char)lc(s[k])) * 1099511628211ull;
+    uint64_t h = 1469598103934665603ull ^ n;
+    for (size_t k = 0; k < n; k += 8) {
+        h = (h ^ lower_word(s + k, n - k < 8 ? n - k : 8)) * 0x9e3779b97f4a7c15ull;
+        h ^= h >> 29;
+    }
     return h;
+}
+
+// Whether the name (len bytes, any case) is the lower-case text t of the same length.
+static inline bool same_name(const char *name, const char *t, size_t len)
+{
+    for (size_t k = 0; k < len; k += 8) {
+        size_t n = len - k < 8 ? len - k : 8;
+        uint64_t y = 0;
+        std::memcpy(&y, t + k, n);
+        if (lower_word(name + k, n) != y) return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -186,8 +214,13 @@ struct Schema::Impl {
     using TypeMap = std::unordered_map<std::string_view, TypeDef *, TextHash, std::equal_to<>>;
     TypeMap types;       // named types
     TypeMap entity_refs; // entity-reference domains
-    // Open-addressed entity table by case-insensitive name.
-    std::vector<const EntityDef *> table;
+    // Open-addressed entity table by case-insensitive name, with each name's hash and length.
+    struct Named {
+        const EntityDef *e = nullptr;
+        uint64_t hash = 0;
+        size_t len = 0;
+    };
+    std::vector<Named> table;
     uint64_t mask = 0;
     // Instance types.
     std::deque<TypeInfo> infos;
@@ -206,12 +239,9 @@ const EntityDef *Schema::entity(const char *name, size_t len) const
     if (!impl_->mask) return nullptr;
     uint64_t h = name_hash(name, len);
     for (uint64_t k = h & impl_->mask;; k = (k + 1) & impl_->mask) {
-        const EntityDef *e = impl_->table[k];
-        if (!e) return nullptr;
-        const char *n = e->name;
-        size_t j = 0;
-        while (j < len && n[j] && n[j] == lc(name[j])) ++j;
-        if (j == len && !n[j]) return e;
+        const Impl::Named &slot = impl_->table[k];
+        if (!slot.e) return nullptr;
+        if (slot.hash == h && slot.len == len && same_name(name, slot.e->name, len)) return slot.e;
     }
 }
 
@@ -242,11 +272,16 @@ struct SchemaLoader {
     // Names are views into the dictionary tables, which live for the whole process.
     struct PendingEntity {
         EntityDef *e;
-        std::vector<std::string_view> supers;
-        std::vector<std::pair<std::string_view, std::string_view>> derived;
+        size_t supers; // where the names of its supertypes start in the words of the tables
+        int n_supers;
     };
     std::vector<PendingEntity> pending;
-    std::vector<std::pair<TypeDef *, std::string>> pending_defined; // defined: base type text
+    // Inherited attributes redeclared as derived: by whom, and the owner's and attribute's names.
+    struct PendingDerived {
+        EntityDef *e;
+        std::string_view owner, attr;
+    };
+    std::vector<PendingDerived> pending_derived;
 
     // The words of a line into w, which keeps its storage from line to line. Each word of the
     // tables ends in a NUL, so that a name is used where it stands.
@@ -329,34 +364,32 @@ struct SchemaLoader {
 
     void load(std::string_view text)
     {
-        std::vector<std::string_view> lines;
-        size_t i = 0;
-        while (i < text.size()) {
-            size_t j = text.find('\n', i);
-            if (j == std::string_view::npos) j = text.size();
-            lines.push_back(text.substr(i, j - i));
-            i = j + 1;
-        }
         // First pass: named types and entities, so that types can refer forward. The words of
-        // every line are kept for the second pass (line k's from flat[starts[k]] on).
+        // every line are kept for the second pass (line k's from flat[starts[k]] on), with the
+        // number of attribute lines of each entity.
         std::vector<std::string_view> w, flat;
         std::vector<size_t> starts;
         std::vector<TypeDef *> defined; // the defined types, in the order of their lines
-        starts.reserve(lines.size() + 1);
-        for (auto line : lines) {
-            words(line, w);
+        std::vector<uint32_t> attr_lines;
+        flat.reserve(text.size() / 8);
+        starts.reserve(text.size() / 32);
+        for (size_t i = 0; i < text.size();) {
+            size_t j = text.find('\n', i);
+            if (j == std::string_view::npos) j = text.size();
+            words(text.substr(i, j - i), w);
+            i = j + 1;
             starts.push_back(flat.size());
             flat.insert(flat.end(), w.begin(), w.end());
             if (w.empty()) continue;
-            if (w[0] == "type") {
+            if (w[0] == "attr") {
+                if (!attr_lines.empty()) ++attr_lines.back();
+            } else if (w[0] == "type") {
                 TypeDef &t = m->type_store.emplace_back();
                 t.name = name(w[1]);
                 m->types.insert_or_assign(std::string_view(t.name), &t);
-                if (w[2] == "enum") {
-                    t.kind = TypeKind::Enumeration;
-                    for (size_t k = 3; k < w.size(); ++k) t.items.push_back(name(w[k]));
-                } else if (w[2] == "select") {
-                    t.kind = TypeKind::Select;
+                if (w[2] == "enum" || w[2] == "select") {
+                    t.kind = w[2] == "enum" ? TypeKind::Enumeration : TypeKind::Select;
+                    t.items.reserve(w.size() - 3);
                     for (size_t k = 3; k < w.size(); ++k) t.items.push_back(name(w[k]));
                 } else {
                     t.kind = TypeKind::Defined;
@@ -368,18 +401,21 @@ struct SchemaLoader {
                 e.index = (uint32_t)m->entity_store.size() - 1;
                 e.abstract = w[2] == "1";
                 e.schema = s;
+                attr_lines.push_back(0);
             }
         }
         // Entity table.
         size_t cap = 16;
         while (cap < m->entity_store.size() * 3) cap <<= 1;
-        m->table.assign(cap, nullptr);
+        m->table.assign(cap, {});
         m->mask = cap - 1;
+        s->entities_.reserve(m->entity_store.size());
         for (EntityDef &e : m->entity_store) {
-            uint64_t h = name_hash(e.name, std::strlen(e.name));
+            size_t len = std::strlen(e.name);
+            uint64_t h = name_hash(e.name, len);
             uint64_t k = h & m->mask;
-            while (m->table[k]) k = (k + 1) & m->mask;
-            m->table[k] = &e;
+            while (m->table[k].e) k = (k + 1) & m->mask;
+            m->table[k] = {&e, h, len};
             s->entities_.push_back(&e);
         }
         // Second pass: types, attributes, supertypes. Entity and defined type lines come in the
@@ -387,7 +423,7 @@ struct SchemaLoader {
         starts.push_back(flat.size());
         size_t next_entity = 0, next_defined = 0;
         EntityDef *cur = nullptr;
-        PendingEntity *pe = nullptr;
+        pending.reserve(m->entity_store.size());
         for (size_t l = 0; l + 1 < starts.size(); ++l) {
             w.assign(flat.begin() + starts[l], flat.begin() + starts[l + 1]);
             if (w.empty()) continue;
@@ -395,43 +431,41 @@ struct SchemaLoader {
                 size_t k = 3;
                 defined[next_defined++]->base = parse_type(w, k);
             } else if (w[0] == "entity") {
-                cur = &m->entity_store[next_entity++];
-                pending.push_back({cur, {}, {}});
-                pe = &pending.back();
-                int n = number(w[3]);
-                for (int k = 0; k < n; ++k) pe->supers.push_back(w[4 + k]);
+                cur = &m->entity_store[next_entity];
+                cur->attrs.reserve(attr_lines[next_entity++]);
+                pending.push_back({cur, starts[l] + 4, number(w[3])});
             } else if (w[0] == "attr" && cur) {
                 size_t k = 3;
                 AttrDef a{name(w[1]), parse_type(w, k), cur, w[2] == "1"};
                 cur->attrs.push_back(a);
-            } else if (w[0] == "derived" && pe) {
-                pe->derived.emplace_back(w[1], w[2]);
+            } else if (w[0] == "derived" && cur) {
+                pending_derived.push_back({cur, w[1], w[2]});
             }
         }
         for (auto &p : pending) {
-            for (std::string_view sn : p.supers) {
+            p.e->supers.reserve(p.n_supers);
+            for (int k = 0; k < p.n_supers; ++k) {
+                std::string_view sn = flat[p.supers + k];
                 const EntityDef *sup = s->entity(sn.data(), sn.size());
                 if (!sup) continue;
                 p.e->supers.push_back(sup);
                 const_cast<EntityDef *>(sup)->subs.push_back(p.e);
             }
         }
-        for (auto &p : pending) {
-            for (auto &[en, an] : p.derived) {
-                const EntityDef *owner = s->entity(en.data(), en.size());
-                const AttrDef *found = nullptr;
-                // The named entity declares it, or one of its supertypes does.
-                std::vector<const EntityDef *> todo{owner};
-                while (!todo.empty() && !found) {
-                    const EntityDef *e = todo.back();
-                    todo.pop_back();
-                    if (!e) continue;
-                    for (auto &a : e->attrs)
-                        if (an == a.name) found = &a;
-                    for (auto *x : e->supers) todo.push_back(x);
-                }
-                if (found) p.e->derived.push_back(found);
+        for (auto &d : pending_derived) {
+            const EntityDef *owner = s->entity(d.owner.data(), d.owner.size());
+            const AttrDef *found = nullptr;
+            // The named entity declares it, or one of its supertypes does.
+            std::vector<const EntityDef *> todo{owner};
+            while (!todo.empty() && !found) {
+                const EntityDef *e = todo.back();
+                todo.pop_back();
+                if (!e) continue;
+                for (auto &a : e->attrs)
+                    if (d.attr == a.name) found = &a;
+                for (auto *x : e->supers) todo.push_back(x);
             }
+            if (found) d.e->derived.push_back(found);
         }
         m->generic_list.kind = TypeKind::Aggregate;
         m->generic_list.agg = AggKind::List;
