@@ -2,10 +2,14 @@
 // of degree 1 and of higher degrees with uneven knots, lines, conics and B-curves must get a
 // curve that lies on them all along and agrees with the library's general projection; patches
 // that are twisted, flat but not parallelograms, or rational with unequal weights, and curves
-// off the patch, must be refused, and the projection then be the library's own.
+// off the patch, must be refused, and the projection then be the library's own. The gaps of
+// curves from the patch and the space curves of parameter curves on it, both found through the
+// map, must be the library's distances and approximations.
 #include <GC_MakeArcOfCircle.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Curve.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomConvert.hxx>
 #include <GeomProjLib.hxx>
 #include <Geom_BSplineCurve.hxx>
@@ -19,6 +23,7 @@
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Circ.hxx>
@@ -36,6 +41,7 @@ Handle(Geom2d_Curve) closed_form_pcurve(const Handle(Geom_Curve) & curve, double
                                         const Handle(Geom_Surface) & surface);
 Handle(Geom2d_Curve) project_2d(const Handle(Geom_Curve) & c, double t0, double t1,
                                 const Handle(Geom_Surface) & s, double &reached);
+Handle(Geom_Curve) spcurve_3d(const Handle(Geom2d_Curve) & c2, const Handle(Geom_Surface) & s);
 } // namespace kv
 
 namespace {
@@ -315,6 +321,95 @@ TEST(AffinePatch, PatchesNotAffineAndCurvesOffThePatchAreLeftToProjection)
             EXPECT_EQ(sheet->Value(t).Y(), library->Value(t).Y()) << "at " << t;
         }
     }
+}
+
+// A curve's gap from the patch by the map's feet is the library's distance to the surface at
+// each sample, for curves on it and off it; a foot outside the parameter range is refused.
+TEST(AffinePatch, TheGapOfACurveIsItsSamplesDistanceToThePatch)
+{
+    const gp_Vec n = DU.Crossed(DV).Normalized();
+    struct Gap {
+        const char *name;
+        Handle(Geom_Surface) surface;
+        Handle(Geom_Curve) curve;
+        double a, b;
+        bool inside;
+    };
+    Handle(Geom_Curve) lifted = bcurve_on(DU, DV);
+    lifted->Translate(n * 2e-4);
+    const Gap gaps[] = {
+        {"B-curve on a raised patch", raised(DU, DV), bcurve_on(DU, DV), 0.5, 3.0, true},
+        {"B-curve lifted off a bilinear patch", bilinear(DU, DV), lifted, 0.9, 2.6, true},
+        {"line across, on the patch", bilinear(DU, DV), line_across(DU, DV), 0,
+         length_across(DU, DV), true},
+        {"line running out of the range", bilinear(DU, DV),
+         new Geom_Line(image(DU, DV, 1.5, 0), gp_Dir(DU)), 0, 2 * DU.Magnitude(), false},
+    };
+    for (const Gap &k : gaps) {
+        SCOPED_TRACE(k.name);
+        kv::AffineMap m;
+        ASSERT_TRUE(kv::affine_map_of(k.surface, m));
+        double gap = -1;
+        ASSERT_EQ(kv::affine_curve_gap(m, k.surface, k.curve, k.a, k.b, 16, gap), k.inside);
+        if (!k.inside) continue;
+        double most = 0;
+        for (int i = 0; i <= 16; i++) {
+            GeomAPI_ProjectPointOnSurf foot(k.curve->Value(k.a + (k.b - k.a) * i / 16), k.surface);
+            ASSERT_GT(foot.NbPoints(), 0);
+            most = std::max(most, foot.LowerDistance());
+        }
+        EXPECT_NEAR(gap, most, 1e-12);
+    }
+}
+
+// The 3-D curve of a parameter curve on the patch lies on the surface along it all the way, has
+// its range, and agrees with the library's approximation; other surfaces, and poles outside the
+// parameter range, are left to the library.
+TEST(AffinePatch, TheSpaceCurveOfAParameterCurveIsItsImage)
+{
+    for (const auto &[name, s] :
+         {std::pair<const char *, Handle(Geom_Surface)>{"bilinear", bilinear(DU, DV)},
+          {"raised", raised(DU, DV)},
+          {"equal weights", equal_weights(DU, DV)}}) {
+        SCOPED_TRACE(name);
+        double deviation = 0;
+        Handle(Geom2d_Curve) whole = kv::affine_pcurve(bcurve_on(DU, DV), 0.5, 3.0, s, deviation);
+        ASSERT_FALSE(whole.IsNull());
+        for (const Handle(Geom2d_Curve) & c2 :
+             {whole, Handle(Geom2d_Curve)(new Geom2d_TrimmedCurve(whole, 0.9, 2.6))}) {
+            Handle(Geom_Curve) c3 = kv::affine_curve_3d(c2, s);
+            ASSERT_FALSE(c3.IsNull());
+            EXPECT_EQ(c3->FirstParameter(), c2->FirstParameter());
+            EXPECT_EQ(c3->LastParameter(), c2->LastParameter());
+            Handle(Geom_Curve) library = kv::spcurve_3d(c2, s);
+            ASSERT_FALSE(library.IsNull());
+            const double a = c2->FirstParameter(), b = c2->LastParameter();
+            for (int i = 0; i <= 37; i++) {
+                double t = a + (b - a) * i / 37;
+                gp_Pnt2d uv = c2->Value(t);
+                EXPECT_LT(c3->Value(t).Distance(s->Value(uv.X(), uv.Y())), 1e-12) << "at " << t;
+                EXPECT_LT(c3->Value(t).Distance(library->Value(t)), 1e-7) << "at " << t;
+            }
+        }
+    }
+    Handle(Geom_BSplineSurface) twisted = bilinear(DU, DV);
+    twisted->SetPole(2, 2, twisted->Pole(2, 2).Translated(gp_Vec(0, 0, 0.3)));
+    double deviation = 0;
+    Handle(Geom2d_Curve) c2 =
+        kv::affine_pcurve(bcurve_on(DU, DV), 0.5, 3.0, bilinear(DU, DV), deviation);
+    ASSERT_FALSE(c2.IsNull());
+    EXPECT_TRUE(kv::affine_curve_3d(c2, twisted).IsNull());
+    TColgp_Array1OfPnt2d outside(1, 2);
+    outside(1) = gp_Pnt2d(0.5, 0.5);
+    outside(2) = gp_Pnt2d(2.5, 0.5);
+    TColStd_Array1OfReal knots(1, 2);
+    knots(1) = 0;
+    knots(2) = 1;
+    TColStd_Array1OfInteger mults(1, 2);
+    mults.Init(2);
+    EXPECT_TRUE(
+        kv::affine_curve_3d(new Geom2d_BSplineCurve(outside, knots, mults, 1), bilinear(DU, DV))
+            .IsNull());
 }
 
 // Patches whose map cannot be affine are not taken for one.

@@ -14,6 +14,7 @@
 #include <Geom2d_BezierCurve.hxx>
 #include <Geom2d_Circle.hxx>
 #include <Geom2d_Ellipse.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_BezierCurve.hxx>
@@ -24,6 +25,7 @@
 #include <Geom_TrimmedCurve.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
 #include <gp_Ax22d.hxx>
 
@@ -113,14 +115,11 @@ Handle(Geom2d_Curve) mapped(const AffineMap &m, const Handle(Geom_Curve) & c, do
 {
     if (auto line = Handle(Geom_Line)::DownCast(c)) {
         // A line of the parameter plane with the 3-D line's own parameter, whatever the map's
-        // scale along it: the B-curve of degree 1 over [a, b].
+        // scale along it: the B-curve of degree 1 over [a, b] between the ends' parameters.
         if (!(b > a)) return nullptr;
-        const gp_Ax1 &ax = line->Position();
-        gp_Pnt2d q = m.parameters(ax.Location());
-        gp_Vec2d w = m.parameters(gp_Vec(ax.Direction()));
         TColgp_Array1OfPnt2d poles(1, 2);
-        poles(1) = q.Translated(w * a);
-        poles(2) = q.Translated(w * b);
+        poles(1) = m.parameters(line->Value(a));
+        poles(2) = m.parameters(line->Value(b));
         TColStd_Array1OfReal knots(1, 2);
         knots(1) = a;
         knots(2) = b;
@@ -192,11 +191,12 @@ bool affine_map_of(const Handle(Geom_Surface) & surface, AffineMap &map)
     m.det = m.uu * m.vv - m.uv * m.uv;
     // Edges of the parallelogram that run (almost) together leave no plane to map.
     if (!(m.det > 1e-20 * m.uu * m.vv)) return false;
-    // Every pole on the map, up to the round-off of coordinates of the patch's size; the far
-    // corner first, where a twisted or curved patch shows soonest.
-    double size = p00.Modulus();
-    for (int i = 1; i <= nu; i++)
-        for (int j = 1; j <= nv; j++) size = std::max(size, bs->Pole(i, j).XYZ().Modulus());
+    // Every pole on the map, up to the round-off of coordinates of the patch's size (the
+    // corners': the poles of an affine patch lie between them); the far corner first, where a
+    // twisted or curved patch shows soonest.
+    double size = 0;
+    for (int i : {1, nu})
+        for (int j : {1, nv}) size = std::max(size, bs->Pole(i, j).XYZ().Modulus());
     const double allowed = 1e-12 * std::max(size, 1e-3);
     auto on_map = [&](int i, int j) {
         gp_XYZ image = m.origin + m.du * gu[i - 1] + m.dv * gv[j - 1];
@@ -208,6 +208,47 @@ bool affine_map_of(const Handle(Geom_Surface) & surface, AffineMap &map)
             if (!on_map(i, j)) return false;
     map = m;
     return true;
+}
+
+bool affine_curve_gap(const AffineMap &map, const Handle(Geom_Surface) & surface,
+                      const Handle(Geom_Curve) & curve, double a, double b, int samples,
+                      double &gap)
+{
+    double u1, u2, v1, v2;
+    surface->Bounds(u1, u2, v1, v2);
+    double most = 0;
+    for (int i = 0; i <= samples; i++) {
+        const gp_Pnt p = curve->Value(a + (b - a) * i / samples);
+        const gp_Pnt2d uv = map.parameters(p);
+        if (!(uv.X() >= u1 && uv.X() <= u2 && uv.Y() >= v1 && uv.Y() <= v2)) return false;
+        most = std::max(most, p.Distance(surface->Value(uv.X(), uv.Y())));
+    }
+    gap = most;
+    return true;
+}
+
+Handle(Geom_Curve)
+    affine_curve_3d(const Handle(Geom2d_Curve) & c2, const Handle(Geom_Surface) & surface)
+{
+    Handle(Geom2d_Curve) basis = c2;
+    while (auto t = Handle(Geom2d_TrimmedCurve)::DownCast(basis)) basis = t->BasisCurve();
+    auto b = Handle(Geom2d_BSplineCurve)::DownCast(basis);
+    AffineMap m;
+    if (b.IsNull() || !affine_map_of(surface, m)) return nullptr;
+    double u1, u2, v1, v2;
+    surface->Bounds(u1, u2, v1, v2);
+    TColgp_Array1OfPnt poles(1, b->NbPoles());
+    for (int i = 1; i <= b->NbPoles(); i++) {
+        const gp_Pnt2d &q = b->Pole(i);
+        if (!(q.X() >= u1 && q.X() <= u2 && q.Y() >= v1 && q.Y() <= v2)) return nullptr;
+        poles(i) = gp_Pnt(m.origin + m.du * q.X() + m.dv * q.Y());
+    }
+    Handle(Geom_BSplineCurve) c =
+        b->IsRational() ? new Geom_BSplineCurve(poles, *b->Weights(), b->Knots(),
+                                                b->Multiplicities(), b->Degree(), b->IsPeriodic())
+                        : new Geom_BSplineCurve(poles, b->Knots(), b->Multiplicities(), b->Degree(),
+                                                b->IsPeriodic());
+    return new Geom_TrimmedCurve(c, c2->FirstParameter(), c2->LastParameter());
 }
 
 Handle(Geom2d_Curve) affine_pcurve(const Handle(Geom_Curve) & curve, double a, double b,

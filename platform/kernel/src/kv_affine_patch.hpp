@@ -41,6 +41,20 @@ bool affine_map_of(const Handle(Geom_Surface) & surface, AffineMap &map);
 Handle(Geom2d_Curve) affine_pcurve(const Handle(Geom_Curve) & curve, double a, double b,
                                    const Handle(Geom_Surface) & surface, double &deviation);
 
+// The largest distance from the patch of samples + 1 points of the curve's piece [a, b], ends
+// included, each the distance to its foot, found by the map's 2 x 2 system; false where a foot
+// falls outside the patch's parameter range (the nearest point then lies on its border).
+bool affine_curve_gap(const AffineMap &map, const Handle(Geom_Surface) & surface,
+                      const Handle(Geom_Curve) & curve, double a, double b, int samples,
+                      double &gap);
+
+// The 3-D curve of a parameter-plane B-curve (or a trim of one) on a B-surface whose map is
+// affine: the B-curve through the surface's points at its poles, weights and knots kept, over
+// the parameter curve's range; null for another surface or curve, or for poles outside the
+// surface's parameter range.
+Handle(Geom_Curve)
+    affine_curve_3d(const Handle(Geom2d_Curve) & c2, const Handle(Geom_Surface) & surface);
+
 // The parameters of a pole of a curve lying on a surface whose map is affine (a plane's or an
 // affine B-surface's): false to refuse the curve.
 using PoleMap = std::function<bool(const gp_Pnt &, gp_Pnt2d &)>;

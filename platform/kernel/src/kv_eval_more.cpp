@@ -324,7 +324,11 @@ int VKX_project_curve(int32_t curve, int32_t surface, double t0, double t1, doub
   if (t1 < t0) std::swap(t0, t1);
   if (t1 - t0 < 1e-12) return VK_ERR_TRIM_EMPTY;
   // Every sample of the curve must lie on the surface before a parameter curve is worth fitting.
-  const double off = sampled_gap(c, s, t0, t1, tol);
+  // On a B-surface whose map is affine each sample's foot comes from the map, without a search.
+  AffineMap map;
+  const bool affine = affine_map_of(s, map);
+  double off = 0;
+  if (!affine || !affine_curve_gap(map, s, c, t0, t1, 16, off)) off = sampled_gap(c, s, t0, t1, tol);
   if (needed) *needed = off;
   if (off > std::max(tol * 100, 1e-3)) return fail("VKX_project_curve", VK_ERR_NOT_ON, "the curve is not on the surface");
   // The projection does not depend on the tolerance: a piece tried again at another one (the
@@ -337,10 +341,22 @@ int VKX_project_curve(int32_t curve, int32_t surface, double t0, double t1, doub
   Handle(Geom_Curve) back = kept_spcurve_3d(c2, s);
   if (back.IsNull()) return fail("VKX_project_curve", VK_ERR_NOT_ON, "the curve could not be put on the surface");
   double dev = off, a = c2->FirstParameter(), b = c2->LastParameter();
-  for (int i = 0; i <= 32; i++) {
-    gp_Pnt2d uv = c2->Value(a + (b - a) * i / 32);
-    double t, d;
-    if (curve_param(c, s->Value(uv.X(), uv.Y()), t, d)) dev = std::max(dev, d);
+  double exact_gap = 0;
+  if (affine && !exact_project_2d(c, t0, t1, s, exact_gap).IsNull()) {
+    // The parameter curve is the exact one (sheet_piece_2d's as well): the surface along it is
+    // the foot of the curve's point of the same parameter, no farther from the curve than that
+    // point, so that distance bounds the deviation without a search for the nearest point.
+    for (int i = 0; i <= 32; i++) {
+      const double t = a + (b - a) * i / 32;
+      gp_Pnt2d uv = c2->Value(t);
+      dev = std::max(dev, s->Value(uv.X(), uv.Y()).Distance(c->Value(t)));
+    }
+  } else {
+    for (int i = 0; i <= 32; i++) {
+      gp_Pnt2d uv = c2->Value(a + (b - a) * i / 32);
+      double t, d;
+      if (curve_param(c, s->Value(uv.X(), uv.Y()), t, d)) dev = std::max(dev, d);
+    }
   }
   if (needed) *needed = dev;
   if (dev > tol) return fail("VKX_project_curve", VK_ERR_TOL_TOO_SMALL, "the fit needs a larger tolerance");

@@ -22,6 +22,7 @@
 // starts: keep_sheet_pieces_2d makes the first-time ones together on the pool's threads into the
 // kept projections, and the try's own requests then find them kept. Pieces written down exact
 // (on a B-surface whose map is affine) are left to the requests: they cost less than a task.
+#include "kv_affine_patch.hpp"
 #include "kv_face_integral.hpp"
 #include "kv_geom_values.hpp"
 #include "kv_model.hpp"
@@ -169,7 +170,12 @@ Handle(Geom_Curve) kept_spcurve_3d(const Handle(Geom2d_Curve) & c2, const Handle
         k.surface = s;
     }
     auto it = k.found.find(key);
-    if (it == k.found.end()) it = k.found.emplace(std::move(key), spcurve_3d(c2, s)).first;
+    if (it == k.found.end()) {
+        // On a B-surface whose map is affine the form is written down exact.
+        Handle(Geom_Curve) form = affine_curve_3d(c2, s);
+        if (form.IsNull()) form = spcurve_3d(c2, s);
+        it = k.found.emplace(std::move(key), form).first;
+    }
     if (it->second.IsNull()) return nullptr;
     return Handle(Geom_Curve)::DownCast(it->second->Copy());
 }
