@@ -1209,6 +1209,105 @@ TEST_F(PartFiles, EverySaveOfARunWritesWhatAFirstSaveWrites)
     }
 }
 
+namespace {
+
+// The bytes of a part file with its time stamps masked and each folder from replaced by the
+// folder to (of the same length), so that files saved at other times into other folders compare.
+std::string comparable_bytes(const std::string &file, const std::string &from,
+                             const std::string &to)
+{
+    std::string bytes = zqtest::read_file(file);
+    auto replace_all = [&](const std::string &a, const std::string &b) {
+        if (a.empty()) return;
+        for (size_t at = bytes.find(a); at != std::string::npos; at = bytes.find(a, at + b.size()))
+            bytes.replace(at, a.size(), b);
+    };
+    replace_all(from, to);
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT value FROM part_info WHERE key IN ('created', 'modified')",
+                           -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::string stamp = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+            replace_all(stamp, std::string(stamp.size(), '#'));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return bytes;
+}
+
+} // namespace
+
+// Saves that start from the layer and drafting rows kept from the save before write the very
+// bytes that saves writing every row into the empty tables write: for a part like the one before,
+// for parts whose layers or drafting preferences differ, for a part whose part_info rows need a
+// page of their own (a long program name) and for the parts after it.
+TEST_F(PartFiles, SavesFromKeptLayerAndDraftingRowsWriteTheSameFiles)
+{
+    const std::string long_name(1500, 'P');
+    struct Step {
+        const char *leaf;
+        std::function<void(const std::string &dir)> build;
+        bool makes_part = false;
+    };
+    const std::vector<Step> steps = {
+        {"first", [](const std::string &) { make_point(1, 2, 3); }},
+        {"like_first",
+         [](const std::string &) {
+             int32_t kb = 0;
+             make_block_body(0.01, 0.02, 0.03, &kb);
+         }},
+        {"other_layers",
+         [](const std::string &) { EXPECT_EQ(QF_LAYER_set_status(7, QF_LAYER_HIDDEN), 0); }},
+        {"long_program",
+         [&](const std::string &) { EXPECT_EQ(QF_MISC_set_program_name(long_name.c_str()), 0); }},
+        {"after_long",
+         [](const std::string &) {
+             EXPECT_EQ(QF_MISC_set_program_name("SHORT"), 0);
+             make_point(4, 5, 6);
+         }},
+        {"full", [](const std::string &dir) { build_full_part(dir, "full"); }, true},
+        {"like_full_child",
+         [](const std::string &dir) {
+             tag_t child = 0;
+             EXPECT_EQ(QF_PART_new((dir + "/child2").c_str(), QF_PART_ENGLISH, &child), 0);
+             make_point(1, 1, 1);
+         },
+         true},
+    };
+    const std::string kept = path("k"), plain = path("p");
+    ASSERT_EQ(mkdir(kept.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(plain.c_str(), 0755), 0);
+    for (const std::string &dir : {kept, plain}) {
+        QF_terminate();
+        ASSERT_EQ(QF_initialize(), 0);
+        QF_TEST_keep_part_rows(dir == kept);
+        for (const Step &s : steps) {
+            SCOPED_TRACE(s.leaf);
+            tag_t part = 0;
+            if (!s.makes_part) {
+                ASSERT_EQ(QF_PART_new((dir + "/" + s.leaf).c_str(), QF_PART_METRIC, &part), 0);
+            }
+            s.build(dir);
+            ASSERT_EQ(QF_PART_save(), 0);
+        }
+    }
+    QF_TEST_keep_part_rows(1);
+    const std::vector<std::string> leaves = {"first",        "like_first", "other_layers",
+                                             "long_program", "after_long", "child",
+                                             "full",         "child2"};
+    for (const std::string &leaf : leaves) {
+        SCOPED_TRACE(leaf);
+        const std::string a = kept + "/" + leaf + ".prt", b = plain + "/" + leaf + ".prt";
+        std::string bytes = comparable_bytes(a, kept, plain);
+        ASSERT_GT(bytes.size(), 1024u);
+        EXPECT_TRUE(bytes == comparable_bytes(b, plain, plain));
+        EXPECT_EQ(header_faults(a), "");
+    }
+}
+
 // A file without any one of its tables, or without a column that the reader reads by name, is
 // refused, whether that table held rows or not, in a full part and in a part that leaves most
 // tables empty; the whole files load the part again, the second time over the reader's kept

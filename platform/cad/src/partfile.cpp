@@ -23,6 +23,7 @@
 #include "cadapi/draft.h"
 #include "cadapi/drafting.h"
 #include "cadapi/silhouettes.h"
+#include "cadapi/test_hooks.h"
 #include "kernel_bridge.h"
 #include "model.h"
 #include "partfile_draft.h"
@@ -368,12 +369,23 @@ struct ObjectWriter {
     }
 };
 
-// The part's rows, into a database that has the tables.
-void write_part(sqlite3 *raw, Part *part)
+// The layer statuses and drafting preferences as bytes: parts with the same ones get the same
+// layer and drafting rows.
+std::string layers_and_drafting_key(const Part *part)
 {
-    FileIds ids = number_objects(part);
-    write_part_info(raw, part, ids);
-    write_layers_and_drafting(raw, part);
+    std::string key;
+    auto add = [&](const void *p, size_t n) { key.append(static_cast<const char *>(p), n); };
+    add(part->layer_status + 1, 256 * sizeof(int));
+    add(part->drf_int, sizeof part->drf_int);
+    add(part->drf_real, sizeof part->drf_real);
+    add(part->drf_int2, sizeof part->drf_int2);
+    add(part->drf_real2, sizeof part->drf_real2);
+    return key;
+}
+
+// The part's rows after its part_info, layer and drafting rows, into a database that has them.
+void write_part_objects(sqlite3 *raw, const FileIds &ids)
+{
     ObjectWriter out(raw, ids);
     for (Object *o : ids.objs) {
         int64_t oid = ids.id.at(o->tag);
@@ -383,6 +395,39 @@ void write_part(sqlite3 *raw, Part *part)
     }
     write_draft_tables(raw, ids.objs, [&](tag_t t) { return ids.ref(t); });
     write_pattern_rows(raw, ids.objs, [&](tag_t t) { return ids.ref(t); });
+}
+
+// The run's writer database in a transaction that holds the part's part_info, layer and drafting
+// rows, as the first rows of the empty tables in that order. The layer and drafting rows of most
+// parts are the same, so the database keeps them between saves (made again when a part's differ)
+// and a save writes its part_info rows only; where those take a page of their own, which in a
+// file would come before the layer rows' pages, the save starts from the empty tables instead.
+sqlite3 *begin_part_head(Part *part, const FileIds &ids)
+{
+    sqlite3 *db = begin_filled_part_rows(layers_and_drafting_key(part),
+                                         [&](sqlite3 *d) { write_layers_and_drafting(d, part); });
+    if (db) {
+        bool placed = false;
+        try {
+            write_part_info(db, part, ids);
+            placed = part_rows_within_base_pages(db);
+        } catch (...) {
+            // Written again from the empty tables, where a failure is the save's.
+        }
+        if (placed) return db;
+        end_part_rows(db);
+    }
+    db = begin_part_rows();
+    if (db) {
+        try {
+            write_part_info(db, part, ids);
+            write_layers_and_drafting(db, part);
+        } catch (...) {
+            end_part_rows(db);
+            throw;
+        }
+    }
+    return db;
 }
 
 // ---- reading ---------------------------------------------------------------------------
@@ -1034,20 +1079,23 @@ int save_part_file(Part *part, const std::string &path)
     int rc = 0;
     // The rows go into the run's in-memory database, whose bytes are written to the temporary
     // file whole, synced; the rows are then rolled back for the next save.
-    if (sqlite3 *db = begin_part_rows()) {
-        try {
-            write_part(db, part);
-        } catch (const FileError &e) {
-            rc = e.code;
-        } catch (...) {
-            rc = QF_ERR_NO_MEMORY;
-        }
+    sqlite3 *db = nullptr;
+    try {
+        FileIds ids = number_objects(part);
+        db = begin_part_head(part, ids);
+        if (db) write_part_objects(db, ids);
+    } catch (const FileError &e) {
+        rc = e.code;
+    } catch (...) {
+        rc = QF_ERR_NO_MEMORY;
+    }
+    if (db) {
         size_t n = 0;
         unsigned char *bytes = rc ? nullptr : part_rows_image(db, n);
         end_part_rows(db);
         if (rc == 0 && !(bytes && write_file_bytes(bytes, n, tmp))) rc = QF_ERR_WRITE_FAILED;
         sqlite3_free(bytes);
-    } else {
+    } else if (rc == 0) {
         rc = QF_ERR_WRITE_FAILED;
     }
     if (rc == 0 && std::rename(tmp.c_str(), path.c_str()) != 0) rc = QF_ERR_WRITE_FAILED;
@@ -1067,3 +1115,5 @@ int save_part_file(Part *part, const std::string &path)
 }
 
 } // namespace cad
+
+void QF_TEST_keep_part_rows(int keep) { cad::pf::use_filled_part_rows(keep != 0); }

@@ -2,6 +2,7 @@
 #include "partfile_writer.h"
 
 #include <cstdint>
+#include <string>
 
 #include "partfile_kept.h"
 #include "partfile_schema.h"
@@ -14,6 +15,11 @@ namespace {
 struct Writer {
     sqlite3 *db = nullptr;
     StatementStore statements;
+    // Whether the database holds, committed beside the empty tables, the rows that a fill wrote
+    // for base_key, and its page count then.
+    bool filled = false;
+    std::string base_key;
+    int64_t base_pages = 0;
 };
 
 Writer &writer()
@@ -71,19 +77,75 @@ uint32_t be32(const unsigned char *p)
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
+// The database's pages, 0 when they cannot be counted.
+int64_t page_count(Writer &w)
+{
+    sqlite3_stmt *st = w.statements.lend(w.db, "PRAGMA page_count");
+    if (!st) return 0;
+    int64_t n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    sqlite3_reset(st);
+    w.statements.give_back(st);
+    return n;
+}
+
+// Opens a transaction on the writer's database; the database is dropped when it cannot.
+sqlite3 *begin(Writer &w)
+{
+    if (run(w.db, "BEGIN")) return w.db;
+    close_part_writer();
+    return nullptr;
+}
+
+// The test switch that leaves filled databases out.
+bool &fills_used()
+{
+    static bool used = true;
+    return used;
+}
+
 } // namespace
 
 sqlite3 *begin_part_rows()
 {
     Writer &w = writer();
-    // A transaction left open by a failure gets a new database.
-    if (w.db && !sqlite3_get_autocommit(w.db)) close_part_writer();
+    // A transaction left open by a failure, or rows kept for other saves, get a new database.
+    if (w.db && (w.filled || !sqlite3_get_autocommit(w.db))) close_part_writer();
     if (!w.db) w.db = open_writer();
     if (!w.db) return nullptr;
-    if (run(w.db, "BEGIN")) return w.db;
-    close_part_writer();
-    return nullptr;
+    return begin(w);
 }
+
+sqlite3 *begin_filled_part_rows(const std::string &key, const std::function<void(sqlite3 *)> &fill)
+{
+    if (!fills_used()) return nullptr;
+    Writer &w = writer();
+    if (w.db && !sqlite3_get_autocommit(w.db)) close_part_writer();
+    if (w.db && w.filled && w.base_key == key) return begin(w);
+    close_part_writer();
+    w.db = open_writer();
+    if (!w.db || !begin(w)) return nullptr;
+    bool ok = true;
+    try {
+        fill(w.db);
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok || !run(w.db, "COMMIT") || (w.base_pages = page_count(w)) <= 0) {
+        close_part_writer();
+        return nullptr;
+    }
+    w.filled = true;
+    w.base_key = key;
+    return begin(w);
+}
+
+bool part_rows_within_base_pages(sqlite3 *db)
+{
+    Writer &w = writer();
+    return db && db == w.db && w.filled && page_count(w) == w.base_pages;
+}
+
+void use_filled_part_rows(bool on) { fills_used() = on; }
 
 unsigned char *part_rows_image(sqlite3 *db, size_t &n)
 {
@@ -126,6 +188,9 @@ void close_part_writer()
     w.statements.clear();
     if (w.db) sqlite3_close(w.db);
     w.db = nullptr;
+    w.filled = false;
+    w.base_key.clear();
+    w.base_pages = 0;
 }
 
 } // namespace cad::pf

@@ -6,13 +6,30 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <sqlite3.h>
+#include <string>
 
 namespace cad::pf {
 
 // The writer's database inside a new transaction, a copy of the empty tables' database made on
-// first use; null when it cannot be made.
+// first use (made again when it held filled rows); null when it cannot be made.
 sqlite3 *begin_part_rows();
+
+// The writer's database inside a new transaction, holding already, committed, the rows that fill
+// wrote into the empty tables as their first rows: made by fill when the database held none or
+// held those of another key, and kept for the next save of the same key. Null when it cannot be
+// made (fill threw, or the database could not be made), and when the test switch leaves it out.
+sqlite3 *begin_filled_part_rows(const std::string &key, const std::function<void(sqlite3 *)> &fill);
+
+// Whether the rows of the open transaction on a database from begin_filled_part_rows have taken
+// no page beyond those the filled rows had: rows written so far then lie where they would lie had
+// they been written before the filled rows, in the empty tables.
+bool part_rows_within_base_pages(sqlite3 *db);
+
+// The test switch: off, begin_filled_part_rows gives null, so that every save writes all of its
+// rows into the empty tables.
+void use_filled_part_rows(bool on);
 
 // The bytes of the database as the open transaction's rows make it (n of them, to be given to
 // sqlite3_free), with the file header the empty tables' database would have on disk after one

@@ -36,6 +36,11 @@ int QF_TEST_create_reader_object(int type, const double *values, tag_t *object);
 int QF_TEST_set_foreign_surface(tag_t face, int code1, int code2, const char *text1,
                                 const char *text2, const double matrix[9], const double point[3]);
 
+/* Saves keep the layer and drafting rows of the last part saved between saves, so that a part
+ * with the same ones writes only its other rows; 0 makes every save write all of its rows into
+ * the empty tables, 1 (the default) keeps them again. The files are the same either way. */
+void QF_TEST_keep_part_rows(int keep);
+
 #ifdef __cplusplus
 }
 #endif
