@@ -464,6 +464,48 @@ struct Requests {
 // exists, so building another body does not keep them).
 constexpr int32_t SERIAL = 1'000'001, AHEAD = 1'000'002, OTHER = 1'000'003;
 
+// Curves asked for on surfaces, each on a face of its surface's (one face for each surface).
+struct Asking {
+    Handle(Geom_Curve) curve;
+    Handle(Geom_Surface) surface;
+};
+
+// Expects every case to be made ahead, in the stores of body AHEAD + at, and its request to
+// get from it what the serial road gives it in those of body SERIAL + at, bit for bit.
+void expect_all_made_ahead_as_in_turn(const std::vector<Asking> &cases, int32_t at)
+{
+    auto fresh = [&] {
+        std::map<const Geom_Surface *, TopoDS_Face> faces;
+        std::vector<std::pair<TopoDS_Edge, TopoDS_Face>> asked;
+        for (const Asking &c : cases) {
+            auto [face, added] = faces.try_emplace(c.surface.get());
+            if (added) face->second = face_on(c.surface);
+            asked.push_back({edge_of(c.curve), face->second});
+        }
+        return asked;
+    };
+    auto answers = [&](const std::vector<std::pair<TopoDS_Edge, TopoDS_Face>> &asked) {
+        std::vector<std::string> out;
+        for (size_t i = 0; i < asked.size(); i++) {
+            kv::add_projected_pcurve(asked[i].first, asked[i].second, cases[i].surface, false);
+            out.push_back(pcurve_text(asked[i].first, asked[i].second));
+        }
+        return out;
+    };
+    kv::projected_pcurves_for(SERIAL + at);
+    const std::vector<std::string> serial = answers(fresh());
+    const auto asked = fresh();
+    std::vector<kv::PcurveRequest> requests;
+    for (size_t i = 0; i < asked.size(); i++)
+        requests.push_back({asked[i].first, cases[i].surface, false});
+    kv::projected_pcurves_for(AHEAD + at);
+    kv::project_ahead(requests);
+    EXPECT_EQ(kv::projections_ahead(), cases.size());
+    EXPECT_EQ(answers(asked), serial);
+    EXPECT_EQ(kv::projections_ahead(), 0u);
+    kv::projected_pcurves_for(OTHER);
+}
+
 } // namespace
 
 TEST(ProjectionsAhead, EveryRequestGetsWhatItsOwnProjectionGives)
@@ -540,11 +582,7 @@ TEST(ProjectionsAhead, SurfacesWithAnAdaptorAreProjectedOnCopiesAsOntoThemselves
         new Geom_RectangularTrimmedSurface(extrusion, ua, ub, 0.0, 2.0);
     const Handle(Geom_Surface) revolution_part =
         new Geom_RectangularTrimmedSurface(revolution, 0.0, 1.5, ua, ub);
-    struct Case {
-        Handle(Geom_Curve) curve;
-        Handle(Geom_Surface) surface;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<Asking> cases = {
         {across(extrusion_part, 0.1, 0.2, 0.9, 0.7, 0), extrusion},
         {across(extrusion_part, 0.2, 0.9, 0.8, 0.1, 0.01), extrusion},
         {across(extrusion_part, 0.05, 0.5, 0.95, 0.45, 0.002), extrusion},
@@ -552,32 +590,25 @@ TEST(ProjectionsAhead, SurfacesWithAnAdaptorAreProjectedOnCopiesAsOntoThemselves
         {across(extrusion_part, 0.9, 0.3, 0.1, 0.6, 0.005), extrusion},
         {across(revolution_part, 0.1, 0.2, 0.9, 0.7, 0), revolution},
         {across(revolution_part, 0.7, 0.1, 0.2, 0.95, 0.003), revolution}};
-    auto fresh = [&] {
-        std::vector<std::pair<TopoDS_Edge, TopoDS_Face>> asked;
-        const TopoDS_Face on_extrusion = face_on(extrusion), on_revolution = face_on(revolution);
-        for (const Case &c : cases)
-            asked.push_back(
-                {edge_of(c.curve), c.surface == extrusion ? on_extrusion : on_revolution});
-        return asked;
-    };
-    auto answers = [&](const std::vector<std::pair<TopoDS_Edge, TopoDS_Face>> &asked) {
-        std::vector<std::string> out;
-        for (size_t i = 0; i < asked.size(); i++) {
-            kv::add_projected_pcurve(asked[i].first, asked[i].second, cases[i].surface, false);
-            out.push_back(pcurve_text(asked[i].first, asked[i].second));
-        }
-        return out;
-    };
-    kv::projected_pcurves_for(SERIAL + 20);
-    const std::vector<std::string> serial = answers(fresh());
-    const auto asked = fresh();
-    std::vector<kv::PcurveRequest> requests;
-    for (size_t i = 0; i < asked.size(); i++)
-        requests.push_back({asked[i].first, cases[i].surface, false});
-    kv::projected_pcurves_for(AHEAD + 20);
-    kv::project_ahead(requests);
-    EXPECT_EQ(kv::projections_ahead(), cases.size());
-    EXPECT_EQ(answers(asked), serial);
-    EXPECT_EQ(kv::projections_ahead(), 0u);
-    kv::projected_pcurves_for(OTHER);
+    expect_all_made_ahead_as_in_turn(cases, 20);
+}
+
+TEST(ProjectionsAhead, RunsTakenCostliestFirstGiveWhatEachRequestGives)
+{
+    // The runs are taken out of the order met: those in millimetres onto the surface of more
+    // poles first, then those onto the smaller patch, and the projections in place (met first
+    // here) last. Each request still gets the projection made for its own values.
+    const Handle(Geom_Surface) small = patch(1, false, false), creased = patch(3, false, true),
+                               tube = closed_tube(0.5);
+    const Handle(Geom_Curve) line =
+        new Geom_TrimmedCurve(new Geom_Line(gp_Pnt(0.1, 0.1, 0.2), gp_Dir(1, 1, 0)), 0, 0.5);
+    const std::vector<Asking> cases = {{line, small},
+                                       {line, creased},
+                                       {across(small, 0.1, 0.2, 0.9, 0.7, 0), small},
+                                       {across(small, 0.2, 0.9, 0.8, 0.1, 0.01), small},
+                                       {across(creased, 0.1, 0.2, 0.9, 0.7, 0), creased},
+                                       {across(creased, 0.05, 0.5, 0.95, 0.45, 0.002), creased},
+                                       {across(tube, 0.1, 0.3, 0.4, 0.7, 0.001), tube},
+                                       {across(small, 0.05, 0.5, 0.95, 0.45, 0.002), small}};
+    expect_all_made_ahead_as_in_turn(cases, 30);
 }

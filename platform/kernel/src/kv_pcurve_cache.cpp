@@ -18,6 +18,10 @@
 
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_BezierCurve.hxx>
+#include <Geom_BezierSurface.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 #include <TopoDS_Face.hxx>
 #include <ShapeFix_Edge.hxx>
@@ -28,6 +32,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <numeric>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -72,6 +77,12 @@ constexpr double SCALED_PRECISION = 1e-10;
 // How many projections onto one surface a thread making projections ahead makes one after
 // another at the most.
 constexpr size_t RUN = 4;
+
+// The measure of the projections in millimetres (see work_in_millimetres) for which a batch
+// takes a thread more than PROJECTING_THREADS, up to LONG_BATCH_THREADS: some 10 to 15 ms of
+// them (a unit is about 10 us).
+constexpr double LONG_SHARE = 1250;
+constexpr unsigned LONG_BATCH_THREADS = 5;
 
 // The projections of every body still alive: a file's bodies are checked one after another and
 // saved together at the end, and the save builds each body's shape again. A body's store goes
@@ -359,6 +370,23 @@ Key key_of(const Handle(Geom_Curve) & c, std::vector<double> numbers,
     return Key{first_with_values(kept.geometry, c).get(), first.get(), seam, std::move(numbers)};
 }
 
+// A measure of the work of a projection in millimetres, to start the costliest first: it
+// samples the curve at points in proportion to its poles, and searches the surface for each
+// point over a grid in proportion to the surface's poles.
+double work_in_millimetres(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s)
+{
+    double points = 1, grid = 1;
+    if (auto b = Handle(Geom_BSplineCurve)::DownCast(c))
+        points = b->NbPoles();
+    else if (auto z = Handle(Geom_BezierCurve)::DownCast(c))
+        points = z->NbPoles();
+    if (auto b = Handle(Geom_BSplineSurface)::DownCast(s))
+        grid = double(b->NbUPoles()) * b->NbVPoles();
+    else if (auto z = Handle(Geom_BezierSurface)::DownCast(s))
+        grid = double(z->NbUPoles()) * z->NbVPoles();
+    return points * grid;
+}
+
 // Whether the edge's projection is kept by a key (it has a curve and is no pole).
 bool keyed(const TopoDS_Edge &E, Handle(Geom_Curve) & c, double &a, double &b)
 {
@@ -383,6 +411,7 @@ void project_ahead(const std::vector<PcurveRequest> &requests)
         EdgeState state;          // for one in place
         ScaledProjection out;
         bool made = false;
+        double work = 0; // the measure of one in millimetres
     };
     std::vector<Job> jobs;
     std::set<AheadKey> met[2];
@@ -416,11 +445,20 @@ void project_ahead(const std::vector<PcurveRequest> &requests)
     // Each projection holds its analysis's search grid and its points while it runs, and every
     // thread's arena keeps some of that after: a few threads share the runs, each taking the
     // next one left, which keeps the peak of a body's memory near that of one.
-    // The projections in millimetres cost the most by far: where they are too few to fill
-    // runs for every thread, each of those runs is shorter, down to one projection.
-    const size_t scaled =
-        std::count_if(jobs.begin(), jobs.end(), [](const Job &j) { return !j.in_place; });
-    const size_t scaled_run = std::clamp<size_t>(scaled / PROJECTING_THREADS, 1, RUN);
+    // The projections in millimetres cost the most by far: where they are long, a few more
+    // threads share them, one for each long share of them, so that a thread adds its arena's
+    // keep to the peak only where it saves much time; where they are too few to fill runs for
+    // every thread, each of those runs is shorter, down to one projection.
+    size_t scaled = 0;
+    double work = 0;
+    for (Job &j : jobs)
+        if (!j.in_place) {
+            scaled++;
+            work += j.work = work_in_millimetres(j.in.curve, j.surface);
+        }
+    const size_t threads =
+        std::clamp<size_t>(size_t(work / LONG_SHARE), PROJECTING_THREADS, LONG_BATCH_THREADS);
+    const size_t scaled_run = std::clamp<size_t>(scaled / threads, 1, RUN);
     std::vector<size_t> runs; // where each run starts
     for (size_t j = 0; j < jobs.size(); j++)
         if (runs.empty() || jobs[j].surface != jobs[j - 1].surface ||
@@ -437,9 +475,20 @@ void project_ahead(const std::vector<PcurveRequest> &requests)
         Handle(Geom_Surface) own = Handle(Geom_Surface)::DownCast(jobs[runs[r]].surface->Copy());
         for (size_t j = runs[r]; j < runs[r + 1]; j++) jobs[j].own = own;
     }
+    // The runs are taken costliest first, so that the batch does not wait at its end for a
+    // long projection begun late: those in millimetres by their measure, then those in place
+    // (a small share of the work) in the order met.
+    std::vector<double> run_work(runs.size() - 1, 0.0);
+    for (size_t r = 0; r < run_work.size(); r++)
+        for (size_t j = runs[r]; j < runs[r + 1]; j++) run_work[r] += jobs[j].work;
+    std::vector<size_t> order(run_work.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t x, size_t y) { return run_work[x] > run_work[y]; });
     std::atomic<size_t> next{0};
-    parallel_for(std::min<size_t>(PROJECTING_THREADS, jobs.size()), [&](size_t) {
-        for (size_t r; (r = next.fetch_add(1)) + 1 < runs.size();) {
+    parallel_for(std::min<size_t>(threads, jobs.size()), [&](size_t) {
+        for (size_t taken; (taken = next.fetch_add(1)) < order.size();) {
+            const size_t r = order[taken];
             Handle(ShapeAnalysis_Surface) analysis;
             for (size_t j = runs[r]; j < runs[r + 1]; j++) {
                 Job &job = jobs[j];
