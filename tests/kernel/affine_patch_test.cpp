@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include "kv_affine_patch.hpp"
+#include "kv_model.hpp"
 
 #include <cmath>
 #include <functional>
@@ -324,7 +325,8 @@ TEST(AffinePatch, PatchesNotAffineAndCurvesOffThePatchAreLeftToProjection)
 }
 
 // A curve's gap from the patch by the map's feet is the library's distance to the surface at
-// each sample, for curves on it and off it; a foot outside the parameter range is refused.
+// each sample, for curves on it, on its border and off it, and settles the gap measures' gap
+// where it is within CERTIFIED; a foot outside the parameter range is refused.
 TEST(AffinePatch, TheGapOfACurveIsItsSamplesDistanceToThePatch)
 {
     const gp_Vec n = DU.Crossed(DV).Normalized();
@@ -342,6 +344,8 @@ TEST(AffinePatch, TheGapOfACurveIsItsSamplesDistanceToThePatch)
         {"B-curve lifted off a bilinear patch", bilinear(DU, DV), lifted, 0.9, 2.6, true},
         {"line across, on the patch", bilinear(DU, DV), line_across(DU, DV), 0,
          length_across(DU, DV), true},
+        {"line along the border of a raised patch", raised(DU, DV),
+         new Geom_Line(image(DU, DV, 2, 1.5), -gp_Dir(DV)), 0, 2.5 * DV.Magnitude(), true},
         {"line running out of the range", bilinear(DU, DV),
          new Geom_Line(image(DU, DV, 1.5, 0), gp_Dir(DU)), 0, 2 * DU.Magnitude(), false},
     };
@@ -359,6 +363,11 @@ TEST(AffinePatch, TheGapOfACurveIsItsSamplesDistanceToThePatch)
             most = std::max(most, foot.LowerDistance());
         }
         EXPECT_NEAR(gap, most, 1e-12);
+        // The gap measures take it as settled where every foot lies within CERTIFIED.
+        double certified = -1;
+        EXPECT_EQ(kv::certified_curve_gap(k.curve, k.surface, k.a, k.b, certified),
+                  most <= kv::CERTIFIED);
+        if (most <= kv::CERTIFIED) EXPECT_LE(certified, kv::CERTIFIED);
     }
 }
 

@@ -29,6 +29,7 @@
 #include <TColgp_Array1OfPnt2d.hxx>
 #include <gp_Ax22d.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -216,12 +217,18 @@ bool affine_curve_gap(const AffineMap &map, const Handle(Geom_Surface) & surface
 {
     double u1, u2, v1, v2;
     surface->Bounds(u1, u2, v1, v2);
+    // A foot on the border may come out beyond it by round-off: it is taken at the border, a
+    // point of the patch all the same, whose distance bounds the least one from above. The
+    // patch's point is the map's, which is the surface up to round-off.
+    const double su = 1e-12 * (u2 - u1), sv = 1e-12 * (v2 - v1);
     double most = 0;
     for (int i = 0; i <= samples; i++) {
         const gp_Pnt p = curve->Value(a + (b - a) * i / samples);
         const gp_Pnt2d uv = map.parameters(p);
-        if (!(uv.X() >= u1 && uv.X() <= u2 && uv.Y() >= v1 && uv.Y() <= v2)) return false;
-        most = std::max(most, p.Distance(surface->Value(uv.X(), uv.Y())));
+        if (!(uv.X() >= u1 - su && uv.X() <= u2 + su && uv.Y() >= v1 - sv && uv.Y() <= v2 + sv))
+            return false;
+        const double u = std::clamp(uv.X(), u1, u2), v = std::clamp(uv.Y(), v1, v2);
+        most = std::max(most, (p.XYZ() - (map.origin + map.du * u + map.dv * v)).Modulus());
     }
     gap = most;
     return true;

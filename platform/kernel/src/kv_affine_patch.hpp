@@ -42,8 +42,9 @@ Handle(Geom2d_Curve) affine_pcurve(const Handle(Geom_Curve) & curve, double a, d
                                    const Handle(Geom_Surface) & surface, double &deviation);
 
 // The largest distance from the patch of samples + 1 points of the curve's piece [a, b], ends
-// included, each the distance to its foot, found by the map's 2 x 2 system; false where a foot
-// falls outside the patch's parameter range (the nearest point then lies on its border).
+// included, each the distance to its foot, found by the map's 2 x 2 system (a foot beyond the
+// border by round-off taken on it); false where a foot falls outside the patch's parameter
+// range (the nearest point then lies elsewhere on its border).
 bool affine_curve_gap(const AffineMap &map, const Handle(Geom_Surface) & surface,
                       const Handle(Geom_Curve) & curve, double a, double b, int samples,
                       double &gap);

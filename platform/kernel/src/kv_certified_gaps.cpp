@@ -9,6 +9,7 @@
 // the gap. Anywhere else the caller measures as before. The seeds come from a coarse grid of the
 // surface's own points, so a bound depends on the values of curve and surface alone, never on
 // what was searched before.
+#include "kv_affine_patch.hpp"
 #include "kv_model.hpp"
 #include "kv_seed_grid.hpp"
 
@@ -119,7 +120,14 @@ bool certified_curve_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface
 {
     try {
         const SeedGrid *g = grid_if_searched(s);
-        return g && certified_curve_gap_on(*g, c, a, b, gap);
+        if (!g || c.IsNull()) return false;
+        // On a B-surface whose map is affine each point's foot comes from the map, exact: the
+        // gap is settled where every one lies inside the parameter range within CERTIFIED.
+        AffineMap map;
+        if (affine_map_of(s, map) && affine_curve_gap(map, s, c, a, b, 4 * GAP_SAMPLES, gap) &&
+            gap <= CERTIFIED)
+            return true;
+        return certified_curve_gap_on(*g, c, a, b, gap);
     } catch (const Standard_Failure &) {
         return false;
     }
