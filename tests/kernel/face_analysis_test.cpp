@@ -529,84 +529,119 @@ TEST(FaceAnalysis, TestsMadeAheadOnThePoolGiveTheSerialAnalysis)
 {
     kv::wire_crossings_for(6);
     BRep_Builder bb;
-    // Faces of coordinates no other test uses, so that no pass of theirs is kept already.
-    auto square = [](double x, std::vector<std::vector<gp_Pnt>> holes = {}) {
-        return with_curves_on(
-            polygon_face({{x, 50, 0}, {x + 4, 50, 0}, {x + 4, 54, 0}, {x, 54, 0}}, holes));
-    };
     auto turned = [&](const TopoDS_Face &f) {
         TopoDS_Face t = TopoDS::Face(f.EmptyCopied());
         for (TopoDS_Iterator w(f); w.More(); w.Next()) bb.Add(t, w.Value().Reversed());
         return t;
     };
-    TopoDS_Face side;
-    for (TopExp_Explorer x(
-             BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 70, 0), gp::DZ()), 1.5, 2.5).Shape(),
-             TopAbs_FACE);
-         x.More() && side.IsNull(); x.Next())
-        if (BRep_Tool::Surface(TopoDS::Face(x.Current()))->DynamicType() !=
-            STANDARD_TYPE(Geom_Plane))
-            side = TopoDS::Face(x.Current());
-    ASSERT_FALSE(side.IsNull());
-    // A plane offset is a surface with an evaluator of its own: its face is left to the
-    // analysis on the calling thread.
-    TopoDS_Face offset = BRepBuilderAPI_MakeFace(
-        new Geom_OffsetSurface(new Geom_Plane(gp_Pln(gp_Pnt(0, 0, 3), gp::DZ())), 0.5), 0, 1, 0, 1,
-        1e-7);
-    TopoDS_Face holed = square(100, {{{101, 51, 0}, {102, 51, 0}, {102, 52, 0}, {101, 52, 0}}});
-    // The hole run the same way as the outer loop: its loops then run against each other.
-    TopoDS_Face hole_turned = TopoDS::Face(holed.EmptyCopied());
-    int n = 0;
-    for (TopoDS_Iterator w(holed); w.More(); w.Next(), n++)
-        bb.Add(hole_turned, n == 1 ? w.Value().Reversed() : w.Value());
-    // A square whose first side's curve on it is moved off the side's own curve.
-    TopoDS_Face off = square(60);
-    {
-        const TopoDS_Edge e = TopoDS::Edge(TopExp_Explorer(off, TopAbs_EDGE).Current());
-        double t0, t1;
-        Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(e, off, t0, t1);
-        bb.UpdateEdge(e, Handle(Geom2d_Curve)::DownCast(c->Translated(gp_Vec2d(0, 0.1))), off,
-                      BRep_Tool::Tolerance(e));
-    }
-    // ahead: the loops' orientation test is made ahead; loops, edges: the tests of the loops,
-    // of the edges in the face are.
+    // ahead: the loops' orientation test is made ahead, shared out test by test and face by
+    // face; loops, edges: the tests of the loops, of the edges in the face are.
     struct Case {
         const char *name;
         TopoDS_Face face;
-        bool ahead, loops, edges, valid;
-    } cases[] = {
-        {"square", square(0), true, true, true, true},
-        {"square turned round", turned(square(10)), true, true, true, false},
-        {"square with a hole", holed, true, true, true, true},
-        // It shares holed's outer loop.
-        {"hole run as the outer loop", hole_turned, false, false, true, false},
-        {"cylinder's side", side, true, true, true, true},
-        {"offset plane", offset, false, false, false, true},
-        {"square without its curves stored", polygon_face({{20, 50, 0}, {21, 50, 0}, {21, 51, 0}}),
-         true, true, true, true},
-        // Its loops' orientation is not tested: the analysis leaves it out for such a face.
-        {"square with a side off its curve", off, false, true, true, false},
-        // Its loop's test made ahead lacks the crossing test, which this loop needs.
-        {"bow tie", with_curves_on(polygon_face({{0, 90, 0}, {1, 91, 0}, {1, 90, 0}, {0, 91, 0}})),
-         true, true, true, false},
-        {"the first square again", {}, false, false, true, true},
+        bool ahead_by_test, ahead_by_face, loops, edges, valid;
     };
-    cases[std::size(cases) - 1].face = cases[0].face;
-    std::vector<TopoDS_Face> faces;
-    for (const Case &c : cases) faces.push_back(c.face);
-    std::vector<kv::AnalysisAhead> ahead = kv::analyses_ahead(faces);
-    ASSERT_EQ(ahead.size(), faces.size());
-    for (size_t i = 0; i < faces.size(); i++) {
-        SCOPED_TRACE(cases[i].name);
-        EXPECT_EQ(ahead[i].usable, cases[i].ahead);
-        EXPECT_EQ(ahead[i].loops.empty(), !cases[i].loops);
-        EXPECT_EQ(ahead[i].edges.empty(), !cases[i].edges);
-        for (const auto *tests : {&ahead[i].loops, &ahead[i].edges})
-            for (const kv::TestAhead &t : *tests) EXPECT_TRUE(t.usable);
-        // Once with the tests of edges and loops kept (what is taken is kept too), once not.
-        EXPECT_EQ(differences(faces[i], true, &ahead[i]), "");
-        EXPECT_EQ(FaceAnalysis(faces[i], false, &ahead[i]).IsValid(), cases[i].valid);
+    // The faces at height y, of coordinates no other test uses, so that no pass of theirs is
+    // kept already.
+    auto cases_at = [&](double y) {
+        auto square = [y](double x, std::vector<std::vector<gp_Pnt>> holes = {}) {
+            for (auto &h : holes)
+                for (gp_Pnt &p : h) p.SetY(p.Y() + y);
+            return with_curves_on(polygon_face(
+                {{x, 50 + y, 0}, {x + 4, 50 + y, 0}, {x + 4, 54 + y, 0}, {x, 54 + y, 0}}, holes));
+        };
+        TopoDS_Face side;
+        for (TopExp_Explorer x(
+                 BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 70 + y, 0), gp::DZ()), 1.5, 2.5).Shape(),
+                 TopAbs_FACE);
+             x.More() && side.IsNull(); x.Next())
+            if (BRep_Tool::Surface(TopoDS::Face(x.Current()))->DynamicType() !=
+                STANDARD_TYPE(Geom_Plane))
+                side = TopoDS::Face(x.Current());
+        EXPECT_FALSE(side.IsNull());
+        // A plane offset is a surface with an evaluator of its own: its face is left to the
+        // analysis on the calling thread.
+        TopoDS_Face offset = BRepBuilderAPI_MakeFace(
+            new Geom_OffsetSurface(new Geom_Plane(gp_Pln(gp_Pnt(0, y, 3), gp::DZ())), 0.5), 0, 1, 0,
+            1, 1e-7);
+        TopoDS_Face holed = square(100, {{{101, 51, 0}, {102, 51, 0}, {102, 52, 0}, {101, 52, 0}}});
+        // The hole run the same way as the outer loop: its loops then run against each other.
+        TopoDS_Face hole_turned = TopoDS::Face(holed.EmptyCopied());
+        int n = 0;
+        for (TopoDS_Iterator w(holed); w.More(); w.Next(), n++)
+            bb.Add(hole_turned, n == 1 ? w.Value().Reversed() : w.Value());
+        // A square whose first side's curve on it is moved off the side's own curve.
+        TopoDS_Face off = square(60);
+        {
+            const TopoDS_Edge e = TopoDS::Edge(TopExp_Explorer(off, TopAbs_EDGE).Current());
+            double t0, t1;
+            Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(e, off, t0, t1);
+            bb.UpdateEdge(e, Handle(Geom2d_Curve)::DownCast(c->Translated(gp_Vec2d(0, 0.1))), off,
+                          BRep_Tool::Tolerance(e));
+        }
+        // A square with its last side left out of its loop, which does not close.
+        TopoDS_Face open = square(120);
+        {
+            TopoDS_Wire w = TopoDS::Wire(TopoDS_Iterator(open).Value());
+            TopoDS_Wire three;
+            bb.MakeWire(three);
+            int k = 0;
+            for (TopoDS_Iterator x(w); x.More(); x.Next())
+                if (++k < 4) bb.Add(three, x.Value());
+            open = TopoDS::Face(open.EmptyCopied());
+            bb.Add(open, three);
+        }
+        std::vector<Case> cases = {
+            {"square", square(0), true, true, true, true, true},
+            {"square turned round", turned(square(10)), true, true, true, true, false},
+            {"square with a hole", holed, true, true, true, true, true},
+            // It shares holed's outer loop.
+            {"hole run as the outer loop", hole_turned, false, false, false, true, false},
+            {"cylinder's side", side, true, true, true, true, true},
+            {"offset plane", offset, false, false, false, false, true},
+            {"square without its curves stored",
+             polygon_face({{20, 50 + y, 0}, {21, 50 + y, 0}, {21, 51 + y, 0}}), true, true, true,
+             true, true},
+            // Its loops' orientation is not tested after its edges' tests, which find the side
+            // off its curve: the analysis leaves it out for such a face. Face by face it is
+            // tested, beside the edges' tests, and the analysis does not take it.
+            {"square with a side off its curve", off, false, true, true, true, false},
+            // Its loop does not close: its orientation is not tested either way.
+            {"square with a side left out", open, false, false, true, true, false},
+            // Its loop's test made ahead lacks the crossing test, which this loop needs.
+            {"bow tie",
+             with_curves_on(
+                 polygon_face({{0, 90 + y, 0}, {1, 91 + y, 0}, {1, 90 + y, 0}, {0, 91 + y, 0}})),
+             true, true, true, true, false},
+            {"the first square again", {}, false, false, false, true, true},
+        };
+        cases.back().face = cases.front().face;
+        return cases;
+    };
+    for (kv::AheadTasks tasks : {kv::AheadTasks::by_test, kv::AheadTasks::by_face}) {
+        const bool by_face = tasks == kv::AheadTasks::by_face;
+        SCOPED_TRACE(by_face ? "face by face" : "test by test");
+        const std::vector<Case> cases = cases_at(by_face ? 100 : 0);
+        std::vector<TopoDS_Face> faces;
+        for (const Case &c : cases) faces.push_back(c.face);
+        std::vector<kv::AnalysisAhead> ahead = kv::analyses_ahead(faces, nullptr, tasks);
+        ASSERT_EQ(ahead.size(), faces.size());
+        for (size_t i = 0; i < faces.size(); i++) {
+            SCOPED_TRACE(cases[i].name);
+            EXPECT_EQ(ahead[i].usable, by_face ? cases[i].ahead_by_face : cases[i].ahead_by_test);
+            EXPECT_EQ(ahead[i].loops.empty(), !cases[i].loops);
+            EXPECT_EQ(ahead[i].edges.empty(), !cases[i].edges);
+            for (const auto *tests : {&ahead[i].loops, &ahead[i].edges})
+                for (const kv::TestAhead &t : *tests) EXPECT_TRUE(t.usable);
+            // Once with the tests of edges and loops kept (what is taken is kept too), once not.
+            EXPECT_EQ(differences(faces[i], true, &ahead[i]), "");
+            EXPECT_EQ(FaceAnalysis(faces[i], false, &ahead[i]).IsValid(), cases[i].valid);
+        }
     }
+    auto square = [](double x) {
+        return with_curves_on(
+            polygon_face({{x, 50, 0}, {x + 4, 50, 0}, {x + 4, 54, 0}, {x, 54, 0}}));
+    };
     // What was made ahead is what the analysis takes: a test said to have found the loops
     // turned makes a sound face's analysis find them so.
     kv::AnalysisAhead said = kv::analyses_ahead({square(30), square(40)})[0];

@@ -790,13 +790,13 @@ FaceAnalysis::FaceAnalysis(const TopoDS_Face &f, bool keep, const AnalysisAhead 
 void face_tests_for(int32_t body) { found_store().for_body(body); }
 
 std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
-                                          const std::vector<bool> *edges)
+                                          const std::vector<bool> *edges, AheadTasks tasks)
 {
     std::vector<AnalysisAhead> ahead(faces.size());
-    // The tests to make first, each of a face: its loops' in it (no edge) or one of its edges'
-    // in it, into that edge's record; then the loops' orientation tests where they are not known
-    // to pass. The library's orientation test builds faces of the loops, marking each loop as
-    // used, so a loop is tested in one face only, and not while its test in the face runs.
+    // The tests to make, each of a face: its loops' in it (no edge) or one of its edges' in it,
+    // into that edge's record; then the loops' orientation tests where they are not known to
+    // pass. The library's orientation test builds faces of the loops, marking each loop as used,
+    // so a loop is tested in one face only, and not while its test in the face runs.
     struct Piece {
         size_t face;
         TopoDS_Shape edge;
@@ -827,8 +827,7 @@ std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
                 pieces.push_back({i, x.Current(), a.edges.size() - 1});
         }
     }
-    parallel_for(pieces.size(), [&](size_t k) {
-        const Piece &p = pieces[k];
+    auto test = [&](const Piece &p) {
         if (p.edge.IsNull()) {
             size_t l = 0;
             for (TopExp_Explorer x(faces[p.face], TopAbs_WIRE); x.More(); x.Next(), l++)
@@ -838,14 +837,61 @@ std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
             test_ahead<EdgeResult>(faces[p.face], TopoDS::Edge(p.edge), true,
                                    ahead[p.face].edges[p.slot]);
         }
-    });
-    // Then the orientation tests, but not of faces whose edges or loops were found faulty: the
-    // analysis does not make those.
+    };
+    // The orientation test is not made for a face whose edges or loops were found faulty: the
+    // analysis does not make it.
+    auto to_orient = [&](size_t i) {
+        const AnalysisAhead &a = ahead[i];
+        return a.oriented && !fault_ahead(a.edges, true) && !fault_ahead(a.loops, false);
+    };
+    if (tasks == AheadTasks::chosen)
+        tasks = faces.size() >= pool_threads() ? AheadTasks::by_face : AheadTasks::by_test;
+    if (tasks == AheadTasks::by_face) {
+        // Enough faces to keep the threads busy: a face's loops are tested and then, where they
+        // passed, their orientation, in one task, without waiting for the tests of the face's
+        // edges, which make another task; no task waits for the others. Where an edge turns out
+        // faulty, the analysis does not take the orientation test made (it does not make that
+        // test): in a body checked whole that is seldom. The costliest tasks go first, so that
+        // none is left to the end: the orientation test grows with the loops' edges and with the
+        // loops, and a face's edges with their number.
+        struct Task {
+            size_t face, first, end; // the task's pieces
+            size_t cost;
+        };
+        std::vector<Task> order;
+        for (size_t k = 0; k < pieces.size(); k++) {
+            const bool loops = pieces[k].edge.IsNull();
+            if (loops || order.empty() || order.back().face != pieces[k].face ||
+                pieces[order.back().first].edge.IsNull())
+                order.push_back({pieces[k].face, k, k, 0});
+            order.back().end = k + 1;
+        }
+        for (Task &t : order) {
+            if (pieces[t.first].edge.IsNull()) {
+                size_t uses = 0;
+                for (TopExp_Explorer x(faces[t.face], TopAbs_EDGE); x.More(); x.Next()) uses++;
+                t.cost = uses * (2 * ahead[t.face].loops.size() + 1);
+            } else {
+                t.cost = 5 * (t.end - t.first);
+            }
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [](const Task &a, const Task &b) { return a.cost > b.cost; });
+        parallel_for(order.size(), [&](size_t k) {
+            const Task &t = order[k];
+            for (size_t p = t.first; p < t.end; p++) test(pieces[p]);
+            AnalysisAhead &a = ahead[t.face];
+            if (pieces[t.first].edge.IsNull() && a.oriented && !fault_ahead(a.loops, false))
+                orientation_ahead(faces[t.face], a);
+        });
+        return ahead;
+    }
+    // Few faces: their edges' and loops' tests are shared out one by one, and then their
+    // orientation tests.
+    parallel_for(pieces.size(), [&](size_t k) { test(pieces[k]); });
     std::vector<size_t> oriented;
     for (size_t i = 0; i < faces.size(); i++)
-        if (ahead[i].oriented && !fault_ahead(ahead[i].edges, true) &&
-            !fault_ahead(ahead[i].loops, false))
-            oriented.push_back(i);
+        if (to_orient(i)) oriented.push_back(i);
     parallel_for(oriented.size(),
                  [&](size_t k) { orientation_ahead(faces[oriented[k]], ahead[oriented[k]]); });
     return ahead;
