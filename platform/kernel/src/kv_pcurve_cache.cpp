@@ -79,10 +79,12 @@ constexpr double SCALED_PRECISION = 1e-10;
 constexpr size_t RUN = 4;
 
 // The measure of the projections in millimetres (see work_in_millimetres) for which a batch
-// takes a thread more than PROJECTING_THREADS, up to LONG_BATCH_THREADS: some 10 to 15 ms of
-// them (a unit is about 10 us).
-constexpr double LONG_SHARE = 1250;
-constexpr unsigned LONG_BATCH_THREADS = 5;
+// takes a thread more than PROJECTING_THREADS, up to LONG_BATCH_THREADS: some 40 ms of them (a
+// unit is about 10 us). A thread that projects keeps some of its memory after the batch, which
+// adds to the import's later peak: only a long batch, where a thread more saves tens of
+// milliseconds, takes one.
+constexpr double LONG_SHARE = 4000;
+constexpr unsigned LONG_BATCH_THREADS = 4;
 
 // The projections of every body still alive: a file's bodies are checked one after another and
 // saved together at the end, and the save builds each body's shape again. A body's store goes
