@@ -2,6 +2,9 @@
 // in Part 21 order, derived slots, complex type names and domain categories.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -585,6 +588,104 @@ TEST(Schema, NamesDifferingByCaseOrPrefixFindTheirOwnDefinitions)
             }
         }
         EXPECT_GT(attrs, 0u) << name;
+    }
+}
+
+// In every dictionary an attribute's domain is what its declaration names: a named type is that
+// type's one definition, a reference to an entity is the one domain made for that name and
+// points at the entity of that name (at none for a name the dictionary lacks), a primitive is one
+// definition for its category, and each aggregate is a type of its own over an element domain,
+// with its declared bounds.
+TEST(Schema, AttributeDomainsAreTheDefinitionsTheirDeclarationsName)
+{
+    for (const char *name :
+         {"config_control_design", "automotive_design", "header_section_schema"}) {
+        SCOPED_TRACE(name);
+        const Schema *s = Schema::find(name);
+        ASSERT_NE(s, nullptr);
+        std::map<std::string, const TypeDef *> refs;
+        std::map<int, const TypeDef *> prims;
+        std::set<const TypeDef *> aggregates;
+        size_t named = 0;
+        std::function<void(const TypeDef *, const std::string &)> walk =
+            [&](const TypeDef *d, const std::string &where) {
+                ASSERT_NE(d, nullptr) << where;
+                switch (d->kind) {
+                    case TypeKind::Entity:
+                        EXPECT_EQ(d->entity, s->entity(d->name)) << where;
+                        if (d->entity) {
+                            EXPECT_STREQ(d->entity->name, d->name) << where;
+                        }
+                        EXPECT_EQ(refs.emplace(d->name, d).first->second, d) << where;
+                        break;
+                    case TypeKind::Primitive:
+                        EXPECT_EQ(prims.emplace(d->prim, d).first->second, d) << where;
+                        break;
+                    case TypeKind::Aggregate:
+                        EXPECT_TRUE(aggregates.insert(d).second) << where << " shares an aggregate";
+                        EXPECT_TRUE(d->upper == -1 || d->upper >= d->lower) << where;
+                        walk(d->base, where + " element");
+                        break;
+                    default:
+                        EXPECT_EQ(s->type(d->name), d) << where;
+                        ++named;
+                        break;
+                }
+            };
+        for (const EntityDef *e : s->entities())
+            for (const AttrDef &a : e->attrs) walk(a.domain, std::string(e->name) + "." + a.name);
+        EXPECT_GT(named, 0u);
+        // The header schema's entities refer to none.
+        if (std::string(name) != "header_section_schema") {
+            EXPECT_GT(refs.size(), 50u);
+        }
+    }
+    // Domains as declared: the outer aggregate's kind and bounds (None where there is none), and
+    // what the innermost element names, a named type or an entity.
+    struct Case {
+        const char *entity, *attr;
+        AggKind agg;
+        int lower, upper;
+        const char *element;
+        TypeKind kind;
+    } cases[] = {
+        {"b_spline_curve", "control_points_list", AggKind::List, 2, -1, "cartesian_point",
+         TypeKind::Entity},
+        {"b_spline_surface", "control_points_list", AggKind::List, 2, -1, "cartesian_point",
+         TypeKind::Entity},
+        {"connected_face_set", "cfs_faces", AggKind::Set, 1, -1, "face", TypeKind::Entity},
+        {"cartesian_point", "coordinates", AggKind::List, 1, 3, "length_measure",
+         TypeKind::Defined},
+        {"b_spline_curve", "curve_form", AggKind::None, 0, -1, "b_spline_curve_form",
+         TypeKind::Enumeration},
+        {"b_spline_curve_with_knots", "knot_spec", AggKind::None, 0, -1, "knot_type",
+         TypeKind::Enumeration},
+        {"measure_with_unit", "value_component", AggKind::None, 0, -1, "measure_value",
+         TypeKind::Select},
+        {"measure_with_unit", "unit_component", AggKind::None, 0, -1, "unit", TypeKind::Select},
+        {"representation_item", "name", AggKind::None, 0, -1, "label", TypeKind::Defined},
+        {"product", "id", AggKind::None, 0, -1, "identifier", TypeKind::Defined},
+        {"oriented_edge", "edge_element", AggKind::None, 0, -1, "edge", TypeKind::Entity},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.entity) + "." + c.attr);
+        const EntityDef *e = ccd()->entity(c.entity);
+        ASSERT_NE(e, nullptr);
+        const TypeDef *d = nullptr;
+        for (const AttrDef &a : e->attrs)
+            if (std::string(a.name) == c.attr) d = a.domain;
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->agg, c.agg);
+        if (c.agg != AggKind::None) {
+            EXPECT_EQ(d->lower, c.lower);
+            EXPECT_EQ(d->upper, c.upper);
+        }
+        while (d->kind == TypeKind::Aggregate) d = d->base;
+        EXPECT_EQ(d->kind, c.kind);
+        EXPECT_STREQ(d->name, c.element);
+        if (c.kind == TypeKind::Entity) {
+            EXPECT_EQ(d->entity, ccd()->entity(c.element));
+        }
     }
 }
 

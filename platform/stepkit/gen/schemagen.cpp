@@ -1,6 +1,6 @@
 // schemagen: reads EXPRESS schemas and writes the schema dictionary of the STEP toolkit layer as
-// a C++ source holding one compact text table per schema (loaded by schema.cpp at first use):
-// a line per definition, each word ended by a NUL.
+// a C++ source holding the names and one stream of numbers per schema, every reference already
+// resolved to an index (loaded by schema.cpp at first use; the layout is described there).
 //
 //   schemagen OUT.cpp CONFIG_CONTROL_DESIGN.exp AUTOMOTIVE_DESIGN.exp HEADER_SECTION_SCHEMA.exp
 //
@@ -14,7 +14,9 @@
 #include <cctype>
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <set>
@@ -553,6 +555,187 @@ void emit(std::string &out, const Schema &s)
     out += "end\n";
 }
 
+// ---- the compiled form --------------------------------------------------------------------
+// The text tables (a line per definition, words separated by spaces) turned into numbers, every
+// name an offset into one block of NUL-ended names and every reference an index, as schema.cpp
+// reads them.
+
+struct Compiled {
+    std::string names;
+    std::map<std::string, uint32_t> offsets;
+    std::vector<uint32_t> words;
+    uint32_t name(const std::string &n)
+    {
+        auto it = offsets.find(n);
+        if (it != offsets.end()) return it->second;
+        uint32_t at = static_cast<uint32_t>(names.size());
+        names += n;
+        names += '\0';
+        offsets.emplace(n, at);
+        return at;
+    }
+};
+
+std::vector<std::string> split_words(const std::string &line)
+{
+    std::vector<std::string> w;
+    std::istringstream in(line);
+    for (std::string x; in >> x;) w.push_back(x);
+    return w;
+}
+
+bool fail_compile(const std::string &why)
+{
+    std::fprintf(stderr, "schemagen: %s\n", why.c_str());
+    return false;
+}
+
+// One schema's lines (between "schema NAME" and "end").
+bool compile_schema(const std::string &name, const std::vector<std::vector<std::string>> &lines,
+                    Compiled &c)
+{
+    std::map<std::string, uint32_t> type_index, entity_index, ref_index;
+    uint32_t n_types = 0, n_entities = 0;
+    for (auto &w : lines) {
+        if (w[0] == "type" && !type_index.emplace(w[1], n_types++).second)
+            return fail_compile("type " + w[1] + " defined twice in " + name);
+        if (w[0] == "entity" && !entity_index.emplace(w[1], n_entities++).second)
+            return fail_compile("entity " + w[1] + " defined twice in " + name);
+    }
+    // Domains: six words each (kind, four values, the element domain).
+    std::vector<uint32_t> domains;
+    const char *prims[] = {"integer", "real", "number", "string", "boolean", "logical", "binary"};
+    std::function<uint32_t(const std::vector<std::string> &, size_t &)> domain =
+        [&](const std::vector<std::string> &w, size_t &k) -> uint32_t {
+        if (k >= w.size()) throw std::string("a type ends early");
+        std::string x = w[k++];
+        uint32_t rec[6] = {0, 0, 0, 0, 0, 0};
+        if (x[0] == '=') {
+            std::string n = x.substr(1);
+            auto t = type_index.find(n);
+            if (t != type_index.end()) {
+                rec[0] = 1;
+                rec[1] = t->second;
+            } else {
+                auto r = ref_index.emplace(n, static_cast<uint32_t>(ref_index.size())).first;
+                auto e = entity_index.find(n);
+                rec[0] = 2;
+                rec[1] = r->second;
+                rec[2] = c.name(n);
+                rec[3] = e == entity_index.end() ? UINT32_MAX : e->second;
+            }
+        } else {
+            bool prim = false;
+            for (uint32_t p = 0; p < 7; ++p)
+                if (x == prims[p]) {
+                    rec[1] = p;
+                    prim = true;
+                }
+            if (!prim) {
+                if (k + 3 > w.size()) throw std::string("an aggregate ends early");
+                std::string lo = w[k++], hi = w[k++], fl = w[k++];
+                rec[0] = 3;
+                rec[1] = x == "list" ? 1 : x == "set" ? 2 : x == "bag" ? 3 : 4; // AggKind
+                rec[2] = lo == "?" ? 0 : static_cast<uint32_t>(std::atoi(lo.c_str()));
+                rec[3] = hi == "?" ? UINT32_MAX : static_cast<uint32_t>(std::atoi(hi.c_str()));
+                rec[4] = (fl.find('u') != std::string::npos ? 1 : 0) |
+                         (fl.find('o') != std::string::npos ? 2 : 0);
+                rec[5] = domain(w, k);
+            }
+        }
+        domains.insert(domains.end(), rec, rec + 6);
+        return static_cast<uint32_t>(domains.size() / 6 - 1);
+    };
+    std::vector<uint32_t> body;
+    // Where the current entity's counts of attributes and of derived attributes stand (the
+    // attribute lines of an entity come before its derived lines).
+    size_t attr_count = SIZE_MAX, derived_count = SIZE_MAX;
+    auto end_entity = [&] {
+        if (attr_count != SIZE_MAX && derived_count == SIZE_MAX) body.push_back(0);
+        attr_count = derived_count = SIZE_MAX;
+    };
+    try {
+        for (auto &w : lines) {
+            if (w[0] == "type") {
+                end_entity();
+                body.push_back(c.name(w[1]));
+                if (w[2] == "enum" || w[2] == "select") {
+                    body.push_back(w[2] == "enum" ? 1 : 2);
+                    body.push_back(static_cast<uint32_t>(w.size() - 3));
+                    for (size_t k = 3; k < w.size(); ++k) body.push_back(c.name(w[k]));
+                } else {
+                    size_t k = 3;
+                    body.push_back(0);
+                    body.push_back(domain(w, k));
+                }
+            } else if (w[0] == "entity") {
+                end_entity();
+                body.push_back(c.name(w[1]));
+                body.push_back(w[2] == "1" ? 1 : 0);
+                // Supertypes that the schema does not hold are left out, as the loader would.
+                std::vector<uint32_t> supers;
+                int n = std::atoi(w[3].c_str());
+                for (int k = 0; k < n; ++k) {
+                    auto e = entity_index.find(w.at(4 + k));
+                    if (e != entity_index.end()) supers.push_back(e->second);
+                }
+                body.push_back(static_cast<uint32_t>(supers.size()));
+                body.insert(body.end(), supers.begin(), supers.end());
+                attr_count = body.size();
+                body.push_back(0);
+            } else if (w[0] == "attr" && attr_count != SIZE_MAX) {
+                if (derived_count != SIZE_MAX)
+                    throw std::string("an attribute after a derived one");
+                size_t k = 3;
+                uint32_t nm = c.name(w[1]), opt = w[2] == "1" ? 1 : 0, d = domain(w, k);
+                ++body[attr_count];
+                body.insert(body.end(), {nm, opt, d});
+            } else if (w[0] == "derived" && attr_count != SIZE_MAX) {
+                if (derived_count == SIZE_MAX) {
+                    derived_count = body.size();
+                    body.push_back(0);
+                }
+                ++body[derived_count];
+                body.push_back(c.name(w[1]));
+                body.push_back(c.name(w[2]));
+            } else {
+                throw std::string("a line of no known kind: " + w[0]);
+            }
+        }
+        end_entity();
+    } catch (const std::string &why) {
+        return fail_compile(why + " in " + name);
+    }
+    // The block's length first, so that the loader passes over the schemas it does not read.
+    c.words.insert(c.words.end(),
+                   {static_cast<uint32_t>(6 + domains.size() + body.size()), c.name(name), n_types,
+                    n_entities, static_cast<uint32_t>(ref_index.size()),
+                    static_cast<uint32_t>(domains.size() / 6)});
+    c.words.insert(c.words.end(), domains.begin(), domains.end());
+    c.words.insert(c.words.end(), body.begin(), body.end());
+    return true;
+}
+
+bool compile(const std::string &table, Compiled &c)
+{
+    std::istringstream in(table);
+    std::string name;
+    std::vector<std::vector<std::string>> lines;
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> w = split_words(line);
+        if (w.empty()) continue;
+        if (w[0] == "schema") {
+            name = w.at(1);
+            lines.clear();
+        } else if (w[0] == "end") {
+            if (!compile_schema(name, lines, c)) return false;
+        } else {
+            lines.push_back(w);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -576,26 +759,34 @@ int main(int argc, char **argv)
     emit(table, ccd);
     emit(table, ap214);
     emit(table, header);
+    Compiled c;
+    if (!compile(table, c)) return 1;
 
     std::string out = "// Generated by schemagen from the EXPRESS schemas; do not edit.\n"
                       "#include <cstddef>\n"
+                      "#include <cstdint>\n"
                       "namespace stepkit { namespace detail {\n"
-                      "extern const char kSchemaTables[];\n"
-                      "extern const std::size_t kSchemaTablesSize;\n"
-                      "const char kSchemaTables[] =\n";
-    // Lines as separate literals keep each one short for the compiler. Every word ends in a NUL
-    // (a three-digit escape, so that a digit after it stays a digit), so that the loader uses the
-    // names where they stand.
-    size_t i = 0;
-    while (i < table.size()) {
-        size_t j = table.find('\n', i);
-        std::string line;
-        for (char c : table.substr(i, j - i))
-            line += c == ' ' ? std::string("\\000") : std::string(1, c);
-        out += "  \"" + line + "\\000\\n\"\n";
-        i = j + 1;
+                      "extern const char kSchemaNames[];\n"
+                      "extern const std::uint32_t kSchemaWords[];\n"
+                      "extern const std::size_t kSchemaWordCount;\n"
+                      "const char kSchemaNames[] =\n";
+    // The names as separate literals of a few each keep every line short for the compiler; each
+    // name ends in a NUL (a three-digit escape, so that a digit after it stays a digit).
+    std::string line;
+    for (size_t i = 0; i < c.names.size(); ++i) {
+        char ch = c.names[i];
+        line += ch ? std::string(1, ch) : std::string("\\000");
+        if ((!ch && line.size() > 80) || i + 1 == c.names.size()) {
+            out += "  \"" + line + "\"\n";
+            line.clear();
+        }
     }
-    out += ";\nconst std::size_t kSchemaTablesSize = sizeof(kSchemaTables) - 1;\n}}\n";
+    out += ";\nconst std::uint32_t kSchemaWords[] = {\n";
+    for (size_t i = 0; i < c.words.size(); ++i) {
+        out += (i % 12 == 0 ? "  " : " ") + std::to_string(c.words[i]) + ",";
+        if (i % 12 == 11 || i + 1 == c.words.size()) out += "\n";
+    }
+    out += "};\nconst std::size_t kSchemaWordCount = " + std::to_string(c.words.size()) + ";\n}}\n";
     std::ofstream o(argv[1], std::ios::binary);
     o << out;
     return o ? 0 : 1;

@@ -1,7 +1,6 @@
 // Schema dictionary: loads the generated tables into entity and type definitions, and makes
 // the instance types (simple, complex, generic) with their Part 21 attribute layouts.
 #include <algorithm>
-#include <charconv>
 #include <deque>
 #include <functional>
 #include <map>
@@ -12,8 +11,9 @@
 
 namespace stepkit {
 namespace detail {
-extern const char kSchemaTables[];
-extern const std::size_t kSchemaTablesSize;
+extern const char kSchemaNames[];
+extern const std::uint32_t kSchemaWords[];
+extern const std::size_t kSchemaWordCount;
 } // namespace detail
 
 // ---------------------------------------------------------------------------------------------
@@ -266,16 +266,25 @@ const TypeInfo *Schema::type_at(size_t i) const
 // ---------------------------------------------------------------------------------------------
 // Loading the tables.
 
+// The compiled tables (written by platform/stepkit/gen/schemagen.cpp): kSchemaNames holds every
+// name, NUL-ended, and a name is its offset there; kSchemaWords holds one block of numbers per
+// schema, every reference resolved to an index:
+//   [block length, name, types, entities, entity references, domains]
+//   domains: six numbers each, [kind, a, b, c, d, element domain], the kind 0 a primitive (a its
+//     place in kPrims), 1 a named type (a its index), 2 a reference to an entity by a name that
+//     no type has (a its own index, b the name, c the entity's index or 0xFFFFFFFF when the
+//     schema has none of that name), 3 an aggregate (a its AggKind, b and c its bounds, c
+//     0xFFFFFFFF for '?', d 1 for unique and 2 for optional elements);
+//   types, in order: [name, 0, domain] for a defined type, [name, 1 or 2, n, n item names] for an
+//     enumeration or a select;
+//   entities, in order: [name, abstract, n, n supertype indexes, n, n attributes as [name,
+//     optional, domain], n, n derived attributes as [owner's name, attribute's name]].
 struct SchemaLoader {
+    SchemaLoader(Schema *schema, Schema::Impl *impl) : s(schema), m(impl) {}
     Schema *s;
     Schema::Impl *m;
-    // Names are views into the dictionary tables, which live for the whole process.
-    struct PendingEntity {
-        EntityDef *e;
-        size_t supers; // where the names of its supertypes start in the words of the tables
-        int n_supers;
-    };
-    std::vector<PendingEntity> pending;
+    std::vector<TypeDef *> named; // named types by index
+    std::vector<TypeDef *> refs;  // entity-reference domains by index, made on first use
     // Inherited attributes redeclared as derived: by whom, and the owner's and attribute's names.
     struct PendingDerived {
         EntityDef *e;
@@ -283,50 +292,17 @@ struct SchemaLoader {
     };
     std::vector<PendingDerived> pending_derived;
 
-    // The words of a line into w, which keeps its storage from line to line. Each word of the
-    // tables ends in a NUL, so that a name is used where it stands.
-    static void words(std::string_view line, std::vector<std::string_view> &w)
+    static std::string_view text(uint32_t at)
     {
-        w.clear();
-        size_t i = 0;
-        while (i < line.size()) {
-            size_t j = line.find('\0', i);
-            if (j == std::string_view::npos) j = line.size();
-            if (j > i) w.push_back(line.substr(i, j - i));
-            i = j + 1;
-        }
+        const char *t = detail::kSchemaNames + at;
+        return std::string_view(t, std::strlen(t));
     }
+    // Names are interned where they stand in the tables, which live for the whole process.
+    static const char *name(uint32_t at) { return intern_table_name(text(at)); }
 
-    const char *name(std::string_view v) { return intern_table_name(v); }
-
-    // The number a word gives (0 when it gives none).
-    static int number(std::string_view v)
+    // Each primitive type is made once, under its name after a '#'.
+    const TypeDef *primitive(uint32_t which)
     {
-        int n = 0;
-        std::from_chars(v.data(), v.data() + v.size(), n);
-        return n;
-    }
-
-    TypeDef *named_or_entity(std::string_view n)
-    {
-        auto it = m->types.find(n);
-        if (it != m->types.end()) return it->second;
-        auto jt = m->entity_refs.find(n);
-        if (jt != m->entity_refs.end()) return jt->second;
-        TypeDef &t = m->type_store.emplace_back();
-        t.name = intern_table_name(n);
-        t.kind = TypeKind::Entity;
-        t.entity = s->entity(n.data(), n.size());
-        m->entity_refs.emplace(std::string_view(t.name), &t);
-        return &t;
-    }
-
-    // Parses a type from words[k...]; advances k.
-    const TypeDef *parse_type(const std::vector<std::string_view> &w, size_t &k)
-    {
-        std::string_view x = w.at(k++);
-        if (x[0] == '=') return named_or_entity(x.substr(1));
-        // Each primitive type is made once, under its name after a '#'.
         struct Prim {
             const char *name, *key;
             Category cat;
@@ -336,73 +312,85 @@ struct SchemaLoader {
             {"number", "#number", kCatNumber},    {"string", "#string", kCatString},
             {"boolean", "#boolean", kCatBoolean}, {"logical", "#logical", kCatLogical},
             {"binary", "#binary", kCatBinary}};
-        for (auto &p : prims)
-            if (x == p.name) {
-                auto it = m->types.find(std::string_view(p.key));
-                if (it != m->types.end()) return it->second;
-                TypeDef &t = m->type_store.emplace_back();
-                t.name = p.name;
-                t.kind = TypeKind::Primitive;
-                t.prim = p.cat;
-                m->types[p.key] = &t;
-                return &t;
-            }
+        const Prim &p = prims[which < 7 ? which : 0];
+        auto it = m->types.find(std::string_view(p.key));
+        if (it != m->types.end()) return it->second;
         TypeDef &t = m->type_store.emplace_back();
-        t.kind = TypeKind::Aggregate;
-        t.agg = x == "list"  ? AggKind::List
-                : x == "set" ? AggKind::Set
-                : x == "bag" ? AggKind::Bag
-                             : AggKind::Array;
-        std::string_view lo = w.at(k++), hi = w.at(k++), fl = w.at(k++);
-        t.lower = lo == "?" ? 0 : number(lo);
-        t.upper = hi == "?" ? -1 : number(hi);
-        t.unique = fl.find('u') != std::string_view::npos;
-        t.optional_elements = fl.find('o') != std::string_view::npos;
-        t.base = parse_type(w, k);
+        t.name = p.name;
+        t.kind = TypeKind::Primitive;
+        t.prim = p.cat;
+        m->types[p.key] = &t;
         return &t;
     }
 
-    void load(std::string_view text)
+    // The domain of record d: a named type, primitive or entity reference is the one made for
+    // it; each aggregate is a type of its own.
+    const TypeDef *domain(const uint32_t *domains, uint32_t d)
     {
-        // First pass: named types and entities, so that types can refer forward. The words of
-        // every line are kept for the second pass (line k's from flat[starts[k]] on), with the
-        // number of attribute lines of each entity.
-        std::vector<std::string_view> w, flat;
-        std::vector<size_t> starts;
-        std::vector<TypeDef *> defined; // the defined types, in the order of their lines
-        std::vector<uint32_t> attr_lines;
-        flat.reserve(text.size() / 8);
-        starts.reserve(text.size() / 32);
-        for (size_t i = 0; i < text.size();) {
-            size_t j = text.find('\n', i);
-            if (j == std::string_view::npos) j = text.size();
-            words(text.substr(i, j - i), w);
-            i = j + 1;
-            starts.push_back(flat.size());
-            flat.insert(flat.end(), w.begin(), w.end());
-            if (w.empty()) continue;
-            if (w[0] == "attr") {
-                if (!attr_lines.empty()) ++attr_lines.back();
-            } else if (w[0] == "type") {
-                TypeDef &t = m->type_store.emplace_back();
-                t.name = name(w[1]);
-                m->types.insert_or_assign(std::string_view(t.name), &t);
-                if (w[2] == "enum" || w[2] == "select") {
-                    t.kind = w[2] == "enum" ? TypeKind::Enumeration : TypeKind::Select;
-                    t.items.reserve(w.size() - 3);
-                    for (size_t k = 3; k < w.size(); ++k) t.items.push_back(name(w[k]));
-                } else {
-                    t.kind = TypeKind::Defined;
-                    defined.push_back(&t);
+        const uint32_t *r = domains + 6 * size_t(d);
+        switch (r[0]) {
+            case 0: return primitive(r[1]);
+            case 1: return named[r[1]];
+            case 2: {
+                TypeDef *&t = refs[r[1]];
+                if (!t) {
+                    t = &m->type_store.emplace_back();
+                    t->name = name(r[2]);
+                    t->kind = TypeKind::Entity;
+                    t->entity = r[3] < m->entity_store.size() ? &m->entity_store[r[3]] : nullptr;
+                    m->entity_refs.emplace(std::string_view(t->name), t);
                 }
-            } else if (w[0] == "entity") {
-                EntityDef &e = m->entity_store.emplace_back();
-                e.name = name(w[1]);
-                e.index = (uint32_t)m->entity_store.size() - 1;
-                e.abstract = w[2] == "1";
-                e.schema = s;
-                attr_lines.push_back(0);
+                return t;
             }
+            default: {
+                TypeDef &t = m->type_store.emplace_back();
+                t.kind = TypeKind::Aggregate;
+                t.agg = static_cast<AggKind>(r[1]);
+                t.lower = static_cast<int32_t>(r[2]);
+                t.upper = r[3] == UINT32_MAX ? -1 : static_cast<int32_t>(r[3]);
+                t.unique = r[4] & 1;
+                t.optional_elements = r[4] & 2;
+                t.base = domain(domains, r[5]);
+                return &t;
+            }
+        }
+    }
+
+    // Loads the block that starts at b.
+    void load(const uint32_t *b)
+    {
+        const uint32_t n_types = b[2], n_entities = b[3], n_domains = b[5];
+        const uint32_t *domains = b + 6, *w = domains + 6 * size_t(n_domains);
+        // Named types and entities first, so that domains can refer forward.
+        named.resize(n_types);
+        refs.assign(b[4], nullptr);
+        std::vector<std::pair<TypeDef *, uint32_t>> defined; // with their domains, in order
+        for (uint32_t i = 0; i < n_types; ++i) {
+            TypeDef &t = m->type_store.emplace_back();
+            named[i] = &t;
+            t.name = name(w[0]);
+            m->types.insert_or_assign(std::string_view(t.name), &t);
+            if (w[1] == 0) {
+                t.kind = TypeKind::Defined;
+                defined.emplace_back(&t, w[2]);
+                w += 3;
+                continue;
+            }
+            t.kind = w[1] == 1 ? TypeKind::Enumeration : TypeKind::Select;
+            t.items.reserve(w[2]);
+            for (uint32_t k = 0; k < w[2]; ++k) t.items.push_back(name(w[3 + k]));
+            w += 3 + w[2];
+        }
+        const uint32_t *entities = w;
+        for (uint32_t i = 0; i < n_entities; ++i) {
+            EntityDef &e = m->entity_store.emplace_back();
+            e.name = name(w[0]);
+            e.index = i;
+            e.abstract = w[1] == 1;
+            e.schema = s;
+            w += 3 + w[2];     // supertypes
+            w += 1 + 3 * w[0]; // attributes
+            w += 1 + 2 * w[0]; // derived attributes
         }
         // Entity table.
         size_t cap = 16;
@@ -418,39 +406,29 @@ struct SchemaLoader {
             m->table[k] = {&e, h, len};
             s->entities_.push_back(&e);
         }
-        // Second pass: types, attributes, supertypes. Entity and defined type lines come in the
-        // first pass's order, so the k-th is the k-th made.
-        starts.push_back(flat.size());
-        size_t next_entity = 0, next_defined = 0;
-        EntityDef *cur = nullptr;
-        pending.reserve(m->entity_store.size());
-        for (size_t l = 0; l + 1 < starts.size(); ++l) {
-            w.assign(flat.begin() + starts[l], flat.begin() + starts[l + 1]);
-            if (w.empty()) continue;
-            if (w[0] == "type" && w[2] == "defined") {
-                size_t k = 3;
-                defined[next_defined++]->base = parse_type(w, k);
-            } else if (w[0] == "entity") {
-                cur = &m->entity_store[next_entity];
-                cur->attrs.reserve(attr_lines[next_entity++]);
-                pending.push_back({cur, starts[l] + 4, number(w[3])});
-            } else if (w[0] == "attr" && cur) {
-                size_t k = 3;
-                AttrDef a{name(w[1]), parse_type(w, k), cur, w[2] == "1"};
-                cur->attrs.push_back(a);
-            } else if (w[0] == "derived" && cur) {
-                pending_derived.push_back({cur, w[1], w[2]});
+        for (auto &[t, d] : defined) t->base = domain(domains, d);
+        // Supertypes, attributes and derived attributes, entity by entity.
+        w = entities;
+        for (uint32_t i = 0; i < n_entities; ++i) {
+            EntityDef *e = &m->entity_store[i];
+            e->supers.reserve(w[2]);
+            for (uint32_t k = 0; k < w[2]; ++k) {
+                EntityDef *sup = &m->entity_store[w[3 + k]];
+                e->supers.push_back(sup);
+                sup->subs.push_back(e);
             }
-        }
-        for (auto &p : pending) {
-            p.e->supers.reserve(p.n_supers);
-            for (int k = 0; k < p.n_supers; ++k) {
-                std::string_view sn = flat[p.supers + k];
-                const EntityDef *sup = s->entity(sn.data(), sn.size());
-                if (!sup) continue;
-                p.e->supers.push_back(sup);
-                const_cast<EntityDef *>(sup)->subs.push_back(p.e);
+            w += 3 + w[2];
+            e->attrs.reserve(w[0]);
+            for (uint32_t k = 0, n = w[0]; k < n; ++k) {
+                const uint32_t *at = w + 1 + 3 * k;
+                AttrDef a{name(at[0]), nullptr, e, at[1] == 1};
+                a.domain = domain(domains, at[2]);
+                e->attrs.push_back(a);
             }
+            w += 1 + 3 * w[0];
+            for (uint32_t k = 0; k < w[0]; ++k)
+                pending_derived.push_back({e, text(w[1 + 2 * k]), text(w[2 + 2 * k])});
+            w += 1 + 2 * w[0];
         }
         for (auto &d : pending_derived) {
             const EntityDef *owner = s->entity(d.owner.data(), d.owner.size());
@@ -537,7 +515,7 @@ const TypeInfo *Schema::simple_type(const EntityDef *e) const
 {
     if (!e || e->schema != this) return nullptr;
     if (const TypeInfo *t = impl_->by_index[e->index]) return t;
-    SchemaLoader ld{const_cast<Schema *>(this), impl_, {}, {}};
+    SchemaLoader ld{const_cast<Schema *>(this), impl_};
     return ld.make_simple(e);
 }
 
@@ -565,7 +543,7 @@ const TypeInfo *Schema::complex_type(std::vector<const EntityDef *> ents) const
     auto it = impl_->complex.find(key);
     if (it != impl_->complex.end()) return it->second;
 
-    SchemaLoader ld{const_cast<Schema *>(this), impl_, {}, {}};
+    SchemaLoader ld{const_cast<Schema *>(this), impl_};
     TypeInfo &t = ld.new_info();
     t.kind_ = InstanceKind::Complex;
     t.leaves_ = leaves;
@@ -624,7 +602,7 @@ const TypeInfo *Schema::generic_type(const char *name,
     for (auto &p : parts) key += p + (partials.empty() ? "" : " ");
     auto it = impl_->generic.find(key);
     if (it != impl_->generic.end()) return it->second;
-    SchemaLoader ld{const_cast<Schema *>(this), impl_, {}, {}};
+    SchemaLoader ld{const_cast<Schema *>(this), impl_};
     TypeInfo &t = ld.new_info();
     t.kind_ = InstanceKind::Generic;
     std::string nm;
@@ -653,24 +631,15 @@ const Schema *Schema::find(const char *name)
     for (auto &c : n) c = lc(c);
     for (auto &s : *loaded)
         if (n == s->name()) return s.get();
-    std::string_view text(detail::kSchemaTables, detail::kSchemaTablesSize);
-    size_t i = 0;
-    while (i < text.size()) {
-        size_t j = text.find(std::string_view("\nend\0\n", 6), i);
-        if (j == std::string_view::npos) break;
-        std::string_view block = text.substr(i, j + 1 - i);
-        size_t nl = block.find('\n');
-        std::string_view head = block.substr(0, nl); // "schema NAME", each word NUL-ended
-        std::string_view sname = head.substr(7, head.size() - 8);
-        if (sname == n) {
-            auto s = std::make_unique<Schema>();
-            s->name_ = intern_table_name(sname);
-            SchemaLoader ld{s.get(), s->impl_, {}, {}};
-            ld.load(block.substr(nl + 1));
-            loaded->push_back(std::move(s));
-            return loaded->back().get();
-        }
-        i = j + 6;
+    for (size_t i = 0; i + 6 <= detail::kSchemaWordCount; i += detail::kSchemaWords[i]) {
+        const uint32_t *block = detail::kSchemaWords + i;
+        if (SchemaLoader::text(block[1]) != n) continue;
+        auto s = std::make_unique<Schema>();
+        s->name_ = SchemaLoader::name(block[1]);
+        SchemaLoader ld{s.get(), s->impl_};
+        ld.load(block);
+        loaded->push_back(std::move(s));
+        return loaded->back().get();
     }
     return nullptr;
 }
