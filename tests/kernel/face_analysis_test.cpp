@@ -86,9 +86,9 @@ std::string differences(const TopoDS_Face &f, bool keep = false,
 }
 
 // Whether a loop of the face is found crossing itself.
-bool crosses(const TopoDS_Face &f, bool keep = false)
+bool crosses(const TopoDS_Face &f, bool keep = false, const kv::AnalysisAhead *ahead = nullptr)
 {
-    FaceAnalysis a(f, keep);
+    FaceAnalysis a(f, keep, ahead);
     for (TopoDS_Iterator w(f); w.More(); w.Next()) {
         Handle(BRepCheck_Result) r = a.Result(w.Value());
         if (r.IsNull() || !r->IsStatusOnShape(f)) continue;
@@ -335,6 +335,25 @@ TEST(FaceAnalysis, GivesWhatTheLibrarysAnalyzerGives)
         EXPECT_EQ(differences(f, true), "") << c.name << ", tests kept";
         EXPECT_EQ(differences(f, true), "") << c.name << ", tests given";
         EXPECT_EQ(crosses(f, true), c.crossing) << c.name << ", tests given";
+    }
+    // With the intersections made ahead (as on the pool's threads) and none kept: the analysis
+    // takes those made ahead, and finds what the library finds.
+    int body = 100;
+    for (const Case &c : cases) {
+        TopoDS_Face f = c.make();
+        kv::AnalysisAhead ahead;
+        kv::crossings_ahead(f, ahead.crossings);
+        kv::wire_crossings_for(body++);
+        EXPECT_EQ(differences(f, false, &ahead), "") << c.name << ", made ahead";
+        kv::wire_crossings_for(body++);
+        EXPECT_EQ(crosses(f, false, &ahead), c.crossing) << c.name << ", made ahead";
+        // Intersections made ahead that found nothing inside the curves are what the test goes
+        // by: said so of a loop that crosses itself, they let it pass.
+        if (!c.crossing || ahead.crossings.found.empty()) continue;
+        kv::AnalysisAhead said = ahead;
+        for (auto &[key, found] : said.crossings.found) found = kv::Intersections();
+        kv::wire_crossings_for(body++);
+        EXPECT_FALSE(crosses(f, false, &said)) << c.name << ", said to cross nowhere";
     }
 }
 

@@ -775,7 +775,8 @@ FaceAnalysis::FaceAnalysis(const TopoDS_Face &f, bool keep, const AnalysisAhead 
             t->words.word(wires.size());
             find_test(*t, wr->Status());
         }
-        if ((!t || !t->found) && wire_cannot_cross(TopoDS::Wire(x.Current()), f))
+        if ((!t || !t->found) &&
+            wire_cannot_cross(TopoDS::Wire(x.Current()), f, ahead ? &ahead->crossings : nullptr))
             Handle(BRepCheck_Wire)::DownCast(r)->GeometricControls(Standard_False);
     }
     for (int i = 1; i <= results.Extent(); i++) {
@@ -793,12 +794,16 @@ std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
                                           const std::vector<bool> *edges, AheadTasks tasks)
 {
     std::vector<AnalysisAhead> ahead(faces.size());
-    // The tests to make, each of a face: its loops' in it (no edge) or one of its edges' in it,
-    // into that edge's record; then the loops' orientation tests where they are not known to
-    // pass. The library's orientation test builds faces of the loops, marking each loop as used,
-    // so a loop is tested in one face only, and not while its test in the face runs.
+    // The tests to make, each of a face: its loops' in it, or one of its edges' in it, into that
+    // edge's record, and the intersections of its loops' curves; then the loops' orientation
+    // tests where they are not known to pass. The library's orientation test builds faces of the
+    // loops, marking each loop as used, so a loop is tested in one face only, and not while its
+    // test in the face runs. The edges' tests and the intersections are made only where asked
+    // for: a face analysed before in its body finds them kept.
+    enum Kind { LOOPS, EDGE, CROSSINGS };
     struct Piece {
         size_t face;
+        Kind kind;
         TopoDS_Shape edge;
         size_t slot;
     };
@@ -812,30 +817,39 @@ std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
         bool shared = false;
         for (TopoDS_Iterator w(faces[i]); w.More(); w.Next())
             shared |= !loop_face.try_emplace(w.Value().TShape().get(), i).second;
+        const bool wanted = !edges || (*edges)[i];
         if (!shared) {
             a.oriented = !a.worded || !passed.count(a.words);
             for (TopExp_Explorer x(faces[i], TopAbs_WIRE); x.More(); x.Next())
                 a.loops.emplace_back();
-            pieces.push_back({i, TopoDS_Shape(), 0});
+            pieces.push_back({i, LOOPS, TopoDS_Shape(), 0});
+            if (wanted) pieces.push_back({i, CROSSINGS, TopoDS_Shape(), 0});
         }
-        if (edges && !(*edges)[i]) continue;
+        if (!wanted) continue;
         TopTools_MapOfShape seen;
         for (TopExp_Explorer x(faces[i], TopAbs_EDGE); x.More(); x.Next()) {
             if (!seen.Add(x.Current())) continue;
             a.edges.emplace_back();
             if (edge_fit_for_threads(x.Current()))
-                pieces.push_back({i, x.Current(), a.edges.size() - 1});
+                pieces.push_back({i, EDGE, x.Current(), a.edges.size() - 1});
         }
     }
     auto test = [&](const Piece &p) {
-        if (p.edge.IsNull()) {
+        AnalysisAhead &a = ahead[p.face];
+        if (p.kind == LOOPS) {
             size_t l = 0;
             for (TopExp_Explorer x(faces[p.face], TopAbs_WIRE); x.More(); x.Next(), l++)
-                test_ahead<WireResult>(faces[p.face], TopoDS::Wire(x.Current()), false,
-                                       ahead[p.face].loops[l]);
+                test_ahead<WireResult>(faces[p.face], TopoDS::Wire(x.Current()), false, a.loops[l]);
+        } else if (p.kind == EDGE) {
+            test_ahead<EdgeResult>(faces[p.face], TopoDS::Edge(p.edge), true, a.edges[p.slot]);
         } else {
-            test_ahead<EdgeResult>(faces[p.face], TopoDS::Edge(p.edge), true,
-                                   ahead[p.face].edges[p.slot]);
+            try {
+                OCC_CATCH_SIGNALS
+                crossings_ahead(faces[p.face], a.crossings);
+            } catch (Standard_Failure const &) {
+                // The test intersects what is missing on the calling thread, and fails as it
+                // fails.
+            }
         }
     };
     // The orientation test is not made for a face whose edges or loops were found faulty: the
@@ -849,31 +863,32 @@ std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
     if (tasks == AheadTasks::by_face) {
         // Enough faces to keep the threads busy: a face's loops are tested and then, where they
         // passed, their orientation, in one task, without waiting for the tests of the face's
-        // edges, which make another task; no task waits for the others. Where an edge turns out
-        // faulty, the analysis does not take the orientation test made (it does not make that
-        // test): in a body checked whole that is seldom. The costliest tasks go first, so that
-        // none is left to the end: the orientation test grows with the loops' edges and with the
-        // loops, and a face's edges with their number.
+        // edges, which make another task, as do the intersections; no task waits for the
+        // others. Where an edge turns out faulty, the analysis does not take the orientation test
+        // made (it does not make that test): in a body checked whole that is seldom. The
+        // costliest tasks go first, so that none is left to the end: the orientation test grows
+        // with the loops' edges and with the loops, a face's edges with their number and the
+        // intersections with the loops' edges.
         struct Task {
             size_t face, first, end; // the task's pieces
             size_t cost;
         };
         std::vector<Task> order;
         for (size_t k = 0; k < pieces.size(); k++) {
-            const bool loops = pieces[k].edge.IsNull();
-            if (loops || order.empty() || order.back().face != pieces[k].face ||
-                pieces[order.back().first].edge.IsNull())
-                order.push_back({pieces[k].face, k, k, 0});
+            const Piece &p = pieces[k];
+            if (p.kind != EDGE || order.empty() || order.back().face != p.face ||
+                pieces[order.back().first].kind != EDGE)
+                order.push_back({p.face, k, k, 0});
             order.back().end = k + 1;
         }
         for (Task &t : order) {
-            if (pieces[t.first].edge.IsNull()) {
-                size_t uses = 0;
+            const Kind kind = pieces[t.first].kind;
+            size_t uses = 0;
+            if (kind != EDGE)
                 for (TopExp_Explorer x(faces[t.face], TopAbs_EDGE); x.More(); x.Next()) uses++;
-                t.cost = uses * (2 * ahead[t.face].loops.size() + 1);
-            } else {
-                t.cost = 5 * (t.end - t.first);
-            }
+            t.cost = kind == LOOPS  ? uses * (2 * ahead[t.face].loops.size() + 1)
+                     : kind == EDGE ? 5 * (t.end - t.first)
+                                    : 2 * uses;
         }
         std::stable_sort(order.begin(), order.end(),
                          [](const Task &a, const Task &b) { return a.cost > b.cost; });
@@ -881,13 +896,13 @@ std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
             const Task &t = order[k];
             for (size_t p = t.first; p < t.end; p++) test(pieces[p]);
             AnalysisAhead &a = ahead[t.face];
-            if (pieces[t.first].edge.IsNull() && a.oriented && !fault_ahead(a.loops, false))
+            if (pieces[t.first].kind == LOOPS && a.oriented && !fault_ahead(a.loops, false))
                 orientation_ahead(faces[t.face], a);
         });
         return ahead;
     }
-    // Few faces: their edges' and loops' tests are shared out one by one, and then their
-    // orientation tests.
+    // Few faces: their edges' and loops' tests and the intersections are shared out one by one,
+    // and then their orientation tests.
     parallel_for(pieces.size(), [&](size_t k) { test(pieces[k]); });
     std::vector<size_t> oriented;
     for (size_t i = 0; i < faces.size(); i++)

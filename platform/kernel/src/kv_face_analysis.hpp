@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kv_digest.hpp"
+#include "kv_wire_cross.hpp"
 
 #include <BRepCheck_IndexedDataMapOfShapeResult.hxx>
 #include <BRepCheck_Result.hxx>
@@ -60,6 +61,9 @@ struct AnalysisAhead {
     BRepCheck_Status found = BRepCheck_NoError;
     std::vector<int> before, after;
     std::vector<TestAhead> loops, edges;
+    // The intersections of the loops' curves their crossing tests may ask for (none where the
+    // face's edges' tests were not asked for).
+    CrossingsAhead crossings;
 };
 
 // The tests of the faces' loops in them and of their orientation and, for the faces where

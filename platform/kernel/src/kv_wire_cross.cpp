@@ -47,19 +47,7 @@ namespace {
 // The confusion the library's test intersects with.
 constexpr double TOLINT = 1.e-10;
 
-// A piece along which two curves run together, by its two ends: the parameters of each end on
-// both curves, and whether that end lies at an end of both curves.
-struct Overlap {
-    double on1[2], on2[2];
-    bool at_ends[2];
-};
-
-// What an intersection of one curve with itself or of two curves found: the parameters of
-// each point inside either curve, and the bounded pieces along which the curves run together.
-struct Found {
-    std::vector<std::pair<double, double>> inside;
-    std::vector<Overlap> overlaps;
-};
+using Found = Intersections;
 
 BodyAnswers<Found> &store()
 {
@@ -168,8 +156,10 @@ void hull_of(Side &s, double first, double last)
 }
 
 // The sides of w on f in the test's order; false where the test fails before intersecting (an
-// empty loop, a side without a curve or with an empty range).
-bool sides_of(const TopoDS_Wire &w, const TopoDS_Face &f, std::vector<Side> &out)
+// empty loop, a side without a curve or with an empty range). With stores, the curves on a
+// plane that the library projects are taken from those kept (the same to the bit).
+bool sides_of(const TopoDS_Wire &w, const TopoDS_Face &f, std::vector<Side> &out,
+              bool stores = true)
 {
     TopTools_IndexedMapOfOrientedShape edges;
     for (TopoDS_Iterator it(w); it.More(); it.Next())
@@ -180,7 +170,8 @@ bool sides_of(const TopoDS_Wire &w, const TopoDS_Face &f, std::vector<Side> &out
         Side &s = out[i - 1];
         s.e = TopoDS::Edge(edges(i));
         double first, last;
-        Handle(Geom2d_Curve) pc = curve_on_face(s.e, f, first, last);
+        Handle(Geom2d_Curve) pc = stores ? curve_on_face(s.e, f, first, last)
+                                         : BRep_Tool::CurveOnSurface(s.e, f, first, last);
         if (pc.IsNull()) return false;
         s.c.Load(pc);
         if (!s.c.IsPeriodic()) {
@@ -315,33 +306,49 @@ bool never_meets_itself(const Side &s)
     return poles_one_way_in_a_coordinate(*b) || poles_one_way(*b) || poles_convex(*b);
 }
 
-// The intersections of a side with itself (b null) or with side b, kept where both sides'
-// values are known.
-const Found &crossings(const Side &a, const Side *b, Found &scratch)
+// The key the intersection of a side with itself (b null) or with side b is kept by; false
+// where a side's values are not known.
+bool crossing_key(const Side &a, const Side *b, DigestKey &k)
 {
-    static const Found none;
-    if (!b && never_meets_itself(a)) return none;
-    const bool keyed = a.words.n && (!b || b->words.n);
-    DigestKey k;
-    if (keyed) {
-        Digest d;
-        d.word(b ? 2 : 1);
-        for (const Digest *w : {&a.words, b ? &b->words : nullptr})
-            if (w) {
-                d.word(w->h1);
-                d.word(w->h2);
-                d.word(w->n);
-            }
-        k = DigestKey(d);
-        auto it = store().found.find(k);
-        if (it != store().found.end()) return it->second;
-    }
+    if (!a.words.n || (b && !b->words.n)) return false;
+    Digest d;
+    d.word(b ? 2 : 1);
+    for (const Digest *w : {&a.words, b ? &b->words : nullptr})
+        if (w) {
+            d.word(w->h1);
+            d.word(w->h2);
+            d.word(w->n);
+        }
+    k = DigestKey(d);
+    return true;
+}
+
+Found intersected(const Side &a, const Side *b)
+{
     Geom2dInt_GInter in;
     if (b)
         in.Perform(a.c, a.domain, b->c, b->domain, TOLINT, TOLINT);
     else
         in.Perform(a.c, a.domain, TOLINT, TOLINT);
-    scratch = found_of(in, b != nullptr);
+    return found_of(in, b != nullptr);
+}
+
+// The intersections of a side with itself (b null) or with side b, kept where both sides'
+// values are known; with ahead, one made there is taken where none is kept.
+const Found &crossings(const Side &a, const Side *b, Found &scratch, const CrossingsAhead *ahead)
+{
+    static const Found none;
+    if (!b && never_meets_itself(a)) return none;
+    DigestKey k;
+    const bool keyed = crossing_key(a, b, k);
+    if (keyed) {
+        auto it = store().found.find(k);
+        if (it != store().found.end()) return it->second;
+    }
+    const Found *made = nullptr;
+    if (keyed && ahead)
+        if (auto it = ahead->found.find(k); it != ahead->found.end()) made = &it->second;
+    scratch = made ? *made : intersected(a, b);
     if (!keyed) return scratch;
     // Past a bound the intersections start afresh (a body of many faces of many sides meets many
     // pairs): each answer is used at once, before the next one is asked for.
@@ -520,24 +527,47 @@ bool sides_apart(const Side &a, const Side &b)
     return clear(a.hull, 1) && clear(b.hull, -1);
 }
 
+// Whether the test intersects sides a and b (of one loop, a before b): their boxes meet, they
+// are not one edge, and no line is known to part them.
+bool asks_pair(const Side &a, const Side &b)
+{
+    return !a.box.IsOut(b.box) && !a.e.IsSame(b.e) && !sides_apart(a, b);
+}
+
 } // namespace
 
-bool wire_cannot_cross(const TopoDS_Wire &w, const TopoDS_Face &f)
+bool wire_cannot_cross(const TopoDS_Wire &w, const TopoDS_Face &f, const CrossingsAhead *ahead)
 {
     std::vector<Side> sides;
     if (!sides_of(w, f, sides)) return false;
     Found scratch;
     for (size_t i = 0; i < sides.size(); i++) {
-        if (!self_held(sides[i], crossings(sides[i], nullptr, scratch), f)) return false;
+        if (!self_held(sides[i], crossings(sides[i], nullptr, scratch, ahead), f)) return false;
         for (size_t j = i + 1; j < sides.size(); j++) {
-            if (sides[i].box.IsOut(sides[j].box) || sides[i].e.IsSame(sides[j].e) ||
-                sides_apart(sides[i], sides[j]))
-                continue;
-            if (!pair_held(sides[i], sides[j], crossings(sides[i], &sides[j], scratch), f))
+            if (!asks_pair(sides[i], sides[j])) continue;
+            if (!pair_held(sides[i], sides[j], crossings(sides[i], &sides[j], scratch, ahead), f))
                 return false;
         }
     }
     return true;
+}
+
+void crossings_ahead(const TopoDS_Face &f, CrossingsAhead &out)
+{
+    for (TopExp_Explorer x(f, TopAbs_WIRE); x.More(); x.Next()) {
+        std::vector<Side> sides;
+        if (!sides_of(TopoDS::Wire(x.Current()), f, sides, false)) continue;
+        DigestKey k;
+        for (size_t i = 0; i < sides.size(); i++) {
+            if (!never_meets_itself(sides[i]) && crossing_key(sides[i], nullptr, k) &&
+                !out.found.count(k))
+                out.found.emplace(k, intersected(sides[i], nullptr));
+            for (size_t j = i + 1; j < sides.size(); j++)
+                if (asks_pair(sides[i], sides[j]) && crossing_key(sides[i], &sides[j], k) &&
+                    !out.found.count(k))
+                    out.found.emplace(k, intersected(sides[i], &sides[j]));
+        }
+    }
 }
 
 void wire_crossings_for(int32_t body) { store().for_body(body); }
