@@ -1240,10 +1240,11 @@ std::string comparable_bytes(const std::string &file, const std::string &from,
 
 } // namespace
 
-// Saves that start from the layer and drafting rows kept from the save before write the very
-// bytes that saves writing every row into the empty tables write: for a part like the one before,
-// for parts whose layers or drafting preferences differ, for a part whose part_info rows need a
-// page of their own (a long program name) and for the parts after it.
+// Saves that start from the layer and drafting rows kept from the save before, or from a new
+// part's ones in the database made when the layer was built, write the very bytes that saves
+// writing every row into the empty tables write: for a new part, a part like the one before,
+// parts whose layers or drafting preferences differ, a part whose part_info rows need a page of
+// their own (a long program name) and the parts after it.
 TEST_F(PartFiles, SavesFromKeptLayerAndDraftingRowsWriteTheSameFiles)
 {
     const std::string long_name(1500, 'P');

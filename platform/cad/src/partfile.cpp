@@ -30,6 +30,7 @@
 #include "partfile_filled.h"
 #include "partfile_image.h"
 #include "partfile_patterns.h"
+#include "partfile_schema.h"
 #include "partfile_sql.h"
 #include "partfile_writer.h"
 #include "platsys/path.h"
@@ -107,33 +108,19 @@ void write_part_info(sqlite3 *raw, Part *part, const FileIds &ids)
     put("diameter_symbol", part->drf_dsym);
 }
 
-// The integers as one JSON array.
-std::string json_array(const int *v, int n)
-{
-    std::string out = "[";
-    for (int i = 0; i < n; ++i) {
-        if (i) out += ',';
-        out += std::to_string(v[i]);
-    }
-    return out + "]";
-}
-
 // Layer statuses and the drafting preferences. The integer rows go in with one statement per
 // group, from a JSON array, rather than a step per row; integer preferences are stored as reals,
 // as the reals beside them are.
 void write_layers_and_drafting(sqlite3 *raw, Part *part)
 {
     const int W = QF_ERR_WRITE_FAILED;
-    Stmt layers(raw, "INSERT INTO layer(layer, status) SELECT key + 1, value FROM json_each(?)", W);
-    layers.bind(1, json_array(part->layer_status + 1, 256)).run();
-    Stmt ints(raw,
-              "INSERT INTO drafting(grp, idx, value) SELECT ?, key + 1, value * 1.0 FROM "
-              "json_each(?)",
-              W);
-    Stmt s(raw, "INSERT INTO drafting(grp, idx, value) VALUES(?, ?, ?)", W);
-    ints.bind(1, 1).bind(2, json_array(part->drf_int, 100)).run();
+    Stmt layers(raw, kLayerRowsSql, W);
+    layers.bind(1, json_integers(part->layer_status + 1, 256)).run();
+    Stmt ints(raw, kDraftingIntegersSql, W);
+    Stmt s(raw, kDraftingRealSql, W);
+    ints.bind(1, 1).bind(2, json_integers(part->drf_int, 100)).run();
     for (int i = 0; i < 70; ++i) s.bind(1, 2).bind(2, i + 1).bind(3, part->drf_real[i]).run();
-    ints.bind(1, 3).bind(2, json_array(part->drf_int2, 10)).run();
+    ints.bind(1, 3).bind(2, json_integers(part->drf_int2, 10)).run();
     for (int i = 0; i < 5; ++i) s.bind(1, 4).bind(2, i + 1).bind(3, part->drf_real2[i]).run();
 }
 
@@ -373,14 +360,8 @@ struct ObjectWriter {
 // layer and drafting rows.
 std::string layers_and_drafting_key(const Part *part)
 {
-    std::string key;
-    auto add = [&](const void *p, size_t n) { key.append(static_cast<const char *>(p), n); };
-    add(part->layer_status + 1, 256 * sizeof(int));
-    add(part->drf_int, sizeof part->drf_int);
-    add(part->drf_real, sizeof part->drf_real);
-    add(part->drf_int2, sizeof part->drf_int2);
-    add(part->drf_real2, sizeof part->drf_real2);
-    return key;
+    return pf::layers_and_drafting_key(part->layer_status + 1, part->drf_int, part->drf_real,
+                                       part->drf_int2, part->drf_real2);
 }
 
 // The part's rows after its part_info, layer and drafting rows, into a database that has them.

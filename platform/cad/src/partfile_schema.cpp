@@ -1,5 +1,8 @@
-// The schema of a part file: the CREATE TABLE statements of its tables.
+// The schema of a part file: the CREATE TABLE statements of its tables, and the statements and
+// key of its layer and drafting rows.
 #include "partfile_schema.h"
+
+#include <string>
 
 namespace cad::pf {
 
@@ -80,5 +83,34 @@ CREATE TABLE pattern(object INTEGER PRIMARY KEY, part_file TEXT NOT NULL, scale 
                      xx REAL, xy REAL, xz REAL, yx REAL, yy REAL, yz REAL, zx REAL, zy REAL,
                      zz REAL);
 )SQL";
+
+const char *const kLayerRowsSql =
+    "INSERT INTO layer(layer, status) SELECT key + 1, value FROM json_each(?)";
+const char *const kDraftingIntegersSql =
+    "INSERT INTO drafting(grp, idx, value) SELECT ?, key + 1, value * 1.0 FROM json_each(?)";
+const char *const kDraftingRealSql = "INSERT INTO drafting(grp, idx, value) VALUES(?, ?, ?)";
+
+std::string json_integers(const int *v, int n)
+{
+    std::string out = "[";
+    for (int i = 0; i < n; ++i) {
+        if (i) out += ',';
+        out += std::to_string(v[i]);
+    }
+    return out + "]";
+}
+
+std::string layers_and_drafting_key(const int *layers, const int *ints, const double *reals,
+                                    const int *ints2, const double *reals2)
+{
+    std::string key;
+    auto add = [&](const void *p, size_t n) { key.append(static_cast<const char *>(p), n); };
+    add(layers, 256 * sizeof(int));
+    add(ints, 100 * sizeof(int));
+    add(reals, 70 * sizeof(double));
+    add(ints2, 10 * sizeof(int));
+    add(reals2, 5 * sizeof(double));
+    return key;
+}
 
 } // namespace cad::pf

@@ -2,6 +2,7 @@
 #include "partfile_writer.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "partfile_kept.h"
@@ -33,13 +34,13 @@ bool run(sqlite3 *db, const char *sql)
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-// Copies the empty tables' database into db, page by page.
-bool copy_empty_tables(sqlite3 *db)
+// Copies a database made when the layer was built into db, page by page.
+bool copy_image(sqlite3 *db, const unsigned char *image_bytes, size_t image_size)
 {
     sqlite3 *image = nullptr;
     // The image is only read: SQLite neither writes nor frees it.
-    auto *bytes = const_cast<unsigned char *>(kEmptyPartImage);
-    const auto n = static_cast<sqlite3_int64>(kEmptyPartImageSize);
+    auto *bytes = const_cast<unsigned char *>(image_bytes);
+    const auto n = static_cast<sqlite3_int64>(image_size);
     bool ok =
         sqlite3_open_v2(":memory:", &image, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
         sqlite3_deserialize(image, "main", bytes, n, n, SQLITE_DESERIALIZE_READONLY) == SQLITE_OK;
@@ -51,14 +52,17 @@ bool copy_empty_tables(sqlite3 *db)
 }
 
 // An in-memory database of the pager's own (not a file image), so that a transaction's rows can
-// be rolled back and its pages read before they are committed.
-sqlite3 *open_writer()
+// be rolled back and its pages read before they are committed: a copy of the empty tables'
+// database, or of the one that holds a new part's layer and drafting rows too.
+sqlite3 *open_writer(bool filled = false)
 {
     configure_sqlite();
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
             SQLITE_OK &&
-        run(db, "PRAGMA page_size=1024") && copy_empty_tables(db))
+        run(db, "PRAGMA page_size=1024") &&
+        (filled ? copy_image(db, kFilledPartImage, kFilledPartImageSize)
+                : copy_image(db, kEmptyPartImage, kEmptyPartImageSize)))
         return db;
     sqlite3_close(db);
     return nullptr;
@@ -122,15 +126,22 @@ sqlite3 *begin_filled_part_rows(const std::string &key, const std::function<void
     if (w.db && !sqlite3_get_autocommit(w.db)) close_part_writer();
     if (w.db && w.filled && w.base_key == key) return begin(w);
     close_part_writer();
-    w.db = open_writer();
-    if (!w.db || !begin(w)) return nullptr;
+    // A new part's rows come with the database made when the layer was built; others are written.
+    const bool made = key.size() == kFilledPartKeySize &&
+                      std::memcmp(key.data(), kFilledPartKey, kFilledPartKeySize) == 0;
+    w.db = open_writer(made);
+    if (!w.db) return nullptr;
     bool ok = true;
-    try {
-        fill(w.db);
-    } catch (...) {
-        ok = false;
+    if (!made) {
+        if (!begin(w)) return nullptr;
+        try {
+            fill(w.db);
+        } catch (...) {
+            ok = false;
+        }
+        ok = ok && run(w.db, "COMMIT");
     }
-    if (!ok || !run(w.db, "COMMIT") || (w.base_pages = page_count(w)) <= 0) {
+    if (!ok || (w.base_pages = page_count(w)) <= 0) {
         close_part_writer();
         return nullptr;
     }

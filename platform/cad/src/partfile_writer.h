@@ -18,8 +18,10 @@ sqlite3 *begin_part_rows();
 
 // The writer's database inside a new transaction, holding already, committed, the rows that fill
 // wrote into the empty tables as their first rows: made by fill when the database held none or
-// held those of another key, and kept for the next save of the same key. Null when it cannot be
-// made (fill threw, or the database could not be made), and when the test switch leaves it out.
+// held those of another key, and kept for the next save of the same key. For the key of a new
+// part's values (kFilledPartKey) the database made when the layer was built serves, and fill is
+// not called. Null when it cannot be made (fill threw, or the database could not be made), and
+// when the test switch leaves it out.
 sqlite3 *begin_filled_part_rows(const std::string &key, const std::function<void(sqlite3 *)> &fill);
 
 // Whether the rows of the open transaction on a database from begin_filled_part_rows have taken
