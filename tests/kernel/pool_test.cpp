@@ -70,6 +70,29 @@ TEST(Pool, SmallBatchesKeepToTheSameFewThreads)
     EXPECT_LE(used.size(), 2u);
 }
 
+// A batch of as many tasks as the pool has threads, each waiting a while for all the others to
+// start: every helper is woken and takes one, batch after batch, so that all of them run at once.
+TEST(Pool, EveryHelperABatchWantsTakesPart)
+{
+    const size_t n = kv::pool_threads();
+    if (n < 2) GTEST_SKIP() << "the pool starts no threads";
+    for (int round = 0; round < 20; round++) {
+        std::atomic<size_t> started{0};
+        std::mutex lock;
+        std::set<std::thread::id> used;
+        kv::parallel_for(n, [&](size_t) {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                used.insert(std::this_thread::get_id());
+            }
+            started++;
+            for (long spin = 0; started.load() < n && spin < 2000000; spin++)
+                std::this_thread::yield();
+        });
+        ASSERT_EQ(used.size(), n) << "round " << round;
+    }
+}
+
 TEST(Pool, TheLowestFailingIndexIsThrownAndTheOtherTasksStillRun)
 {
     std::vector<std::atomic<int>> runs(64);

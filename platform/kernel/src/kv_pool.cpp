@@ -3,6 +3,9 @@
 // batch of fewer tasks than threads is given to the first helpers only, the same ones every
 // time: each thread that works gets memory of its own from the allocator and keeps it, so small
 // batches held to the same few threads find their memory ready and do not add to the peak.
+// Each helper waits on a signal of its own, and a batch wakes only the helpers it wants: one it
+// does not want is not woken only to go back to waiting, which costs the caller's wake-ups and
+// the processors' time.
 #include "kv_pool.hpp"
 
 #include <algorithm>
@@ -22,6 +25,9 @@ namespace {
 
 constexpr unsigned MOST_THREADS = 8;
 
+// How many times a caller looks for its batch's end before it sleeps until woken.
+constexpr int LOOKS_BEFORE_SLEEP = 4096;
+
 // Set on the pool's threads and on a caller while it works through a batch: work asked for
 // there runs in place.
 thread_local bool in_task = false;
@@ -34,9 +40,9 @@ struct Batch {
     const std::function<void(size_t)> *task = nullptr;
     size_t n = 0;
     std::atomic<size_t> next{0};
-    std::mutex lock; // guards the failure, and the count of ended tasks for the caller's wait
+    std::mutex lock; // guards the failure, and the caller's wait for the tasks' end
     std::condition_variable all_ended;
-    size_t ended = 0;
+    std::atomic<size_t> ended{0};
     size_t failed_at = 0;
     std::exception_ptr failure;
 
@@ -54,16 +60,23 @@ struct Batch {
                 }
             }
         }
-        if (mine == 0) return;
+        if (mine == 0 || ended.fetch_add(mine) + mine < n) return;
         std::lock_guard<std::mutex> hold(lock);
-        ended += mine;
-        if (ended == n) all_ended.notify_one();
+        all_ended.notify_one();
     }
 
+    // The caller, its own tasks done, first looks a while for the helpers' last tasks to end
+    // before it sleeps: most tasks are short, and being woken takes longer than many of them.
     void wait_until_all_ended()
     {
+        for (int look = 0; look < LOOKS_BEFORE_SLEEP; look++) {
+            if (ended.load() == n) return;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
         std::unique_lock<std::mutex> hold(lock);
-        all_ended.wait(hold, [this] { return ended == n; });
+        all_ended.wait(hold, [this] { return ended.load() == n; });
     }
 };
 
@@ -82,6 +95,7 @@ public:
         }
         // Where the system gives fewer threads than asked for, the pool works with those it
         // got: a batch never waits for a helper, and the caller takes every task no helper takes.
+        wakes_.reset(new std::condition_variable[helpers]);
         for (unsigned k = 0; k < helpers; k++) {
             try {
                 threads_.emplace_back([this, k] { serve(k); });
@@ -97,7 +111,7 @@ public:
             std::lock_guard<std::mutex> hold(lock_);
             stopping_ = true;
         }
-        wake_.notify_all();
+        for (size_t k = 0; k < threads_.size(); k++) wakes_[k].notify_one();
         for (std::thread &t : threads_) t.join();
     }
 
@@ -105,14 +119,15 @@ public:
     // found nothing left to take.
     void run(const std::shared_ptr<Batch> &batch)
     {
+        size_t wanted;
         {
             std::lock_guard<std::mutex> hold(lock_);
             batch_ = batch;
             // The caller takes tasks too: a batch of n needs no more than n - 1 helpers.
-            wanted_ = std::min(threads_.size(), batch->n - 1);
+            wanted_ = wanted = std::min(threads_.size(), batch->n - 1);
             generation_++;
         }
-        wake_.notify_all();
+        for (size_t k = 0; k < wanted; k++) wakes_[k].notify_one();
         batch->work();
         batch->wait_until_all_ended();
         std::lock_guard<std::mutex> hold(lock_);
@@ -126,10 +141,13 @@ private:
         unsigned long seen = 0;
         std::unique_lock<std::mutex> hold(lock_);
         for (;;) {
-            wake_.wait(hold, [&] { return stopping_ || generation_ != seen; });
+            // A helper not wanted by the batches since it last looked keeps waiting: it looks at
+            // the next batch that wants it, whose generation differs from the one it saw.
+            wakes_[index].wait(
+                hold, [&] { return stopping_ || (generation_ != seen && index < wanted_); });
             if (stopping_) return;
             seen = generation_;
-            if (index >= wanted_ || !batch_) continue;
+            if (!batch_) continue;
             std::shared_ptr<Batch> batch = batch_;
             hold.unlock();
             batch->work();
@@ -140,7 +158,7 @@ private:
 
     std::vector<std::thread> threads_;
     std::mutex lock_;
-    std::condition_variable wake_;
+    std::unique_ptr<std::condition_variable[]> wakes_; // one for each helper
     std::shared_ptr<Batch> batch_;
     size_t wanted_ = 0;
     unsigned long generation_ = 0;
