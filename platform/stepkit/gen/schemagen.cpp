@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "../src/text_hash.h"
+
 namespace {
 
 struct Tok {
@@ -767,6 +769,8 @@ int main(int argc, char **argv)
                       "#include <cstdint>\n"
                       "namespace stepkit { namespace detail {\n"
                       "extern const char kSchemaNames[];\n"
+                      "extern const std::uint32_t kSchemaNameSlots[];\n"
+                      "extern const std::size_t kSchemaNameSlotCount;\n"
                       "extern const std::uint32_t kSchemaWords[];\n"
                       "extern const std::size_t kSchemaWordCount;\n"
                       "const char kSchemaNames[] =\n";
@@ -781,7 +785,23 @@ int main(int argc, char **argv)
             line.clear();
         }
     }
-    out += ";\nconst std::uint32_t kSchemaWords[] = {\n";
+    // Every name's place in an open-addressed table by text_hash (the offset plus one; zero an
+    // empty slot), at most half full.
+    size_t slot_count = 16;
+    while (slot_count < 2 * c.offsets.size()) slot_count <<= 1;
+    std::vector<uint32_t> slots(slot_count, 0);
+    for (auto &[n, at] : c.offsets) {
+        size_t k = stepkit::text_hash(n.data(), n.size()) & (slot_count - 1);
+        while (slots[k]) k = (k + 1) & (slot_count - 1);
+        slots[k] = at + 1;
+    }
+    out += ";\nconst std::uint32_t kSchemaNameSlots[] = {\n";
+    for (size_t i = 0; i < slots.size(); ++i) {
+        out += (i % 12 == 0 ? "  " : " ") + std::to_string(slots[i]) + ",";
+        if (i % 12 == 11 || i + 1 == slots.size()) out += "\n";
+    }
+    out += "};\nconst std::size_t kSchemaNameSlotCount = " + std::to_string(slot_count) + ";\n";
+    out += "const std::uint32_t kSchemaWords[] = {\n";
     for (size_t i = 0; i < c.words.size(); ++i) {
         out += (i % 12 == 0 ? "  " : " ") + std::to_string(c.words[i]) + ",";
         if (i % 12 == 11 || i + 1 == c.words.size()) out += "\n";

@@ -8,10 +8,13 @@
 #include <string_view>
 
 #include "internal.h"
+#include "text_hash.h"
 
 namespace stepkit {
 namespace detail {
 extern const char kSchemaNames[];
+extern const std::uint32_t kSchemaNameSlots[];
+extern const std::size_t kSchemaNameSlotCount;
 extern const std::uint32_t kSchemaWords[];
 extern const std::size_t kSchemaWordCount;
 } // namespace detail
@@ -27,8 +30,23 @@ struct TextHash {
 
 namespace {
 
-// The interned texts: an open-addressed table of NUL-ended texts that live for the whole
-// process, either copies in the pool's own blocks or the dictionary tables' own names.
+// The dictionary's names, in the table that the schema generator wrote: the name equal to the
+// text (by hash h), or null. A text of the dictionary is interned as its place in the tables.
+const char *dictionary_name(std::string_view v, uint64_t h)
+{
+    const uint64_t mask = detail::kSchemaNameSlotCount - 1;
+    for (uint64_t k = h & mask;; k = (k + 1) & mask) {
+        uint32_t at = detail::kSchemaNameSlots[k];
+        if (!at) return nullptr;
+        const char *t = detail::kSchemaNames + (at - 1);
+        size_t i = 0;
+        while (i < v.size() && t[i] && t[i] == v[i]) ++i;
+        if (i == v.size() && !t[i]) return t;
+    }
+}
+
+// The interned texts: the dictionary's names where the tables hold them, and an open-addressed
+// table of NUL-ended copies of every other text, which live for the whole process.
 struct InternPool {
     std::vector<std::string_view> slots = std::vector<std::string_view>(4096);
     size_t used = 0;
@@ -36,11 +54,11 @@ struct InternPool {
     size_t left = 0; // free bytes at the end of the last block
     char *next = nullptr;
 
-    // The slot that holds the text, or the empty one where it belongs.
-    std::string_view &slot(std::string_view v)
+    // The slot that holds the text (hash h), or the empty one where it belongs.
+    std::string_view &slot(std::string_view v, uint64_t h)
     {
         size_t mask = slots.size() - 1;
-        for (size_t k = TextHash{}(v)&mask;; k = (k + 1) & mask)
+        for (size_t k = h & mask;; k = (k + 1) & mask)
             if (slots[k].data() == nullptr || slots[k] == v) return slots[k];
     }
     void grow()
@@ -48,7 +66,7 @@ struct InternPool {
         std::vector<std::string_view> old(slots.size() * 2);
         old.swap(slots);
         for (std::string_view v : old)
-            if (v.data()) slot(v) = v;
+            if (v.data()) slot(v, text_hash(v.data(), v.size())) = v;
     }
     // A NUL-ended copy of the text in the pool's blocks.
     const char *copy(const char *text, size_t len)
@@ -66,18 +84,19 @@ struct InternPool {
         left -= len + 1;
         return out;
     }
-    // The one pointer for the text; a text first seen is held where it is when it is lasting
-    // (NUL-ended, never freed), else copied.
-    const char *find_or_add(const char *text, size_t len, bool lasting)
+    // The one pointer for the text; a text first seen that is not the dictionary's is copied.
+    const char *find_or_add(const char *text, size_t len)
     {
         std::string_view v(text, len);
-        std::string_view *s = &slot(v);
+        uint64_t h = text_hash(text, len);
+        if (const char *known = dictionary_name(v, h)) return known;
+        std::string_view *s = &slot(v, h);
         if (s->data()) return s->data();
         if (2 * (used + 1) > slots.size()) {
             grow();
-            s = &slot(v);
+            s = &slot(v, h);
         }
-        *s = std::string_view(lasting ? text : copy(text, len), len);
+        *s = std::string_view(copy(text, len), len);
         ++used;
         return s->data();
     }
@@ -91,16 +110,7 @@ InternPool &intern_pool()
 
 } // namespace
 
-const char *intern(const char *text, size_t len)
-{
-    return intern_pool().find_or_add(text, len, false);
-}
-
-// Interns a name of the dictionary tables, which end in a NUL and live for the whole process.
-static const char *intern_table_name(std::string_view v)
-{
-    return intern_pool().find_or_add(v.data(), v.size(), true);
-}
+const char *intern(const char *text, size_t len) { return intern_pool().find_or_add(text, len); }
 
 static inline char lc(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 
@@ -297,8 +307,9 @@ struct SchemaLoader {
         const char *t = detail::kSchemaNames + at;
         return std::string_view(t, std::strlen(t));
     }
-    // Names are interned where they stand in the tables, which live for the whole process.
-    static const char *name(uint32_t at) { return intern_table_name(text(at)); }
+    // A name of the tables is interned as itself: the tables live for the whole process, and
+    // interning any text equal to it gives it back.
+    static const char *name(uint32_t at) { return detail::kSchemaNames + at; }
 
     // Each primitive type is made once, under its name after a '#'.
     const TypeDef *primitive(uint32_t which)
