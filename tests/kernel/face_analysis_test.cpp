@@ -661,6 +661,14 @@ TEST(FaceAnalysis, TestsMadeAheadOnThePoolGiveTheSerialAnalysis)
         return with_curves_on(
             polygon_face({{x, 50, 0}, {x + 4, 50, 0}, {x + 4, 54, 0}, {x, 54, 0}}));
     };
+    // The intersections of the loops' curves are made ahead only for the faces asked.
+    {
+        const std::vector<bool> asked = {false, true};
+        std::vector<kv::AnalysisAhead> made = kv::analyses_ahead(
+            {square(130), square(140)}, nullptr, kv::AheadTasks::by_test, &asked);
+        EXPECT_TRUE(made[0].crossings.found.empty());
+        EXPECT_FALSE(made[1].crossings.found.empty());
+    }
     // What was made ahead is what the analysis takes: a test said to have found the loops
     // turned makes a sound face's analysis find them so.
     kv::AnalysisAhead said = kv::analyses_ahead({square(30), square(40)})[0];

@@ -791,7 +791,8 @@ FaceAnalysis::FaceAnalysis(const TopoDS_Face &f, bool keep, const AnalysisAhead 
 void face_tests_for(int32_t body) { found_store().for_body(body); }
 
 std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
-                                          const std::vector<bool> *edges, AheadTasks tasks)
+                                          const std::vector<bool> *edges, AheadTasks tasks,
+                                          const std::vector<bool> *crossings)
 {
     std::vector<AnalysisAhead> ahead(faces.size());
     // The tests to make, each of a face: its loops' in it, or one of its edges' in it, into that
@@ -799,7 +800,7 @@ std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
     // tests where they are not known to pass. The library's orientation test builds faces of the
     // loops, marking each loop as used, so a loop is tested in one face only, and not while its
     // test in the face runs. The edges' tests and the intersections are made only where asked
-    // for: a face analysed before in its body finds them kept.
+    // for: a face analysed before finds them kept.
     enum Kind { LOOPS, EDGE, CROSSINGS };
     struct Piece {
         size_t face;
@@ -823,7 +824,8 @@ std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
             for (TopExp_Explorer x(faces[i], TopAbs_WIRE); x.More(); x.Next())
                 a.loops.emplace_back();
             pieces.push_back({i, LOOPS, TopoDS_Shape(), 0});
-            if (wanted) pieces.push_back({i, CROSSINGS, TopoDS_Shape(), 0});
+            if (wanted && (!crossings || (*crossings)[i]))
+                pieces.push_back({i, CROSSINGS, TopoDS_Shape(), 0});
         }
         if (!wanted) continue;
         TopTools_MapOfShape seen;

@@ -61,13 +61,15 @@ struct AnalysisAhead {
     BRepCheck_Status found = BRepCheck_NoError;
     std::vector<int> before, after;
     std::vector<TestAhead> loops, edges;
-    // The intersections of the loops' curves their crossing tests may ask for (none where the
-    // face's edges' tests were not asked for).
+    // The intersections of the loops' curves their crossing tests may ask for (none where they
+    // were not asked for).
     CrossingsAhead crossings;
 };
 
 // The tests of the faces' loops in them and of their orientation and, for the faces where
-// edges is null or says so, the tests of their edges in them, made on the pool's threads; one
+// edges is null or says so, the tests of their edges in them, and where edges and crossings
+// (null: edges alone) say so, the intersections of their loops' curves, made on the pool's
+// threads; one
 // record for each face, in order. A face is tested only where everything the tests read may be
 // read from several threads at once (surfaces and curves of kinds without evaluators of their
 // own, every edge with its curve on the face), and its loops only where none of them is in
@@ -79,7 +81,8 @@ struct AnalysisAhead {
 enum class AheadTasks { chosen, by_face, by_test };
 std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
                                           const std::vector<bool> *edges = nullptr,
-                                          AheadTasks tasks = AheadTasks::chosen);
+                                          AheadTasks tasks = AheadTasks::chosen,
+                                          const std::vector<bool> *crossings = nullptr);
 
 // Keeps the tests of edges and loops only of the body given (one body at a time, as the body
 // check works); a new body drops those of the last.

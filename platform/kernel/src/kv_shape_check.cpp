@@ -256,7 +256,7 @@ void shape_checker_findings(int32_t body, const std::vector<int32_t> &faces, con
     std::vector<FaceKept *> records(faces.size(), nullptr);
     std::vector<const TopoDS_Shape *> shapes(faces.size(), nullptr);
     std::vector<TopoDS_Face> to_analyse;
-    std::vector<bool> edges_wanted;
+    std::vector<bool> edges_wanted, crossings_wanted;
     std::vector<size_t> analysis_of(faces.size(), SIZE_MAX);
     for (size_t i = 0; i < faces.size(); i++) {
         auto it = map.shapes.find(faces[i]);
@@ -269,11 +269,14 @@ void shape_checker_findings(int32_t body, const std::vector<int32_t> &faces, con
             to_analyse.push_back(TopoDS::Face(it->second));
             // A face analysed before in its body finds its edges' tests kept (see below).
             edges_wanted.push_back(!whole || !kept().analysed.count(faces[i]));
+            // A face analysed before in its body, alone or with the body, finds the
+            // intersections of its loops' curves kept.
+            crossings_wanted.push_back(!kept().analysed.count(faces[i]));
         }
     }
     std::vector<AnalysisAhead> ahead;
     if (pool_threads() > 1 && !to_analyse.empty())
-        ahead = analyses_ahead(to_analyse, &edges_wanted);
+        ahead = analyses_ahead(to_analyse, &edges_wanted, AheadTasks::chosen, &crossings_wanted);
     for (size_t i = 0; i < faces.size(); i++) {
         if (!records[i]) continue;
         const int32_t f = faces[i];
