@@ -87,6 +87,7 @@ struct Ahead {
 constexpr size_t GRIDS_AT_ONCE = GRID_POINTS_KEPT / (MOST_GRID_LINES * MOST_GRID_LINES);
 
 size_t most_points_ahead = 0; // grid points held at once by a settle, since the process started
+size_t measured_ahead = 0;    // pieces measured on the pool, since the process started
 
 Ahead &ahead()
 {
@@ -165,10 +166,14 @@ bool kept_now(const GapPiece &p)
 void settle_gaps_ahead(const std::vector<GapPiece> &pieces)
 {
     // The pieces curve_surface_gap would settle first, each once, on surfaces searched over a
-    // grid, of geometry the pool's threads may read.
+    // grid, of geometry the pool's threads may read. Pieces of other objects with the values of
+    // one met before are settled once: curve_surface_gap keeps a gap by the values, and its
+    // steps give the same gap for the same values; such a piece takes the gap of the first.
     Ahead &early = ahead();
     std::vector<GapPiece> work;
-    std::set<Key> seen;
+    std::map<Key, size_t> seen; // by the first objects of the batch with the pieces' values
+    SameValues met;
+    std::vector<std::pair<GapPiece, size_t>> alike; // a piece, and the piece of work it takes
     std::map<const Geom_Surface *, size_t> grid_of;
     std::vector<Handle(Geom_Surface)> surfaces;
     std::vector<size_t> on;
@@ -179,8 +184,14 @@ void settle_gaps_ahead(const std::vector<GapPiece> &pieces)
             !stateless(p.surface) || closed_form(p.surface))
             continue;
         const Key key{p.curve.get(), p.surface.get(), bits(p.a), bits(p.b)};
-        if (early.gap.count(key) || seen.count(key) || kept_now(p)) continue;
-        seen.insert(key);
+        if (early.gap.count(key) || kept_now(p)) continue;
+        const Key values{first_with_values(met, p.curve).get(),
+                         first_with_values(met, p.surface).get(), bits(p.a), bits(p.b)};
+        auto [first, fresh_values] = seen.emplace(values, work.size());
+        if (!fresh_values) {
+            if (first->first != key) alike.emplace_back(p, first->second);
+            continue;
+        }
         work.push_back(p);
         auto [at, fresh] = grid_of.emplace(p.surface.get(), surfaces.size());
         if (fresh) surfaces.push_back(p.surface);
@@ -234,14 +245,20 @@ void settle_gaps_ahead(const std::vector<GapPiece> &pieces)
             } catch (...) {}
         });
     }
-    for (size_t i = 0; i < work.size(); i++)
-        if (done[i]) {
-            early.gap.emplace(
-                Key{work[i].curve.get(), work[i].surface.get(), bits(work[i].a), bits(work[i].b)},
-                found[i]);
-            early.pieces.push_back(work[i]);
+    auto settled = [&](const GapPiece &p, const Kept &gap) {
+        if (early.gap.emplace(Key{p.curve.get(), p.surface.get(), bits(p.a), bits(p.b)}, gap)
+                .second) {
+            early.pieces.push_back(p);
             early.settled++;
         }
+    };
+    for (size_t i = 0; i < work.size(); i++)
+        if (done[i]) {
+            settled(work[i], found[i]);
+            measured_ahead++;
+        }
+    for (const auto &[p, i] : alike)
+        if (done[i]) settled(p, found[i]);
 }
 
 void drop_gaps_settled_ahead()
@@ -252,6 +269,8 @@ void drop_gaps_settled_ahead()
 }
 
 size_t gaps_settled_ahead() { return ahead().settled; }
+
+size_t gaps_measured_ahead() { return measured_ahead; }
 
 size_t most_grid_points_settling() { return most_points_ahead; }
 

@@ -241,9 +241,11 @@ struct GapPiece {
 // drop_gaps_settled_ahead. What a task could not settle is measured as before.
 void settle_gaps_ahead(const std::vector<GapPiece> &pieces);
 void drop_gaps_settled_ahead();
-// The pieces settled ahead since the process started, and the most grid points a settle held
-// at once.
+// The pieces settled ahead since the process started, of them those measured on the pool (a
+// piece with the values of another in its settle takes that one's gap), and the most grid
+// points a settle held at once.
 size_t gaps_settled_ahead();
+size_t gaps_measured_ahead();
 size_t most_grid_points_settling();
 // The samples of a curve's piece the gap measure takes, ends included: GAP_SAMPLES + 1.
 constexpr int GAP_SAMPLES = 32;
