@@ -652,8 +652,12 @@ TEST(FaceAnalysis, TestsMadeAheadOnThePoolGiveTheSerialAnalysis)
             EXPECT_EQ(ahead[i].edges.empty(), !cases[i].edges);
             for (const auto *tests : {&ahead[i].loops, &ahead[i].edges})
                 for (const kv::TestAhead &t : *tests) EXPECT_TRUE(t.usable);
+            // The analysis's results are made ahead with the loops' tests (the table is within
+            // the faces that get them), and taken by the first analysis; the next makes its own.
+            EXPECT_EQ(ahead[i].results.IsEmpty(), !cases[i].loops);
             // Once with the tests of edges and loops kept (what is taken is kept too), once not.
             EXPECT_EQ(differences(faces[i], true, &ahead[i]), "");
+            EXPECT_TRUE(ahead[i].results.IsEmpty());
             EXPECT_EQ(FaceAnalysis(faces[i], false, &ahead[i]).IsValid(), cases[i].valid);
         }
     }

@@ -752,7 +752,10 @@ bool valid(const Results &m, const TopoDS_Shape &s)
 
 FaceAnalysis::FaceAnalysis(const TopoDS_Face &f, bool keep, const AnalysisAhead *ahead) : face(f)
 {
-    put(results, f);
+    if (ahead && !ahead->results.IsEmpty() && ahead->made_for.IsEqual(f))
+        results.Exchange(ahead->results);
+    else
+        put(results, f);
     // The loops' tests, in the order the face's check walks them, when they are kept: a loop
     // whose test is given from before needs no crossing test. A loop whose crossing test
     // certainly passes skips it.
@@ -790,6 +793,10 @@ FaceAnalysis::FaceAnalysis(const TopoDS_Face &f, bool keep, const AnalysisAhead 
 
 void face_tests_for(int32_t body) { found_store().for_body(body); }
 
+// How many faces of a batch get the analysis's results made ahead: a face's results hold some
+// ten kilobytes until its analysis takes them.
+constexpr size_t RESULTS_AHEAD = 16;
+
 std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
                                           const std::vector<bool> *edges, AheadTasks tasks,
                                           const std::vector<bool> *crossings)
@@ -810,6 +817,7 @@ std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
     };
     std::vector<Piece> pieces;
     std::unordered_map<const TopoDS_TShape *, size_t> loop_face;
+    size_t results_left = RESULTS_AHEAD;
     const auto &passed = passed_orientations();
     for (size_t i = 0; i < faces.size(); i++) {
         AnalysisAhead &a = ahead[i];
@@ -824,6 +832,10 @@ std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
             for (TopExp_Explorer x(faces[i], TopAbs_WIRE); x.More(); x.Next())
                 a.loops.emplace_back();
             pieces.push_back({i, LOOPS, TopoDS_Shape(), 0});
+            if (results_left > 0) {
+                results_left--;
+                a.made_for = faces[i];
+            }
             if (wanted && (!crossings || (*crossings)[i]))
                 pieces.push_back({i, CROSSINGS, TopoDS_Shape(), 0});
         }
@@ -839,6 +851,15 @@ std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
     auto test = [&](const Piece &p) {
         AnalysisAhead &a = ahead[p.face];
         if (p.kind == LOOPS) {
+            // The analysis's own results first, as it makes them before its tests.
+            if (!a.made_for.IsNull()) {
+                try {
+                    OCC_CATCH_SIGNALS
+                    put(a.results, faces[p.face]);
+                } catch (Standard_Failure const &) {
+                    a.results.Clear(); // the analysis makes them itself, and fails as it fails
+                }
+            }
             size_t l = 0;
             for (TopExp_Explorer x(faces[p.face], TopAbs_WIRE); x.More(); x.Next(), l++)
                 test_ahead<WireResult>(faces[p.face], TopoDS::Wire(x.Current()), false, a.loops[l]);

@@ -64,6 +64,12 @@ struct AnalysisAhead {
     // The intersections of the loops' curves their crossing tests may ask for (none where they
     // were not asked for).
     CrossingsAhead crossings;
+    // The analysis's results of the face and everything it is made of, made as the analysis makes
+    // them, before any test, for the first few faces whose loops are tested (empty elsewhere: the
+    // results of many faces held at once would weigh): the first analysis of the face takes them,
+    // leaving this empty, and any other makes its own.
+    TopoDS_Face made_for;
+    mutable BRepCheck_IndexedDataMapOfShapeResult results;
 };
 
 // The tests of the faces' loops in them and of their orientation and, for the faces where
