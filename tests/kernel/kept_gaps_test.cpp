@@ -21,6 +21,7 @@
 #include "kvkernel/vkx_model.h"
 
 #include <cmath>
+#include <set>
 #include <vector>
 
 namespace kv {
@@ -343,10 +344,11 @@ TEST(KeptGaps, GapsSettledAheadOnThePoolAreTheGapsMeasuredInTurn)
 
 TEST(KeptGaps, PiecesAlikeByValuesAreMeasuredAheadOnceAndEachIsGivenItsGap)
 {
-    // A curve lifted off a dome over two ranges and another curve: three measures; and pieces
+    // A curve lifted off a dome over two ranges and another curve: three measures; pieces
     // alike to each of them, on copies of the curves and of the surface (other objects with the
-    // same values).
-    const Handle(Geom_Surface) s = dome(2e-2, 0.17), s_again = copy_of(s);
+    // same values); a curve of its own lifted off the copy of the dome, measured on the dome's
+    // grid; and a curve lifted off a steeper dome, on a grid of its own.
+    const Handle(Geom_Surface) s = dome(2e-2, 0.17), s_again = copy_of(s), steep = dome(2e-2, 0.23);
     const Handle(Geom_Curve) c = lifted(s, 2.5e-6), c_again = copy_of(c), other = lifted(s, 7e-6);
     const std::vector<kv::GapPiece> pieces{{c, s, 0.15, 0.85},
                                            {c, s, 0.25, 0.75},
@@ -355,11 +357,13 @@ TEST(KeptGaps, PiecesAlikeByValuesAreMeasuredAheadOnceAndEachIsGivenItsGap)
                                            {c, s_again, 0.15, 0.85},
                                            {c_again, s_again, 0.15, 0.85},
                                            {c_again, s_again, 0.25, 0.75},
-                                           {copy_of(other), s_again, 0.15, 0.85}};
+                                           {copy_of(other), s_again, 0.15, 0.85},
+                                           {lifted(s_again, 4e-6), s_again, 0.15, 0.85},
+                                           {lifted(steep, 3e-6), steep, 0.15, 0.85}};
     const size_t settled = kv::gaps_settled_ahead(), measured = kv::gaps_measured_ahead();
     kv::settle_gaps_ahead(pieces);
     EXPECT_EQ(kv::gaps_settled_ahead(), settled + pieces.size());
-    EXPECT_EQ(kv::gaps_measured_ahead(), measured + 3);
+    EXPECT_EQ(kv::gaps_measured_ahead(), measured + 5);
     // Each asked for in the reverse order, so that the copies are asked for first.
     std::vector<double> given(pieces.size());
     for (size_t i = pieces.size(); i-- > 0;)
@@ -368,11 +372,10 @@ TEST(KeptGaps, PiecesAlikeByValuesAreMeasuredAheadOnceAndEachIsGivenItsGap)
     kv::drop_gaps_settled_ahead();
     for (size_t i = 0; i < pieces.size(); i++)
         EXPECT_EQ(given[i], measured_in_turn(pieces[i])) << i;
-    // The three measured have gaps of their own, so that a gap given to the wrong piece shows.
+    // The five measured have gaps of their own, so that a gap given to the wrong piece shows.
+    const std::set<double> own{given[0], given[1], given[2], given[8], given[9]};
+    EXPECT_EQ(own.size(), 5u);
     EXPECT_GT(given[0], 1e-6);
-    EXPECT_NE(given[0], given[1]);
-    EXPECT_NE(given[0], given[2]);
-    EXPECT_NE(given[1], given[2]);
 }
 
 TEST(KeptGaps, TheRepairTakesTheGapsSettledAheadOfAFacesEdgesOrOfEdges)

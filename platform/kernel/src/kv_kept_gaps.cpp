@@ -185,16 +185,19 @@ void settle_gaps_ahead(const std::vector<GapPiece> &pieces)
             continue;
         const Key key{p.curve.get(), p.surface.get(), bits(p.a), bits(p.b)};
         if (early.gap.count(key) || kept_now(p)) continue;
-        const Key values{first_with_values(met, p.curve).get(),
-                         first_with_values(met, p.surface).get(), bits(p.a), bits(p.b)};
+        const Handle(Geom_Surface) surface = first_with_values(met, p.surface);
+        const Key values{first_with_values(met, p.curve).get(), surface.get(), bits(p.a),
+                         bits(p.b)};
         auto [first, fresh_values] = seen.emplace(values, work.size());
         if (!fresh_values) {
             if (first->first != key) alike.emplace_back(p, first->second);
             continue;
         }
         work.push_back(p);
-        auto [at, fresh] = grid_of.emplace(p.surface.get(), surfaces.size());
-        if (fresh) surfaces.push_back(p.surface);
+        // One grid for the surfaces with the same values: a grid holds the surface's points,
+        // which are those of the first surface with the values.
+        auto [at, fresh] = grid_of.emplace(surface.get(), surfaces.size());
+        if (fresh) surfaces.push_back(surface);
         on.push_back(at->second);
     }
     if (work.empty()) return;
