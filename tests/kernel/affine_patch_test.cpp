@@ -367,7 +367,9 @@ TEST(AffinePatch, TheGapOfACurveIsItsSamplesDistanceToThePatch)
         double certified = -1;
         EXPECT_EQ(kv::certified_curve_gap(k.curve, k.surface, k.a, k.b, certified),
                   most <= kv::CERTIFIED);
-        if (most <= kv::CERTIFIED) EXPECT_LE(certified, kv::CERTIFIED);
+        if (most <= kv::CERTIFIED) {
+            EXPECT_LE(certified, kv::CERTIFIED);
+        }
     }
 }
 
