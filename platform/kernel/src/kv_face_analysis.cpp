@@ -875,12 +875,6 @@ std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
             }
         }
     };
-    // The orientation test is not made for a face whose edges or loops were found faulty: the
-    // analysis does not make it.
-    auto to_orient = [&](size_t i) {
-        const AnalysisAhead &a = ahead[i];
-        return a.oriented && !fault_ahead(a.edges, true) && !fault_ahead(a.loops, false);
-    };
     if (tasks == AheadTasks::chosen)
         tasks = faces.size() >= pool_threads() ? AheadTasks::by_face : AheadTasks::by_test;
     if (tasks == AheadTasks::by_face) {
@@ -925,11 +919,14 @@ std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
         return ahead;
     }
     // Few faces: their edges' and loops' tests and the intersections are shared out one by one,
-    // and then their orientation tests.
+    // and then their orientation tests, but not of faces whose edges or loops were found faulty:
+    // the analysis does not make those.
     parallel_for(pieces.size(), [&](size_t k) { test(pieces[k]); });
     std::vector<size_t> oriented;
     for (size_t i = 0; i < faces.size(); i++)
-        if (to_orient(i)) oriented.push_back(i);
+        if (ahead[i].oriented && !fault_ahead(ahead[i].edges, true) &&
+            !fault_ahead(ahead[i].loops, false))
+            oriented.push_back(i);
     parallel_for(oriented.size(),
                  [&](size_t k) { orientation_ahead(faces[oriented[k]], ahead[oriented[k]]); });
     return ahead;

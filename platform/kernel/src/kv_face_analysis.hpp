@@ -75,15 +75,14 @@ struct AnalysisAhead {
 // The tests of the faces' loops in them and of their orientation and, for the faces where
 // edges is null or says so, the tests of their edges in them, and where edges and crossings
 // (null: edges alone) say so, the intersections of their loops' curves, made on the pool's
-// threads; one
-// record for each face, in order. A face is tested only where everything the tests read may be
-// read from several threads at once (surfaces and curves of kinds without evaluators of their
-// own, every edge with its curve on the face), and its loops only where none of them is in
-// another face given.
-// How the tests are shared out among the threads: a face's tests as one task, each face's
-// orientation test made right after its own edges and loops are tested; or test by test, the
-// orientation tests after all the others; chosen: by face where the faces are at least as many
-// as the threads.
+// threads; one record for each face, in order. A face is tested only where everything the tests
+// read may be read from several threads at once (surfaces and curves of kinds without evaluators
+// of their own, every edge with its curve on the face), and its loops only where none of them is
+// in another face given.
+// How the tests are shared out among the threads: by face, a face's loops' tests and then their
+// orientation test as one task, its edges' tests as another and the intersections as a third,
+// none waiting for the others; or test by test, the orientation tests after all the others;
+// chosen: by face where the faces are at least as many as the threads.
 enum class AheadTasks { chosen, by_face, by_test };
 std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
                                           const std::vector<bool> *edges = nullptr,

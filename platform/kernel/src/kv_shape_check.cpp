@@ -250,9 +250,9 @@ void shape_checker_findings(int32_t body, const std::vector<int32_t> &faces, con
     wire_crossings_for(body);
     face_tests_for(body);
     std::shared_ptr<const Adjacency> adj = adjacency_of(body);
-    // The faces' records first, and the loops' orientation tests of the faces to be analysed and
-    // the tests of their edges in them made ahead on the pool's threads, each face's analysis
-    // then taking its own.
+    // The faces' records first, and the tests of the faces to be analysed (their loops' and
+    // edges' in them, their loops' orientation and the intersections of their loops' curves)
+    // made ahead on the pool's threads, each face's analysis then taking its own.
     std::vector<FaceKept *> records(faces.size(), nullptr);
     std::vector<const TopoDS_Shape *> shapes(faces.size(), nullptr);
     std::vector<TopoDS_Face> to_analyse;
