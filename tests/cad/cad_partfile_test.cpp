@@ -1243,8 +1243,9 @@ std::string comparable_bytes(const std::string &file, const std::string &from,
 // Saves that start from the layer and drafting rows kept from the save before, or from a new
 // part's ones in the database made when the layer was built, write the very bytes that saves
 // writing every row into the empty tables write: for a new part, a part like the one before,
-// parts whose layers or drafting preferences differ, a part whose part_info rows need a page of
-// their own (a long program name) and the parts after it.
+// a part whose layers differ and one with those same layers after it (rows written by a save and
+// kept), a part whose part_info rows need a page of their own (a long program name) and the parts
+// after it.
 TEST_F(PartFiles, SavesFromKeptLayerAndDraftingRowsWriteTheSameFiles)
 {
     const std::string long_name(1500, 'P');
@@ -1262,6 +1263,11 @@ TEST_F(PartFiles, SavesFromKeptLayerAndDraftingRowsWriteTheSameFiles)
          }},
         {"other_layers",
          [](const std::string &) { EXPECT_EQ(QF_LAYER_set_status(7, QF_LAYER_HIDDEN), 0); }},
+        {"like_other_layers",
+         [](const std::string &) {
+             EXPECT_EQ(QF_LAYER_set_status(7, QF_LAYER_HIDDEN), 0);
+             make_point(7, 8, 9);
+         }},
         {"long_program",
          [&](const std::string &) { EXPECT_EQ(QF_MISC_set_program_name(long_name.c_str()), 0); }},
         {"after_long",
@@ -1296,9 +1302,9 @@ TEST_F(PartFiles, SavesFromKeptLayerAndDraftingRowsWriteTheSameFiles)
         }
     }
     QF_TEST_keep_part_rows(1);
-    const std::vector<std::string> leaves = {"first",        "like_first", "other_layers",
-                                             "long_program", "after_long", "child",
-                                             "full",         "child2"};
+    const std::vector<std::string> leaves = {
+        "first", "like_first", "other_layers", "like_other_layers", "long_program", "after_long",
+        "child", "full",       "child2"};
     for (const std::string &leaf : leaves) {
         SCOPED_TRACE(leaf);
         const std::string a = kept + "/" + leaf + ".prt", b = plain + "/" + leaf + ".prt";

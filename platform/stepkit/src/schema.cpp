@@ -219,11 +219,9 @@ int TypeInfo::find_slot(const char *attr) const
 struct Schema::Impl {
     std::deque<EntityDef> entity_store;
     std::deque<TypeDef> type_store;
-    std::deque<AttrDef> attr_store;
     // Keyed by the types' interned names (or constant texts), which live as long as the map.
     using TypeMap = std::unordered_map<std::string_view, TypeDef *, TextHash, std::equal_to<>>;
-    TypeMap types;       // named types
-    TypeMap entity_refs; // entity-reference domains
+    TypeMap types; // named types
     // Open-addressed entity table by case-insensitive name, with each name's hash and length.
     struct Named {
         const EntityDef *e = nullptr;
@@ -281,10 +279,10 @@ const TypeInfo *Schema::type_at(size_t i) const
 // schema, every reference resolved to an index:
 //   [block length, name, types, entities, entity references, domains]
 //   domains: six numbers each, [kind, a, b, c, d, element domain], the kind 0 a primitive (a its
-//     place in kPrims), 1 a named type (a its index), 2 a reference to an entity by a name that
-//     no type has (a its own index, b the name, c the entity's index or 0xFFFFFFFF when the
-//     schema has none of that name), 3 an aggregate (a its AggKind, b and c its bounds, c
-//     0xFFFFFFFF for '?', d 1 for unique and 2 for optional elements);
+//     place in primitive()'s table), 1 a named type (a its index), 2 a reference to an entity by
+//     a name that no type has (a its own index, b the name, c the entity's index or 0xFFFFFFFF
+//     when the schema has none of that name), 3 an aggregate (a its AggKind, b and c its bounds,
+//     c 0xFFFFFFFF for '?', d 1 for unique and 2 for optional elements);
 //   types, in order: [name, 0, domain] for a defined type, [name, 1 or 2, n, n item names] for an
 //     enumeration or a select;
 //   entities, in order: [name, abstract, n, n supertype indexes, n, n attributes as [name,
@@ -349,7 +347,6 @@ struct SchemaLoader {
                     t->name = name(r[2]);
                     t->kind = TypeKind::Entity;
                     t->entity = r[3] < m->entity_store.size() ? &m->entity_store[r[3]] : nullptr;
-                    m->entity_refs.emplace(std::string_view(t->name), t);
                 }
                 return t;
             }
