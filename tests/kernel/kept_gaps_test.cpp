@@ -290,9 +290,9 @@ TEST(KeptGaps, ARollBackThatPutsTheOldCurveBackGetsItsGap)
 TEST(KeptGaps, GapsSettledAheadOnThePoolAreTheGapsMeasuredInTurn)
 {
     // Pieces on B-surfaces (one trimmed), on them (an isoline) and off them, over two ranges;
-    // and pieces the pool
-    // leaves alone: on a surface swept along a line and on a plane, whose searches are the
-    // library's, and a piece asked twice.
+    // on a flat patch whose map is affine, on it and off it by less than CERTIFIED, whose gaps
+    // come from the map's feet; and pieces the pool leaves alone: on a surface swept along a
+    // line and on a plane, whose searches are the library's, and a piece asked twice.
     std::vector<kv::GapPiece> pieces, left;
     size_t eligible = 0;
     for (double size : {2e-2, 1e-3}) {
@@ -306,6 +306,11 @@ TEST(KeptGaps, GapsSettledAheadOnThePoolAreTheGapsMeasuredInTurn)
                     pieces.push_back({c, s, a, b});
                     eligible++;
                 }
+    }
+    const Handle(Geom_Surface) flat = dome(2e-2, 0);
+    for (const Handle(Geom_Curve) & c : {flat->UIso(0.37), lifted(flat, 4e-10)}) {
+        pieces.push_back({c, flat, 0.1, 0.9});
+        eligible++;
     }
     pieces.push_back(pieces.front());
     const Handle(Geom_Surface) swept = swept_arc();

@@ -120,14 +120,7 @@ bool certified_curve_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface
 {
     try {
         const SeedGrid *g = grid_if_searched(s);
-        if (!g || c.IsNull()) return false;
-        // On a B-surface whose map is affine each point's foot comes from the map, exact: the
-        // gap is settled where every one lies inside the parameter range within CERTIFIED.
-        AffineMap map;
-        if (affine_map_of(s, map) && affine_curve_gap(map, s, c, a, b, 4 * GAP_SAMPLES, gap) &&
-            gap <= CERTIFIED)
-            return true;
-        return certified_curve_gap_on(*g, c, a, b, gap);
+        return g && certified_curve_gap_on(*g, c, a, b, gap);
     } catch (const Standard_Failure &) {
         return false;
     }
@@ -137,7 +130,15 @@ bool certified_curve_gap_on(const SeedGrid &g, const Handle(Geom_Curve) & c, dou
                             double &gap)
 {
     try {
-        return !c.IsNull() && curve_gap_certified(g, c, a, b, gap);
+        if (c.IsNull()) return false;
+        // On a B-surface whose map is affine each point's foot comes from the map, exact: the
+        // gap is settled where every one lies inside the parameter range within CERTIFIED. The
+        // grid's surface has the values of the one asked about, so the map is the same.
+        AffineMap map;
+        if (affine_map_of(g.surface, map) &&
+            affine_curve_gap(map, g.surface, c, a, b, 4 * GAP_SAMPLES, gap) && gap <= CERTIFIED)
+            return true;
+        return curve_gap_certified(g, c, a, b, gap);
     } catch (const Standard_Failure &) {
         return false; // derivatives undefined on the way: the caller measures as before
     }

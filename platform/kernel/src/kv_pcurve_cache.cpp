@@ -78,11 +78,11 @@ constexpr double SCALED_PRECISION = 1e-10;
 // another at the most.
 constexpr size_t RUN = 4;
 
-// The measure of the projections in millimetres (see work_in_millimetres) for which a batch
-// takes a thread more than PROJECTING_THREADS, up to LONG_BATCH_THREADS: some 40 ms of them (a
-// unit is about 10 us). A thread that projects keeps some of its memory after the batch, which
-// adds to the import's later peak: only a long batch, where a thread more saves tens of
-// milliseconds, takes one.
+// The measure of the projections in millimetres (see work_in_millimetres) that each thread of a
+// batch takes: some 40 ms of them (a unit is about 10 us). A batch takes a thread for each such
+// share, PROJECTING_THREADS at the least and LONG_BATCH_THREADS at the most. A thread that
+// projects keeps some of its memory after the batch, which adds to the import's later peak:
+// only a long batch, where a thread more saves tens of milliseconds, takes one.
 constexpr double LONG_SHARE = 4000;
 constexpr unsigned LONG_BATCH_THREADS = 4;
 
@@ -268,13 +268,20 @@ public:
         : c(c), s(s), numbers(numbers)
     {}
     // The key of a projection in millimetres; null where the values are not known.
-    const AheadKey *in_millimetres() { return worked() ? &key : nullptr; }
+    const AheadKey *in_millimetres()
+    {
+        if (!worked()) return nullptr;
+        if (stated) std::get<2>(key) = numbers;
+        stated = false;
+        return &key;
+    }
     // The key of a projection in place, with the edge's state among its numbers.
     const AheadKey *in_place(const EdgeState &state)
     {
         if (!worked()) return nullptr;
         std::get<2>(key) = numbers;
         state.add_to(std::get<2>(key));
+        stated = true;
         return &key;
     }
 
@@ -290,6 +297,7 @@ private:
     const std::vector<double> &numbers;
     AheadKey key;
     bool tried = false, ok = false;
+    bool stated = false; // the key's numbers hold an edge's state
 };
 
 // Gives the edge the projection in place made ahead with the same values and state, if any.
@@ -447,9 +455,9 @@ void project_ahead(const std::vector<PcurveRequest> &requests)
     // Each projection holds its analysis's search grid and its points while it runs, and every
     // thread's arena keeps some of that after: a few threads share the runs, each taking the
     // next one left, which keeps the peak of a body's memory near that of one.
-    // The projections in millimetres cost the most by far: where they are long, a few more
-    // threads share them, one for each long share of them, so that a thread adds its arena's
-    // keep to the peak only where it saves much time; where they are too few to fill runs for
+    // The projections in millimetres cost the most by far: where they are long (LONG_SHARE), a
+    // thread more shares them, so that a thread adds its arena's keep to the peak only where it
+    // saves much time; where they are too few to fill runs for
     // every thread, each of those runs is shorter, down to one projection.
     size_t scaled = 0;
     double work = 0;

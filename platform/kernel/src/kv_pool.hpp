@@ -16,8 +16,8 @@ unsigned pool_threads();
 // The most threads that project curves onto surfaces at once. Each thread that projects takes
 // working memory of its own from the allocator and keeps it (some 0.75 MB for a line on a
 // B-surface): sharing a batch of projections among three at most holds the peak within about
-// 1.5 MB of the one-thread import's. A batch of long projections in millimetres takes a few
-// more, by how long they are (kv_pcurve_cache.cpp).
+// 1.5 MB of the one-thread import's. A batch of long projections in millimetres takes one
+// more (kv_pcurve_cache.cpp).
 constexpr unsigned PROJECTING_THREADS = 3;
 
 // The count pool_threads gives for a setting of STEP203ZQ_THREADS (null when unset) on a
