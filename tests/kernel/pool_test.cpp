@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -80,13 +81,17 @@ TEST(Pool, EveryHelperABatchWantsTakesPart)
         std::atomic<size_t> started{0};
         std::mutex lock;
         std::set<std::thread::id> used;
+        // Each task waits for the others, so that no thread can take two of them; the wait ends
+        // after a long while in any case, so a thread that never comes fails the check below
+        // rather than hanging the test. The bound is generous for a loaded machine.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         kv::parallel_for(n, [&](size_t) {
             {
                 std::lock_guard<std::mutex> hold(lock);
                 used.insert(std::this_thread::get_id());
             }
             started++;
-            for (long spin = 0; started.load() < n && spin < 2000000; spin++)
+            while (started.load() < n && std::chrono::steady_clock::now() < give_up)
                 std::this_thread::yield();
         });
         ASSERT_EQ(used.size(), n) << "round " << round;
