@@ -39,6 +39,7 @@
 #include <gp_Trsf.hxx>
 #include <gtest/gtest.h>
 
+#include "kv_plane_curves.hpp"
 #include "kv_pool.hpp"
 #include "kv_proximity_ahead.hpp"
 
@@ -732,56 +733,6 @@ TEST(FaceProximity, WallsAboutOneAxisAreNeverSplitFor)
     kv::forget_face_bounds();
 }
 
-// The bounds about an axis worked out ahead on the kernel's threads give faces_soon_apart the
-// verdicts it finds itself: walls about one axis, at gaps on both sides of their distance, about
-// the z axis and a slanted one, among pairs that share no axis. Every pair whose faces share an
-// axis and may be read on several threads takes its verdict from there (the spun and sloping
-// profiles, on surfaces of revolution, are left to the call), and none else does.
-TEST(FaceProximity, BoundsAboutAnAxisWorkedOutAheadAreTheTestsOwn)
-{
-    std::vector<AxialPair> all;
-    for (const gp_Ax2 &at : {gp_Ax2(), gp_Ax2(gp_Pnt(0.3, -0.2, 0.5), gp_Dir(1, 2, 3))}) {
-        for (const AxialPair &p : axial_pairs(at)) all.push_back(p);
-        for (const SidePair &p : side_pairs(at)) all.push_back({p.name, p.a, p.b});
-    }
-    std::vector<kv::FacePairAhead> pairs;
-    size_t shared = 0, revolved = 0;
-    for (const AxialPair &p : all) {
-        const double d = distance(p.a, p.b);
-        for (double gap : {d / 2, d * 1.001}) pairs.push_back({p.a, p.b, gap});
-        const bool spun = p.name == "spun profiles" || p.name == "sloping profile in a sleeve";
-        if (kv::faces_share_axis(p.a, p.b)) (spun ? revolved : shared) += 2;
-    }
-    ASSERT_GT(shared, 0u);
-    ASSERT_GT(revolved, 0u);
-    struct Verdict {
-        bool apart, by_boxes;
-    };
-    auto verdicts = [&] {
-        kv::forget_face_bounds();
-        std::vector<Verdict> out;
-        for (const kv::FacePairAhead &p : pairs) {
-            Verdict v{false, true};
-            v.apart = kv::faces_soon_apart(p.a, p.b, p.gap, true, 700, 4, v.by_boxes);
-            out.push_back(v);
-        }
-        return out;
-    };
-    const std::vector<Verdict> own = verdicts();
-    size_t apart = 0;
-    for (const Verdict &v : own) apart += v.apart;
-    EXPECT_GT(apart, 0u);
-    EXPECT_LT(apart, own.size());
-    const kv::AxisBoundsAhead ahead(pairs);
-    const std::vector<Verdict> taken = verdicts();
-    for (size_t i = 0; i < pairs.size(); i++) {
-        EXPECT_EQ(taken[i].apart, own[i].apart) << all[i / 2].name << " pair " << i;
-        EXPECT_EQ(taken[i].by_boxes, own[i].by_boxes) << all[i / 2].name << " pair " << i;
-    }
-    EXPECT_EQ(ahead.taken(), kv::pool_threads() > 1 ? shared : 0);
-    kv::forget_face_bounds();
-}
-
 namespace {
 
 // A face beside a flat face across the frame's axis at height 0, at a clearance c from it (c < 0
@@ -832,6 +783,72 @@ std::vector<FlatPair> flat_pairs(const gp_Ax2 &at, double c)
 }
 
 } // namespace
+
+// The bounds about an axis worked out ahead on the kernel's threads give faces_soon_apart the
+// verdicts it finds itself: walls about one axis, and flat faces square across the axis of what
+// they face, at gaps on both sides of their distance, about the z axis and a slanted one, among
+// pairs that share no axis. Every such pair whose faces may be read on several threads takes its
+// verdict from there (the spun and sloping profiles, on surfaces of revolution, are left to the
+// call), and none else does. The flat faces store no curves on their planes: the tasks project
+// them afresh and leave the kept plane curves, which are the calling thread's alone, untouched.
+TEST(FaceProximity, BoundsAboutAnAxisWorkedOutAheadAreTheTestsOwn)
+{
+    std::vector<AxialPair> all;
+    for (const gp_Ax2 &at : {gp_Ax2(), gp_Ax2(gp_Pnt(0.3, -0.2, 0.5), gp_Dir(1, 2, 3))}) {
+        for (const AxialPair &p : axial_pairs(at)) all.push_back(p);
+        for (const SidePair &p : side_pairs(at)) all.push_back({p.name, p.a, p.b});
+        for (const FlatPair &p : flat_pairs(at, 1e-3)) all.push_back({p.name, p.flat, p.other});
+    }
+    std::vector<kv::FacePairAhead> pairs;
+    size_t shared = 0, across = 0, revolved = 0, unstored = 0;
+    for (const AxialPair &p : all) {
+        const double d = distance(p.a, p.b);
+        for (double gap : {d / 2, d * 1.001}) pairs.push_back({p.a, p.b, gap});
+        const bool spun = p.name == "spun profiles" || p.name == "sloping profile in a sleeve" ||
+                          p.name == "profile over a disc";
+        if (kv::faces_share_axis(p.a, p.b)) (spun ? revolved : shared) += 2;
+        if (kv::face_flat_across_axis(p.a, p.b)) {
+            (spun ? revolved : across) += 2;
+            for (const TopoDS_Face &f : {p.a, p.b})
+                for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next())
+                    unstored += !spun && !kv::curve_stored_on_face(TopoDS::Edge(ex.Current()), f);
+        }
+    }
+    ASSERT_GT(shared, 0u);
+    ASSERT_GT(across, 0u);
+    ASSERT_GT(revolved, 0u);
+    ASSERT_GT(unstored, 0u);
+    struct Verdict {
+        bool apart, by_boxes;
+    };
+    auto verdicts = [&] {
+        kv::forget_face_bounds();
+        std::vector<Verdict> out;
+        for (const kv::FacePairAhead &p : pairs) {
+            Verdict v{false, true};
+            v.apart = kv::faces_soon_apart(p.a, p.b, p.gap, true, 700, 4, v.by_boxes);
+            out.push_back(v);
+        }
+        return out;
+    };
+    const std::vector<Verdict> own = verdicts();
+    size_t apart = 0;
+    for (const Verdict &v : own) apart += v.apart;
+    EXPECT_GT(apart, 0u);
+    EXPECT_LT(apart, own.size());
+    const kv::PlaneCurveCounts before = kv::plane_curve_counts();
+    const kv::AxisBoundsAhead ahead(pairs);
+    const kv::PlaneCurveCounts after = kv::plane_curve_counts();
+    EXPECT_EQ(after.projected, before.projected);
+    EXPECT_EQ(after.again, before.again);
+    const std::vector<Verdict> taken = verdicts();
+    for (size_t i = 0; i < pairs.size(); i++) {
+        EXPECT_EQ(taken[i].apart, own[i].apart) << all[i / 2].name << " pair " << i;
+        EXPECT_EQ(taken[i].by_boxes, own[i].by_boxes) << all[i / 2].name << " pair " << i;
+    }
+    EXPECT_EQ(ahead.taken(), kv::pool_threads() > 1 ? shared + across : 0);
+    kv::forget_face_bounds();
+}
 
 TEST(FaceProximity, AFlatFaceIsApartFromWhatTurnsAboutAnAxisOnlyWhenTheDistanceSaysSo)
 {

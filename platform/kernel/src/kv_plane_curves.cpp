@@ -42,6 +42,9 @@ std::unordered_map<DigestKey, Kept, DigestKeyHash> &kept_curves()
 
 PlaneCurveCounts counts;
 
+// How many PlaneCurvesUnkept the thread holds.
+thread_local int unkept = 0;
+
 // Whether the edge stores a curve on the surface s placed at at, as the library looks for one.
 bool stored_on(const TopoDS_Edge &e, const Handle(Geom_Surface) & s, const TopLoc_Location &at)
 {
@@ -67,7 +70,8 @@ Handle(Geom2d_Curve)
 {
     TopLoc_Location at;
     const Handle(Geom_Surface) &s = BRep_Tool::Surface(f, at);
-    if (s.IsNull() || stored_on(e, s, at)) return BRep_Tool::CurveOnSurface(e, f, first, last);
+    if (unkept || s.IsNull() || stored_on(e, s, at))
+        return BRep_Tool::CurveOnSurface(e, f, first, last);
     // The plane the library projects onto: the surface, or the basis of a trimmed one.
     Handle(Geom_Plane) plane;
     if (auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(s); !trimmed.IsNull())
@@ -116,6 +120,10 @@ Handle(Geom2d_Curve)
     last = it->second.last;
     return Handle(Geom2d_Curve)::DownCast(it->second.curve->Copy());
 }
+
+PlaneCurvesUnkept::PlaneCurvesUnkept() { unkept++; }
+
+PlaneCurvesUnkept::~PlaneCurvesUnkept() { unkept--; }
 
 PlaneCurveCounts plane_curve_counts() { return counts; }
 

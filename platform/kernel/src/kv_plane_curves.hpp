@@ -19,6 +19,17 @@ Handle(Geom2d_Curve)
 // nothing: such a call only reads the shapes, and may be made on several threads at once.
 bool curve_stored_on_face(const TopoDS_Edge &e, const TopoDS_Face &f);
 
+// While one is held on a thread, curve_on_face there leaves the kept curves (which are the
+// calling thread's alone) untouched and asks the library, which projects afresh, bit for bit as
+// the kept copy: a task on the kernel's threads holds one to read faces on planes.
+class PlaneCurvesUnkept {
+public:
+    PlaneCurvesUnkept();
+    ~PlaneCurvesUnkept();
+    PlaneCurvesUnkept(const PlaneCurvesUnkept &) = delete;
+    PlaneCurvesUnkept &operator=(const PlaneCurvesUnkept &) = delete;
+};
+
 // How many plane curves the library projected, how many were given again from those kept, and
 // how many numbers of their own (a B-curve's poles and knots, one for another kind) the kept
 // curves hold now, which stays within a bound.

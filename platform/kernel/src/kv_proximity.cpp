@@ -1151,14 +1151,21 @@ bool apart_about_axis(const TopoDS_Face &a, const TopoDS_Face &b, double gap)
 }
 
 // Whether the bounds about an axis may be taken of the face on several threads at once: its
-// surface and curves on it as for the quick integrals, and its edges' curves stateless too.
+// surface, its edges' curves and the curves they store on it stateless. An edge on a plane that
+// stores no curve on it is projected from its own curve by the library in the task, into
+// objects of the task's own (the task holds a PlaneCurvesUnkept).
 bool axis_bounds_threadable(const TopoDS_Face &F)
 {
-    if (!integrals_threadable(F)) return false;
+    const Handle(Geom_Surface) &s = BRep_Tool::Surface(F);
+    if (s.IsNull() || !stateless(s)) return false;
     for (TopExp_Explorer ex(F, TopAbs_EDGE); ex.More(); ex.Next()) {
+        const TopoDS_Edge &E = TopoDS::Edge(ex.Current());
         double f, l;
-        Handle(Geom_Curve) c = BRep_Tool::Curve(TopoDS::Edge(ex.Current()), f, l);
+        Handle(Geom_Curve) c = BRep_Tool::Curve(E, f, l);
         if (!c.IsNull() && !stateless(c)) return false;
+        if (!curve_stored_on_face(E, F)) continue;
+        Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(E, F, f, l);
+        if (!pc.IsNull() && !stateless(pc)) return false;
     }
     return true;
 }
@@ -1180,12 +1187,14 @@ AxisBoundsAhead::AxisBoundsAhead(const std::vector<FacePairAhead> &pairs)
     };
     std::vector<const FacePairAhead *> work;
     for (const FacePairAhead &p : pairs)
-        if (faces_share_axis(p.a, p.b) && may(p.a) && may(p.b)) work.push_back(&p);
+        if ((faces_share_axis(p.a, p.b) || face_flat_across_axis(p.a, p.b)) && may(p.a) && may(p.b))
+            work.push_back(&p);
     if (work.size() < 2) return;
     std::vector<signed char> apart(work.size(), -1);
     parallel_for(work.size(), [&](size_t i) {
         std::unordered_map<CurveRange, KeptCurveBox, CurveRangeHash> boxes;
         task_curve_boxes = &boxes;
+        const PlaneCurvesUnkept projected_here;
         try {
             apart[i] = faces_apart_about_axis(work[i]->a, work[i]->b, work[i]->gap);
         } catch (...) {
@@ -1220,7 +1229,7 @@ bool faces_soon_apart(const TopoDS_Face &a, const TopoDS_Face &b, double gap, bo
     by_boxes = false;
     const bool share = faces_share_axis(a, b), across = !share && face_flat_across_axis(a, b);
     const bool flats = flat(a) && flat(b);
-    if (across && faces_apart_about_axis(a, b, gap)) return true;
+    if (across && apart_about_axis(a, b, gap)) return true;
     if (flats && faces_apart_across_plane(a, b, gap)) return true;
     by_boxes = split && !share && faces_apart(a, b, gap, splits, classify_cost);
     return by_boxes || (!across && apart_about_axis(a, b, gap)) ||

@@ -14,9 +14,9 @@ struct FacePairAhead {
     TopoDS_Face a, b;
     double gap;
 };
-// The bounds about their axis of the pairs whose faces both turn about one axis (which
-// faces_soon_apart tries for every such pair), worked out ahead on the kernel's threads for
-// faces_soon_apart to take while this is held. Pairs of faces whose geometry may not be read on
+// The bounds about their axis of the pairs whose faces both turn about one axis, and of those
+// of a flat face square across the axis of the other (faces_soon_apart tries them for every such
+// pair), worked out ahead on the kernel's threads for faces_soon_apart to take while this is held. Pairs of faces whose geometry may not be read on
 // several threads at once are left to it. One is held at a time.
 class AxisBoundsAhead {
 public:
