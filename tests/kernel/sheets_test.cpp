@@ -1,5 +1,6 @@
-// One-face sheets from a surface's box and from loops of curves, the states of bad loops,
-// curve projection, and the nearest-entity and local-minimum queries over curves.
+// One-face sheets from a surface's box and from loops of curves, the states of bad loops, the
+// check of a one-face sheet before the kernel's threads run, curve projection, and the
+// nearest-entity and local-minimum queries over curves.
 #include "kernel_fixtures.hpp"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,11 @@
 #include <cstdlib>
 
 using namespace kvt;
+
+namespace kv {
+unsigned pool_threads();
+bool pool_started();
+} // namespace kv
 
 namespace {
 
@@ -74,6 +80,38 @@ TEST(Sheets, FromASurfaceBox)
     // An unbounded direction needs its range.
     EXPECT_EQ(VKX_sheet_from_surface(cyl, u, nullptr, &body), VK_ERR_BAD_ARG);
     EXPECT_EQ(body, 0);
+}
+
+TEST(Sheets, AOneFaceSheetIsCheckedWithoutStartingThePool)
+{
+    // Starting the pool's threads costs more than the tests of a face of four edges gain on
+    // them: a one-face sheet's check makes them on the calling thread while the pool is not
+    // running, and a block's six faces, of 24 edge uses, still have theirs made on the pool.
+    if (kv::pool_threads() < 2) GTEST_SKIP() << "one thread: nothing goes to the pool";
+    if (kv::pool_started()) GTEST_SKIP() << "an earlier test of this process started the pool";
+    int32_t sheet = 0;
+    const double u[2] = {0, 2}, v[2] = {0, 3};
+    ASSERT_EQ(VKX_sheet_from_surface(plane({0, 0, 0}, {0, 0, 1}), u, v, &sheet), 0);
+    EXPECT_EQ(check(sheet).n, 0);
+    // A face of the sheet checked alone, as its repair checks it.
+    int n = 0;
+    VK_tag_t *faces = nullptr;
+    ASSERT_EQ(VK_BODY_ask_faces(sheet, &n, &faces), 0);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(check(faces[0], {16602, 16606}).n, 0);
+    VK_MEMORY_free(faces);
+    EXPECT_FALSE(kv::pool_started());
+    VK_ENTITY_delete(1, &sheet);
+
+    if (kv::pool_threads() > 24) return; // as many threads as the block has edge uses
+    Block blk(2, 3, 5);
+    Built b = build(blk.topo, VKX_BODY_SOLID);
+    ASSERT_EQ(b.state, VKX_TOPOL_OK);
+    blk.attach(b);
+    ASSERT_FALSE(kv::pool_started());
+    EXPECT_EQ(check(b.body).n, 0);
+    EXPECT_TRUE(kv::pool_started());
+    VK_ENTITY_delete(1, &b.body);
 }
 
 TEST(Sheets, WholeClosedSurfacesWithPolesAndSeams)

@@ -165,9 +165,13 @@ private:
     bool stopping_ = false;
 };
 
+// Set once the pool's helpers are made.
+std::atomic<bool> started{false};
+
 Pool &pool()
 {
     static Pool p(pool_threads() - 1);
+    started.store(true, std::memory_order_relaxed);
     return p;
 }
 
@@ -189,6 +193,8 @@ unsigned pool_threads()
         pool_threads_for(std::getenv("STEP203ZQ_THREADS"), std::thread::hardware_concurrency());
     return n;
 }
+
+bool pool_started() { return started.load(std::memory_order_relaxed); }
 
 void parallel_for(size_t n, const std::function<void(size_t)> &task)
 {

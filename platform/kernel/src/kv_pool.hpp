@@ -24,6 +24,11 @@ constexpr unsigned PROJECTING_THREADS = 3;
 // machine of the given processors.
 unsigned pool_threads_for(const char *setting, unsigned processors);
 
+// Whether the pool's helpers have been started: they start with the first batch that goes to
+// them. Until then a caller whose batch is too small to pay for their start (about a millisecond
+// for the threads and their first memory) may make it on its own thread.
+bool pool_started();
+
 // Runs task(i) for every i in [0, n), on the pool's threads and the caller's, and returns once
 // all have ended. A task must touch nothing another task touches, bar reading. Work asked for
 // from within a task runs on that task's thread. Where a task throws, the others still run,

@@ -215,6 +215,20 @@ const std::unordered_map<const TopoDS_TShape *, int32_t> &edge_and_vertex_tags(c
     return kept.tags;
 }
 
+// Whether the faces' tests are worth making ahead on the pool. Once its threads run, they are;
+// before, starting them costs more than a few tests gain on them (a one-face sheet's check took
+// about a millisecond longer so): faces of fewer edge uses in all than the pool has threads
+// leave their tests to their analyses on the calling thread, as one thread does.
+bool worth_the_pool(const std::vector<TopoDS_Face> &faces)
+{
+    if (pool_started()) return true;
+    size_t uses = 0;
+    for (const TopoDS_Face &f : faces)
+        for (TopExp_Explorer x(f, TopAbs_EDGE); x.More(); x.Next())
+            if (++uses >= pool_threads()) return true;
+    return false;
+}
+
 } // namespace
 
 FaceKept &kept_face(int32_t body, int32_t face, FaceKind kind, const Adjacency &adj)
@@ -275,7 +289,7 @@ void shape_checker_findings(int32_t body, const std::vector<int32_t> &faces, con
         }
     }
     std::vector<AnalysisAhead> ahead;
-    if (pool_threads() > 1 && !to_analyse.empty())
+    if (pool_threads() > 1 && !to_analyse.empty() && worth_the_pool(to_analyse))
         ahead = analyses_ahead(to_analyse, &edges_wanted, AheadTasks::chosen, &crossings_wanted);
     for (size_t i = 0; i < faces.size(); i++) {
         if (!records[i]) continue;
