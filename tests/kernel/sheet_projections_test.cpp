@@ -41,6 +41,8 @@ Handle(Geom2d_Curve) project_2d(const Handle(Geom_Curve) & c, double t0, double 
                                 const Handle(Geom_Surface) & s, double &reached);
 Handle(Geom2d_Curve) sheet_piece_2d(const Handle(Geom_Curve) & c, double t0, double t1,
                                     const Handle(Geom_Surface) & s, double &reached);
+Handle(Geom2d_Curve) sheet_piece_2d(const Handle(Geom_Curve) & c, double t0, double t1,
+                                    const Handle(Geom_Surface) & s, double &reached, bool &exact);
 Handle(Geom_Curve) spcurve_3d(const Handle(Geom2d_Curve) & c2, const Handle(Geom_Surface) & s);
 Handle(Geom_Curve) kept_spcurve_3d(const Handle(Geom2d_Curve) & c2, const Handle(Geom_Surface) & s);
 size_t sheet_projections_kept();
@@ -303,27 +305,42 @@ TEST(SheetPiecesTogether, EachIsKeptAsItsOwnProjectionGivesIt)
     EXPECT_TRUE(same_values(fresh[b], before));
 }
 
-// Pieces on a B-surface whose map is affine are written down exact by their requests, which
-// costs less than a task: none is made ahead, and each request gives what projecting it gives.
-TEST(SheetPiecesTogether, PiecesWrittenDownExactAreLeftToTheirRequests)
+// Pieces on a B-surface whose map is affine are written down exact, which costs less than a
+// task: they are made on the calling thread, with none left to the pool, and kept as their
+// requests would make them; each request then finds its piece kept, gives what projecting it
+// gives, and says that it is the exact curve. Pieces on a surface whose map is not affine are
+// not exact, whether made ahead or by their requests.
+TEST(SheetPiecesTogether, PiecesWrittenDownExactAreKeptAsTheirRequestsMakeThem)
 {
     if (kv::pool_threads() < 2) GTEST_SKIP() << "one thread: the pieces are made one at a time";
-    const Handle(Geom_Surface) s = dome(0);
+    const Handle(Geom_BSplineSurface) flat = dome(0), moved = dome(0);
+    moved->SetPole(2, 2, gp_Pnt(2.6, 1.7, 0));
     std::vector<kv::SheetPiece> pieces;
     for (const Case &c : cases())
         if (c.surface->DynamicType() == STANDARD_TYPE(Geom_BSplineSurface))
             pieces.push_back({c.curve(), c.a, c.b});
     ASSERT_GE(pieces.size(), 4u);
-    kv::drop_sheet_projections();
-    kv::keep_sheet_pieces_2d(pieces, s);
-    EXPECT_EQ(kv::sheet_projections_kept(), 0u);
-    for (const kv::SheetPiece &p : pieces) {
-        double fresh_reached = -1, reached = -2;
-        Handle(Geom2d_Curve) fresh = kv::project_2d(p.curve, p.t0, p.t1, s, fresh_reached);
-        ASSERT_FALSE(fresh.IsNull());
-        EXPECT_TRUE(same_values(fresh, kv::sheet_piece_2d(p.curve, p.t0, p.t1, s, reached)));
-        EXPECT_EQ(reached, fresh_reached);
-    }
+    for (const Handle(Geom_Surface) & s : {Handle(Geom_Surface)(flat), Handle(Geom_Surface)(moved)})
+        for (const bool ahead : {true, false}) {
+            SCOPED_TRACE(std::string(s == flat ? "affine" : "not affine") +
+                         (ahead ? ", made ahead" : ", made by the requests"));
+            kv::drop_sheet_projections();
+            if (ahead) {
+                kv::keep_sheet_pieces_2d(pieces, s);
+                EXPECT_EQ(kv::sheet_projections_kept(), pieces.size());
+            }
+            for (const kv::SheetPiece &p : pieces) {
+                double fresh_reached = -1, reached = -2;
+                bool exact = s != flat;
+                Handle(Geom2d_Curve) fresh = kv::project_2d(p.curve, p.t0, p.t1, s, fresh_reached);
+                ASSERT_FALSE(fresh.IsNull());
+                EXPECT_TRUE(
+                    same_values(fresh, kv::sheet_piece_2d(p.curve, p.t0, p.t1, s, reached, exact)));
+                EXPECT_EQ(reached, fresh_reached);
+                EXPECT_EQ(exact, s == flat);
+            }
+            EXPECT_EQ(kv::sheet_projections_kept(), pieces.size());
+        }
 }
 
 // A curve or surface whose evaluation changes state of its own (an offset curve, a surface of

@@ -28,7 +28,7 @@ bool curve_param(const Handle(Geom_Curve)& c, const gp_Pnt& p, double& t, double
 bool surface_uv(const Handle(Geom_Surface)& s, const gp_Pnt& p, double& u, double& v, double& dist);
 Handle(Geom_Curve) kept_spcurve_3d(const Handle(Geom2d_Curve)& c2, const Handle(Geom_Surface)& s);
 Handle(Geom2d_Curve) sheet_piece_2d(const Handle(Geom_Curve)& c, double t0, double t1, const Handle(Geom_Surface)& s,
-                                    double& reached);
+                                    double& reached, bool& exact);
 
 // Knot lines of a B-surface across which its normal turns by more than the angle.
 void surface_g1_breaks(const Handle(Geom_BSplineSurface)& s, double angle, std::vector<double>& us,
@@ -335,15 +335,15 @@ int VKX_project_curve(int32_t curve, int32_t surface, double t0, double t1, doub
   // loop builder's tolerance search), or again for another build of its loop, takes the
   // projection kept for the sheet's loop curves.
   double reached = 0;
-  Handle(Geom2d_Curve) c2 = sheet_piece_2d(c, t0, t1, s, reached);
+  bool exact = false;
+  Handle(Geom2d_Curve) c2 = sheet_piece_2d(c, t0, t1, s, reached, exact);
   if (c2.IsNull()) return fail("VKX_project_curve", VK_ERR_NOT_ON, "the curve could not be put on the surface");
   // How far the surface along the parameter curve strays from the curve.
   Handle(Geom_Curve) back = kept_spcurve_3d(c2, s);
   if (back.IsNull()) return fail("VKX_project_curve", VK_ERR_NOT_ON, "the curve could not be put on the surface");
   double dev = off, a = c2->FirstParameter(), b = c2->LastParameter();
-  double exact_gap = 0;
-  if (affine && !exact_project_2d(c, t0, t1, s, exact_gap).IsNull()) {
-    // The parameter curve is the exact one (sheet_piece_2d's as well): the surface along it is
+  if (exact) {
+    // The parameter curve is the exact one, as sheet_piece_2d says: the surface along it is
     // the foot of the curve's point of the same parameter, no farther from the curve than that
     // point, so that distance bounds the deviation without a search for the nearest point.
     for (int i = 0; i <= 32; i++) {

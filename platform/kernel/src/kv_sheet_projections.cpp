@@ -21,7 +21,9 @@
 // A try asks for the projections of its loop curves one at a time, but knows them all before it
 // starts: keep_sheet_pieces_2d makes the first-time ones together on the pool's threads into the
 // kept projections, and the try's own requests then find them kept. Pieces written down exact
-// (on a B-surface whose map is affine) are left to the requests: they cost less than a task.
+// (on a B-surface whose map is affine) cost less than a task: they are made on the calling
+// thread and kept with the others. What is kept says whether it is the exact curve, which the
+// loop builder's projection asks after.
 #include "kv_affine_patch.hpp"
 #include "kv_face_integral.hpp"
 #include "kv_geom_values.hpp"
@@ -107,7 +109,19 @@ bool curve_key(const Handle(Geom_Curve) & c, std::string &key)
 struct Projected {
     Handle(Geom2d_Curve) c2;
     double reached = 0;
+    bool exact = false; // written down exact on a B-surface whose map is affine
 };
+
+// The piece's parameter-plane curve as project_2d makes it, with whether it is the exact one.
+Projected projected(const Handle(Geom_Curve) & c, double t0, double t1,
+                    const Handle(Geom_Surface) & s)
+{
+    Projected p;
+    p.c2 = exact_project_2d(c, t0, t1, s, p.reached);
+    p.exact = !p.c2.IsNull();
+    if (!p.exact) p.c2 = project_2d(c, t0, t1, s, p.reached);
+    return p;
+}
 
 struct Kept {
     Handle(Geom_Surface) surface; // held, so its address is not reused while its answers are
@@ -194,20 +208,29 @@ size_t sheet_projections_kept() { return kept().found.size() + kept_forms().foun
 // project_2d gives it. What is handed out is a copy of its own: the caller may build it into a
 // shape, and the kept curve must not change with it.
 Handle(Geom2d_Curve) sheet_piece_2d(const Handle(Geom_Curve) & c, double t0, double t1,
-                                    const Handle(Geom_Surface) & s, double &reached)
+                                    const Handle(Geom_Surface) & s, double &reached, bool &exact)
 {
     std::string key;
-    if (!piece_key(c, t0, t1, key)) return project_2d(c, t0, t1, s, reached);
+    if (!piece_key(c, t0, t1, key)) {
+        Projected p = projected(c, t0, t1, s);
+        reached = p.reached;
+        exact = p.exact;
+        return p.c2;
+    }
     Kept &k = kept_for(s);
     auto it = k.found.find(key);
-    if (it == k.found.end()) {
-        Projected p;
-        p.c2 = project_2d(c, t0, t1, s, p.reached);
-        it = k.found.emplace(std::move(key), p).first;
-    }
+    if (it == k.found.end()) it = k.found.emplace(std::move(key), projected(c, t0, t1, s)).first;
     reached = it->second.reached;
+    exact = it->second.exact;
     if (it->second.c2.IsNull()) return nullptr;
     return Handle(Geom2d_Curve)::DownCast(it->second.c2->Copy());
+}
+
+Handle(Geom2d_Curve) sheet_piece_2d(const Handle(Geom_Curve) & c, double t0, double t1,
+                                    const Handle(Geom_Surface) & s, double &reached)
+{
+    bool exact = false;
+    return sheet_piece_2d(c, t0, t1, s, reached, exact);
 }
 
 // The first-time projections among the pieces, made on the pool's threads into the kept
@@ -226,7 +249,7 @@ void keep_sheet_pieces_2d(const std::vector<SheetPiece> &pieces, const Handle(Ge
         std::string key;
         Projected made;
     };
-    std::vector<Task> tasks;
+    std::vector<Task> tasks, exact;
     {
         std::unordered_set<std::string> asked;
         const Kept &k = kept();
@@ -236,16 +259,19 @@ void keep_sheet_pieces_2d(const std::vector<SheetPiece> &pieces, const Handle(Ge
             if (p.curve.IsNull() || !stateless(p.curve) || !piece_key(p.curve, p.t0, p.t1, key))
                 continue;
             if ((current && k.found.count(key)) || !asked.insert(key).second) continue;
-            // A piece written down exact costs less than a task: its request makes it.
-            double reached = 0;
-            if (!exact_project_2d(p.curve, p.t0, p.t1, s, reached).IsNull()) continue;
-            tasks.push_back({&p, std::move(key), {}});
+            // A piece written down exact costs less than a task: it is made here, and kept
+            // with the others, as its request would make it.
+            Task t{&p, std::move(key), {}};
+            t.made.c2 = exact_project_2d(p.curve, p.t0, p.t1, s, t.made.reached);
+            t.made.exact = !t.made.c2.IsNull();
+            (t.made.exact ? exact : tasks).push_back(std::move(t));
         }
     }
     // One alone gains nothing from the pool, and more than the store holds would not stay.
-    if (tasks.size() < 2 || tasks.size() > KEPT_CAP) return;
+    if (tasks.size() < 2 || tasks.size() > KEPT_CAP) tasks.clear();
+    if (tasks.size() + exact.size() > KEPT_CAP || tasks.size() + exact.size() == 0) return;
     const size_t threads = std::min<size_t>(tasks.size(), PROJECTING_THREADS);
-    parallel_for(threads, [&](size_t first) {
+    parallel_for(tasks.empty() ? 0 : threads, [&](size_t first) {
         for (size_t i = first; i < tasks.size(); i += threads) {
             Task &t = tasks[i];
             try {
@@ -256,9 +282,10 @@ void keep_sheet_pieces_2d(const std::vector<SheetPiece> &pieces, const Handle(Ge
         }
     });
     Kept &k = kept_for(s);
-    if (k.found.size() + tasks.size() > KEPT_CAP) k.found.clear();
-    for (Task &t : tasks)
-        if (!t.made.c2.IsNull()) k.found.emplace(std::move(t.key), std::move(t.made));
+    if (k.found.size() + tasks.size() + exact.size() > KEPT_CAP) k.found.clear();
+    for (std::vector<Task> *made : {&exact, &tasks})
+        for (Task &t : *made)
+            if (!t.made.c2.IsNull()) k.found.emplace(std::move(t.key), std::move(t.made));
 }
 
 } // namespace kv
