@@ -114,6 +114,28 @@ TEST(Sheets, AOneFaceSheetIsCheckedWithoutStartingThePool)
     VK_ENTITY_delete(1, &b.body);
 }
 
+TEST(Sheets, ARunOfOneFaceSheetsStartsThePoolAfterAFew)
+{
+    // The tests of small faces are left to the calling thread before the pool runs only while
+    // they cost less than the pool's start: a run of one-face sheets' checks starts it after a
+    // few, and from then on their tests are made on it, as before.
+    if (kv::pool_threads() < 2) GTEST_SKIP() << "one thread: nothing goes to the pool";
+    if (kv::pool_started()) GTEST_SKIP() << "an earlier test of this process started the pool";
+    const double u[2] = {0, 2}, v[2] = {0, 3};
+    int checked = 0;
+    for (; checked < 12 && !kv::pool_started(); checked++) {
+        int32_t sheet = 0;
+        ASSERT_EQ(VKX_sheet_from_surface(plane({0, 0, double(checked)}, {0, 0, 1}), u, v, &sheet),
+                  0);
+        EXPECT_EQ(check(sheet).n, 0);
+        VK_ENTITY_delete(1, &sheet);
+    }
+    EXPECT_TRUE(kv::pool_started());
+    // Four edge uses a sheet: the first few are checked on the calling thread alone.
+    EXPECT_GT(checked, 2);
+    EXPECT_LE(checked, 7);
+}
+
 TEST(Sheets, WholeClosedSurfacesWithPolesAndSeams)
 {
     // Poles (degenerate edges) and seams must keep their parameter ranges through building,

@@ -215,17 +215,25 @@ const std::unordered_map<const TopoDS_TShape *, int32_t> &edge_and_vertex_tags(c
     return kept.tags;
 }
 
+// Edge uses of the faces whose tests were left to the calling thread before the pool started,
+// at most: about what the tests cost there that the pool's start costs (some 70 us a use against
+// a millisecond or more). Past it, a run of small checks starts the pool as the first would have.
+constexpr size_t USES_BEFORE_THE_POOL = 24;
+
 // Whether the faces' tests are worth making ahead on the pool. Once its threads run, they are;
 // before, starting them costs more than a few tests gain on them (a one-face sheet's check took
 // about a millisecond longer so): faces of fewer edge uses in all than the pool has threads
-// leave their tests to their analyses on the calling thread, as one thread does.
+// leave their tests to their analyses on the calling thread, as one thread does, until such
+// faces have come to USES_BEFORE_THE_POOL.
 bool worth_the_pool(const std::vector<TopoDS_Face> &faces)
 {
-    if (pool_started()) return true;
+    static size_t left_alone = 0; // the body check runs on one thread: a plain count serves
+    if (pool_started() || left_alone >= USES_BEFORE_THE_POOL) return true;
     size_t uses = 0;
     for (const TopoDS_Face &f : faces)
         for (TopExp_Explorer x(f, TopAbs_EDGE); x.More(); x.Next())
             if (++uses >= pool_threads()) return true;
+    left_alone += uses;
     return false;
 }
 
