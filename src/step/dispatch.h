@@ -60,6 +60,10 @@ int lookup_mapped_instance(stepkit::Instance *instance, WFI_ENTITY **out);
 int map_all_step_instances(void);
 // The walk that marks every instance and counts it on its row; 1.
 int count_step_instances(void);
+// The same marks and counts for a design as the reader made it, where every reference reaches
+// one of the design's own instances, so that the walk would meet each instance once: one pass
+// over the design's instances in order; 1.
+int count_read_instances(void);
 // The count of the first row at or after *row with a non-zero count, its name, and its index in
 // *row; 0 when no such row is left.
 int next_counted_entity_type(int *row, const char **name);

@@ -89,10 +89,29 @@ int map_callback(stepkit::Instance *instance, intptr_t, intptr_t)
     return map_step_instance(instance, &entity);
 }
 
+// The row of each instance type, found by its name once: by the type's index in its schema's
+// registry, with the type kept beside its row so that a type of another schema at the same index
+// is looked up afresh. Types live as long as the process, so a kept pointer never goes stale.
+struct TypeRow {
+    const stepkit::TypeInfo *type;
+    step_entity_map *row;
+};
+std::vector<TypeRow> rows_by_type;
+
+step_entity_map *row_of(const stepkit::Instance *instance)
+{
+    const stepkit::TypeInfo *type = instance->type();
+    size_t k = type->index();
+    if (k >= rows_by_type.size()) rows_by_type.resize(k + 1, TypeRow{nullptr, nullptr});
+    TypeRow &kept = rows_by_type[k];
+    if (kept.type != type) kept = {type, find_step_entity_row(type->name())};
+    return kept.row;
+}
+
 int count_callback(stepkit::Instance *instance, intptr_t, intptr_t)
 {
     instance->mark();
-    if (step_entity_map *row = find_step_entity_row(instance->type_name())) ++row->count;
+    if (step_entity_map *row = row_of(instance)) ++row->count;
     return 1;
 }
 
@@ -131,7 +150,7 @@ extern "C" int map_step_instance(stepkit::Instance *instance, WFI_ENTITY **out)
 {
     if (out) *out = nullptr;
     if (!instance) return 1;
-    const step_entity_map *row = find_step_entity_row(instance->type_name());
+    const step_entity_map *row = row_of(instance);
     if (!row || !row_is_wanted(row)) return 1;
 
     int pass = get_dispatch_pass();
@@ -170,6 +189,17 @@ extern "C" int lookup_mapped_instance(stepkit::Instance *instance, WFI_ENTITY **
 extern "C" int map_all_step_instances(void) { return walk_design_instances(map_callback, 0, 0); }
 
 extern "C" int count_step_instances(void) { return walk_design_instances(count_callback, 0, 0); }
+
+extern "C" int count_read_instances(void)
+{
+    stepkit::Design *d = stepkit::Design::current();
+    if (!d) return 1;
+    d->begin_traversal();
+    for (stepkit::Cursor c = d->instances(); stepkit::Instance *instance = c.next();)
+        count_callback(instance, 0, 0);
+    d->end_traversal();
+    return 1;
+}
 
 extern "C" int next_counted_entity_type(int *row, const char **name)
 {
@@ -307,11 +337,17 @@ struct WalkEntry {
     stepkit::Instance *from; // the instance that referred to it; null for the loop's own
 };
 
+// The chain of instances being visited is short on every real design (the depth of its
+// references), so whether an instance is on it is found by reading the chain while it is no
+// longer than kChainScan; a longer chain has its instances in a set as well, so that a deep chain
+// costs no more per visit than a short one.
+constexpr size_t kChainScan = 32;
+
 struct WalkState {
     stepkit::Cursor cursor;
     std::vector<WalkEntry> stack;
     std::vector<stepkit::Instance *> chain;
-    std::unordered_set<const stepkit::Instance *> on_chain;
+    std::unordered_set<const stepkit::Instance *> on_chain; // filled while chain > kChainScan
     std::unordered_set<const stepkit::Instance *> cycle_reported;
     std::vector<stepkit::Instance *> refs;
 
@@ -322,6 +358,30 @@ struct WalkState {
         on_chain.clear();
         cycle_reported.clear();
         refs.clear();
+    }
+
+    bool is_on_chain(const stepkit::Instance *inst) const
+    {
+        if (chain.size() > kChainScan) return on_chain.count(inst) != 0;
+        return std::find(chain.begin(), chain.end(), inst) != chain.end();
+    }
+
+    void push_chain(stepkit::Instance *inst)
+    {
+        chain.push_back(inst);
+        if (chain.size() == kChainScan + 1)
+            on_chain.insert(chain.begin(), chain.end());
+        else if (chain.size() > kChainScan + 1)
+            on_chain.insert(inst);
+    }
+
+    void pop_chain()
+    {
+        if (chain.size() == kChainScan + 1)
+            on_chain.clear();
+        else if (chain.size() > kChainScan + 1)
+            on_chain.erase(chain.back());
+        chain.pop_back();
     }
 };
 
@@ -334,13 +394,12 @@ void visit_from(stepkit::Instance *top, step_walk_callback callback, intptr_t wo
         WalkEntry e = walk.stack.back();
         walk.stack.pop_back();
         if (!e.instance) {
-            walk.on_chain.erase(walk.chain.back());
-            walk.chain.pop_back();
+            walk.pop_chain();
             continue;
         }
         stepkit::Instance *inst = e.instance;
         if (inst->visited()) continue;
-        if (walk.on_chain.count(inst)) {
+        if (walk.is_on_chain(inst)) {
             // A reference back into the chain being walked: following it would never end.
             if (walk.cycle_reported.insert(inst).second)
                 xlfui_processMessage(DISPATCH_MSG_REFERENCE_CYCLE, 0,
@@ -348,8 +407,7 @@ void visit_from(stepkit::Instance *top, step_walk_callback callback, intptr_t wo
             continue;
         }
         callback(inst, word1, word2);
-        walk.chain.push_back(inst);
-        walk.on_chain.insert(inst);
+        walk.push_chain(inst);
         walk.stack.push_back({nullptr, nullptr});
         walk.refs.clear();
         for (size_t k = 0, n = inst->attribute_count(); k < n; ++k)

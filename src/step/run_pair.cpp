@@ -193,12 +193,16 @@ void report_count(const char *name, int count)
 }
 
 // Counts per entity type, from the dispatch table's rows in table order: the design's
-// instances are counted afresh, so that the report covers this file alone.
-int report_counts(void)
+// instances are counted afresh, so that the report covers this file alone. A design just read
+// is counted in one pass over its instances; any other by the walk.
+int report_counts(bool just_read)
 {
     int total = 0;
     reset_entity_counts();
-    count_step_instances();
+    if (just_read)
+        count_read_instances();
+    else
+        count_step_instances();
     int row = 0;
     const char *name = nullptr;
     int count;
@@ -212,6 +216,10 @@ int report_counts(void)
 
 // A stage function of the road that must be in the build for the pair to go on.
 template <typename F> bool have(F *stage) { return stage != nullptr; }
+
+// The header and count report of the current design; just_read: the design is as the reader
+// made it.
+int report_header(bool just_read);
 
 } // namespace
 
@@ -291,7 +299,7 @@ extern "C" int open_step_file(char *, char *step_file, int quiet)
                                          "Available surface and wireframe data will be imported.");
                     xlfui_processMessage(XLF_MSG_TEXT_WARNING, 0, "");
                 }
-                report_step_file_header();
+                report_header(true);
             }
         }
     }
@@ -299,7 +307,9 @@ extern "C" int open_step_file(char *, char *step_file, int quiet)
     return code;
 }
 
-extern "C" int report_step_file_header(void)
+namespace {
+
+int report_header(bool just_read)
 {
     stepkit::Design *d = stepkit::Design::current();
     if (!d) return 0;
@@ -320,10 +330,14 @@ extern "C" int report_step_file_header(void)
     for (size_t k = 0; k < d->schema_count(); ++k) report_value(labels, 10, d->schema_name(k));
 
     xlfui_processMessage(STEP_MSG_INSTANCE_COUNTS_HEADING, 0);
-    int total = report_counts();
+    int total = report_counts(just_read);
     xlfui_processMessage(STEP_MSG_INSTANCE_TOTAL, 0, total);
     return 0;
 }
+
+} // namespace
+
+extern "C" int report_step_file_header(void) { return report_header(false); }
 
 extern "C" int read_cad_part_for_export(char *, char *input)
 {

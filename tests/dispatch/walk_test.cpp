@@ -158,6 +158,79 @@ TEST_F(Walk, CountsPerRowAreReadInTableOrder)
     EXPECT_EQ(next_counted_entity_type(&row, &name), 0);
 }
 
+// A cycle met deeper than the chain is read through is found by the chain's set: each instance
+// is reported once, and the walk still ends.
+TEST_F(Walk, ACycleDeeperThanTheChainScanIsReportedAndNotFollowed)
+{
+    dtest::Log log;
+    const int n = 40;
+    std::string data;
+    for (int k = 1; k <= n; ++k)
+        data += "#" + std::to_string(k) + "=LOOSE_LINK(#" + std::to_string(k % n + 1) + ");\n";
+    dtest::Text t(data);
+    auto record_only = [](stepkit::Instance *instance, intptr_t, intptr_t) {
+        visits.push_back(instance->id());
+        return 1;
+    };
+    walk_design_instances(record_only, 0, 0);
+    // Nothing is marked: from each top the walk goes once round the ring and stops where it
+    // comes back to the top.
+    ASSERT_EQ((size_t)(n * n), visits.size());
+    for (int k = 0; k < n; ++k) EXPECT_EQ((uint32_t)(k + 1), visits[(size_t)k]);
+    // The second round: #2 to #40, then #1, which is off the chain now, and back to #2.
+    EXPECT_EQ(2u, visits[(size_t)n]);
+    EXPECT_EQ((uint32_t)n, visits[(size_t)(2 * n - 2)]);
+    EXPECT_EQ(1u, visits[(size_t)(2 * n - 1)]);
+    EXPECT_EQ(log.count("cycle"), n);
+    EXPECT_EQ(log.count("cycle #40 to #1"), 1);
+    EXPECT_EQ(log.count("cycle #1 to #2"), 1);
+}
+
+// The one-pass count of a design as read gives the walk's counts and marks: shared and listed
+// references, a complex instance, a type the table has no row for, an instance left out for its
+// id used again (references to that id reach the one kept).
+TEST_F(Walk, TheCountOfADesignAsReadIsTheWalks)
+{
+    dtest::Text t("#1=CARTESIAN_POINT('',(0.,0.,0.));\n"
+                  "#2=CARTESIAN_POINT('',(1.,0.,0.));\n"
+                  "#3=LINE('',#1,#4);\n"
+                  "#4=VECTOR('',#5,1.);\n"
+                  "#5=DIRECTION('',(1.,0.,0.));\n"
+                  "#5=DIRECTION('',(0.,1.,0.));\n"
+                  "#6=POLYLINE('',(#1,#2,#1));\n"
+                  "#7=LOOSE_THING(#3);\n"
+                  "#8=(LENGTH_UNIT()NAMED_UNIT(*)SI_UNIT(.MILLI.,.METRE.));\n"
+                  "#9=VERTEX_POINT('',#2);\n"
+                  "#10=VERTEX_POINT('',#2);\n");
+    ASSERT_NE(nullptr, t.design);
+    auto counts = [] {
+        std::vector<std::pair<std::string, int>> got;
+        int row = 0;
+        const char *name = nullptr;
+        for (int count; (count = next_counted_entity_type(&row, &name)) != 0; ++row)
+            got.emplace_back(name, count);
+        return got;
+    };
+    reset_entity_counts();
+    EXPECT_EQ(count_read_instances(), 1);
+    std::vector<std::pair<std::string, int>> read = counts();
+    std::vector<bool> marked;
+    for (uint32_t id = 1; id <= 10; ++id) marked.push_back(t.at(id) && t.at(id)->visited());
+    reset_entity_counts();
+    count_step_instances();
+    EXPECT_EQ(counts(), read);
+    std::vector<std::pair<std::string, int>> want = {{"cartesian_point", 2},
+                                                     {"direction", 1},
+                                                     {"length_unit_and_si_unit", 1},
+                                                     {"line", 1},
+                                                     {"polyline", 1},
+                                                     {"vector", 1},
+                                                     {"vertex_point", 2}};
+    EXPECT_EQ(want, read);
+    EXPECT_EQ(std::vector<bool>(10, true), marked);
+    reset_entity_counts();
+}
+
 TEST_F(Walk, LabelPairsGiveTheFirstInstanceOfALabel)
 {
     dtest::Text t("#1=CARTESIAN_POINT('',(0.,0.,0.));\n#2=CARTESIAN_POINT('',(1.,0.,0.));\n");
