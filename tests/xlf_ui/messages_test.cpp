@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "ui_support.h"
 
 using namespace uitest;
@@ -89,6 +91,78 @@ TEST_F(Messages, RoutingTable)
         EXPECT_EQ(c.out, got.out) << c.what;
         EXPECT_EQ(c.log, w.log_text()) << c.what;
     }
+}
+
+// A numbered message reaches what its lines reach when routed as text (the first lines with the
+// message's flags, the last with the scroll bit of an interactive message added): the messages
+// that no target takes are left unformatted, and only those.
+TEST_F(Messages, AMessageReachesWhatItsLinesReach)
+{
+    struct Case {
+        const char *what;
+        int flags;
+        bool windows;
+        int message_mask, log_mask, interactive, mode;
+        bool shown;
+    } cases[] = {
+        {"trace masked out", UI_TRACE, true, all & ~UI_TRACE, all & ~UI_TRACE, 0, 1, false},
+        {"trace to a log that takes it", UI_TRACE, true, 0, UI_TRACE, 0, 1, true},
+        {"information to the console", UI_INFORMATION, true, UI_INFORMATION, 0, 0, 1, true},
+        {"last line by its scroll bit", UI_INFORMATION, true, 0, UI_SCROLL, 1, 1, true},
+        {"scroll bit taken away in batch", UI_INFORMATION, true, 0, UI_SCROLL, 1, 0, false},
+        {"help not in the message window", UI_HELP, true, all, 0, 0, 1, false},
+        {"interactive error window", UI_ERROR | UI_INTERACTIVE, true, 0, 0, 0, 1, true},
+        {"failure before the console", UI_ERROR, false, 0, 0, 0, 1, true},
+        {"warning before the console", UI_WARNING, false, 0, 0, 0, 1, false},
+    };
+    for (const Case &c : cases) {
+        XLF_set_process_mode(c.mode);
+        set_messages({{200, c.flags, {"one", "two %d"}}});
+        auto run = [&](const std::function<void()> &fn, std::string &log) {
+            if (!c.windows) {
+                no_windows();
+                return capture(fn);
+            }
+            Windows w(c.message_mask, 0, c.log_mask);
+            Captured got = capture(fn);
+            log = w.log_text();
+            return got;
+        };
+        std::string log, lines_log;
+        Captured got = run([&] { xlfui_processMessage(200, c.interactive, 5); }, log);
+        Captured lines = run(
+            [&] {
+                ui0400(c.flags, "one");
+                ui0400(c.flags | (c.interactive ? UI_SCROLL : 0), "two 5");
+            },
+            lines_log);
+        EXPECT_EQ(lines.out, got.out) << c.what;
+        EXPECT_EQ(lines.err, got.err) << c.what;
+        EXPECT_EQ(lines_log, log) << c.what;
+        EXPECT_EQ(c.shown, !(got.out + got.err + log).empty()) << c.what;
+    }
+}
+
+// The first entry of a code in table order is the one shown, and a table set afresh is the one
+// read, whatever the codes of the table before.
+TEST_F(Messages, TheFirstEntryOfACodeInTheTableSetLastIsShown)
+{
+    Windows w(all, 0, 0);
+    set_messages(
+        {{300, UI_WARNING, {"first"}}, {300, UI_WARNING, {"second"}}, {50, UI_WARNING, {"low"}}});
+    Captured got = capture([] {
+        xlfui_processMessage(300, 0);
+        xlfui_processMessage(50, 0);
+    });
+    EXPECT_EQ("first\nlow\n", got.out);
+    set_messages({{300, UI_WARNING, {"replaced"}}, {51, UI_WARNING, {"new"}}});
+    got = capture([] {
+        xlfui_processMessage(300, 0);
+        xlfui_processMessage(51, 0);
+        xlfui_processMessage(50, 0);
+    });
+    EXPECT_EQ(0u, got.out.find("replaced\nnew\n"));
+    EXPECT_NE(std::string::npos, got.out.find("Message Unknown, Code = 50"));
 }
 
 TEST_F(Messages, FormatsValuesAndCutsLines)

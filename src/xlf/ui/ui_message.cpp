@@ -3,20 +3,57 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "ui_clocale.h"
 #include "xlfui_message.h"
 
 static ui_message **message_table = nullptr;
 
+// The table's entries by code, the first entry of each code, in code order: made on the first
+// lookup after the table was set, so that a message costs a bisection rather than a read of the
+// whole table. Entries are kept by pointer, so their flags and lines are read as they are now.
+static std::vector<std::pair<int32_t, ui_message *>> by_code;
+static bool by_code_made = false;
+
+static void forget_codes(void)
+{
+    by_code.clear();
+    by_code_made = false;
+}
+
+static void make_codes(void)
+{
+    by_code.clear();
+    if (message_table)
+        for (ui_message **m = message_table; *m; ++m) by_code.emplace_back((*m)->code, *m);
+    // A stable sort keeps the table order among entries of one code, so the first comes first.
+    std::stable_sort(by_code.begin(), by_code.end(),
+                     [](const std::pair<int32_t, ui_message *> &a,
+                        const std::pair<int32_t, ui_message *> &b) { return a.first < b.first; });
+    by_code_made = true;
+}
+
 static const char unknown_format[] = "\a\a\aMessage Unknown, Code = %d\n";
 
 extern "C" ui_message **XLF_ask_message_ptr(void) { return message_table; }
-extern "C" void XLF_set_message_ptr(ui_message **table) { message_table = table; }
-extern "C" void XLF_init_message_ptr(void) { message_table = nullptr; }
+extern "C" void XLF_set_message_ptr(ui_message **table)
+{
+    message_table = table;
+    forget_codes();
+}
+extern "C" void XLF_init_message_ptr(void)
+{
+    message_table = nullptr;
+    forget_codes();
+}
 
 extern "C" void ui_free_message_table(ui_message **table)
 {
     if (!table) return;
+    if (table == message_table) forget_codes();
     for (ui_message **m = table; *m; ++m) {
         if ((*m)->lines) {
             for (char **l = (*m)->lines; *l; ++l) free(*l);
@@ -31,15 +68,18 @@ extern "C" void uifreemema(void)
 {
     ui_free_message_table(message_table);
     message_table = nullptr;
+    forget_codes();
 }
 
-// The first entry of the table with this code (linear, table order).
+// The first entry of the table with this code (in table order).
 static ui_message *find_message(int code)
 {
     if (!message_table) return nullptr;
-    for (ui_message **m = message_table; *m; ++m)
-        if ((*m)->code == code) return *m;
-    return nullptr;
+    if (!by_code_made) make_codes();
+    auto at = std::lower_bound(
+        by_code.begin(), by_code.end(), code,
+        [](const std::pair<int32_t, ui_message *> &e, int c) { return e.first < c; });
+    return at != by_code.end() && at->first == code ? at->second : nullptr;
 }
 
 extern "C" int xlfui_getMessagePtr(int code, char ***lines)
@@ -140,9 +180,12 @@ static int process(int code, int interactive, size_t per_percent, va_list args)
         report_unknown(code);
         return 0;
     }
+    int last_extra = (interactive != 0 || XLF_ask_in_ui() != 0) ? UI_SCROLL : 0;
+    // A message that no window, log or fallback takes under its flags (a trace with the trace
+    // severity masked out) is not formatted: its lines would be cut and dropped unseen.
+    if (!ui_flags_are_shown(m->flags) && !ui_flags_are_shown(m->flags | last_extra)) return 0;
     char *text = format_message(m, per_percent, args);
     if (!text) return 0;
-    int last_extra = (interactive != 0 || XLF_ask_in_ui() != 0) ? UI_SCROLL : 0;
     route_text(text, m->flags, last_extra);
     free(text);
     return 0;

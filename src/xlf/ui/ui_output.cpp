@@ -94,13 +94,31 @@ extern "C" int UIPUTCH(int c)
     return c;
 }
 
+// The n characters of text as UIPUTCH puts them one by one: each line with its line end in one
+// write to the stream, then the same carriage return and flush that UIPUTCH gives a line end.
+static void put_text(const char *text, size_t n)
+{
+    while (n > 0) {
+        const char *end = (const char *)memchr(text, '\n', n);
+        size_t piece = end ? (size_t)(end - text) + 1 : n;
+        fwrite(text, 1, piece, stdout);
+        if (end) {
+            if (XLF_ask_process_mode() == 1 && isatty(fileno(stdout))) fputc('\r', stdout);
+            fflush(stdout);
+        }
+        text += piece;
+        n -= piece;
+    }
+}
+
 extern "C" int UIPRINTF(const char *format, ...)
 {
     if (!format) return 0;
     va_list args, copy;
     va_start(args, format);
+    // Formatted into the kept buffer at once when it is large enough, else again once grown.
     va_copy(copy, args);
-    int n = ui_vsnprintf_c(nullptr, 0, format, copy);
+    int n = ui_vsnprintf_c(printer_buffer, printer_buffer ? printer_size : 0, format, copy);
     va_end(copy);
     if (n < 0) {
         va_end(args);
@@ -114,10 +132,10 @@ extern "C" int UIPRINTF(const char *format, ...)
         }
         printer_buffer = grown;
         printer_size = (size_t)n + 1;
+        ui_vsnprintf_c(printer_buffer, printer_size, format, args);
     }
-    ui_vsnprintf_c(printer_buffer, printer_size, format, args);
     va_end(args);
-    for (int i = 0; i < n; ++i) UIPUTCH((unsigned char)printer_buffer[i]);
+    put_text(printer_buffer, (size_t)n);
     fflush(stdout);
     return n;
 }
@@ -180,10 +198,8 @@ static void write_log(int flags, const char *line)
     char *text = display_copy(flags, line, (log_dsp.window->mask & UI_PREFIX) != 0);
     if (!text) return;
     if ((last_log_flags & UI_RESPONSE) && !(flags & UI_RESPONSE)) fputs("\n", log_file);
-    if (flags & UI_RESPONSE)
-        fprintf(log_file, "%s", text);
-    else
-        fprintf(log_file, "! %s", text);
+    if (!(flags & UI_RESPONSE)) fputs("! ", log_file);
+    fputs(text, log_file);
     fflush(log_file);
     last_log_flags = flags;
     free(text);
@@ -284,6 +300,20 @@ static void early_error(int flags, const char *line)
     free(text);
 }
 
+extern "C" int ui_flags_are_shown(int flags)
+{
+    if (XLF_ask_process_mode() == 0) flags &= ~UI_SCROLL; // as ui0400 takes it away
+    ui_window *msg = windows[UI_WIN_MESSAGE];
+    ui_window *err = windows[UI_WIN_ERROR];
+    // The targets of ui4010, in its order, by the flags alone.
+    if (!msg && !err && !log_open()) return (flags & (UI_FATAL | UI_SEVERE | UI_ERROR)) != 0;
+    if (log_open() && (flags & log_dsp.window->mask)) return 1;
+    if (msg && !(flags & (UI_HELP | UI_PROMPT | UI_RESPONSE | UI_INTERACTIVE)) &&
+        (flags & msg->mask))
+        return 1;
+    return err && (flags & UI_INTERACTIVE);
+}
+
 extern "C" int ui4010(int flags, const char *line)
 {
     if (!line) return 1;
@@ -320,31 +350,34 @@ extern "C" int ui0400(int flags, const char *text)
     if (XLF_ask_process_mode() == 0) flags &= ~UI_SCROLL;
     size_t n = strlen(text);
     size_t tabs = 0;
-    for (size_t i = 0; i < n; ++i)
-        if (text[i] == '\t') ++tabs;
+    for (const char *t = text; (t = (const char *)memchr(t, '\t', n - (size_t)(t - text))); ++t)
+        ++tabs;
     // A tab becomes six blanks; a line end is added unless the text is a response.
     char *copy = (char *)malloc(n + tabs * 5 + 2);
     if (!copy) return 0;
     size_t at = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (text[i] == '\t') {
-            memcpy(copy + at, "      ", 6);
-            at += 6;
-        } else {
-            copy[at++] = text[i];
+    if (tabs == 0) {
+        memcpy(copy, text, n);
+        at = n;
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            if (text[i] == '\t') {
+                memcpy(copy + at, "      ", 6);
+                at += 6;
+            } else {
+                copy[at++] = text[i];
+            }
         }
     }
     if (!(flags & UI_RESPONSE)) copy[at++] = '\n';
     copy[at] = '\0';
     char *start = copy;
-    for (char *p = copy; *p; ++p) {
-        if (*p == '\n') {
-            char saved = p[1];
-            p[1] = '\0';
-            ui4010(flags, start);
-            p[1] = saved;
-            start = p + 1;
-        }
+    for (char *p; (p = strchr(start, '\n'));) {
+        char saved = p[1];
+        p[1] = '\0';
+        ui4010(flags, start);
+        p[1] = saved;
+        start = p + 1;
     }
     if (*start) ui4010(flags, start); // an unfinished line (responses only)
     free(copy);

@@ -103,6 +103,9 @@ void ui_free_message_table(ui_message **table);
 int ui0400(int flags, const char *text);
 /* Route one line to the log, the message window, the error window and the prompt line. */
 int ui4010(int flags, const char *line);
+/* 1 when ui0400 with these flags would hand a line to some target (the log, the message window,
+   the error window or the prompt line, or standard error before any of them exists), else 0. */
+int ui_flags_are_shown(int flags);
 /* The line behind its ten-character severity prefix (new string). */
 char *ui4000(int flags, const char *line);
 
