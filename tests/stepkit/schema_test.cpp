@@ -2,6 +2,7 @@
 // in Part 21 order, derived slots, complex type names and domain categories.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -579,6 +580,18 @@ TEST(Schema, NamesDifferingByCaseOrPrefixFindTheirOwnDefinitions)
         size_t attrs = 0;
         for (const EntityDef *e : s->entities()) {
             EXPECT_EQ(s->entity(e->name), e);
+            std::string upper(e->name);
+            for (char &ch : upper)
+                if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
+            EXPECT_EQ(s->entity(upper.c_str()), e) << upper;
+            // Every slot of the entity's type is found by its name, at the first slot of the name.
+            const TypeInfo *t = s->simple_type(e);
+            for (size_t k = 0; k < t->slots().size(); ++k) {
+                const char *slot = t->slots()[k].def->name;
+                size_t first = 0;
+                while (std::strcmp(t->slots()[first].def->name, slot) != 0) ++first;
+                EXPECT_EQ(t->find_slot(slot), (int)first) << e->name << "." << slot;
+            }
             for (const AttrDef &a : e->attrs) EXPECT_EQ(a.owner, e) << e->name << "." << a.name;
             attrs += e->attrs.size();
             for (const EntityDef *sup : e->supers) {

@@ -124,12 +124,23 @@ static bool upper_less(const char *a, const char *b)
     }
 }
 
+// The n bytes of a text from p on (1 to 8; the others zero) as one word: a whole word in one
+// load, only a name's last piece byte by byte.
+static inline uint64_t text_word(const char *p, size_t n)
+{
+    uint64_t x = 0;
+    if (n >= 8)
+        std::memcpy(&x, p, 8);
+    else
+        std::memcpy(&x, p, n);
+    return x;
+}
+
 // The eight bytes of a name from p on (n of them, 1 to 8; the others zero), with the ASCII
 // capitals in lower case.
 static inline uint64_t lower_word(const char *p, size_t n)
 {
-    uint64_t x = 0;
-    std::memcpy(&x, p, n);
+    uint64_t x = text_word(p, n);
     const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
     uint64_t seven = x & ~highs; // each byte without its high bit, so that no sum carries over
     uint64_t at_least_a = seven + (0x80 - 'A') * ones, above_z = seven + (0x80 - 'Z' - 1) * ones;
@@ -153,9 +164,7 @@ static inline bool same_name(const char *name, const char *t, size_t len)
 {
     for (size_t k = 0; k < len; k += 8) {
         size_t n = len - k < 8 ? len - k : 8;
-        uint64_t y = 0;
-        std::memcpy(&y, t + k, n);
-        if (lower_word(name + k, n) != y) return false;
+        if (lower_word(name + k, n) != text_word(t + k, n)) return false;
     }
     return true;
 }
@@ -200,8 +209,11 @@ int TypeInfo::find_slot(const char *attr) const
 {
     const char *dot = std::strchr(attr, '.');
     if (!dot) {
-        for (size_t k = 0; k < slots_.size(); ++k)
-            if (std::strcmp(slots_[k].def->name, attr) == 0) return (int)k;
+        // The first letters tell most names apart without a call.
+        for (size_t k = 0; k < slots_.size(); ++k) {
+            const char *name = slots_[k].def->name;
+            if (name[0] == attr[0] && std::strcmp(name, attr) == 0) return (int)k;
+        }
         return -1;
     }
     size_t elen = size_t(dot - attr);
