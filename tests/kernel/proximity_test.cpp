@@ -43,6 +43,7 @@
 #include "kv_pool.hpp"
 #include "kv_proximity_ahead.hpp"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <cmath>
@@ -874,6 +875,63 @@ TEST(FaceProximity, AFlatFaceIsApartFromWhatTurnsAboutAnAxisOnlyWhenTheDistanceS
                     EXPECT_EQ(apart, c > 0) << what << (swap ? " swapped" : "");
                 }
             }
+}
+
+// While an AxisBoundsKept is held, what the bounds about an axis find of a face alone is kept for
+// the pairs that follow, about each axis apart: a plate with a round hole, paired in turn with
+// pins through the hole (about its axis) and pins beside it (about another), gives every pair the
+// verdict it gets alone (pairs that touch are never apart), and the plate's bounds about the
+// hole's axis are given again. An Aside keeps nothing and takes nothing, and one held inside
+// another keeps nothing of its own.
+TEST(FaceProximity, BoundsOfAFaceAboutAnAxisAreKeptForThePairsThatFollow)
+{
+    const double gap = 2e-7;
+    for (const gp_Ax2 &at : {gp_Ax2(), gp_Ax2(gp_Pnt(0.3, -0.2, 0.5), gp_Dir(1, 2, 3))}) {
+        const TopoDS_Face holed = plate(at, 0.201);
+        auto pin = [&](double x, double lift, double r) {
+            gp_Ax2 spot(at.Location().Translated(gp_Vec(at.XDirection()) * x), at.Direction(),
+                        at.XDirection());
+            return faces_of(BRepPrimAPI_MakeCylinder(raised(spot, lift), r, 1.0).Shape())[0];
+        };
+        const std::vector<std::pair<std::string, TopoDS_Face>> pins = {
+            {"through the hole", pin(0.5, -0.5, 0.2)},
+            {"thinner through the hole", pin(0.5, -0.5, 0.15)},
+            {"into the hole's rim", pin(0.5, -0.5, 0.2015)},
+            {"standing into the plate", pin(-0.5, -1e-3, 0.2)},
+            {"hovering over the plate", pin(-0.5, 1e-3, 0.2)},
+            {"standing into the plate by the hole", pin(0.1, -1e-3, 0.1)},
+        };
+        std::vector<bool> own;
+        for (const auto &[name, face] : pins) {
+            own.push_back(kv::faces_apart_about_axis(holed, face, gap));
+            if (distance(holed, face) <= gap) {
+                EXPECT_FALSE(own.back()) << name;
+            }
+        }
+        ASSERT_GT(std::count(own.begin(), own.end(), true), 0);
+        ASSERT_GT(std::count(own.begin(), own.end(), false), 0);
+        const kv::AxisBoundsKept kept;
+        for (int round = 0; round < 2; round++)
+            for (size_t i = 0; i < pins.size(); i++) {
+                EXPECT_EQ(kv::faces_apart_about_axis(holed, pins[i].second, gap), own[i])
+                    << pins[i].first;
+                EXPECT_EQ(kv::faces_apart_about_axis(pins[i].second, holed, gap), own[i])
+                    << pins[i].first;
+            }
+        const size_t taken = kept.taken();
+        EXPECT_GT(taken, 0u);
+        {
+            const kv::AxisBoundsKept::Aside aside;
+            for (size_t i = 0; i < pins.size(); i++)
+                EXPECT_EQ(kv::faces_apart_about_axis(holed, pins[i].second, gap), own[i])
+                    << pins[i].first;
+        }
+        EXPECT_EQ(kept.taken(), taken);
+        const kv::AxisBoundsKept inner;
+        EXPECT_EQ(kv::faces_apart_about_axis(holed, pins[0].second, gap), own[0]);
+        EXPECT_EQ(inner.taken(), 0u);
+        EXPECT_GT(kept.taken(), taken);
+    }
 }
 
 TEST(FaceProximity, BSurfacePairsTheBoxesShowApartAreNotMeshed)

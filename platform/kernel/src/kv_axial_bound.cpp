@@ -10,6 +10,7 @@
 // still meet are halved, within a small budget.
 #include "kv_model.hpp"
 #include "kv_face_walk.hpp"
+#include "kv_proximity_ahead.hpp"
 #include "kv_span.hpp"
 
 #include <BRepTopAdaptor_FClass2d.hxx>
@@ -37,6 +38,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -496,6 +500,47 @@ struct FaceBits {
     size_t surface = 0, edges = 0, roots = 0;
 };
 
+// A face about an axis, by which what is found of the face alone about the axis is kept.
+struct FaceAbout {
+    TopoDS_Face face; // held, so that its shape's address names no other while kept
+    double axis[6];
+    bool operator==(const FaceAbout &o) const
+    {
+        return face.IsEqual(o.face) && std::memcmp(axis, o.axis, sizeof axis) == 0;
+    }
+};
+
+struct FaceAboutHash {
+    size_t operator()(const FaceAbout &k) const
+    {
+        uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(k.face.TShape().get())) ^
+                     uint64_t(k.face.Orientation());
+        for (double x : k.axis) {
+            uint64_t w;
+            std::memcpy(&w, &x, sizeof w);
+            h ^= w + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        }
+        return size_t(h);
+    }
+};
+
+FaceAbout face_about(const TopoDS_Face &F, const gp_Ax1 &axis)
+{
+    const gp_XYZ &o = axis.Location().XYZ(), &d = axis.Direction().XYZ();
+    return FaceAbout{F, {o.X(), o.Y(), o.Z(), d.X(), d.Y(), d.Z()}};
+}
+
+// What the bounds about an axis found of faces alone while an AxisBoundsKept is held on the
+// thread: each face's boundary bits as made (none split; empty where some edge has no ring, with
+// false), and whether the axis pierces the face's plane outside it.
+struct AxisKept {
+    std::unordered_map<FaceAbout, std::pair<bool, std::vector<Bit>>, FaceAboutHash> rims;
+    std::unordered_map<FaceAbout, bool, FaceAboutHash> pierced;
+    size_t taken = 0;
+};
+
+thread_local AxisKept *axis_kept = nullptr;
+
 // The ring of a surface bit over its parameter box; false when it has none.
 bool surface_bit_ring(Bit &b, const gp_Ax1 &axis)
 {
@@ -547,7 +592,7 @@ bool curve_bit_ring(Bit &b, const gp_Ax1 &axis)
 
 // The face's edges (a circle about the axis whole, a line whole, other curves in 16 pieces) and
 // vertices, bounded about the axis; false when some edge has no ring.
-bool boundary_bits(const TopoDS_Face &F, const gp_Ax1 &axis, FaceBits &out)
+bool made_boundary_bits(const TopoDS_Face &F, const gp_Ax1 &axis, FaceBits &out)
 {
     out.edges = out.bits.size();
     const bool bounded = walk_boundary(
@@ -579,6 +624,27 @@ bool boundary_bits(const TopoDS_Face &F, const gp_Ax1 &axis, FaceBits &out)
             return true;
         });
     if (!bounded) return false;
+    out.roots = out.bits.size();
+    return true;
+}
+
+// made_boundary_bits, or the bits it made for the face about the axis before while they are kept.
+bool boundary_bits(const TopoDS_Face &F, const gp_Ax1 &axis, FaceBits &out)
+{
+    if (!axis_kept) return made_boundary_bits(F, axis, out);
+    FaceAbout key = face_about(F, axis);
+    auto at = axis_kept->rims.find(key);
+    if (at == axis_kept->rims.end()) {
+        FaceBits own;
+        const bool ok = made_boundary_bits(F, axis, own);
+        if (!ok) own.bits.clear();
+        at = axis_kept->rims.emplace(std::move(key), std::make_pair(ok, std::move(own.bits))).first;
+    } else {
+        axis_kept->taken++;
+    }
+    out.edges = out.bits.size();
+    if (!at->second.first) return false;
+    out.bits.insert(out.bits.end(), at->second.second.begin(), at->second.second.end());
     out.roots = out.bits.size();
     return true;
 }
@@ -621,10 +687,21 @@ void plane_limits(const TopoDS_Face &F, const Handle(Geom_Plane) & pl, const gp_
 // Whether the axis pierces a planar face's plane outside the face (a point classified).
 bool pierced_outside(const TopoDS_Face &F, const gp_Ax1 &axis)
 {
-    Handle(Geom_Plane) pl = Handle(Geom_Plane)::DownCast(basis_of(BRep_Tool::Surface(F)));
-    gp_Pnt2d uv;
-    return !pl.IsNull() && pierce_point(pl, axis, uv) &&
-           BRepTopAdaptor_FClass2d(F, Precision::Confusion()).Perform(uv) == TopAbs_OUT;
+    auto classified = [&] {
+        Handle(Geom_Plane) pl = Handle(Geom_Plane)::DownCast(basis_of(BRep_Tool::Surface(F)));
+        gp_Pnt2d uv;
+        return !pl.IsNull() && pierce_point(pl, axis, uv) &&
+               BRepTopAdaptor_FClass2d(F, Precision::Confusion()).Perform(uv) == TopAbs_OUT;
+    };
+    if (!axis_kept) return classified();
+    FaceAbout key = face_about(F, axis);
+    if (auto at = axis_kept->pierced.find(key); at != axis_kept->pierced.end()) {
+        axis_kept->taken++;
+        return at->second;
+    }
+    const bool outside = classified();
+    axis_kept->pierced.emplace(std::move(key), outside);
+    return outside;
 }
 
 // A face's surface (the one its surface is a trimmed form of) and its parameter box, grown as
@@ -854,6 +931,28 @@ bool flats_apart_about_circles(const Sheet &A, const Sheet &B, double gap)
 }
 
 } // namespace
+
+struct AxisBoundsKept::Held {
+    AxisKept kept;
+};
+
+AxisBoundsKept::AxisBoundsKept()
+{
+    if (axis_kept) return;
+    held = std::make_unique<Held>();
+    axis_kept = &held->kept;
+}
+
+AxisBoundsKept::~AxisBoundsKept()
+{
+    if (held && axis_kept == &held->kept) axis_kept = nullptr;
+}
+
+size_t AxisBoundsKept::taken() const { return held ? held->kept.taken : 0; }
+
+AxisBoundsKept::Aside::Aside() : was(axis_kept) { axis_kept = nullptr; }
+
+AxisBoundsKept::Aside::~Aside() { axis_kept = static_cast<AxisKept *>(was); }
 
 bool faces_share_axis(const TopoDS_Face &A, const TopoDS_Face &B)
 {

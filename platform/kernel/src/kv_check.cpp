@@ -724,6 +724,7 @@ std::vector<FacePair> open_pairs(const std::vector<FacePair>& all, const std::ve
 // whose triangles come near are bounded further and measured.
 void face_face_faults(Checker& ck, const Parts& p, ShapeMap& map) {
   forget_face_bounds();
+  const AxisBoundsKept about_axes;
   try {
     std::vector<Boxed> boxed;
     std::unordered_set<uint64_t> adjacent;

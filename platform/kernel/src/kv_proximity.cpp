@@ -1195,6 +1195,7 @@ AxisBoundsAhead::AxisBoundsAhead(const std::vector<FacePairAhead> &pairs)
         std::unordered_map<CurveRange, KeptCurveBox, CurveRangeHash> boxes;
         task_curve_boxes = &boxes;
         const PlaneCurvesUnkept projected_here;
+        const AxisBoundsKept::Aside own_bounds;
         try {
             apart[i] = faces_apart_about_axis(work[i]->a, work[i]->b, work[i]->gap);
         } catch (...) {

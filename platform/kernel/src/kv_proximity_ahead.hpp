@@ -32,4 +32,35 @@ private:
     std::unique_ptr<Held> held;
 };
 
+// While one is held on a thread (the calling thread of one body's face-face test, whose faces
+// do not change meanwhile), the bounds about an axis worked out there keep what they find of a
+// face alone about an axis (its boundary's bounds, whether the axis pierces its plane outside
+// it) and give it again to the pairs that follow: a face comes in many pairs about the same
+// axis. A task on the kernel's threads keeps nothing (it holds an Aside on its thread). One is
+// held at a time: one made while another is held keeps nothing of its own.
+class AxisBoundsKept {
+public:
+    AxisBoundsKept();
+    ~AxisBoundsKept();
+    AxisBoundsKept(const AxisBoundsKept &) = delete;
+    AxisBoundsKept &operator=(const AxisBoundsKept &) = delete;
+    // How many times what was found of a face was given again.
+    size_t taken() const;
+    // While one is held, nothing is kept or given on its thread.
+    class Aside {
+    public:
+        Aside();
+        ~Aside();
+        Aside(const Aside &) = delete;
+        Aside &operator=(const Aside &) = delete;
+
+    private:
+        void *was;
+    };
+
+private:
+    struct Held;
+    std::unique_ptr<Held> held;
+};
+
 } // namespace kv
