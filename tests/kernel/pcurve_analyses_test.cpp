@@ -532,6 +532,28 @@ TEST(ProjectionsAhead, EveryRequestGetsWhatItsOwnProjectionGives)
     kv::projected_pcurves_for(OTHER);
 }
 
+TEST(ProjectionsAhead, RequestsTakeTheirProjectionsWhileTheyAreBeingMade)
+{
+    // The requests ask at once, while the projections are still being made on the pool's
+    // threads: each takes its own when it is done, or makes it, or another of the build's own
+    // that no thread has begun, while it waits. Every build's own requests first (all, or the
+    // first two), then the whole set of the requests again.
+    Requests r;
+    kv::projected_pcurves_for(SERIAL + 40);
+    const std::vector<std::string> serial = r.answers();
+    for (size_t own : {size_t(SIZE_MAX), size_t(2), size_t(0)}) {
+        r.fresh();
+        kv::projected_pcurves_for(AHEAD + 40);
+        const size_t taken = kv::projections_taken_ahead();
+        kv::project_ahead(r.requests(), own);
+        EXPECT_EQ(r.answers(), serial) << own;
+        // The five B-curves on B-surfaces and the line, each made once and taken by its request.
+        EXPECT_EQ(kv::projections_taken_ahead() - taken, 6u) << own;
+        EXPECT_EQ(kv::projections_ahead(), 0u) << own;
+        kv::projected_pcurves_for(OTHER);
+    }
+}
+
 TEST(ProjectionsAhead, AnEdgeChangedSinceItsRequestIsProjectedForWhatItIsNow)
 {
     // A vertex's tolerance is read by the projections, and the edge's own by those in place:

@@ -140,6 +140,105 @@ TEST(Pool, CallersOnTwoThreadsEachGetTheirOwnBatchDone)
     EXPECT_EQ(b.load(), 50L * 210);
 }
 
+// A batch begun ahead holds its helpers while the caller goes on: the caller runs a batch of its
+// own, whose tasks wait for both tasks begun ahead to start, to its end while those two, each
+// waiting for that end, are running on helpers of their own. Neither batch's tasks run on the
+// other's threads.
+TEST(Pool, ABatchBegunAheadRunsOnItsHelpersWhileTheCallerRunsItsOwn)
+{
+    const size_t n = kv::pool_threads();
+    if (n < 4) GTEST_SKIP() << "too few helpers to hold some and leave others";
+    const size_t ahead_tasks = 2;
+    for (int round = 0; round < 20; round++) {
+        std::atomic<size_t> started{0};
+        std::atomic<bool> caller_done{false};
+        std::atomic<int> saw_caller_done{0};
+        std::vector<std::atomic<int>> runs(ahead_tasks), own_runs(3 * n);
+        std::mutex lock;
+        std::set<std::thread::id> ahead_threads, own_threads;
+        const std::thread::id caller = std::this_thread::get_id();
+        // Each wait ends after a long while in any case, so that a task begun ahead that no
+        // helper takes fails the checks below rather than hanging the test.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        {
+            kv::Begun ahead(
+                ahead_tasks,
+                [&](size_t i) {
+                    {
+                        std::lock_guard<std::mutex> hold(lock);
+                        ahead_threads.insert(std::this_thread::get_id());
+                    }
+                    runs[i]++;
+                    started++;
+                    while (!caller_done.load() && std::chrono::steady_clock::now() < give_up)
+                        std::this_thread::yield();
+                    if (caller_done.load()) saw_caller_done++;
+                },
+                ahead_tasks);
+            kv::parallel_for(own_runs.size(), [&](size_t i) {
+                {
+                    std::lock_guard<std::mutex> hold(lock);
+                    own_threads.insert(std::this_thread::get_id());
+                }
+                own_runs[i]++;
+                while (started.load() < ahead_tasks && std::chrono::steady_clock::now() < give_up)
+                    std::this_thread::yield();
+            });
+            caller_done = true;
+            ahead.wait();
+        }
+        for (size_t i = 0; i < runs.size(); i++) EXPECT_EQ(runs[i].load(), 1) << i;
+        for (size_t i = 0; i < own_runs.size(); i++) EXPECT_EQ(own_runs[i].load(), 1) << i;
+        EXPECT_EQ(saw_caller_done.load(), int(ahead_tasks)) << "round " << round;
+        ASSERT_EQ(ahead_threads.size(), ahead_tasks) << "round " << round;
+        EXPECT_FALSE(ahead_threads.count(caller)) << "round " << round;
+        for (const std::thread::id &t : own_threads)
+            EXPECT_FALSE(ahead_threads.count(t)) << "round " << round;
+    }
+}
+
+// The tasks of a batch begun ahead that no helper takes run at its wait, on the caller's thread:
+// all of them where it may take none, or where it is begun inside a task. The wait throws the
+// exception of the lowest failing index, and the end of a batch not waited for still waits.
+TEST(Pool, TasksBegunAheadThatNoHelperTakesRunAtTheWait)
+{
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::atomic<int>> runs(16);
+    std::atomic<int> elsewhere{0};
+    kv::Begun none(
+        runs.size(),
+        [&](size_t i) {
+            runs[i]++;
+            if (std::this_thread::get_id() != caller) elsewhere++;
+            if (i == 5 || i == 11) throw std::runtime_error("task " + std::to_string(i));
+        },
+        0);
+    for (size_t i = 0; i < runs.size(); i++) EXPECT_EQ(runs[i].load(), 0) << i;
+    try {
+        none.wait();
+        FAIL() << "no exception came back";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "task 5");
+    }
+    for (size_t i = 0; i < runs.size(); i++) EXPECT_EQ(runs[i].load(), 1) << i;
+    EXPECT_EQ(elsewhere.load(), 0);
+
+    std::vector<std::atomic<int>> inner(4 * 6);
+    kv::parallel_for(4, [&](size_t i) {
+        const std::thread::id mine = std::this_thread::get_id();
+        kv::Begun nested(
+            6,
+            [&, i](size_t k) {
+                inner[i * 6 + k]++;
+                if (std::this_thread::get_id() != mine) elsewhere++;
+            },
+            6);
+        for (size_t k = 0; k < 6; k++) EXPECT_EQ(inner[i * 6 + k].load(), 0);
+    });
+    for (size_t i = 0; i < inner.size(); i++) EXPECT_EQ(inner[i].load(), 1) << i;
+    EXPECT_EQ(elsewhere.load(), 0);
+}
+
 TEST(Pool, TheThreadCountFollowsItsSetting)
 {
     struct Case {

@@ -10,6 +10,10 @@
 // A projection reads the edge's curve and range and its vertices' tolerances, never the edge's
 // own tolerance, which a repair pass often raises: it is kept whatever that tolerance is, unless
 // it also gave the edge a new curve, which it may do differently at another tolerance.
+// With threads, the first-time projections a body's builds will ask for are begun ahead on the
+// pool's helpers (project_ahead), and each request takes its own when it comes, making it or
+// waiting for it if it is not done yet: the calling thread goes on with the faces whose
+// projections are done while the others are still being made.
 #include "kv_face_integral.hpp"
 #include "kv_geom_values.hpp"
 #include "kv_model.hpp"
@@ -31,6 +35,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <map>
 #include <numeric>
 #include <set>
@@ -60,6 +65,81 @@ struct Projection {
 // edge's numbers, as the stores that give the keys above are filled only by the requests.
 using AheadKey = std::tuple<std::vector<uint64_t>, std::vector<uint64_t>, std::vector<double>>;
 
+// What a projection in place reads of the edge itself, besides its curve and vertices: the
+// tolerance it may raise and the flags it may clear. A projection in place made ahead is kept
+// with these among the edge's numbers.
+struct EdgeState {
+    double tolerance = 0;
+    bool same_parameter = false, same_range = false;
+    void add_to(std::vector<double> &numbers) const
+    {
+        numbers.insert(numbers.end(), {tolerance, double(same_parameter), double(same_range)});
+    }
+};
+
+// A projection made ahead, with all it reads.
+struct Job {
+    AheadKey key;
+    ScaledInput in;
+    Handle(Geom_Surface) surface;
+    Handle(Geom_Surface) own; // the run's copy of a surface that evaluates through an adaptor
+    bool in_place = false;    // else in millimetres
+    EdgeState state;          // for one in place
+    ScaledProjection out;
+    bool made = false;
+    double work = 0; // the measure of one in millimetres
+};
+
+// The projections of one call for them ahead, made on the pool's helpers while the calling
+// thread goes on with its build and what follows it: the helpers take the runs costliest
+// first, and a request whose run no helper has begun yet makes that run itself, on the calling
+// thread, or else waits for the helper that makes it. Each run ends with its jobs' results.
+struct AheadBatch {
+    enum : int { WAITING, RUNNING, DONE };
+    std::vector<Job> jobs;
+    std::vector<size_t> runs;                  // where each run starts, and the end
+    std::vector<size_t> run_of;                // the run of each job
+    std::vector<size_t> order;                 // the runs in the order the helpers take them
+    std::unique_ptr<std::atomic<int>[]> state; // of each run
+    std::atomic<size_t> next{0};               // the next of order to take
+    std::atomic<size_t> runs_done{0};
+    std::atomic<bool> dropped{false}; // no run not yet begun is made
+    size_t helpers = 0;
+    std::unique_ptr<Begun> begun;
+
+    ~AheadBatch()
+    {
+        dropped = true;
+        begun.reset(); // waits for the runs begun
+    }
+    bool all_done() const { return runs_done.load() + 1 == runs.size(); }
+    // Makes the next runs no one has begun, on whichever thread.
+    void take_runs()
+    {
+        for (size_t taken; !dropped && (taken = next.fetch_add(1)) < order.size();)
+            if (claim(order[taken])) make(order[taken]);
+    }
+    // Makes run r here unless it is begun; else, until it is done, makes here the runs the
+    // build asked for that no one has begun, and then waits for it: the calling thread's.
+    void finish(size_t r)
+    {
+        if (claim(r)) return make(r);
+        while (state[r].load() != DONE && asked_next < asked.size())
+            if (const size_t q = asked[asked_next++]; claim(q)) make(q);
+        for (int now; (now = state[r].load()) != DONE;) state[r].wait(now);
+    }
+    std::vector<size_t> asked; // the runs of the build that asked for projections last
+    size_t asked_next = 0;
+
+private:
+    bool claim(size_t r)
+    {
+        int waiting = WAITING;
+        return state[r].compare_exchange_strong(waiting, RUNNING);
+    }
+    void make(size_t r);
+};
+
 // The projections of one body. Those that gave their edge a new curve are kept by the edge's
 // tolerance as well.
 struct Projections {
@@ -68,7 +148,11 @@ struct Projections {
     SameValues geometry; // the objects the keys take for the curves and surfaces met
     std::map<AheadKey, ScaledProjection> ahead; // made ahead of the builds that ask for them
     std::map<AheadKey, ScaledProjection> ahead_in_place; // the same, of projections in place
-    bool looked_ahead = false;                           // at the body's first build of some faces
+    // The batches still being made ahead, and the jobs of theirs no request has taken yet by
+    // key: a batch's results that no request took go among those above once it has ended.
+    std::vector<std::unique_ptr<AheadBatch>> batches;
+    std::map<AheadKey, std::pair<AheadBatch *, size_t>> making[2]; // in millimetres, in place
+    bool looked_ahead = false; // at the body's first build of some faces, or before it
 };
 
 // The precision of projections in millimetres.
@@ -138,6 +222,8 @@ void projected_pcurves_for(int32_t body)
     if (auto it = s.of_body.find(s.body); it != s.of_body.end()) {
         it->second.ahead.clear();
         it->second.ahead_in_place.clear();
+        for (auto &m : it->second.making) m.clear();
+        it->second.batches.clear(); // lets the runs begun end, and makes no more
     }
     s.body = body;
     drop_projection_analyses();
@@ -204,18 +290,6 @@ bool ahead_key(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s,
     return curve_values(c, std::get<0>(key)) && surface_values(s, std::get<1>(key));
 }
 
-// What a projection in place reads of the edge itself, besides its curve and vertices: the
-// tolerance it may raise and the flags it may clear. A projection in place made ahead is kept
-// with these among the edge's numbers.
-struct EdgeState {
-    double tolerance = 0;
-    bool same_parameter = false, same_range = false;
-    void add_to(std::vector<double> &numbers) const
-    {
-        numbers.insert(numbers.end(), {tolerance, double(same_parameter), double(same_range)});
-    }
-};
-
 EdgeState state_of(const TopoDS_Edge &E)
 {
     return {BRep_Tool::Tolerance(E), BRep_Tool::SameParameter(E), BRep_Tool::SameRange(E)};
@@ -257,6 +331,103 @@ bool project_copy(const ScaledInput &in, const EdgeState &state,
     out.same_parameter = BRep_Tool::SameParameter(e);
     out.same_range = BRep_Tool::SameRange(e);
     return true;
+}
+
+void AheadBatch::make(size_t r)
+{
+    Handle(ShapeAnalysis_Surface) analysis;
+    for (size_t j = runs[r]; j < runs[r + 1]; j++) {
+        Job &job = jobs[j];
+        const Handle(Geom_Surface) &surface = job.own.IsNull() ? job.surface : job.own;
+        try {
+            if (analysis.IsNull())
+                analysis = job.in_place ? new ShapeAnalysis_Surface(surface)
+                                        : new_scaled_analysis(surface);
+            job.made = job.in_place ? project_copy(job.in, job.state, surface, analysis, job.out)
+                                    : project_scaled(job.in, analysis, SCALED_PRECISION, job.out);
+        } catch (...) {
+            job.made = false;
+            analysis.Nullify();
+        }
+    }
+    analysis.Nullify();
+    runs_done++;
+    state[r].store(DONE);
+    state[r].notify_all();
+}
+
+// The result of a job made ahead, its curve copied on the calling thread so that what the
+// helpers allocated for it is all free and can be given back.
+ScaledProjection taken(Job &job)
+{
+    ScaledProjection out = std::move(job.out);
+    job.out = {};
+    out.pcurve = Handle(Geom2d_Curve)::DownCast(out.pcurve->Copy());
+    return out;
+}
+
+// Puts the results of the batches that have ended (of all, made to their end here, where every
+// is set) that no request has taken yet among those made ahead, and lets the batches go.
+void collect(Projections &kept, bool every)
+{
+    bool any = false;
+    for (auto it = kept.batches.begin(); it != kept.batches.end();) {
+        AheadBatch &batch = **it;
+        if (!every && !batch.all_done()) {
+            ++it;
+            continue;
+        }
+        batch.take_runs(); // those no thread has begun
+        batch.begun->wait();
+        for (size_t j = 0; j < batch.jobs.size(); j++) {
+            Job &job = batch.jobs[j];
+            auto &making = kept.making[job.in_place];
+            auto at = making.find(job.key);
+            if (at == making.end() || at->second.first != &batch) continue;
+            making.erase(at);
+            if (job.made)
+                (job.in_place ? kept.ahead_in_place : kept.ahead)
+                    .emplace(std::move(job.key), taken(job));
+        }
+        any = any || batch.helpers > 0;
+        it = kept.batches.erase(it);
+    }
+    if (any) give_back_memory();
+}
+
+size_t taken_ahead = 0; // projections made ahead that requests took, since the process started
+
+// Takes the projection made ahead with the key (in place or in millimetres), if any: one
+// collected, or one of a batch still being made, whose run is made or waited for here.
+bool take_ahead(Projections &kept, bool in_place, const AheadKey &key, ScaledProjection &out)
+{
+    auto &made = in_place ? kept.ahead_in_place : kept.ahead;
+    if (auto it = made.find(key); it != made.end()) {
+        out = std::move(it->second);
+        made.erase(it);
+        taken_ahead++;
+        return true;
+    }
+    auto &making = kept.making[in_place];
+    auto it = making.find(key);
+    if (it == making.end()) return false;
+    auto [batch, j] = it->second;
+    making.erase(it);
+    batch->finish(batch->run_of[j]);
+    Job &job = batch->jobs[j];
+    const bool made_ahead = job.made;
+    if (made_ahead) {
+        out = taken(job);
+        taken_ahead++;
+    }
+    if (batch->all_done()) collect(kept, false);
+    return made_ahead;
+}
+
+// Whether any projection made ahead may be taken, of either kind.
+bool any_ahead(const Projections &kept, bool in_place)
+{
+    return !(in_place ? kept.ahead_in_place : kept.ahead).empty() || !kept.making[in_place].empty();
 }
 
 // The values a request is looked up by among the projections made ahead: those of its curve
@@ -304,13 +475,11 @@ private:
 bool in_place_ahead(const TopoDS_Edge &fwd, const TopoDS_Face &F, AheadValues &values,
                     Projections &kept)
 {
-    if (kept.ahead_in_place.empty()) return false;
+    if (!any_ahead(kept, true)) return false;
     const AheadKey *key = values.in_place(state_of(fwd));
-    if (!key) return false;
-    auto it = kept.ahead_in_place.find(*key);
-    if (it == kept.ahead_in_place.end()) return false;
-    give_scaled_projection(fwd, F, it->second);
-    kept.ahead_in_place.erase(it);
+    ScaledProjection made;
+    if (!key || !take_ahead(kept, true, *key, made)) return false;
+    give_scaled_projection(fwd, F, made);
     return true;
 }
 
@@ -318,12 +487,11 @@ bool in_place_ahead(const TopoDS_Edge &fwd, const TopoDS_Face &F, AheadValues &v
 bool in_millimetres(const TopoDS_Edge &fwd, const TopoDS_Face &F,
                     const Handle(Geom_Surface) & first, AheadValues &values, Projections &kept)
 {
-    auto it = kept.ahead.end();
-    if (!kept.ahead.empty())
-        if (const AheadKey *key = values.in_millimetres()) it = kept.ahead.find(*key);
-    if (it == kept.ahead.end()) return project_in_millimetres(fwd, F, first, SCALED_PRECISION);
-    give_scaled_projection(fwd, F, it->second);
-    kept.ahead.erase(it);
+    ScaledProjection made;
+    const AheadKey *key = any_ahead(kept, false) ? values.in_millimetres() : nullptr;
+    if (!key || !take_ahead(kept, false, *key, made))
+        return project_in_millimetres(fwd, F, first, SCALED_PRECISION);
+    give_scaled_projection(fwd, F, made);
     return true;
 }
 
@@ -406,26 +574,23 @@ bool keyed(const TopoDS_Edge &E, Handle(Geom_Curve) & c, double &a, double &b)
 
 } // namespace
 
-void project_ahead(const std::vector<PcurveRequest> &requests)
+void project_ahead(const std::vector<PcurveRequest> &requests, size_t own)
 {
     Projections &kept = projections();
-    // The projections in millimetres neither kept nor made ahead yet, each once, with the
-    // numbers they read. A request is looked up among those kept without the stores being
-    // filled: they are filled by the requests themselves, in their order.
-    struct Job {
-        AheadKey key;
-        ScaledInput in;
-        Handle(Geom_Surface) surface;
-        Handle(Geom_Surface) own; // the run's copy of a surface that evaluates through an adaptor
-        bool in_place = false;    // else in millimetres
-        EdgeState state;          // for one in place
-        ScaledProjection out;
-        bool made = false;
-        double work = 0; // the measure of one in millimetres
-    };
-    std::vector<Job> jobs;
+    collect(kept, false);
+    // The projections neither kept nor made ahead yet, each once, with the numbers they read.
+    // A request is looked up among those kept without the stores being filled: they are filled
+    // by the requests themselves, in their order.
+    auto batch = std::make_unique<AheadBatch>();
+    std::vector<Job> &jobs = batch->jobs;
     std::set<AheadKey> met[2];
-    for (const PcurveRequest &r : requests) {
+    for (const auto &b : kept.batches) {
+        b->asked.clear();
+        b->asked_next = 0;
+    }
+    std::vector<size_t> asked; // the new jobs the build itself asks for
+    for (size_t i = 0; i < requests.size(); i++) {
+        const PcurveRequest &r = requests[i];
         Handle(Geom_Curve) c;
         double a, b;
         if (r.seam || !keyed(r.edge, c, a, b)) continue;
@@ -444,11 +609,17 @@ void project_ahead(const std::vector<PcurveRequest> &requests)
         if (in_place) state.add_to(numbers);
         AheadKey key;
         auto &made = in_place ? kept.ahead_in_place : kept.ahead;
-        if (!ahead_key(c, r.surface, std::move(numbers), key) || made.count(key) ||
-            !met[in_place].insert(key).second)
+        if (!ahead_key(c, r.surface, std::move(numbers), key) || made.count(key)) continue;
+        if (auto at = kept.making[in_place].find(key); at != kept.making[in_place].end()) {
+            if (i < own)
+                at->second.first->asked.push_back(at->second.first->run_of[at->second.second]);
             continue;
+        }
+        if (!met[in_place].insert(key).second) continue;
+        if (i < own) asked.push_back(jobs.size());
         jobs.push_back({std::move(key), std::move(in), r.surface, {}, in_place, state, {}, false});
     }
+    if (jobs.empty()) return;
     // The jobs run in runs of a few on one surface, each run with an analysis of its own, as
     // the serial road's kept analysis serves a face's projections one after another; a job
     // that throws is left to its request, and the rest of its run start from a new analysis.
@@ -469,12 +640,14 @@ void project_ahead(const std::vector<PcurveRequest> &requests)
     const size_t threads =
         std::clamp<size_t>(size_t(work / LONG_SHARE), PROJECTING_THREADS, LONG_BATCH_THREADS);
     const size_t scaled_run = std::clamp<size_t>(scaled / threads, 1, RUN);
-    std::vector<size_t> runs; // where each run starts
-    for (size_t j = 0; j < jobs.size(); j++)
+    std::vector<size_t> &runs = batch->runs; // where each run starts
+    for (size_t j = 0; j < jobs.size(); j++) {
         if (runs.empty() || jobs[j].surface != jobs[j - 1].surface ||
             jobs[j].in_place != jobs[j - 1].in_place ||
             j - runs.back() == (jobs[j].in_place ? RUN : scaled_run))
             runs.push_back(j);
+        batch->run_of.push_back(runs.size() - 1);
+    }
     runs.push_back(jobs.size());
     // A surface of extrusion, of revolution or an offset evaluates through an adaptor it holds:
     // each run onto one gets a copy of its own, with an evaluator of its own, made here, since
@@ -491,50 +664,40 @@ void project_ahead(const std::vector<PcurveRequest> &requests)
     std::vector<double> run_work(runs.size() - 1, 0.0);
     for (size_t r = 0; r < run_work.size(); r++)
         for (size_t j = runs[r]; j < runs[r + 1]; j++) run_work[r] += jobs[j].work;
-    std::vector<size_t> order(run_work.size());
+    std::vector<size_t> &order = batch->order;
+    order.resize(run_work.size());
     std::iota(order.begin(), order.end(), size_t(0));
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t x, size_t y) { return run_work[x] > run_work[y]; });
-    std::atomic<size_t> next{0};
-    parallel_for(std::min<size_t>(threads, jobs.size()), [&](size_t) {
-        for (size_t taken; (taken = next.fetch_add(1)) < order.size();) {
-            const size_t r = order[taken];
-            Handle(ShapeAnalysis_Surface) analysis;
-            for (size_t j = runs[r]; j < runs[r + 1]; j++) {
-                Job &job = jobs[j];
-                const Handle(Geom_Surface) &surface = job.own.IsNull() ? job.surface : job.own;
-                try {
-                    if (analysis.IsNull())
-                        analysis = job.in_place ? new ShapeAnalysis_Surface(surface)
-                                                : new_scaled_analysis(surface);
-                    job.made = job.in_place
-                                   ? project_copy(job.in, job.state, surface, analysis, job.out)
-                                   : project_scaled(job.in, analysis, SCALED_PRECISION, job.out);
-                } catch (...) {
-                    job.made = false;
-                    analysis.Nullify();
-                }
-            }
-        }
-    });
-    // The curves are copied here and the tasks' own let go, so that what the tasks' threads
-    // allocated is all free and can be given back.
-    for (Job &j : jobs) {
-        if (!j.made) continue;
-        j.out.pcurve = Handle(Geom2d_Curve)::DownCast(j.out.pcurve->Copy());
-        (j.in_place ? kept.ahead_in_place : kept.ahead).emplace(std::move(j.key), std::move(j.out));
-    }
-    const bool on_threads = jobs.size() > 1 && pool_threads() > 1;
-    jobs = {};
-    if (on_threads) give_back_memory();
+    batch->state.reset(new std::atomic<int>[order.size()]);
+    for (size_t r = 0; r < order.size(); r++) batch->state[r] = AheadBatch::WAITING;
+    for (size_t j = 0; j < jobs.size(); j++)
+        kept.making[jobs[j].in_place].emplace(jobs[j].key, std::make_pair(batch.get(), j));
+    for (size_t j : asked) batch->asked.push_back(batch->run_of[j]);
+    // The batch is begun on as many helpers as it takes threads (those of batches begun before
+    // and still being made count among them), and the calling thread goes on: a request of its
+    // build whose run no helper has begun makes that run itself.
+    size_t busy = 0;
+    for (const auto &b : kept.batches)
+        if (!b->all_done()) busy += b->helpers;
+    batch->helpers =
+        pool_threads() > 1 ? std::min(threads - std::min(busy, threads), order.size()) : 0;
+    AheadBatch *b = batch.get();
+    batch->begun = std::make_unique<Begun>(
+        batch->helpers, [b](size_t) { b->take_runs(); }, batch->helpers);
+    kept.batches.push_back(std::move(batch));
 }
 
 bool first_look_ahead() { return !std::exchange(projections().looked_ahead, true); }
 
 size_t projections_ahead()
 {
-    return projections().ahead.size() + projections().ahead_in_place.size();
+    Projections &kept = projections();
+    collect(kept, true);
+    return kept.ahead.size() + kept.ahead_in_place.size();
 }
+
+size_t projections_taken_ahead() { return taken_ahead; }
 
 void add_projected_pcurve(const TopoDS_Edge &E, const TopoDS_Face &F,
                           const Handle(Geom_Surface) & surface, bool seam)

@@ -9,6 +9,7 @@
 
 #include <gp_Pnt.hxx>
 
+#include <cstdint>
 #include <vector>
 
 namespace kv {
@@ -64,16 +65,26 @@ struct PcurveRequest {
     bool seam = false;
 };
 
-// Makes on the pool's threads the projections in millimetres that the requests would make for
-// the first time, and keeps them for add_projected_pcurve while the body lives and is the one
-// built: a request that asks for the projection of the same values is given it, in its turn,
-// once. Those that failed are left to their requests.
-void project_ahead(const std::vector<PcurveRequest> &requests);
+// Begins on the pool's threads the projections that the requests would make for the first
+// time, and keeps them for add_projected_pcurve while the body lives and is the one built: a
+// request that asks for the projection of the same values is given it, in its turn, once,
+// waiting for it where it is still being made. Those that failed are left to their requests.
+// The first own requests are the calling build's: while it waits for one of them, it makes
+// those of the others that no thread has begun.
+void project_ahead(const std::vector<PcurveRequest> &requests, size_t own = SIZE_MAX);
+
+// Begins the projections every face of the body will ask for (as at its first build of some
+// faces), unless that was done for it; the builds that follow take them.
+void project_body_ahead(int32_t body);
 
 // True at the first asking for the body being built, false after.
 bool first_look_ahead();
 
-// How many projections made ahead for the body being built no request has taken yet.
+// How many projections made ahead for the body being built no request has taken yet, once all
+// of them have been made.
 size_t projections_ahead();
+
+// How many projections made ahead requests have taken since the process started.
+size_t projections_taken_ahead();
 
 } // namespace kv

@@ -5,7 +5,8 @@
 // batches held to the same few threads find their memory ready and do not add to the peak.
 // Each helper waits on a signal of its own, and a batch wakes only the helpers it wants: one it
 // does not want is not woken only to go back to waiting, which costs the caller's wake-ups and
-// the processors' time.
+// the processors' time. A batch begun ahead (Begun) holds its helpers until they have done
+// with it, while the caller goes on and runs other batches on the helpers it does not hold.
 #include "kv_pool.hpp"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -32,6 +34,8 @@ constexpr int LOOKS_BEFORE_SLEEP = 4096;
 // there runs in place.
 thread_local bool in_task = false;
 
+} // namespace
+
 // One batch of tasks. The indices are taken in turn; the first exception by index is kept. A
 // batch is shared by whoever works on it, so that a helper that wakes only after the last task
 // has ended can still look at it: it finds no index left and goes back to waiting, while the
@@ -45,6 +49,7 @@ struct Batch {
     std::atomic<size_t> ended{0};
     size_t failed_at = 0;
     std::exception_ptr failure;
+    bool begun = false; // ahead of its wait (Begun): its helpers are held until done with it
 
     void work()
     {
@@ -80,6 +85,8 @@ struct Batch {
     }
 };
 
+namespace {
+
 class Pool {
 public:
     explicit Pool(unsigned helpers)
@@ -96,6 +103,8 @@ public:
         // Where the system gives fewer threads than asked for, the pool works with those it
         // got: a batch never waits for a helper, and the caller takes every task no helper takes.
         wakes_.reset(new std::condition_variable[helpers]);
+        given_.resize(helpers);
+        held_.assign(helpers, false);
         for (unsigned k = 0; k < helpers; k++) {
             try {
                 threads_.emplace_back([this, k] { serve(k); });
@@ -119,49 +128,61 @@ public:
     // found nothing left to take.
     void run(const std::shared_ptr<Batch> &batch)
     {
-        size_t wanted;
-        {
-            std::lock_guard<std::mutex> hold(lock_);
-            batch_ = batch;
-            // The caller takes tasks too: a batch of n needs no more than n - 1 helpers.
-            wanted_ = wanted = std::min(threads_.size(), batch->n - 1);
-            generation_++;
-        }
-        for (size_t k = 0; k < wanted; k++) wakes_[k].notify_one();
+        // The caller takes tasks too: a batch of n needs no more than n - 1 helpers.
+        const std::vector<size_t> woken = give(batch, batch->n - 1);
         batch->work();
         batch->wait_until_all_ended();
         std::lock_guard<std::mutex> hold(lock_);
-        if (batch_ == batch) batch_.reset();
+        for (size_t k : woken)
+            if (given_[k] == batch) given_[k].reset();
     }
 
+    // Gives a batch begun ahead to at most the given number of helpers and returns.
+    void start(const std::shared_ptr<Batch> &batch, size_t helpers) { give(batch, helpers); }
+
 private:
+    // Gives the batch to the first helpers, up to wanted, that no batch begun ahead holds, and
+    // wakes them. A helper given an earlier batch that it has not taken yet takes this one in its
+    // place: that batch had ended, or it is the one begun ahead that holds the helper.
+    std::vector<size_t> give(const std::shared_ptr<Batch> &batch, size_t wanted)
+    {
+        std::vector<size_t> woken;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            for (size_t k = 0; k < threads_.size() && woken.size() < wanted; k++) {
+                if (held_[k]) continue;
+                given_[k] = batch;
+                held_[k] = batch->begun;
+                woken.push_back(k);
+            }
+        }
+        for (size_t k : woken) wakes_[k].notify_one();
+        return woken;
+    }
+
     void serve(size_t index)
     {
         in_task = true;
-        unsigned long seen = 0;
         std::unique_lock<std::mutex> hold(lock_);
         for (;;) {
-            // A helper not wanted by the batches since it last looked keeps waiting: it looks at
-            // the next batch that wants it, whose generation differs from the one it saw.
-            wakes_[index].wait(
-                hold, [&] { return stopping_ || (generation_ != seen && index < wanted_); });
+            // A helper no batch wants keeps waiting.
+            wakes_[index].wait(hold, [&] { return stopping_ || given_[index]; });
             if (stopping_) return;
-            seen = generation_;
-            if (!batch_) continue;
-            std::shared_ptr<Batch> batch = batch_;
+            std::shared_ptr<Batch> batch = std::move(given_[index]);
             hold.unlock();
             batch->work();
+            const bool begun = batch->begun;
             batch.reset();
             hold.lock();
+            if (begun) held_[index] = false;
         }
     }
 
     std::vector<std::thread> threads_;
     std::mutex lock_;
     std::unique_ptr<std::condition_variable[]> wakes_; // one for each helper
-    std::shared_ptr<Batch> batch_;
-    size_t wanted_ = 0;
-    unsigned long generation_ = 0;
+    std::vector<std::shared_ptr<Batch>> given_;        // the batch each helper is to take
+    std::vector<bool> held_;                           // by a batch begun ahead
     bool stopping_ = false;
 };
 
@@ -213,6 +234,36 @@ void parallel_for(size_t n, const std::function<void(size_t)> &task)
         in_task = false;
     }
     if (batch->failure) std::rethrow_exception(batch->failure);
+}
+
+Begun::Begun(size_t n, std::function<void(size_t)> task, size_t helpers)
+    : task_(std::move(task)), batch_(std::make_shared<Batch>())
+{
+    batch_->task = &task_;
+    batch_->n = n;
+    batch_->begun = true;
+    // Nested in a task, or without helpers, every task runs at the wait.
+    if (n > 0 && helpers > 0 && !in_task && pool_threads() > 1)
+        pool().start(batch_, std::min(helpers, n));
+}
+
+Begun::~Begun() { wait_quietly(); }
+
+void Begun::wait()
+{
+    wait_quietly();
+    if (batch_->failure) std::rethrow_exception(batch_->failure);
+}
+
+void Begun::wait_quietly()
+{
+    if (waited_) return;
+    waited_ = true;
+    // The tasks no helper has taken run here, as those of a batch run by parallel_for would.
+    const bool was = std::exchange(in_task, true);
+    batch_->work();
+    in_task = was;
+    batch_->wait_until_all_ended();
 }
 
 void give_back_memory() { malloc_trim(0); }

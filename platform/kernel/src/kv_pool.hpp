@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 namespace kv {
 
@@ -17,7 +18,8 @@ unsigned pool_threads();
 // working memory of its own from the allocator and keeps it (some 0.75 MB for a line on a
 // B-surface): sharing a batch of projections among three at most holds the peak within about
 // 1.5 MB of the one-thread import's. A batch of long projections in millimetres takes one
-// more (kv_pcurve_cache.cpp).
+// more, and a batch begun ahead of the builds that take it (kv_pcurve_cache.cpp) runs on as
+// many helpers, with the calling thread making what it finds not begun when it asks.
 constexpr unsigned PROJECTING_THREADS = 3;
 
 // The count pool_threads gives for a setting of STEP203ZQ_THREADS (null when unset) on a
@@ -34,6 +36,28 @@ bool pool_started();
 // from within a task runs on that task's thread. Where a task throws, the others still run,
 // and the exception of the lowest index is thrown again to the caller.
 void parallel_for(size_t n, const std::function<void(size_t)> &task);
+
+struct Batch;
+
+// Runs task(i) for every i in [0, n) as parallel_for does, but begun on at most the given number
+// of the pool's helpers (those no other batch begun so holds), while the caller goes on: the
+// caller may run batches of its own meanwhile. The tasks no helper took run on the caller at
+// the wait, which returns once all have ended and throws again the exception of the lowest
+// index; the end waits too, quietly. Nested in a task, all of them run at the wait.
+class Begun {
+public:
+    Begun(size_t n, std::function<void(size_t)> task, size_t helpers);
+    ~Begun();
+    Begun(const Begun &) = delete;
+    Begun &operator=(const Begun &) = delete;
+    void wait();
+
+private:
+    void wait_quietly();
+    std::function<void(size_t)> task_;
+    std::shared_ptr<Batch> batch_;
+    bool waited_ = false;
+};
 
 // Gives the memory that tasks freed back to the system, for a caller whose tasks held much of it
 // at once: what the threads' arenas keep free adds to the caller's later peaks.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include "kv_entry.hpp"
 #include "kv_model.hpp"
+#include "kv_pcurve_scaled.hpp"
 #include "kv_pool.hpp"
 #include "kvkernel/vkx_model.h"
 #include "kvkernel/vk.h"
@@ -660,6 +661,12 @@ int VKX_settle_gaps(int n, const int32_t* entities, int tolerant_only) VK_ENTRY(
   if (n < 0 || (n > 0 && !entities)) return VK_ERR_BAD_ARG;
   if (n == 0) drop_gaps_settled_ahead();
   else if (pool_threads() > 1) settle_edges_ahead(n, entities, tolerant_only != 0);
+  return 0;
+})
+
+int VKX_project_ahead(int32_t body) VK_ENTRY("VKX_project_ahead", {
+  if (!look(body, VK_CLASS_BODY)) return VK_ERR_BAD_TAG;
+  project_body_ahead(body);
   return 0;
 })
 

@@ -429,10 +429,11 @@ bool build_shape(int32_t body, TopoDS_Shape &out, ShapeMap *map, std::string *wh
     BRep_Builder &B = sb.B;
     std::vector<TopoDS_Shell> shells;
     std::set<const Geom_Surface *> surfaces_used;
-    // With threads, the projections in millimetres the faces will ask for are made first, all
-    // at once (the edges are made here, in the order the faces would make them). At the first
-    // build of some of a body's faces alone, as its faces are repaired one after another, those
-    // of its other faces are made as well, on edges of their own.
+    // With threads, the projections the faces will ask for are begun first, all at once (the
+    // edges are made here, in the order the faces would make them), and each face takes its own
+    // as it is built. At the first build of some of a body's faces alone, as its faces are
+    // repaired one after another, those of its other faces are begun as well, on edges of their
+    // own, unless project_body_ahead began them before.
     if (pool_threads() > 1) {
         std::vector<PcurveRequest> asked;
         [&] {
@@ -444,6 +445,7 @@ bool build_shape(int32_t body, TopoDS_Shape &out, ShapeMap *map, std::string *wh
                             return;
                     }
         }();
+        const size_t own = asked.size();
         if (faces_only && first_look_ahead()) {
             ShapeBuilder others{{}, {}, {}, nullptr, nullptr};
             for (int32_t sh : b->kids)
@@ -452,7 +454,7 @@ bool build_shape(int32_t body, TopoDS_Shape &out, ShapeMap *map, std::string *wh
                         if (const Entity *fe = look(f, VK_CLASS_FACE); fe && !faces_only->count(f))
                             others.requests(fe, asked);
         }
-        project_ahead(asked);
+        project_ahead(asked, own);
     }
     for (int32_t sh : b->kids) {
         const Entity *se = look(sh, VK_CLASS_SHELL);
@@ -486,6 +488,21 @@ bool build_shape(int32_t body, TopoDS_Shape &out, ShapeMap *map, std::string *wh
         for (auto &[t, V] : sb.vs) map->shapes[t] = V;
     }
     return true;
+}
+
+void project_body_ahead(int32_t body)
+{
+    const Entity *b = look(body, VK_CLASS_BODY);
+    if (!b || pool_threads() <= 1) return;
+    projected_pcurves_for(body);
+    if (!first_look_ahead()) return;
+    std::vector<PcurveRequest> asked;
+    ShapeBuilder all{{}, {}, {}, nullptr, nullptr};
+    for (int32_t sh : b->kids)
+        if (const Entity *se = look(sh, VK_CLASS_SHELL))
+            for (int32_t f : se->kids)
+                if (const Entity *fe = look(f, VK_CLASS_FACE)) all.requests(fe, asked);
+    project_ahead(asked, 0);
 }
 
 std::vector<int> edges_beyond_the_body(const TopoDS_Shape &shape, const ShapeMap &map)

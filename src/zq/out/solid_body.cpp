@@ -698,10 +698,13 @@ void build_geometry(SolidBuild &b)
 // for a self-intersecting surface and rolled back.
 void repair_bsurface_faces(const SolidBuild &b)
 {
-    // The edges' gaps are measured ahead for all the faces at once, on several threads.
+    // The edges' gaps are measured ahead for all the faces at once, on several threads; before
+    // that, the projections of edges onto faces that the faces' repairs will ask for are begun
+    // on other threads, to go on while the gaps are measured and the first faces repaired.
     const std::vector<BsurfFace> faces = bsurface_faces(b.kbody, b.map);
     std::vector<VK_tag_t> tags;
     for (const BsurfFace &bf : faces) tags.push_back(bf.face);
+    if (!faces.empty() && VKX_project_ahead(b.kbody) != 0) clear_last_VK_failure();
     const GapsAhead ahead(tags);
     for (const BsurfFace &bf : faces) {
         int ne = 0;

@@ -128,6 +128,11 @@ int VKX_mend(int n, const int32_t *entities, int *result);
  * time, so that repairs of the edges in turn take them as measured; with n 0, lets go of every
  * gap measured ahead. What the repairs give is the same either way. */
 int VKX_settle_gaps(int n, const int32_t *entities, int tolerant_only);
+/* Begins on several threads the body's first-time projections of edges onto faces that its
+ * builds will ask for, ahead of the repairs of its faces, while the caller goes on; each
+ * build takes those of its own faces as they come. What the builds give is the same either
+ * way. */
+int VKX_project_ahead(int32_t body);
 /* Reverses a body (every face), a face, a curve or a surface in place. */
 int VKX_negate(int32_t entity);
 /* Removes a face from its body (a solid becomes a sheet). */
