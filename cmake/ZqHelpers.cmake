@@ -30,3 +30,21 @@ function(zq_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "STEP203ZQ_DIR=${CMAKE_BINARY_DIR}/home/")
 endfunction()
+
+# zq_shared_libraries_depend_on(FILE) makes every shared library of the project link again when
+# FILE changes (a file that their link options name).
+function(zq_shared_libraries_depend_on file)
+  set(dirs ${CMAKE_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t ${targets})
+      get_target_property(type ${t} TYPE)
+      if(type STREQUAL "SHARED_LIBRARY")
+        set_property(TARGET ${t} APPEND PROPERTY LINK_DEPENDS ${file})
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
