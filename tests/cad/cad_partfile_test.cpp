@@ -834,8 +834,9 @@ TEST_F(PartFiles, OpeningAFileAgainReadsWhatItHoldsNow)
     for (const Step &s : steps) {
         SCOPED_TRACE(s.what);
         s.change();
-        // Twice: a file opened again as it was is read through the connection kept for it.
-        for (int pass = 0; pass < 2; ++pass) {
+        // Three times: a file opened again as it was is read through the connection kept for
+        // it, and from its third open on from the rows its second open kept.
+        for (int pass = 0; pass < 3; ++pass) {
             tag_t t = 0;
             ASSERT_EQ(QF_PART_open(seed.c_str(), &t, nullptr), s.code) << "open " << pass + 1;
             if (s.holds) {

@@ -36,16 +36,22 @@ inline void configure_sqlite()
 
 class Stmt {
 public:
-    // On the reader's kept connection the statement prepared at an earlier read is reused.
+    // On the reader's kept connection the statement prepared at an earlier read is reused, and,
+    // where the read keeps rows, the rows an earlier read of the same bytes recorded are given
+    // again without stepping it (or recorded, at the first such read).
     Stmt(sqlite3 *db, const char *sql, int fail_code) : fail_(fail_code)
     {
-        st_ = kept_statement(db, sql);
+        KeptStatement k = kept_statement(db, sql);
+        st_ = k.st;
+        rows_ = k.rows;
         kept_ = st_ != nullptr;
         if (!kept_ && sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK)
             throw FileError{fail_};
+        replay_ = rows_ && rows_->kept;
     }
     ~Stmt()
     {
+        if (rows_ && !replay_) rows_->kept = true;
         if (kept_)
             return_statement(st_);
         else
@@ -54,24 +60,24 @@ public:
     Stmt(const Stmt &) = delete;
     Stmt &operator=(const Stmt &) = delete;
 
-    Stmt &bind(int i, int64_t v) { return check(sqlite3_bind_int64(st_, i, v)); }
-    Stmt &bind(int i, int v) { return check(sqlite3_bind_int64(st_, i, v)); }
-    Stmt &bind(int i, double v) { return check(sqlite3_bind_double(st_, i, v)); }
+    Stmt &bind(int i, int64_t v) { return plain().check(sqlite3_bind_int64(st_, i, v)); }
+    Stmt &bind(int i, int v) { return plain().check(sqlite3_bind_int64(st_, i, v)); }
+    Stmt &bind(int i, double v) { return plain().check(sqlite3_bind_double(st_, i, v)); }
     Stmt &bind(int i, const std::string &v)
     {
-        return check(
+        return plain().check(
             sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
     }
     Stmt &bind_blob(int i, const void *p, size_t n)
     {
-        return check(sqlite3_bind_blob64(st_, i, p, n, SQLITE_TRANSIENT));
+        return plain().check(sqlite3_bind_blob64(st_, i, p, n, SQLITE_TRANSIENT));
     }
     // A blob that stays where it is until the statement is run, so it is not copied to be bound.
     Stmt &bind_blob_kept(int i, const void *p, size_t n)
     {
-        return check(sqlite3_bind_blob64(st_, i, p, n, SQLITE_STATIC));
+        return plain().check(sqlite3_bind_blob64(st_, i, p, n, SQLITE_STATIC));
     }
-    Stmt &bind_null(int i) { return check(sqlite3_bind_null(st_, i)); }
+    Stmt &bind_null(int i) { return plain().check(sqlite3_bind_null(st_, i)); }
     // Binds values from position first on.
     Stmt &bind_doubles(int first, const double *v, int n)
     {
@@ -81,6 +87,7 @@ public:
 
     bool step()
     {
+        if (rows_) return kept_step();
         int rc = sqlite3_step(st_);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
@@ -88,36 +95,44 @@ public:
     }
     void run()
     {
+        plain();
         step();
         sqlite3_reset(st_);
         sqlite3_clear_bindings(st_);
     }
 
-    int64_t i64(int c) const { return sqlite3_column_int64(st_, c); }
+    // Column values. Rows given again answer as the statement answered the same question at
+    // the read that recorded them; a question that read did not ask (or a row it did not step
+    // to) is answered by the statement, stepped again to the same row. While rows are recorded,
+    // the statement's answers are kept beside them.
+    int64_t i64(int c) const
+    {
+        return answer(c, KeptRows::kInteger, &KeptRows::Cell::integer, [this](int col) {
+            return static_cast<int64_t>(sqlite3_column_int64(st_, col));
+        });
+    }
     int i32(int c) const
     {
-        int64_t v = sqlite3_column_int64(st_, c);
+        int64_t v = i64(c);
         if (v < INT32_MIN || v > INT32_MAX) throw FileError{QF_ERR_PART_DAMAGED};
         return static_cast<int>(v);
     }
-    double real(int c) const { return sqlite3_column_double(st_, c); }
+    double real(int c) const
+    {
+        return answer(c, KeptRows::kReal, &KeptRows::Cell::real,
+                      [this](int col) { return sqlite3_column_double(st_, col); });
+    }
     void reals(int first, double *out, int n) const
     {
         for (int k = 0; k < n; ++k) out[k] = real(first + k);
     }
-    bool is_null(int c) const { return sqlite3_column_type(st_, c) == SQLITE_NULL; }
-    std::string text(int c) const
+    bool is_null(int c) const
     {
-        const unsigned char *t = sqlite3_column_text(st_, c);
-        return t ? std::string(reinterpret_cast<const char *>(t), sqlite3_column_bytes(st_, c))
-                 : std::string();
+        return answer(c, KeptRows::kNull, &KeptRows::Cell::null,
+                      [this](int col) { return sqlite3_column_type(st_, col) == SQLITE_NULL; });
     }
-    std::string blob(int c) const
-    {
-        const void *p = sqlite3_column_blob(st_, c);
-        int n = sqlite3_column_bytes(st_, c);
-        return p ? std::string(static_cast<const char *>(p), n) : std::string();
-    }
+    std::string text(int c) const { return rows_ ? kept_bytes(c, KeptRows::kText) : live_text(c); }
+    std::string blob(int c) const { return rows_ ? kept_bytes(c, KeptRows::kBlob) : live_blob(c); }
 
 private:
     Stmt &check(int rc)
@@ -125,9 +140,71 @@ private:
         if (rc != SQLITE_OK) throw FileError{fail_};
         return *this;
     }
+    std::string live_text(int c) const
+    {
+        const unsigned char *t = sqlite3_column_text(st_, c);
+        return t ? std::string(reinterpret_cast<const char *>(t), sqlite3_column_bytes(st_, c))
+                 : std::string();
+    }
+    std::string live_blob(int c) const
+    {
+        const void *p = sqlite3_column_blob(st_, c);
+        int n = sqlite3_column_bytes(st_, c);
+        return p ? std::string(static_cast<const char *>(p), n) : std::string();
+    }
+    // A number's or nullness's answer (see i64); a cell keeps one value, the first asked for,
+    // beside whether it is null.
+    template <class T, class Live>
+    T answer(int c, unsigned kind, T KeptRows::Cell::*field, Live live) const
+    {
+        if (!rows_) return live(c);
+        if (KeptRows::Cell *k = here(c)) {
+            if (replay_) {
+                if (k->asked & kind) return k->*field;
+            } else {
+                const T v = live(c);
+                const unsigned held = kind == KeptRows::kNull ? KeptRows::kNull : KeptRows::kValue;
+                if (!(k->asked & held)) {
+                    k->*field = v;
+                    k->asked |= kind;
+                }
+                return v;
+            }
+        }
+        leave_rows();
+        return live(c);
+    }
+    // A statement given values answers for itself, and its rows are never kept.
+    Stmt &plain()
+    {
+        if (rows_) refuse_rows();
+        return *this;
+    }
+
+    // The kept cell of column c at the present row (given again, or just recorded, the
+    // statement standing on it); null when there is none.
+    KeptRows::Cell *here(int c) const
+    {
+        return row_ && static_cast<unsigned>(c) < static_cast<unsigned>(rows_->columns) ? row_ + c
+                                                                                        : nullptr;
+    }
+
+    // The paths of kept rows (partfile_kept.cpp). An answer the kept rows do not hold leaves
+    // rows given again first.
+    bool kept_step();
+    std::string kept_bytes(int c, unsigned kind) const;
+    void leave_rows() const;
+    void go_live(size_t steps) const;
+    void drop_rows();
+    void refuse_rows();
+
     sqlite3_stmt *st_ = nullptr;
     bool kept_ = false;
     int fail_;
+    mutable KeptRows *rows_ = nullptr; // rows recorded, or given again while replay_
+    mutable bool replay_ = false;
+    mutable size_t steps_ = 0;              // steps given from the kept rows
+    mutable KeptRows::Cell *row_ = nullptr; // the present row's cells, given again or recorded
 };
 
 // A statement prepared when it is first used: most tables of a part get no row.
