@@ -148,9 +148,9 @@ std::vector<Question> every_question(int)
 
 } // namespace
 
-// The first read records (from the second load of a file on), the later ones take the kept rows:
-// for each way of asking, every read answers as a connection of its own does, and the reads
-// that could take every answer from the kept rows read no page of the file.
+// The third read of a file records its rows (the first two read the file as before), the later
+// ones take them: for each way of asking, every read answers as a connection of its own does,
+// and the reads that could take every answer from the kept rows read no page of the file.
 TEST_F(KeptReaderRows, LaterReadsOfTheSameBytesAnswerAsTheFileDoes)
 {
     make_database(path_, false);
@@ -191,10 +191,11 @@ TEST_F(KeptReaderRows, LaterReadsOfTheSameBytesAnswerAsTheFileDoes)
         auto later = [&](sqlite3 *db) {
             return ask(db, kAll, c.later, c.later_rows, c.step_after_end);
         };
-        EXPECT_EQ(read(recording), plain(recording)) << "first load";
         int pages = -1;
-        EXPECT_EQ(read(recording, &pages), plain(recording)) << "recording load";
-        EXPECT_GT(pages, 0);
+        for (const char *load : {"first load", "second load", "recording load"}) {
+            EXPECT_EQ(read(recording, &pages), plain(recording)) << load;
+            EXPECT_GT(pages, 0) << load;
+        }
         for (int pass = 0; pass < 2; ++pass) {
             EXPECT_EQ(read(later, &pages), plain(later)) << "later load " << pass + 1;
             if (c.from_kept_rows)
@@ -232,8 +233,7 @@ TEST_F(KeptReaderRows, BoundStatementsAndWriteAheadLogFilesAreReadEachTime)
     auto first = [](sqlite3 *db) {
         return ask(db, "SELECT c FROM t WHERE rowid = 1", text_of_first);
     };
-    EXPECT_EQ(read(first), "\"x\" \n");
-    EXPECT_EQ(read(first), "\"x\" \n");
+    for (int pass = 0; pass < 3; ++pass) EXPECT_EQ(read(first), "\"x\" \n");
     // Written through the log, which the file's bytes do not show.
     ASSERT_EQ(sqlite3_exec(writer, "UPDATE t SET c = 'changed' WHERE rowid = 1", nullptr, nullptr,
                            nullptr),

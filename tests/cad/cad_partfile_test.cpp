@@ -834,9 +834,9 @@ TEST_F(PartFiles, OpeningAFileAgainReadsWhatItHoldsNow)
     for (const Step &s : steps) {
         SCOPED_TRACE(s.what);
         s.change();
-        // Three times: a file opened again as it was is read through the connection kept for
-        // it, and from its third open on from the rows its second open kept.
-        for (int pass = 0; pass < 3; ++pass) {
+        // Four times: a file opened again as it was is read through the connection kept for
+        // it, and from its fourth open on from the rows its third open kept.
+        for (int pass = 0; pass < 4; ++pass) {
             tag_t t = 0;
             ASSERT_EQ(QF_PART_open(seed.c_str(), &t, nullptr), s.code) << "open " << pass + 1;
             if (s.holds) {

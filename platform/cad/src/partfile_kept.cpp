@@ -142,13 +142,13 @@ FileBytes read_whole(const std::string &path, size_t size)
 }
 
 // Whether a read of the kept connection's file takes its statements' rows from an earlier read,
-// or records them: from its second load on, when the file is a rollback-journal database (a
-// write-ahead log's rows are not in the file) without a journal beside it that a reader would
-// have to heed. Rows kept from other bytes are dropped; the bytes read are kept to be compared.
+// or records them: from its third load on (an import of two parts would record at the second
+// rows that no load takes), when the file is a rollback-journal database (a write-ahead log's
+// rows are not in the file) without a journal beside it that a reader would have to heed. Rows kept from other bytes are dropped; the bytes read are kept to be compared.
 bool keeps_rows(KeptReader &k, const std::string &path, const struct stat &st,
                 const std::string &head)
 {
-    if (k.loads < 1 || head.size() < 20 || head[18] != 1 || head[19] != 1) return false;
+    if (k.loads < 2 || head.size() < 20 || head[18] != 1 || head[19] != 1) return false;
     struct stat journal;
     if (stat((path + "-journal").c_str(), &journal) == 0 || errno != ENOENT) return false;
     const auto size = static_cast<size_t>(st.st_size);

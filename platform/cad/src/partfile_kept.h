@@ -1,6 +1,6 @@
 // The part-file reader's kept connection: the file of the last load that succeeded (the seed part
 // of each part an import makes) stays open with its prepared statements, so that a file loaded
-// again is read without parsing its schema and preparing its statements again. From the second
+// again is read without parsing its schema and preparing its statements again. From the third
 // load of the file on, the rows its statements give are kept too, and a later load of the same
 // bytes takes them without stepping the statements.
 #pragma once
