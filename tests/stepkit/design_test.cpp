@@ -2,10 +2,10 @@
 // marks, reverse references, trash, reflection, and the ROSE settings.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "helpers.h"
 
@@ -195,6 +195,35 @@ TEST(Design, ReflectionWalksEveryAttribute)
     d->end_traversal();
     EXPECT_EQ(seen, (std::vector<uint32_t>{2, 5, 6, 9}));
     Design::destroy(d);
+}
+
+// A type test by name answers for the text as it is at the call, whatever the same buffer held
+// before, and for the schema of the instance asked.
+TEST(Design, TypeTestsByNameFollowTheTextAndTheSchema)
+{
+    Design *a = Design::new_design("first");
+    Instance *point = a->create("cartesian_point");
+    Design *b = Design::new_design("second", "automotive_design");
+    Instance *other = b->create("cartesian_point");
+    ASSERT_NE(point, nullptr);
+    ASSERT_NE(other, nullptr);
+    struct Case {
+        const char *name;
+        bool is;
+    } cases[] = {
+        {"point", true}, {"curve", false}, {"cartesian_point", true}, {"representation_item", true},
+        {"line", false}, {"POINT", true},  {"no_such_entity", false},
+    };
+    char name[40];
+    for (int round = 0; round < 2; ++round)
+        for (const Case &c : cases) {
+            std::strcpy(name, c.name);
+            EXPECT_EQ(c.is, point->isa(name)) << c.name;
+            EXPECT_EQ(c.is, other->isa(name)) << c.name << " (second schema)";
+            EXPECT_EQ(c.is, point->isa(name)) << c.name;
+        }
+    Design::destroy(b);
+    Design::destroy(a);
 }
 
 TEST(Design, NamesPathsAndCurrentDesign)

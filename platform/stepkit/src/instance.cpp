@@ -203,7 +203,31 @@ void Aggregate::clear()
 // ---------------------------------------------------------------------------------------------
 // Instance
 
-bool Instance::isa(const char *entity) const { return type_->isa(type_->schema()->entity(entity)); }
+namespace {
+
+// The entity of a name as callers pass it, mostly the same constant texts again and again: kept
+// by the text's address and its schema, and taken only while the text still spells the entity's
+// name, so that a buffer holding another name now is looked up afresh. Per thread, as callers
+// may ask from any.
+struct KeptEntity {
+    const char *text;
+    const Schema *schema;
+    const EntityDef *entity;
+};
+thread_local KeptEntity kept_entities[64];
+
+} // namespace
+
+bool Instance::isa(const char *entity) const
+{
+    const Schema *s = type_->schema();
+    KeptEntity &kept = kept_entities[(reinterpret_cast<uintptr_t>(entity) >> 3) & 63];
+    if (kept.text == entity && kept.schema == s && std::strcmp(kept.entity->name, entity) == 0)
+        return type_->isa(kept.entity);
+    const EntityDef *e = s->entity(entity);
+    if (e) kept = {entity, s, e};
+    return type_->isa(e);
+}
 
 bool Instance::is_exactly(const char *name) const
 {
