@@ -674,14 +674,17 @@ void project_ahead(const std::vector<PcurveRequest> &requests, size_t own)
     for (size_t j = 0; j < jobs.size(); j++)
         kept.making[jobs[j].in_place].emplace(jobs[j].key, std::make_pair(batch.get(), j));
     for (size_t j : asked) batch->asked.push_back(batch->run_of[j]);
-    // The batch is begun on as many helpers as it takes threads (those of batches begun before
-    // and still being made count among them), and the calling thread goes on: a request of its
-    // build whose run no helper has begun makes that run itself.
+    // The batch is begun on as many helpers as it takes threads, PROJECTING_THREADS at the most
+    // (those of batches begun before and still being made count among them), and the calling
+    // thread goes on: a request of its build whose run no helper has begun makes that run
+    // itself. A long batch thus keeps the threads it took when the calling thread was one of
+    // them from the start, and with them the memory they keep.
+    const size_t helping = std::min<size_t>(threads, PROJECTING_THREADS);
     size_t busy = 0;
     for (const auto &b : kept.batches)
         if (!b->all_done()) busy += b->helpers;
     batch->helpers =
-        pool_threads() > 1 ? std::min(threads - std::min(busy, threads), order.size()) : 0;
+        pool_threads() > 1 ? std::min(helping - std::min(busy, helping), order.size()) : 0;
     AheadBatch *b = batch.get();
     batch->begun = std::make_unique<Begun>(
         batch->helpers, [b](size_t) { b->take_runs(); }, batch->helpers);
