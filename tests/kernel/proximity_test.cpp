@@ -880,8 +880,9 @@ TEST(FaceProximity, AFlatFaceIsApartFromWhatTurnsAboutAnAxisOnlyWhenTheDistanceS
 // While an AxisBoundsKept is held, what the bounds about an axis find of a face alone is kept for
 // the pairs that follow, about each axis apart: a plate with a round hole, paired in turn with
 // pins through the hole (about its axis) and pins beside it (about another), gives every pair the
-// verdict it gets alone (pairs that touch are never apart), and the plate's bounds about the
-// hole's axis are given again. An Aside keeps nothing and takes nothing, and one held inside
+// verdict it gets alone (pairs that touch are never apart; the plate's bounds held within the
+// hole's rim are not those held within its outline), and the plate's bounds about the hole's axis
+// are given again. An Aside keeps nothing and takes nothing, and one held inside
 // another keeps nothing of its own.
 TEST(FaceProximity, BoundsOfAFaceAboutAnAxisAreKeptForThePairsThatFollow)
 {

@@ -500,10 +500,20 @@ struct FaceBits {
     size_t surface = 0, edges = 0, roots = 0;
 };
 
-// A face about an axis, by which what is found of the face alone about the axis is kept.
+// A face's surface (the one its surface is a trimmed form of) and its parameter box, grown as
+// far beyond the boundary as the face classifier accepts points.
+struct Sheet {
+    TopoDS_Face face;
+    Handle(Geom_Surface) surf;
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    bool plane = false;
+};
+
+// A face about an axis (and, for its surface's bits, the floor and ceiling they are held
+// within), by which what is found of the face alone about the axis is kept.
 struct FaceAbout {
     TopoDS_Face face; // held, so that its shape's address names no other while kept
-    double axis[6];
+    double axis[8];
     bool operator==(const FaceAbout &o) const
     {
         return face.IsEqual(o.face) && std::memcmp(axis, o.axis, sizeof axis) == 0;
@@ -524,20 +534,38 @@ struct FaceAboutHash {
     }
 };
 
-FaceAbout face_about(const TopoDS_Face &F, const gp_Ax1 &axis)
+FaceAbout face_about(const TopoDS_Face &F, const gp_Ax1 &axis, double floor = 0, double ceiling = 0)
 {
     const gp_XYZ &o = axis.Location().XYZ(), &d = axis.Direction().XYZ();
-    return FaceAbout{F, {o.X(), o.Y(), o.Z(), d.X(), d.Y(), d.Z()}};
+    return FaceAbout{F, {o.X(), o.Y(), o.Z(), d.X(), d.Y(), d.Z(), floor, ceiling}};
 }
 
 // What the bounds about an axis found of faces alone while an AxisBoundsKept is held on the
-// thread: each face's boundary bits as made (none split; empty where some edge has no ring, with
+// thread: each face's sheet (by the face alone), its surface's bits within a floor and ceiling
+// and its boundary's bits, as made (none split; empty where some piece has no ring, with
 // false), and whether the axis pierces the face's plane outside it.
 struct AxisKept {
-    std::unordered_map<FaceAbout, std::pair<bool, std::vector<Bit>>, FaceAboutHash> rims;
+    std::unordered_map<FaceAbout, std::pair<bool, Sheet>, FaceAboutHash> sheets;
+    std::unordered_map<FaceAbout, std::pair<bool, std::vector<Bit>>, FaceAboutHash> surfaces, rims;
     std::unordered_map<FaceAbout, bool, FaceAboutHash> pierced;
     size_t taken = 0;
 };
+
+// What made gives for key, made once while kept holds it: made fills a value and tells whether
+// it was found.
+template <class Map, class Made>
+const typename Map::mapped_type &kept_or_made(AxisKept &kept, Map &map, FaceAbout &&key,
+                                              Made &&made)
+{
+    auto at = map.find(key);
+    if (at != map.end()) {
+        kept.taken++;
+        return at->second;
+    }
+    typename Map::mapped_type value;
+    value.first = made(value.second);
+    return map.emplace(std::move(key), std::move(value)).first->second;
+}
 
 thread_local AxisKept *axis_kept = nullptr;
 
@@ -632,19 +660,16 @@ bool made_boundary_bits(const TopoDS_Face &F, const gp_Ax1 &axis, FaceBits &out)
 bool boundary_bits(const TopoDS_Face &F, const gp_Ax1 &axis, FaceBits &out)
 {
     if (!axis_kept) return made_boundary_bits(F, axis, out);
-    FaceAbout key = face_about(F, axis);
-    auto at = axis_kept->rims.find(key);
-    if (at == axis_kept->rims.end()) {
-        FaceBits own;
-        const bool ok = made_boundary_bits(F, axis, own);
-        if (!ok) own.bits.clear();
-        at = axis_kept->rims.emplace(std::move(key), std::make_pair(ok, std::move(own.bits))).first;
-    } else {
-        axis_kept->taken++;
-    }
+    const auto &[ok, bits] =
+        kept_or_made(*axis_kept, axis_kept->rims, face_about(F, axis), [&](std::vector<Bit> &to) {
+            FaceBits own;
+            if (!made_boundary_bits(F, axis, own)) return false;
+            to = std::move(own.bits);
+            return true;
+        });
     out.edges = out.bits.size();
-    if (!at->second.first) return false;
-    out.bits.insert(out.bits.end(), at->second.second.begin(), at->second.second.end());
+    if (!ok) return false;
+    out.bits.insert(out.bits.end(), bits.begin(), bits.end());
     out.roots = out.bits.size();
     return true;
 }
@@ -704,17 +729,8 @@ bool pierced_outside(const TopoDS_Face &F, const gp_Ax1 &axis)
     return outside;
 }
 
-// A face's surface (the one its surface is a trimmed form of) and its parameter box, grown as
-// far beyond the boundary as the face classifier accepts points.
-struct Sheet {
-    TopoDS_Face face;
-    Handle(Geom_Surface) surf;
-    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
-    bool plane = false;
-};
-
 // The face's surface and parameter box; false when some edge has no curve on it.
-bool sheet_of(const TopoDS_Face &F, Sheet &out)
+bool made_sheet(const TopoDS_Face &F, Sheet &out)
 {
     out.face = F;
     out.surf = BRep_Tool::Surface(F);
@@ -722,6 +738,16 @@ bool sheet_of(const TopoDS_Face &F, Sheet &out)
     out.surf = basis_of(out.surf);
     out.plane = !Handle(Geom_Plane)::DownCast(out.surf).IsNull();
     return face_parameter_box(F, out.u0, out.u1, out.v0, out.v1);
+}
+
+// made_sheet, or the sheet it made of the face before while sheets are kept.
+bool sheet_of(const TopoDS_Face &F, Sheet &out)
+{
+    if (!axis_kept) return made_sheet(F, out);
+    const auto &[ok, sheet] = kept_or_made(*axis_kept, axis_kept->sheets, face_about(F, gp_Ax1()),
+                                           [&](Sheet &to) { return made_sheet(F, to); });
+    out = sheet;
+    return ok;
 }
 
 // Whether a plane lies square across the axis (its points all at one place along it).
@@ -733,8 +759,8 @@ bool across_axis(const Handle(Geom_Surface) & s, const gp_Ax1 &axis)
 
 // The face's surface over its parameter box in a few pieces along v, bounded about the axis (a
 // plane's r between floor and ceiling); false when the surface has no ring about it.
-bool surface_bits(const Sheet &sh, const gp_Ax1 &axis, double floor, FaceBits &out,
-                  double ceiling = HUGE_VAL)
+bool made_surface_bits(const Sheet &sh, const gp_Ax1 &axis, double floor, FaceBits &out,
+                       double ceiling)
 {
     gp_Ax1 own;
     if (!sh.plane && !turning_axis(sh.surf, own)) return false;
@@ -760,6 +786,27 @@ bool surface_bits(const Sheet &sh, const gp_Ax1 &axis, double floor, FaceBits &o
         b.can_split = !exact;
         out.bits.push_back(b);
     }
+    out.surface = out.bits.size();
+    return true;
+}
+
+// made_surface_bits, or the bits it made of the face within the same floor and ceiling about the
+// axis before while they are kept.
+bool surface_bits(const Sheet &sh, const gp_Ax1 &axis, double floor, FaceBits &out,
+                  double ceiling = HUGE_VAL)
+{
+    if (!axis_kept) return made_surface_bits(sh, axis, floor, out, ceiling);
+    const auto &[ok, bits] =
+        kept_or_made(*axis_kept, axis_kept->surfaces, face_about(sh.face, axis, floor, ceiling),
+                     [&](std::vector<Bit> &to) {
+                         FaceBits own;
+                         if (!made_surface_bits(sh, axis, floor, own, ceiling)) return false;
+                         to = std::move(own.bits);
+                         return true;
+                     });
+    out.bits.clear();
+    if (!ok) return false;
+    out.bits = bits;
     out.surface = out.bits.size();
     return true;
 }

@@ -34,9 +34,9 @@ private:
 
 // While one is held on a thread (the calling thread of one body's face-face test, whose faces
 // do not change meanwhile), the bounds about an axis worked out there keep what they find of a
-// face alone about an axis (its boundary's bounds, whether the axis pierces its plane outside
-// it) and give it again to the pairs that follow: a face comes in many pairs about the same
-// axis. A task on the kernel's threads keeps nothing (it holds an Aside on its thread). One is
+// face alone (its surface's parameter box; about an axis, its surface's and its boundary's
+// bounds, whether the axis pierces its plane outside it) and give it again to the pairs that
+// follow: a face comes in many pairs about the same axis. A task on the kernel's threads keeps nothing (it holds an Aside on its thread). One is
 // held at a time: one made while another is held keeps nothing of its own.
 class AxisBoundsKept {
 public:
