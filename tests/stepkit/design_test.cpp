@@ -226,6 +226,38 @@ TEST(Design, TypeTestsByNameFollowTheTextAndTheSchema)
     Design::destroy(a);
 }
 
+// An attribute asked for by name is the slot of the text as it is at the call, whatever the same
+// buffer held before, on the type of the instance asked.
+TEST(Design, AttributesByNameFollowTheTextAndTheType)
+{
+    Design *d = Design::new_design("first");
+    Instance *point = d->create("cartesian_point");
+    Instance *direction = d->create("direction");
+    ASSERT_NE(point, nullptr);
+    ASSERT_NE(direction, nullptr);
+    struct Case {
+        const char *name;
+        int point_slot, direction_slot; // -1: no such attribute
+    } cases[] = {
+        {"name", 0, 0},
+        {"coordinates", 1, -1},
+        {"direction_ratios", -1, 1},
+        {"representation_item.name", 0, 0},
+        {"NAME", -1, -1},
+        {"nam", -1, -1},
+    };
+    auto slot = [](Instance *i, int k) { return k < 0 ? nullptr : i->attribute_value((size_t)k); };
+    char name[40];
+    for (int round = 0; round < 2; ++round)
+        for (const Case &c : cases) {
+            std::strcpy(name, c.name);
+            EXPECT_EQ(slot(point, c.point_slot), point->find(name)) << c.name;
+            EXPECT_EQ(slot(direction, c.direction_slot), direction->find(name)) << c.name;
+            EXPECT_EQ(slot(point, c.point_slot), point->find(name)) << c.name;
+        }
+    Design::destroy(d);
+}
+
 TEST(Design, NamesPathsAndCurrentDesign)
 {
     Design *a = Design::new_design("first");

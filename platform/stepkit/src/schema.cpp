@@ -205,14 +205,38 @@ bool EntityDef::is_subtype_of(const EntityDef *other) const
     return false;
 }
 
+namespace {
+
+// The slot of an attribute name as callers pass it, mostly the same constant texts for the same
+// types: kept by the type and the text's address, and taken only while the text still spells the
+// slot's name (a slot's name has no '.', so a text with one is never taken from here). Per thread,
+// as callers may ask from any.
+struct KeptSlot {
+    const TypeInfo *type;
+    const char *attr;
+    int slot;
+};
+thread_local KeptSlot kept_slots[256];
+
+} // namespace
+
 int TypeInfo::find_slot(const char *attr) const
 {
+    KeptSlot &kept = kept_slots[((reinterpret_cast<uintptr_t>(this) >> 4) ^
+                                 (reinterpret_cast<uintptr_t>(attr) >> 2)) &
+                                255];
+    if (kept.type == this && kept.attr == attr &&
+        std::strcmp(slots_[(size_t)kept.slot].def->name, attr) == 0)
+        return kept.slot;
     const char *dot = std::strchr(attr, '.');
     if (!dot) {
         // The first letters tell most names apart without a call.
         for (size_t k = 0; k < slots_.size(); ++k) {
             const char *name = slots_[k].def->name;
-            if (name[0] == attr[0] && std::strcmp(name, attr) == 0) return (int)k;
+            if (name[0] == attr[0] && std::strcmp(name, attr) == 0) {
+                kept = {this, attr, (int)k};
+                return (int)k;
+            }
         }
         return -1;
     }
