@@ -26,6 +26,7 @@
 #include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
@@ -33,13 +34,16 @@
 #include <gp_Ax3.hxx>
 #include <gtest/gtest.h>
 
+#include "kernel_fixtures.hpp"
 #include "kv_pcurve_scaled.hpp"
+#include "kv_pool.hpp"
 
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -552,6 +556,41 @@ TEST(ProjectionsAhead, RequestsTakeTheirProjectionsWhileTheyAreBeingMade)
         EXPECT_EQ(kv::projections_ahead(), 0u) << own;
         kv::projected_pcurves_for(OTHER);
     }
+}
+
+// The curves the built top face of a bowed block (a B-surface, its edges a B-curve and three
+// lines) gives its edges, each with the edge's tolerance and flags, in the order of its edges.
+std::vector<std::string> top_face_curves(const kvt::Bowed &bowed)
+{
+    kv::ShapeMap map;
+    TopoDS_Shape shape;
+    const std::set<int32_t> top{bowed.top};
+    EXPECT_TRUE(kv::build_shape(bowed.b.body, shape, &map, nullptr, &top));
+    const TopoDS_Face face = TopoDS::Face(map.shapes.at(bowed.top));
+    std::vector<std::string> out;
+    for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next())
+        out.push_back(pcurve_text(TopoDS::Edge(it.Current()), face));
+    return out;
+}
+
+TEST(ProjectionsAhead, ABodysProjectionsBegunBeforeItsBuildsAreTakenByThem)
+{
+    // The projections of a body begun ahead of its first build of a face alone (as before the
+    // repairs of its B-surface faces) are those that build takes, and it gives what the same
+    // build of a copy of the body gives where they were not begun.
+    if (kv::pool_threads() < 2) GTEST_SKIP() << "no projections are made ahead on one thread";
+    kvt::Bowed begun(1, 0, 3e-6, 0.02), built(1, 0, 3e-6, 0.02);
+    kv::project_body_ahead(begun.b.body);
+    // The B-curve in millimetres and the three lines in place, on the top face: the others
+    // are planes.
+    EXPECT_EQ(kv::projections_ahead(), 4u);
+    const size_t taken = kv::projections_taken_ahead();
+    const std::vector<std::string> ahead = top_face_curves(begun);
+    EXPECT_EQ(kv::projections_taken_ahead() - taken, 4u);
+    EXPECT_EQ(kv::projections_ahead(), 0u);
+    EXPECT_EQ(top_face_curves(built), ahead);
+    VK_ENTITY_delete(1, &begun.b.body);
+    VK_ENTITY_delete(1, &built.b.body);
 }
 
 TEST(ProjectionsAhead, AnEdgeChangedSinceItsRequestIsProjectedForWhatItIsNow)
