@@ -2,6 +2,8 @@
 // them as the statements answered, and anything they do not hold is answered by the file.
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <sqlite3.h>
 #include <sstream>
@@ -21,14 +23,16 @@ namespace {
 using cad::pf::Stmt;
 
 // A database whose cells are of every storage class, some of them of another class than a
-// reader asks for, so that SQLite converts them.
-void make_database(const std::string &path, bool wal)
+// reader asks for, so that SQLite converts them; first is the text of the first row's c.
+void make_database(const std::string &path, bool wal, const char *first = "x")
 {
     sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     std::string sql = std::string(wal ? "PRAGMA journal_mode=WAL;" : "") +
                       "CREATE TABLE t(a, b, c);"
-                      "INSERT INTO t VALUES(1, 2.5, 'x');"
+                      "INSERT INTO t VALUES(1, 2.5, '" +
+                      first +
+                      "');"
                       "INSERT INTO t VALUES('7z', 3, X'00ff41');"
                       "INSERT INTO t VALUES(NULL, NULL, NULL);"
                       "INSERT INTO t VALUES(9223372036854775807, -1e300, '');"
@@ -98,18 +102,31 @@ protected:
         zqtest::remove_temp_dir(dir_);
     }
 
-    // One read through the reader's connection, as a load that succeeds: what read gives, and
-    // how many pages it read from the file.
-    std::string read(const std::function<std::string(sqlite3 *)> &reading, int *pages = nullptr)
-    {
+    // The file's stat and database header, as a load takes them before it reads.
+    struct Look {
         struct stat st;
-        EXPECT_EQ(stat(path_.c_str(), &st), 0);
+        std::string head;
+    };
+    Look look()
+    {
+        Look out{};
+        EXPECT_EQ(stat(path_.c_str(), &out.st), 0);
         char head[100] = {0};
         int fd = open(path_.c_str(), O_RDONLY);
         EXPECT_GE(fd, 0);
         EXPECT_EQ(pread(fd, head, sizeof head, 0), 100);
         close(fd);
-        sqlite3 *db = cad::pf::open_reader(path_, st, std::string(head, sizeof head));
+        out.head.assign(head, sizeof head);
+        return out;
+    }
+
+    // One read through the reader's connection, as a load that succeeds: what read gives, and
+    // how many pages it read from the file. With as, the file is taken to be as it looked then.
+    std::string read(const std::function<std::string(sqlite3 *)> &reading, int *pages = nullptr,
+                     const Look *as = nullptr)
+    {
+        const Look seen = as ? *as : look();
+        sqlite3 *db = cad::pf::open_reader(path_, seen.st, seen.head);
         EXPECT_NE(db, nullptr);
         if (!db) return "";
         int now = 0, high = 0;
@@ -204,6 +221,47 @@ TEST_F(KeptReaderRows, LaterReadsOfTheSameBytesAnswerAsTheFileDoes)
                 EXPECT_GT(pages, 0) << "later load " << pass + 1;
         }
     }
+}
+
+// A file rewritten in place with other bytes of its size and header, in the same tick of the
+// file clock (so that its stat and header look as they did), is read as it is now: the rows kept
+// from the bytes before are not given for it.
+TEST_F(KeptReaderRows, OtherBytesThatLookTheSameAreReadAsTheyAreNow)
+{
+    const std::string other = dir_ + "/other.db";
+    make_database(path_, false, "x");
+    make_database(other, false, "y");
+    auto bytes_of = [](const std::string &p) {
+        std::ifstream f(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    const std::string now = bytes_of(other);
+    auto first = [](sqlite3 *db) {
+        return ask(
+            db, kAll,
+            [](int) {
+                return std::vector<Question>{{2, 't'}};
+            },
+            1);
+    };
+    int pages = -1;
+    for (int load = 0; load < 3; ++load) EXPECT_EQ(read(first), "\"x\" \n");
+    EXPECT_EQ(read(first, &pages), "\"x\" \n");
+    ASSERT_EQ(pages, 0); // taken from the kept rows
+    const Look before = look();
+    {
+        std::ofstream f(path_, std::ios::binary | std::ios::in | std::ios::out);
+        f.write(now.data(), static_cast<std::streamsize>(now.size()));
+    }
+    ASSERT_EQ(bytes_of(path_), now);
+    ASSERT_EQ(look().head, before.head); // the premise: the headers are alike
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(read(first, &pages, &before), "\"y\" \n") << "pass " << pass + 1;
+        if (pass == 1) {
+            EXPECT_EQ(pages, 0) << "the rows of the bytes now are kept in turn";
+        }
+    }
+    EXPECT_EQ(read(first), plain(first));
 }
 
 // A statement given values answers for the values it is given, however often it is read; and a

@@ -144,7 +144,8 @@ FileBytes read_whole(const std::string &path, size_t size)
 // Whether a read of the kept connection's file takes its statements' rows from an earlier read,
 // or records them: from its third load on (an import of two parts would record at the second
 // rows that no load takes), when the file is a rollback-journal database (a write-ahead log's
-// rows are not in the file) without a journal beside it that a reader would have to heed. Rows kept from other bytes are dropped; the bytes read are kept to be compared.
+// rows are not in the file) without a journal beside it that a reader would have to heed. Rows
+// kept from other bytes are dropped; the bytes read are kept to be compared.
 bool keeps_rows(KeptReader &k, const std::string &path, const struct stat &st,
                 const std::string &head)
 {
