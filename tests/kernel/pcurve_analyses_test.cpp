@@ -577,7 +577,7 @@ TEST(ProjectionsAhead, ABodysProjectionsBegunBeforeItsBuildsAreTakenByThem)
 {
     // The projections of a body begun ahead of its first build of a face alone (as before the
     // repairs of its B-surface faces) are those that build takes, and it gives what the same
-    // build of a copy of the body gives where they were not begun.
+    // build of a copy of the body gives where they are begun only by that build.
     if (kv::pool_threads() < 2) GTEST_SKIP() << "no projections are made ahead on one thread";
     kvt::Bowed begun(1, 0, 3e-6, 0.02), built(1, 0, 3e-6, 0.02);
     kv::project_body_ahead(begun.b.body);

@@ -671,24 +671,28 @@ void project_ahead(const std::vector<PcurveRequest> &requests, size_t own)
                      [&](size_t x, size_t y) { return run_work[x] > run_work[y]; });
     batch->state.reset(new std::atomic<int>[order.size()]);
     for (size_t r = 0; r < order.size(); r++) batch->state[r] = AheadBatch::WAITING;
-    for (size_t j = 0; j < jobs.size(); j++)
-        kept.making[jobs[j].in_place].emplace(jobs[j].key, std::make_pair(batch.get(), j));
     for (size_t j : asked) batch->asked.push_back(batch->run_of[j]);
-    // The batch is begun on as many helpers as it takes threads, PROJECTING_THREADS at the most
-    // (those of batches begun before and still being made count among them), and the calling
-    // thread goes on: a request of its build whose run no helper has begun makes that run
-    // itself. A long batch thus keeps the threads it took when the calling thread was one of
-    // them from the start, and with them the memory they keep.
-    const size_t helping = std::min<size_t>(threads, PROJECTING_THREADS);
+    // The batch is begun on PROJECTING_THREADS helpers (those of batches begun before and still
+    // being made count among them), and the calling thread goes on: a request of its build
+    // whose run no helper has begun makes that run itself. A long batch, which takes a thread
+    // more, has the calling thread for it, and so keeps the threads, and the memory they keep,
+    // that it had when the calling thread was one of them from the start.
     size_t busy = 0;
     for (const auto &b : kept.batches)
         if (!b->all_done()) busy += b->helpers;
     batch->helpers =
-        pool_threads() > 1 ? std::min(helping - std::min(busy, helping), order.size()) : 0;
+        pool_threads() > 1
+            ? std::min<size_t>(PROJECTING_THREADS - std::min<size_t>(busy, PROJECTING_THREADS),
+                               order.size())
+            : 0;
     AheadBatch *b = batch.get();
     batch->begun = std::make_unique<Begun>(
         batch->helpers, [b](size_t) { b->take_runs(); }, batch->helpers);
     kept.batches.push_back(std::move(batch));
+    // The requests find the jobs only once the store owns their batch: a batch given up on the
+    // way (an allocation failed) leaves no key behind that names it.
+    for (size_t j = 0; j < jobs.size(); j++)
+        kept.making[jobs[j].in_place].emplace(jobs[j].key, std::make_pair(b, j));
 }
 
 bool first_look_ahead() { return !std::exchange(projections().looked_ahead, true); }

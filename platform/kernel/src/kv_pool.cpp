@@ -143,7 +143,8 @@ public:
 private:
     // Gives the batch to the first helpers, up to wanted, that no batch begun ahead holds, and
     // wakes them. A helper given an earlier batch that it has not taken yet takes this one in its
-    // place: that batch had ended, or it is the one begun ahead that holds the helper.
+    // place: that batch has ended, or is being run by a caller on another thread, which takes
+    // every task no helper takes (one begun ahead holds its helpers, which are passed over).
     std::vector<size_t> give(const std::shared_ptr<Batch> &batch, size_t wanted)
     {
         std::vector<size_t> woken;

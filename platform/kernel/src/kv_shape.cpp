@@ -413,6 +413,20 @@ struct ShapeBuilder {
     }
 };
 
+// Adds the requests of the body's faces, bar those left out (none where null), made on edges
+// of their own, in the order a build of those faces would make them.
+void requests_of_faces(const Entity *b, const std::set<int32_t> *left_out,
+                       std::vector<PcurveRequest> &asked)
+{
+    ShapeBuilder builder{{}, {}, {}, nullptr, nullptr};
+    for (int32_t sh : b->kids)
+        if (const Entity *se = look(sh, VK_CLASS_SHELL))
+            for (int32_t f : se->kids)
+                if (const Entity *fe = look(f, VK_CLASS_FACE);
+                    fe && !(left_out && left_out->count(f)))
+                    builder.requests(fe, asked);
+}
+
 } // namespace
 
 bool build_shape(int32_t body, TopoDS_Shape &out, ShapeMap *map, std::string *why,
@@ -446,14 +460,7 @@ bool build_shape(int32_t body, TopoDS_Shape &out, ShapeMap *map, std::string *wh
                     }
         }();
         const size_t own = asked.size();
-        if (faces_only && first_look_ahead()) {
-            ShapeBuilder others{{}, {}, {}, nullptr, nullptr};
-            for (int32_t sh : b->kids)
-                if (const Entity *se = look(sh, VK_CLASS_SHELL))
-                    for (int32_t f : se->kids)
-                        if (const Entity *fe = look(f, VK_CLASS_FACE); fe && !faces_only->count(f))
-                            others.requests(fe, asked);
-        }
+        if (faces_only && first_look_ahead()) requests_of_faces(b, faces_only, asked);
         project_ahead(asked, own);
     }
     for (int32_t sh : b->kids) {
@@ -497,11 +504,7 @@ void project_body_ahead(int32_t body)
     projected_pcurves_for(body);
     if (!first_look_ahead()) return;
     std::vector<PcurveRequest> asked;
-    ShapeBuilder all{{}, {}, {}, nullptr, nullptr};
-    for (int32_t sh : b->kids)
-        if (const Entity *se = look(sh, VK_CLASS_SHELL))
-            for (int32_t f : se->kids)
-                if (const Entity *fe = look(f, VK_CLASS_FACE)) all.requests(fe, asked);
+    requests_of_faces(b, nullptr, asked);
     project_ahead(asked, 0);
 }
 
