@@ -88,6 +88,7 @@ TEST(Sheets, AOneFaceSheetIsCheckedWithoutStartingThePool)
     // them: a one-face sheet's check makes them on the calling thread while the pool is not
     // running, and a block's six faces, of 24 edge uses, still have theirs made on the pool.
     if (kv::pool_threads() < 2) GTEST_SKIP() << "one thread: nothing goes to the pool";
+    if (kv::pool_threads() <= 4) GTEST_SKIP() << "a face of four edge uses fills the pool";
     if (kv::pool_started()) GTEST_SKIP() << "an earlier test of this process started the pool";
     int32_t sheet = 0;
     const double u[2] = {0, 2}, v[2] = {0, 3};
@@ -120,6 +121,7 @@ TEST(Sheets, ARunOfOneFaceSheetsStartsThePoolAfterAFew)
     // they cost less than the pool's start: a run of one-face sheets' checks starts it after a
     // few, and from then on their tests are made on it, as before.
     if (kv::pool_threads() < 2) GTEST_SKIP() << "one thread: nothing goes to the pool";
+    if (kv::pool_threads() <= 4) GTEST_SKIP() << "a face of four edge uses fills the pool";
     if (kv::pool_started()) GTEST_SKIP() << "an earlier test of this process started the pool";
     const double u[2] = {0, 2}, v[2] = {0, 3};
     int checked = 0;

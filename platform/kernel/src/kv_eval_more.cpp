@@ -72,16 +72,24 @@ Handle(Geom2d_Curve) exact_project_2d(const Handle(Geom_Curve)& c, double t0, do
 }
 
 // The parameter-space curve of a 3-D curve's piece [t0, t1] on a surface, bounded to it: the
-// exact one where there is one, else the library's projection.
+// exact one where there is one (exact tells), else the library's projection.
 Handle(Geom2d_Curve) project_2d(const Handle(Geom_Curve)& c, double t0, double t1, const Handle(Geom_Surface)& s,
-                                double& reached) {
-  if (Handle(Geom2d_Curve) exact = exact_project_2d(c, t0, t1, s, reached); !exact.IsNull()) return exact;
+                                double& reached, bool& exact) {
+  Handle(Geom2d_Curve) written = exact_project_2d(c, t0, t1, s, reached);
+  exact = !written.IsNull();
+  if (exact) return written;
   reached = 0;
   Handle(Geom2d_Curve) c2 = GeomProjLib::Curve2d(c, t0, t1, s, reached);
   if (c2.IsNull()) return c2;
   if (Precision::IsInfinite(c2->FirstParameter()) || Precision::IsInfinite(c2->LastParameter()))
     c2 = new Geom2d_TrimmedCurve(c2, t0, t1);
   return c2;
+}
+
+Handle(Geom2d_Curve) project_2d(const Handle(Geom_Curve)& c, double t0, double t1, const Handle(Geom_Surface)& s,
+                                double& reached) {
+  bool exact = false;
+  return project_2d(c, t0, t1, s, reached, exact);
 }
 
 }  // namespace kv

@@ -45,6 +45,8 @@ namespace kv {
 
 Handle(Geom2d_Curve) project_2d(const Handle(Geom_Curve) & c, double t0, double t1,
                                 const Handle(Geom_Surface) & s, double &reached);
+Handle(Geom2d_Curve) project_2d(const Handle(Geom_Curve) & c, double t0, double t1,
+                                const Handle(Geom_Surface) & s, double &reached, bool &exact);
 Handle(Geom2d_Curve) exact_project_2d(const Handle(Geom_Curve) & c, double t0, double t1,
                                       const Handle(Geom_Surface) & s, double &reached);
 Handle(Geom_Curve) spcurve_3d(const Handle(Geom2d_Curve) & c2, const Handle(Geom_Surface) & s);
@@ -117,9 +119,7 @@ Projected projected(const Handle(Geom_Curve) & c, double t0, double t1,
                     const Handle(Geom_Surface) & s)
 {
     Projected p;
-    p.c2 = exact_project_2d(c, t0, t1, s, p.reached);
-    p.exact = !p.c2.IsNull();
-    if (!p.exact) p.c2 = project_2d(c, t0, t1, s, p.reached);
+    p.c2 = project_2d(c, t0, t1, s, p.reached, p.exact);
     return p;
 }
 
