@@ -424,7 +424,7 @@ bool take_ahead(Projections &kept, bool in_place, const AheadKey &key, ScaledPro
     return made_ahead;
 }
 
-// Whether any projection made ahead may be taken, of either kind.
+// Whether any projection made ahead of the kind (in place, or in millimetres) may be taken.
 bool any_ahead(const Projections &kept, bool in_place)
 {
     return !(in_place ? kept.ahead_in_place : kept.ahead).empty() || !kept.making[in_place].empty();

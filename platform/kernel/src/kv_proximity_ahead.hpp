@@ -16,8 +16,9 @@ struct FacePairAhead {
 };
 // The bounds about their axis of the pairs whose faces both turn about one axis, and of those
 // of a flat face square across the axis of the other (faces_soon_apart tries them for every such
-// pair), worked out ahead on the kernel's threads for faces_soon_apart to take while this is held. Pairs of faces whose geometry may not be read on
-// several threads at once are left to it. One is held at a time.
+// pair), worked out ahead on the kernel's threads for faces_soon_apart to take while this is
+// held. Pairs of faces whose geometry may not be read on several threads at once are left to it.
+// One is held at a time.
 class AxisBoundsAhead {
 public:
     explicit AxisBoundsAhead(const std::vector<FacePairAhead> &pairs);
@@ -36,8 +37,9 @@ private:
 // do not change meanwhile), the bounds about an axis worked out there keep what they find of a
 // face alone (its surface's parameter box; about an axis, its surface's and its boundary's
 // bounds, whether the axis pierces its plane outside it) and give it again to the pairs that
-// follow: a face comes in many pairs about the same axis. A task on the kernel's threads keeps nothing (it holds an Aside on its thread). One is
-// held at a time: one made while another is held keeps nothing of its own.
+// follow: a face comes in many pairs about the same axis. A task on the kernel's threads keeps
+// nothing (it holds an Aside on its thread). One is held at a time: one made while another is
+// held keeps nothing of its own.
 class AxisBoundsKept {
 public:
     AxisBoundsKept();
