@@ -252,6 +252,24 @@ TEST(Sheets, FromLoopsWithTheirStates)
         EXPECT_NEAR(area_of(r.body), 4, 1e-9);
     }
     {
+        // The loop's third and fourth sides cross its first: no other loop is crossed and it
+        // runs the face's way round (area 4), so only the check of the face built finds it.
+        SCOPED_TRACE("a loop crossing itself");
+        Trim t =
+            trim(pl, 1, list_of({sp_loop(pl, {{{0, 0}}, {{4, 0}}, {{4, 3}}, {{2, -1}}, {{0, 3}}})}),
+                 1e-6);
+        ASSERT_EQ(t.rc, 0);
+        EXPECT_EQ(t.state, VKX_TRIM_CHECK_FAILED);
+        EXPECT_EQ(t.body, 0);
+        // The same loop without its crossing is trimmed.
+        Trim ok =
+            trim(pl, 1, list_of({sp_loop(pl, {{{0, 0}}, {{4, 0}}, {{4, 3}}, {{2, 1}}, {{0, 3}}})}),
+                 1e-6);
+        ASSERT_EQ(ok.rc, 0);
+        EXPECT_EQ(ok.state, VKX_TRIM_OK);
+        EXPECT_NEAR(area_of(ok.body), 12 - 4, 1e-9); // the rectangle less the notch
+    }
+    {
         SCOPED_TRACE("tolerance above the cap");
         int32_t b = 0;
         int st = 0;

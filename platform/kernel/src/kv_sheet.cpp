@@ -2,12 +2,12 @@
 // Routines here wrap their bodies in VK_ENTRY, which the formatter cannot lay out.
 // clang-format off
 #include "kv_entry.hpp"
+#include "kv_face_analysis.hpp"
 #include "kv_model.hpp"
 #include "kv_sheet_projections.hpp"
 #include "kvkernel/vkx_model.h"
 
 #include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepCheck_Analyzer.hxx>
 #include <BRepLib.hxx>
 #include <BRep_Builder.hxx>
 #include <GeomProjLib.hxx>
@@ -334,7 +334,9 @@ int VKX_sheet_from_loops(int32_t surface, int sense, int32_t loops, double tol, 
     return 0;
   }
   TopoDS_Face F = make_trimmed_face(s, pieces, sense);
-  BRepCheck_Analyzer an(F);
+  // The library's analyzer's verdict on the face, as the shape checker makes it: the loops'
+  // crossing test, the costliest, is left out where their curves are shown not to cross.
+  FaceAnalysis an(F);
   if (!an.IsValid()) {
     *state = VKX_TRIM_CHECK_FAILED;
     hand_out();
