@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -637,28 +638,43 @@ TEST(FaceAnalysis, TestsMadeAheadOnThePoolGiveTheSerialAnalysis)
         cases.back().face = cases.front().face;
         return cases;
     };
-    for (kv::AheadTasks tasks : {kv::AheadTasks::by_test, kv::AheadTasks::by_face}) {
-        const bool by_face = tasks == kv::AheadTasks::by_face;
-        SCOPED_TRACE(by_face ? "face by face" : "test by test");
-        const std::vector<Case> cases = cases_at(by_face ? 100 : 0);
+    // Face by face, the tests are begun on the pool's helpers: all taken before the first
+    // analysis, or each face's taken as its analysis comes, the analysis of one face (and the
+    // library's, which it is compared with) running while the helpers test the faces after it.
+    enum class Way { test_by_test, face_by_face, taken_one_by_one };
+    for (Way way : {Way::test_by_test, Way::face_by_face, Way::taken_one_by_one}) {
+        const bool by_face = way != Way::test_by_test;
+        SCOPED_TRACE(way == Way::test_by_test   ? "test by test"
+                     : way == Way::face_by_face ? "face by face"
+                                                : "face by face, taken one by one");
+        const std::vector<Case> cases = cases_at(way == Way::test_by_test   ? 0
+                                                 : way == Way::face_by_face ? 100
+                                                                            : 200);
         std::vector<TopoDS_Face> faces;
         for (const Case &c : cases) faces.push_back(c.face);
-        std::vector<kv::AnalysisAhead> ahead = kv::analyses_ahead(faces, nullptr, tasks);
-        ASSERT_EQ(ahead.size(), faces.size());
+        std::vector<kv::AnalysisAhead> all;
+        std::optional<kv::AnalysesAhead> begun;
+        if (way == Way::taken_one_by_one)
+            begun.emplace(faces, nullptr, kv::AheadTasks::by_face);
+        else
+            all = kv::analyses_ahead(faces, nullptr,
+                                     by_face ? kv::AheadTasks::by_face : kv::AheadTasks::by_test);
+        ASSERT_EQ(begun ? begun->size() : all.size(), faces.size());
         for (size_t i = 0; i < faces.size(); i++) {
             SCOPED_TRACE(cases[i].name);
-            EXPECT_EQ(ahead[i].usable, by_face ? cases[i].ahead_by_face : cases[i].ahead_by_test);
-            EXPECT_EQ(ahead[i].loops.empty(), !cases[i].loops);
-            EXPECT_EQ(ahead[i].edges.empty(), !cases[i].edges);
-            for (const auto *tests : {&ahead[i].loops, &ahead[i].edges})
+            const kv::AnalysisAhead &ahead = begun ? begun->take(i) : all[i];
+            EXPECT_EQ(ahead.usable, by_face ? cases[i].ahead_by_face : cases[i].ahead_by_test);
+            EXPECT_EQ(ahead.loops.empty(), !cases[i].loops);
+            EXPECT_EQ(ahead.edges.empty(), !cases[i].edges);
+            for (const auto *tests : {&ahead.loops, &ahead.edges})
                 for (const kv::TestAhead &t : *tests) EXPECT_TRUE(t.usable);
             // The analysis's results are made ahead with the loops' tests (the table is within
             // the faces that get them), and taken by the first analysis; the next makes its own.
-            EXPECT_EQ(ahead[i].results.IsEmpty(), !cases[i].loops);
+            EXPECT_EQ(ahead.results.IsEmpty(), !cases[i].loops);
             // Once with the tests of edges and loops kept (what is taken is kept too), once not.
-            EXPECT_EQ(differences(faces[i], true, &ahead[i]), "");
-            EXPECT_TRUE(ahead[i].results.IsEmpty());
-            EXPECT_EQ(FaceAnalysis(faces[i], false, &ahead[i]).IsValid(), cases[i].valid);
+            EXPECT_EQ(differences(faces[i], true, &ahead), "");
+            EXPECT_TRUE(ahead.results.IsEmpty());
+            EXPECT_EQ(FaceAnalysis(faces[i], false, &ahead).IsValid(), cases[i].valid);
         }
     }
     auto square = [](double x) {
@@ -672,6 +688,23 @@ TEST(FaceAnalysis, TestsMadeAheadOnThePoolGiveTheSerialAnalysis)
             {square(130), square(140)}, nullptr, kv::AheadTasks::by_test, &asked);
         EXPECT_TRUE(made[0].crossings.found.empty());
         EXPECT_FALSE(made[1].crossings.found.empty());
+    }
+    // A loop that a face before it holds too, left to the calling thread (on a plane offset, a
+    // surface with an evaluator of its own), is not tested ahead: that face's analysis builds
+    // faces of its loops and may run while the helpers test the faces after it. Held by a face
+    // after it, the loop is tested ahead.
+    {
+        const TopoDS_Face plate = square(150);
+        TopoDS_Face offset;
+        bb.MakeFace(
+            offset,
+            new Geom_OffsetSurface(new Geom_Plane(gp_Pln(gp_Pnt(0, 0, -0.5), gp::DZ())), 0.5),
+            1e-7);
+        bb.Add(offset, TopoDS_Iterator(plate).Value());
+        for (kv::AheadTasks tasks : {kv::AheadTasks::by_test, kv::AheadTasks::by_face}) {
+            EXPECT_TRUE(kv::analyses_ahead({offset, plate}, nullptr, tasks)[1].loops.empty());
+            EXPECT_FALSE(kv::analyses_ahead({plate, offset}, nullptr, tasks)[0].loops.empty());
+        }
     }
     // What was made ahead is what the analysis takes: a test said to have found the loops
     // turned makes a sound face's analysis find them so.

@@ -41,7 +41,10 @@
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Vertex.hxx>
 
+#include <atomic>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <type_traits>
 #include <string>
 #include <unordered_map>
@@ -797,60 +800,53 @@ void face_tests_for(int32_t body) { found_store().for_body(body); }
 // ten kilobytes until its analysis takes them.
 constexpr size_t RESULTS_AHEAD = 16;
 
-std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
-                                          const std::vector<bool> *edges, AheadTasks tasks,
-                                          const std::vector<bool> *crossings)
-{
-    std::vector<AnalysisAhead> ahead(faces.size());
-    // The tests to make, each of a face: its loops' in it, or one of its edges' in it, into that
-    // edge's record, and the intersections of its loops' curves; then the loops' orientation
-    // tests where they are not known to pass. The library's orientation test builds faces of the
-    // loops, marking each loop as used, so a loop is tested in one face only, and not while its
-    // test in the face runs. The edges' tests and the intersections are made only where asked
-    // for: a face analysed before finds them kept.
-    enum Kind { LOOPS, EDGE, CROSSINGS };
-    struct Piece {
-        size_t face;
-        Kind kind;
-        TopoDS_Shape edge;
-        size_t slot;
-    };
-    std::vector<Piece> pieces;
-    std::unordered_map<const TopoDS_TShape *, size_t> loop_face;
-    size_t results_left = RESULTS_AHEAD;
-    const auto &passed = passed_orientations();
-    for (size_t i = 0; i < faces.size(); i++) {
-        AnalysisAhead &a = ahead[i];
-        a.worded = orientation_key(faces[i], a.words);
-        if (!fit_for_threads(faces[i])) continue;
-        bool shared = false;
-        for (TopoDS_Iterator w(faces[i]); w.More(); w.Next())
-            shared |= !loop_face.try_emplace(w.Value().TShape().get(), i).second;
-        const bool wanted = !edges || (*edges)[i];
-        if (!shared) {
-            a.oriented = !a.worded || !passed.count(a.words);
-            for (TopExp_Explorer x(faces[i], TopAbs_WIRE); x.More(); x.Next())
-                a.loops.emplace_back();
-            pieces.push_back({i, LOOPS, TopoDS_Shape(), 0});
-            if (results_left > 0) {
-                results_left--;
-                a.made_for = faces[i];
-            }
-            if (wanted && (!crossings || (*crossings)[i]))
-                pieces.push_back({i, CROSSINGS, TopoDS_Shape(), 0});
-        }
-        if (!wanted) continue;
-        TopTools_MapOfShape seen;
-        for (TopExp_Explorer x(faces[i], TopAbs_EDGE); x.More(); x.Next()) {
-            if (!seen.Add(x.Current())) continue;
-            a.edges.emplace_back();
-            if (edge_fit_for_threads(x.Current()))
-                pieces.push_back({i, EDGE, x.Current(), a.edges.size() - 1});
-        }
+namespace {
+
+// The tests to make, each of a face: its loops' in it, or one of its edges' in it, into that
+// edge's record, and the intersections of its loops' curves; then the loops' orientation tests
+// where they are not known to pass.
+enum class AheadKind { LOOPS, EDGE, CROSSINGS };
+
+struct AheadPiece {
+    size_t face;
+    AheadKind kind;
+    TopoDS_Shape edge;
+    size_t slot;
+};
+
+// A task of the tests shared out face by face: its pieces, all of one face.
+struct AheadTask {
+    size_t face, first, end;
+    size_t cost;
+};
+
+} // namespace
+
+// The faces' records and the tests that make them; by face, the tasks in the order the
+// helpers take them, the tasks of each face, and the state of each task: a task is made by
+// whoever claims it first, a helper or the calling thread taking its face.
+struct AnalysesAhead::Work {
+    enum : int { WAITING, RUNNING, DONE };
+    std::vector<TopoDS_Face> faces;
+    std::vector<AnalysisAhead> ahead;
+    std::vector<AheadPiece> pieces;
+    std::vector<AheadTask> order;
+    std::vector<std::vector<size_t>> tasks_of;
+    std::unique_ptr<std::atomic<int>[]> state;
+    std::vector<std::exception_ptr> failed; // of each task
+    std::atomic<bool> dropped{false};       // no task not yet begun is made
+    std::unique_ptr<Begun> begun;
+
+    ~Work()
+    {
+        dropped = true;
+        begun.reset(); // waits for the tasks begun
     }
-    auto test = [&](const Piece &p) {
+
+    void test(const AheadPiece &p)
+    {
         AnalysisAhead &a = ahead[p.face];
-        if (p.kind == LOOPS) {
+        if (p.kind == AheadKind::LOOPS) {
             // The analysis's own results first, as it makes them before its tests.
             if (!a.made_for.IsNull()) {
                 try {
@@ -863,7 +859,7 @@ std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
             size_t l = 0;
             for (TopExp_Explorer x(faces[p.face], TopAbs_WIRE); x.More(); x.Next(), l++)
                 test_ahead<WireResult>(faces[p.face], TopoDS::Wire(x.Current()), false, a.loops[l]);
-        } else if (p.kind == EDGE) {
+        } else if (p.kind == AheadKind::EDGE) {
             test_ahead<EdgeResult>(faces[p.face], TopoDS::Edge(p.edge), true, a.edges[p.slot]);
         } else {
             try {
@@ -874,7 +870,101 @@ std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
                 // fails.
             }
         }
-    };
+    }
+
+    // A face's loops are tested and then, where they passed, their orientation, in one task.
+    void make(size_t k)
+    {
+        const AheadTask &t = order[k];
+        for (size_t p = t.first; p < t.end; p++) test(pieces[p]);
+        AnalysisAhead &a = ahead[t.face];
+        if (pieces[t.first].kind == AheadKind::LOOPS && a.oriented && !fault_ahead(a.loops, false))
+            orientation_ahead(faces[t.face], a);
+    }
+
+    bool claim(size_t k)
+    {
+        int waiting = WAITING;
+        return state[k].compare_exchange_strong(waiting, RUNNING);
+    }
+
+    // Task k made here once claimed, its failure kept for the face's taking.
+    void make_claimed(size_t k)
+    {
+        try {
+            make(k);
+        } catch (...) {
+            failed[k] = std::current_exception();
+        }
+        state[k].store(DONE);
+        state[k].notify_all();
+    }
+
+    // Task k on a helper: made unless the calling thread claimed it first.
+    void help(size_t k)
+    {
+        if (!dropped && claim(k)) make_claimed(k);
+    }
+
+    // Every task of face i ended: made here where no helper has begun it, else waited for.
+    void finish(size_t i)
+    {
+        for (size_t k : tasks_of[i]) {
+            if (claim(k)) make_claimed(k);
+            for (int now; (now = state[k].load()) != DONE;) state[k].wait(now);
+        }
+        for (size_t k : tasks_of[i])
+            if (failed[k]) std::rethrow_exception(failed[k]);
+    }
+};
+
+AnalysesAhead::AnalysesAhead(const std::vector<TopoDS_Face> &faces, const std::vector<bool> *edges,
+                             AheadTasks tasks, const std::vector<bool> *crossings)
+    : work_(std::make_unique<Work>())
+{
+    Work &work = *work_;
+    work.faces = faces;
+    std::vector<AnalysisAhead> &ahead = work.ahead;
+    ahead.resize(faces.size());
+    // The library's orientation test builds faces of the loops, marking each loop as used, so a
+    // loop is tested in one face only, and not while its test in the face runs. Nor is a loop
+    // tested ahead that a face before it holds, which is left to its analysis on the calling
+    // thread: that analysis may run while the helpers test the faces after it, and builds faces
+    // of its loops. The edges' tests and the intersections are made only where asked for: a face
+    // analysed before finds them kept.
+    std::vector<AheadPiece> &pieces = work.pieces;
+    std::unordered_map<const TopoDS_TShape *, size_t> loop_face;
+    size_t results_left = RESULTS_AHEAD;
+    const auto &passed = passed_orientations();
+    for (size_t i = 0; i < faces.size(); i++) {
+        AnalysisAhead &a = ahead[i];
+        a.worded = orientation_key(faces[i], a.words);
+        bool shared = false;
+        for (TopoDS_Iterator w(faces[i]); w.More(); w.Next())
+            shared |= !loop_face.try_emplace(w.Value().TShape().get(), i).second;
+        if (!fit_for_threads(faces[i])) continue;
+        const bool wanted = !edges || (*edges)[i];
+        if (!shared) {
+            a.oriented = !a.worded || !passed.count(a.words);
+            for (TopExp_Explorer x(faces[i], TopAbs_WIRE); x.More(); x.Next())
+                a.loops.emplace_back();
+            pieces.push_back({i, AheadKind::LOOPS, TopoDS_Shape(), 0});
+            if (results_left > 0) {
+                results_left--;
+                a.made_for = faces[i];
+            }
+            if (wanted && (!crossings || (*crossings)[i]))
+                pieces.push_back({i, AheadKind::CROSSINGS, TopoDS_Shape(), 0});
+        }
+        if (!wanted) continue;
+        TopTools_MapOfShape seen;
+        for (TopExp_Explorer x(faces[i], TopAbs_EDGE); x.More(); x.Next()) {
+            if (!seen.Add(x.Current())) continue;
+            a.edges.emplace_back();
+            if (edge_fit_for_threads(x.Current()))
+                pieces.push_back({i, AheadKind::EDGE, x.Current(), a.edges.size() - 1});
+        }
+    }
     if (tasks == AheadTasks::chosen)
         tasks = faces.size() >= pool_threads() ? AheadTasks::by_face : AheadTasks::by_test;
     if (tasks == AheadTasks::by_face) {
@@ -885,43 +975,43 @@ std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
         // made (it does not make that test): in a body checked whole that is seldom. The
         // costliest tasks go first, so that none is left to the end: the orientation test grows
         // with the loops' edges and with the loops, a face's edges with their number and the
-        // intersections with the loops' edges.
-        struct Task {
-            size_t face, first, end; // the task's pieces
-            size_t cost;
-        };
-        std::vector<Task> order;
+        // intersections with the loops' edges. The tasks are begun on the pool's helpers and
+        // the calling thread goes on: each face's analysis takes its record once its tasks have
+        // ended, and the analyses of the first faces run while the helpers test the others.
+        std::vector<AheadTask> &order = work.order;
         for (size_t k = 0; k < pieces.size(); k++) {
-            const Piece &p = pieces[k];
-            if (p.kind != EDGE || order.empty() || order.back().face != p.face ||
-                pieces[order.back().first].kind != EDGE)
+            const AheadPiece &p = pieces[k];
+            if (p.kind != AheadKind::EDGE || order.empty() || order.back().face != p.face ||
+                pieces[order.back().first].kind != AheadKind::EDGE)
                 order.push_back({p.face, k, k, 0});
             order.back().end = k + 1;
         }
-        for (Task &t : order) {
-            const Kind kind = pieces[t.first].kind;
+        for (AheadTask &t : order) {
+            const AheadKind kind = pieces[t.first].kind;
             size_t uses = 0;
-            if (kind != EDGE)
+            if (kind != AheadKind::EDGE)
                 for (TopExp_Explorer x(faces[t.face], TopAbs_EDGE); x.More(); x.Next()) uses++;
-            t.cost = kind == LOOPS  ? uses * (2 * ahead[t.face].loops.size() + 1)
-                     : kind == EDGE ? 5 * (t.end - t.first)
-                                    : 2 * uses;
+            t.cost = kind == AheadKind::LOOPS  ? uses * (2 * ahead[t.face].loops.size() + 1)
+                     : kind == AheadKind::EDGE ? 5 * (t.end - t.first)
+                                               : 2 * uses;
         }
         std::stable_sort(order.begin(), order.end(),
-                         [](const Task &a, const Task &b) { return a.cost > b.cost; });
-        parallel_for(order.size(), [&](size_t k) {
-            const Task &t = order[k];
-            for (size_t p = t.first; p < t.end; p++) test(pieces[p]);
-            AnalysisAhead &a = ahead[t.face];
-            if (pieces[t.first].kind == LOOPS && a.oriented && !fault_ahead(a.loops, false))
-                orientation_ahead(faces[t.face], a);
-        });
-        return ahead;
+                         [](const AheadTask &a, const AheadTask &b) { return a.cost > b.cost; });
+        work.tasks_of.resize(faces.size());
+        for (size_t k = 0; k < order.size(); k++) work.tasks_of[order[k].face].push_back(k);
+        work.state = std::make_unique<std::atomic<int>[]>(order.size());
+        work.failed.resize(order.size());
+        if (!order.empty()) {
+            Work *at = &work;
+            work.begun = std::make_unique<Begun>(
+                order.size(), [at](size_t k) { at->help(k); }, pool_threads() - 1);
+        }
+        return;
     }
     // Few faces: their edges' and loops' tests and the intersections are shared out one by one,
     // and then their orientation tests, but not of faces whose edges or loops were found faulty:
     // the analysis does not make those.
-    parallel_for(pieces.size(), [&](size_t k) { test(pieces[k]); });
+    parallel_for(pieces.size(), [&](size_t k) { work.test(pieces[k]); });
     std::vector<size_t> oriented;
     for (size_t i = 0; i < faces.size(); i++)
         if (ahead[i].oriented && !fault_ahead(ahead[i].edges, true) &&
@@ -929,7 +1019,25 @@ std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
             oriented.push_back(i);
     parallel_for(oriented.size(),
                  [&](size_t k) { orientation_ahead(faces[oriented[k]], ahead[oriented[k]]); });
-    return ahead;
+}
+
+AnalysesAhead::~AnalysesAhead() = default;
+
+size_t AnalysesAhead::size() const { return work_->ahead.size(); }
+
+const AnalysisAhead &AnalysesAhead::take(size_t i)
+{
+    if (!work_->tasks_of.empty()) work_->finish(i);
+    return work_->ahead[i];
+}
+
+std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
+                                          const std::vector<bool> *edges, AheadTasks tasks,
+                                          const std::vector<bool> *crossings)
+{
+    AnalysesAhead made(faces, edges, tasks, crossings);
+    for (size_t i = 0; i < made.size(); i++) made.take(i);
+    return std::move(made.work_->ahead);
 }
 
 Handle(BRepCheck_Result) FaceAnalysis::Result(const TopoDS_Shape &s) const

@@ -11,6 +11,7 @@
 #include <TopoDS_Face.hxx>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kv {
@@ -88,6 +89,31 @@ std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
                                           const std::vector<bool> *edges = nullptr,
                                           AheadTasks tasks = AheadTasks::chosen,
                                           const std::vector<bool> *crossings = nullptr);
+
+// The same tests, taken face by face. By face, they are begun on the pool's helpers and the
+// calling thread goes on: take(i) gives face i's record once every test of it has ended, making
+// on the calling thread those no helper has begun and waiting for the others, so that the
+// analysis of one face runs while the helpers test the next. Test by test, every test is made
+// before the constructor returns. A test that threw throws again when its face is taken; the
+// end waits for the tests begun. The faces are read until then: nothing may change them.
+class AnalysesAhead {
+public:
+    AnalysesAhead(const std::vector<TopoDS_Face> &faces, const std::vector<bool> *edges = nullptr,
+                  AheadTasks tasks = AheadTasks::chosen,
+                  const std::vector<bool> *crossings = nullptr);
+    ~AnalysesAhead();
+    AnalysesAhead(const AnalysesAhead &) = delete;
+    AnalysesAhead &operator=(const AnalysesAhead &) = delete;
+    size_t size() const;
+    const AnalysisAhead &take(size_t i);
+
+private:
+    struct Work;
+    std::unique_ptr<Work> work_;
+    friend std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &,
+                                                     const std::vector<bool> *, AheadTasks,
+                                                     const std::vector<bool> *);
+};
 
 // Keeps the tests of edges and loops only of the body given (one body at a time, as the body
 // check works); a new body drops those of the last.

@@ -19,6 +19,7 @@
 #include <TopoDS_Iterator.hxx>
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -296,21 +297,22 @@ void shape_checker_findings(int32_t body, const std::vector<int32_t> &faces, con
             crossings_wanted.push_back(!kept().analysed.count(faces[i]));
         }
     }
-    std::vector<AnalysisAhead> ahead;
+    // The faces are only read until the last face's analysis has taken its tests.
+    std::optional<AnalysesAhead> ahead;
     if (pool_threads() > 1 && !to_analyse.empty() && worth_the_pool(to_analyse))
-        ahead = analyses_ahead(to_analyse, &edges_wanted, AheadTasks::chosen, &crossings_wanted);
+        ahead.emplace(to_analyse, &edges_wanted, AheadTasks::chosen, &crossings_wanted);
     for (size_t i = 0; i < faces.size(); i++) {
         if (!records[i]) continue;
         const int32_t f = faces[i];
         FaceKept &ff = *records[i];
         if (!ff.shape_done) {
+            const AnalysisAhead *a =
+                ahead && analysis_of[i] < ahead->size() ? &ahead->take(analysis_of[i]) : nullptr;
             ff.shape_done = true;
             // The tests of its edges and loops are kept for a face checked alone (it is checked
             // with its body soon after) and for one analysed before (checked again as its
             // neighbours change); most faces are analysed once, and only with their body.
             const bool keep = !kept().analysed.insert(f).second || !whole;
-            const AnalysisAhead *a =
-                analysis_of[i] < ahead.size() ? &ahead[analysis_of[i]] : nullptr;
             try {
                 FaceCheck{f, *shapes[i], *adj, edge_and_vertex_tags(map, verdicts), ff.found}.run(
                     keep, a);
@@ -320,6 +322,7 @@ void shape_checker_findings(int32_t body, const std::vector<int32_t> &faces, con
         }
         out.insert(out.end(), ff.found.begin(), ff.found.end());
     }
+    ahead.reset();
     if (whole && look(body)->body_type == VK_BODY_TYPE_SOLID) {
         // The shells are checked on the kept shape, so what was found in it stands while it is
         // kept; what was found before a failure of the library stands too.
