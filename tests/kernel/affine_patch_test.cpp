@@ -4,7 +4,8 @@
 // that are twisted, flat but not parallelograms, or rational with unequal weights, and curves
 // off the patch, must be refused, and the projection then be the library's own. The gaps of
 // curves from the patch and the space curves of parameter curves on it, both found through the
-// map, must be the library's distances and approximations.
+// map, must be the library's distances and approximations, and a gap's bound from the curve's
+// hull never below them.
 #include <GC_MakeArcOfCircle.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Curve.hxx>
@@ -369,6 +370,76 @@ TEST(AffinePatch, TheGapOfACurveIsItsSamplesDistanceToThePatch)
                   most <= kv::CERTIFIED);
         if (most <= kv::CERTIFIED) {
             EXPECT_LE(certified, kv::CERTIFIED);
+        }
+    }
+}
+
+// The bound of a piece's gap from the points whose hull holds it (a line's ends, a curve's
+// poles) is at least the library's distance to the surface all along the piece, and as tight as
+// those points are: nothing for curves on the patch, the lift for a lifted one. A line running
+// out of the range, a pole whose foot is outside it and a kind of curve without such points are
+// refused, and the gap measures then settle the piece by its samples as before.
+TEST(AffinePatch, TheHullOfACurveBoundsItsGapFromThePatch)
+{
+    const gp_Vec n = DU.Crossed(DV).Normalized();
+    Handle(Geom_Curve) lifted = bcurve_on(DU, DV);
+    lifted->Translate(n * 2e-4);
+    Handle(Geom_BSplineCurve) tented = Handle(Geom_BSplineCurve)::DownCast(bcurve_on(DU, DV));
+    tented->SetPole(3, tented->Pole(3).Translated(n * 3e-4));
+    // An arch whose middle pole stands beyond the border v = 1.5 while the arch stays inside.
+    TColgp_Array1OfPnt arch(1, 3);
+    arch(1) = image(DU, DV, 0.2, 1.0);
+    arch(2) = image(DU, DV, 1.0, 1.9);
+    arch(3) = image(DU, DV, 1.8, 1.0);
+    const gp_Ax2 frame = circle_frame(false);
+    struct Hull {
+        const char *name;
+        Handle(Geom_Surface) surface;
+        Handle(Geom_Curve) curve;
+        double a, b;
+        bool bounded;
+        double bound; // what the bound is, within 1e-12
+        bool settled; // by the gap measures, within CERTIFIED
+    };
+    const Hull hulls[] = {
+        {"B-curve on a raised patch", raised(DU, DV), bcurve_on(DU, DV), 0.5, 3.0, true, 0, true},
+        {"B-curve lifted off a bilinear patch, part of it", bilinear(DU, DV), lifted, 0.9, 2.6,
+         true, 2e-4, false},
+        {"B-curve with one pole lifted", bilinear(DU, DV), tented, 0.5, 3.0, true, 3e-4, false},
+        {"trimmed line across, on the patch", bilinear(DU, DV),
+         new Geom_TrimmedCurve(line_across(DU, DV), -1, length_across(DU, DV) + 1), 0.2,
+         length_across(DU, DV) - 0.1, true, 0, true},
+        {"line along the border of a raised patch", raised(DU, DV),
+         new Geom_Line(image(DU, DV, 2, 1.5), -gp_Dir(DV)), 0, 2.5 * DV.Magnitude(), true, 0, true},
+        {"line running out of the range", bilinear(DU, DV),
+         new Geom_Line(image(DU, DV, 1.5, 0), gp_Dir(DU)), 0, 2 * DU.Magnitude(), false, 0, false},
+        {"arch with a pole beyond the border", bilinear(DU, DV), new Geom_BezierCurve(arch), 0, 1,
+         false, 0, true},
+        {"circle on the patch", bilinear(RU, RV), new Geom_Circle(frame, 0.3), 0, 2 * M_PI, false,
+         0, true},
+    };
+    for (const Hull &k : hulls) {
+        SCOPED_TRACE(k.name);
+        kv::AffineMap m;
+        ASSERT_TRUE(kv::affine_map_of(k.surface, m));
+        double most = 0;
+        for (int i = 0; i <= 64; i++) {
+            GeomAPI_ProjectPointOnSurf foot(k.curve->Value(k.a + (k.b - k.a) * i / 64), k.surface);
+            ASSERT_GT(foot.NbPoints(), 0);
+            most = std::max(most, foot.LowerDistance());
+        }
+        double bound = -1;
+        ASSERT_EQ(kv::affine_hull_gap(m, k.surface, k.curve, k.a, k.b, bound), k.bounded);
+        if (k.bounded) {
+            EXPECT_NEAR(bound, k.bound, 1e-12);
+            EXPECT_GE(bound, most - 1e-12); // up to the map's round-off
+        }
+        // The gap measures settle a piece on the patch whether the hull bounds it or not.
+        double certified = -1;
+        EXPECT_EQ(kv::certified_curve_gap(k.curve, k.surface, k.a, k.b, certified), k.settled);
+        if (k.settled) {
+            EXPECT_LE(certified, kv::CERTIFIED);
+            EXPECT_GE(certified, most - 1e-12);
         }
     }
 }

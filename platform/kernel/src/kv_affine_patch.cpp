@@ -211,25 +211,70 @@ bool affine_map_of(const Handle(Geom_Surface) & surface, AffineMap &map)
     return true;
 }
 
-bool affine_curve_gap(const AffineMap &map, const Handle(Geom_Surface) & surface,
-                      const Handle(Geom_Curve) & curve, double a, double b, int samples,
-                      double &gap)
-{
-    double u1, u2, v1, v2;
-    surface->Bounds(u1, u2, v1, v2);
-    // A foot on the border may come out beyond it by round-off: it is taken at the border, a
-    // point of the patch all the same, whose distance bounds the least one from above. The
-    // patch's point is the map's, which is the surface up to round-off.
-    const double su = 1e-12 * (u2 - u1), sv = 1e-12 * (v2 - v1);
-    double most = 0;
-    for (int i = 0; i <= samples; i++) {
-        const gp_Pnt p = curve->Value(a + (b - a) * i / samples);
+namespace {
+
+// The distances of points from an affine patch, each to its foot found by the map's 2 x 2
+// system. A foot on the border may come out beyond it by round-off: it is taken at the border, a
+// point of the patch all the same, whose distance bounds the least one from above. The patch's
+// point is the map's, which is the surface up to round-off.
+struct PatchFeet {
+    const AffineMap &map;
+    double u1, u2, v1, v2, su, sv;
+    PatchFeet(const AffineMap &m, const Handle(Geom_Surface) & surface) : map(m)
+    {
+        surface->Bounds(u1, u2, v1, v2);
+        su = 1e-12 * (u2 - u1);
+        sv = 1e-12 * (v2 - v1);
+    }
+    // Raises most to p's distance from the patch; false where p's foot falls outside the
+    // parameter range.
+    bool take(const gp_Pnt &p, double &most) const
+    {
         const gp_Pnt2d uv = map.parameters(p);
         if (!(uv.X() >= u1 - su && uv.X() <= u2 + su && uv.Y() >= v1 - sv && uv.Y() <= v2 + sv))
             return false;
         const double u = std::clamp(uv.X(), u1, u2), v = std::clamp(uv.Y(), v1, v2);
         most = std::max(most, (p.XYZ() - (map.origin + map.du * u + map.dv * v)).Modulus());
+        return true;
     }
+};
+
+} // namespace
+
+bool affine_curve_gap(const AffineMap &map, const Handle(Geom_Surface) & surface,
+                      const Handle(Geom_Curve) & curve, double a, double b, int samples,
+                      double &gap)
+{
+    const PatchFeet feet(map, surface);
+    double most = 0;
+    for (int i = 0; i <= samples; i++)
+        if (!feet.take(curve->Value(a + (b - a) * i / samples), most)) return false;
+    gap = most;
+    return true;
+}
+
+bool affine_hull_gap(const AffineMap &map, const Handle(Geom_Surface) & surface,
+                     const Handle(Geom_Curve) & curve, double a, double b, double &gap)
+{
+    Handle(Geom_Curve) basis = curve;
+    while (auto t = Handle(Geom_TrimmedCurve)::DownCast(basis)) basis = t->BasisCurve();
+    // A trim runs on its basis's parameter: the piece is the basis's own piece [a, b]. A
+    // B-curve's or Bezier curve's points are mixes of all its poles (the library holds their
+    // weights positive), whatever part of its range the piece is.
+    std::vector<gp_Pnt> hull;
+    if (auto l = Handle(Geom_Line)::DownCast(basis)) {
+        hull = {l->Value(a), l->Value(b)};
+    } else if (auto bc = Handle(Geom_BSplineCurve)::DownCast(basis)) {
+        for (int i = 1; i <= bc->NbPoles(); i++) hull.push_back(bc->Pole(i));
+    } else if (auto bz = Handle(Geom_BezierCurve)::DownCast(basis)) {
+        for (int i = 1; i <= bz->NbPoles(); i++) hull.push_back(bz->Pole(i));
+    } else {
+        return false;
+    }
+    const PatchFeet feet(map, surface);
+    double most = 0;
+    for (const gp_Pnt &p : hull)
+        if (!feet.take(p, most)) return false;
     gap = most;
     return true;
 }

@@ -49,6 +49,16 @@ bool affine_curve_gap(const AffineMap &map, const Handle(Geom_Surface) & surface
                       const Handle(Geom_Curve) & curve, double a, double b, int samples,
                       double &gap);
 
+// A bound from above of the distance from the patch of the curve's piece [a, b], from points
+// whose convex hull holds the piece: a line's two ends, a B-curve's or Bezier curve's poles.
+// Each point of the piece is a mix of those points, and the same mix of their nearest points of
+// the patch lies on the patch (the map is affine and the parameter range convex), no farther
+// from it than the largest of their distances: that largest is the bound. False for another
+// kind of curve, or where a point's foot falls outside the patch's parameter range (the feet
+// are taken as affine_curve_gap takes them).
+bool affine_hull_gap(const AffineMap &map, const Handle(Geom_Surface) & surface,
+                     const Handle(Geom_Curve) & curve, double a, double b, double &gap);
+
 // The 3-D curve of a parameter-plane B-curve (or a trim of one) on a B-surface whose map is
 // affine: the B-curve through the surface's points at its poles, weights and knots kept, over
 // the parameter curve's range; null for another surface or curve, or for poles outside the

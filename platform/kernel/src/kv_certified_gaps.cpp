@@ -132,11 +132,14 @@ bool certified_curve_gap_on(const SeedGrid &g, const Handle(Geom_Curve) & c, dou
     try {
         if (c.IsNull()) return false;
         // On a B-surface whose map is affine each point's foot comes from the map, exact: the
-        // gap is settled where every one lies inside the parameter range within CERTIFIED. The
-        // grid's surface has the values of the one asked about, so the map is the same.
+        // gap is settled where every one lies inside the parameter range within CERTIFIED,
+        // first by the points whose hull holds the piece (a bound of the whole piece from a few
+        // points), else by samples. The grid's surface has the values of the one asked about,
+        // so the map is the same.
         AffineMap map;
         if (affine_map_of(g.surface, map) &&
-            affine_curve_gap(map, g.surface, c, a, b, 4 * GAP_SAMPLES, gap) && gap <= CERTIFIED)
+            ((affine_hull_gap(map, g.surface, c, a, b, gap) && gap <= CERTIFIED) ||
+             (affine_curve_gap(map, g.surface, c, a, b, 4 * GAP_SAMPLES, gap) && gap <= CERTIFIED)))
             return true;
         return curve_gap_certified(g, c, a, b, gap);
     } catch (const Standard_Failure &) {
