@@ -203,9 +203,13 @@ extern "C" int build_cad_parts(char *output)
     strcpy(XLF_ask_irsym(), "      ");
     strcpy(XLF_ask_idsym(), "      ");
     initCompCntl();
+    zqo_defer_saves();
     build_parts_by_level();
     int result = build_cad_part_from_neutral(WFI_PART_MAIN, output ? output : "");
     cleanupCompCntl();
     if (keep_open == 0) QF_PART_close_all();
+    // Every part file is on disk before the pair reports its result; a failed commit fails it.
+    int committed = zqo_end_deferred_saves();
+    if (result == 0) result = committed;
     return result;
 }

@@ -13,6 +13,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "bld_parts.h"
 #include "cadapi/qf.h"
 #include "cadapi/qf_legacy.h"
 #include "presolid_stats.h"
@@ -207,6 +208,9 @@ int run_one_pair(const char *input, char **output, const char *file_name)
         }
     }
     if (XLF_ask_stack_frame_armed()) XLF_set_stack_frame_armed(0);
+    // An output step cut short by the exhausted store may leave saves still being committed:
+    // they end before any file is removed and before the summary.
+    if (pair.direction == 0 && zqo_end_deferred_saves() != 0) pair.result = 1;
 
     delete_extra_part_files(*output);
     release_pass_lists();

@@ -14,6 +14,7 @@
 #include "build_parts.h"
 #include "build_support.h"
 #include "cadapi/qf.h"
+#include "cadapi/test_hooks.h"
 #include "sew_stats.h"
 #include "zqo_options.h"
 #include "wfi_types.h"
@@ -212,6 +213,38 @@ TEST_F(Parts, ExtraPartsAreBuiltFirstAndTheMainPartLastUnderTheOutputName)
         points += type == QF_point_type;
     }
     EXPECT_EQ(points, 1);
+}
+
+// The parts of a build are committed while the build goes on, and every file is on disk when
+// it returns (the commits are held until the build waits for them); a part whose commit fails
+// is told by the name it was saved under, keeps its earlier file and fails the build.
+TEST_F(Parts, AFailedCommitIsToldByThePartsNameAndFailsTheBuild)
+{
+    units(WFI_PART_MAIN, 1);
+    std::ofstream("comp_a.prt") << "an earlier file";
+    cad_point(1, 0, 0, new_part("comp_a"));
+    cad_point(2, 0, 0, new_part("comp_b"));
+    cad_point(3, 0, 0, WFI_PART_MAIN);
+    QF_TEST_hold_part_commits(1);
+    QF_TEST_fail_part_data_sync(0); // the first part's
+    char output[] = "assembly";
+    log();
+    int result = build_cad_parts(output);
+    QF_TEST_hold_part_commits(0);
+    QF_TEST_fail_part_data_sync(-1);
+    std::string out = log();
+    EXPECT_NE(result, 0);
+    EXPECT_NE(std::string::npos, out.find("Replacing part file comp_a.")) << out;
+    EXPECT_NE(std::string::npos,
+              out.find("Part comp_a cannot be saved: The part file could not be written"))
+        << out;
+    EXPECT_EQ(std::string::npos, out.find("Part comp_b cannot be saved")) << out;
+    EXPECT_EQ(read("comp_a.prt"), "an earlier file");
+    EXPECT_EQ(read("comp_b.prt").substr(0, 15), "SQLite format 3");
+    EXPECT_EQ(read("assembly.prt").substr(0, 15), "SQLite format 3");
+    for (auto &e : fs::directory_iterator(work)) {
+        EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+    }
 }
 
 TEST_F(Parts, AutomaticSewingRunsAfterTheEntitiesAndPrintsItsStatistics)

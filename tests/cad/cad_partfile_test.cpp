@@ -1411,3 +1411,192 @@ TEST_F(PartFiles, AFileWithoutOneOfItsTablesOrReadColumnsIsRefusedWhetherTheyHel
         }
     }
 }
+
+// Saves made while commits are deferred, as an import makes them. Each test ends with the
+// committing thread let go and no sync failure left injected.
+class DeferredSaves : public PartFiles {
+protected:
+    void TearDown() override
+    {
+        QF_TEST_hold_part_commits(0);
+        QF_TEST_fail_part_data_sync(-1);
+        QF_PART_end_deferred_commits(nullptr);
+        PartFiles::TearDown();
+    }
+    // A new work part of that name holding points at x = 1..n.
+    static tag_t part_with_points(const std::string &name, int n)
+    {
+        tag_t part = 0;
+        EXPECT_EQ(QF_PART_new(name.c_str(), QF_PART_METRIC, &part), 0);
+        for (int i = 1; i <= n; ++i) make_point(i, 0, 0);
+        return part;
+    }
+    // The points of the part file, opened (and closed again) with no part loaded.
+    static int points_in(const std::string &file)
+    {
+        EXPECT_EQ(QF_PART_close_all(), 0);
+        tag_t part = 0;
+        if (QF_PART_open(file.c_str(), &part, nullptr) != 0) return -1;
+        int n = 0;
+        for (tag_t t = QF_OBJ_cycle_all(part, 0); t; t = QF_OBJ_cycle_all(part, t)) {
+            int type = 0, subtype = 0;
+            QF_OBJ_ask_type_and_subtype(t, &type, &subtype);
+            n += type == QF_point_type;
+        }
+        EXPECT_EQ(QF_PART_close_all(), 0);
+        return n;
+    }
+    std::vector<std::string> temporaries() const
+    {
+        std::vector<std::string> v;
+        for (const std::string &f : files())
+            if (f[0] == '.') v.push_back(f);
+        return v;
+    }
+};
+
+// A deferred save returns before its file is committed; whatever reads, checks or removes that
+// file first waits for the commit: a load reads the new file, an existence check finds a new
+// file, and a removed file stays removed.
+TEST_F(DeferredSaves, WhatReadsChecksOrRemovesAFileWaitsForItsCommit)
+{
+    part_with_points(path("p"), 1);
+    ASSERT_EQ(QF_PART_save(), 0);
+    std::string earlier = zqtest::read_file(path("p.prt"));
+
+    QF_TEST_hold_part_commits(1);
+    QF_PART_defer_commits();
+    make_point(2, 0, 0);
+    ASSERT_EQ(QF_PART_save(), 0);
+    EXPECT_EQ(zqtest::read_file(path("p.prt")), earlier); // not committed yet
+    EXPECT_EQ(temporaries().size(), 1u);
+    EXPECT_EQ(points_in(path("p.prt")), 2);
+    EXPECT_TRUE(temporaries().empty());
+
+    part_with_points(path("q"), 1);
+    ASSERT_EQ(QF_PART_save(), 0);
+    EXPECT_FALSE(std::filesystem::exists(path("q.prt")));
+    EXPECT_EQ(uc4560(path("q").c_str(), 2), 0);
+    EXPECT_EQ(zqtest::read_file(path("q.prt")).substr(0, 15), "SQLite format 3");
+
+    part_with_points(path("r"), 1);
+    ASSERT_EQ(QF_PART_save(), 0);
+    EXPECT_EQ(uc4561(path("r").c_str(), 2), QF_OK);
+
+    // A component whose file is still to be committed is found and loaded from it.
+    part_with_points(path("child"), 3);
+    ASSERT_EQ(QF_PART_save(), 0);
+    ASSERT_EQ(QF_PART_close_all(), 0);
+    tag_t top = part_with_points(path("top"), 0), inst = 0, occ = 0;
+    double o[3] = {0, 0, 0}, xy[6] = {1, 0, 0, 0, 1, 0};
+    QF_PART_load_status_t st;
+    ASSERT_EQ(QF_ASSEM_add_part_to_assembly(top, "child", "", "C", o, xy, -1, &inst, &st), 0);
+    EXPECT_EQ(st.failed, 0);
+    QF_PART_free_load_status(&st);
+    ASSERT_EQ(QF_ASSEM_ask_part_occ_of_inst(0, inst, &occ), 0);
+    EXPECT_EQ(QF_ASSEM_count_ents_in_part_occ(occ), 3);
+
+    QF_PART_load_status_t failed;
+    EXPECT_EQ(QF_PART_end_deferred_commits(&failed), 0);
+    EXPECT_EQ(failed.n_parts, 0);
+    EXPECT_EQ(failed.failed, 0);
+    QF_PART_free_load_status(&failed);
+    EXPECT_EQ(files(), (std::vector<std::string>{"child.prt", "p.prt", "q.prt"}));
+}
+
+// Two deferred saves of one file, both waiting together, end with the second's file; the
+// second save's sweep of stale temporaries leaves the first's, which is this process's own.
+TEST_F(DeferredSaves, TwoSavesOfOneFileEndWithTheSecondOne)
+{
+    QF_TEST_hold_part_commits(1);
+    QF_PART_defer_commits();
+    part_with_points(path("twice"), 1);
+    ASSERT_EQ(QF_PART_save(), 0);
+    make_point(5, 0, 0);
+    ASSERT_EQ(QF_PART_save(), 0);
+    EXPECT_EQ(temporaries().size(), 2u);
+    QF_PART_load_status_t failed;
+    EXPECT_EQ(QF_PART_end_deferred_commits(&failed), 0);
+    EXPECT_EQ(failed.n_parts, 0);
+    QF_PART_free_load_status(&failed);
+    EXPECT_EQ(files(), std::vector<std::string>{"twice.prt"});
+    EXPECT_EQ(points_in(path("twice.prt")), 2);
+}
+
+// A save that cannot be committed, whether it commits itself or its commit was deferred, leaves
+// its target as it was and no temporary; a deferred one is told at the end by the name it was
+// given. A part saved after it is committed all the same.
+TEST_F(DeferredSaves, AFailedCommitIsToldForItsSaveAndLeavesTheTargetAsItWas)
+{
+    namespace fs = std::filesystem;
+    struct Way {
+        const char *what;
+        const char *folder; // of the failing part, under the scratch folder
+        std::function<void(const std::string &target)> spoil;
+        std::function<void(const std::string &target, const std::string &earlier)> check;
+    };
+    const Way ways[] = {
+        {"its data sync fails", "", [](const std::string &) { QF_TEST_fail_part_data_sync(0); },
+         [](const std::string &t, const std::string &earlier) {
+             EXPECT_EQ(zqtest::read_file(t), earlier);
+         }},
+        {"its target became a folder", "",
+         [](const std::string &t) {
+             fs::remove(t);
+             fs::create_directory(t);
+         },
+         [](const std::string &t, const std::string &) { EXPECT_TRUE(fs::is_directory(t)); }},
+        {"its folder was removed", "sub",
+         [](const std::string &t) { fs::remove_all(fs::path(t).parent_path()); },
+         [](const std::string &t, const std::string &) {
+             EXPECT_FALSE(fs::exists(fs::path(t).parent_path()));
+         }},
+    };
+    for (const Way &w : ways) {
+        for (bool deferred : {false, true}) {
+            SCOPED_TRACE(std::string(w.what) + (deferred ? ", deferred" : ", synchronous"));
+            std::string folder = *w.folder ? path(w.folder) : dir_;
+            fs::create_directories(folder);
+            std::string name = folder + "/f", target = name + ".prt";
+            part_with_points(name, 1);
+            ASSERT_EQ(QF_PART_save(), 0);
+            std::string earlier = zqtest::read_file(target);
+            make_point(2, 0, 0);
+            if (deferred) {
+                QF_TEST_hold_part_commits(1);
+                QF_PART_defer_commits();
+            } else {
+                w.spoil(target);
+            }
+            EXPECT_EQ(QF_PART_save_as(name.c_str()), deferred ? 0 : QF_ERR_WRITE_FAILED);
+            part_with_points(path("good"), 3);
+            ASSERT_EQ(QF_PART_save(), 0);
+            if (deferred) w.spoil(target);
+            QF_PART_load_status_t failed;
+            int code = QF_PART_end_deferred_commits(&failed);
+            QF_TEST_hold_part_commits(0);
+            if (deferred) {
+                EXPECT_EQ(code, QF_ERR_WRITE_FAILED);
+                EXPECT_EQ(failed.failed, 1);
+                ASSERT_EQ(failed.n_parts, 1);
+                EXPECT_EQ(std::string(failed.file_names[0]), name);
+                EXPECT_EQ(failed.statuses[0], QF_ERR_WRITE_FAILED);
+            } else {
+                EXPECT_EQ(code, 0);
+                EXPECT_EQ(failed.n_parts, 0);
+            }
+            QF_PART_free_load_status(&failed);
+            w.check(target, earlier);
+            EXPECT_TRUE(temporaries().empty());
+            if (fs::exists(folder) && folder != dir_) {
+                for (auto &e : fs::directory_iterator(folder)) {
+                    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+                }
+            }
+            EXPECT_EQ(points_in(path("good.prt")), 3);
+            fs::remove_all(target);
+            fs::remove(path("good.prt"));
+            if (folder != dir_) fs::remove_all(folder);
+        }
+    }
+}

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "model.h"
+#include "partfile_commit.h"
 #include "platsys/path.h"
 
 namespace cad {
@@ -14,6 +15,7 @@ namespace {
 
 bool file_exists(const std::string &path)
 {
+    pf::wait_for_commits_of(path);
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }

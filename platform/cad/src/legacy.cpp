@@ -10,6 +10,7 @@
 
 #include "cadapi/qf_legacy.h"
 #include "model.h"
+#include "partfile_commit.h"
 
 using namespace cad;
 
@@ -74,6 +75,7 @@ int uc4560(const char *name, int kind)
         std::string f = with_kind(name, kind);
         for (char &c : f)
             if (c == '\\') c = '/';
+        pf::wait_for_commits_of(f);
         struct stat st;
         if (stat(f.c_str(), &st) == 0) return 0;
         if (errno == ENOENT || errno == ENOTDIR) return 1;
@@ -91,6 +93,7 @@ int uc4561(const char *name, int kind)
         for (char &c : f)
             if (c == '\\') c = '/';
         // A loaded part of that file keeps its objects; only the file goes.
+        pf::wait_for_commits_of(f);
         if (unlink(f.c_str()) == 0) return QF_OK;
         return errno == ENOENT ? QF_ERR_FILE_NOT_FOUND : QF_ERR_FILE_ACCESS;
     } catch (...) {

@@ -285,8 +285,9 @@ Part *find_part_by_path(const std::string &path);
 
 // Loads a part file into a new part (partfile.cpp); code QF_ or 0.
 int load_part_file(const std::string &name, const std::string &path, Part **out);
-// Writes the part to path through a temporary file in the same directory.
-int save_part_file(Part *part, const std::string &path);
+// Writes the part to path through a temporary file in the same directory; name is the one the
+// save was given, which a failure of a deferred commit is told with (partfile_commit.h).
+int save_part_file(Part *part, const std::string &path, const std::string &name);
 
 // Finds or loads the child part of every component of part; fills status when not NULL.
 int load_components(Part *part, QF_PART_load_status_t *status);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "model.h"
+#include "partfile_commit.h"
 #include "platsys/path.h"
 
 namespace cad {
@@ -135,7 +136,7 @@ int QF_PART_save(void)
     return guard([] {
         Part *p = work_part();
         if (!p) return QF_ERR_NO_WORK_PART;
-        int rc = save_part_file(p, p->path);
+        int rc = save_part_file(p, p->path, p->name);
         if (rc == 0) p->dirty = false;
         return rc;
     });
@@ -157,7 +158,7 @@ int QF_PART_save_as(const char *new_name)
         // it is created now.
         int64_t created = p->created;
         if (abs != p->path) p->created = static_cast<int64_t>(std::time(nullptr));
-        int rc = save_part_file(p, abs);
+        int rc = save_part_file(p, abs, new_name);
         if (rc) {
             p->created = created;
             return rc;
@@ -167,6 +168,29 @@ int QF_PART_save_as(const char *new_name)
         p->dirty = false;
         return QF_OK;
     });
+}
+
+void QF_PART_defer_commits(void) { pf::set_commits_deferred(true); }
+
+int QF_PART_end_deferred_commits(QF_PART_load_status_t *failed)
+{
+    if (failed) *failed = QF_PART_load_status_t{0, 0, nullptr, nullptr};
+    std::vector<pf::CommitFailure> failures = pf::finish_commits();
+    if (failures.empty()) return QF_OK;
+    if (failed) {
+        int n = static_cast<int>(failures.size());
+        failed->file_names = static_cast<char **>(std::calloc(n, sizeof(char *)));
+        failed->statuses = static_cast<int *>(std::calloc(n, sizeof(int)));
+        if (failed->file_names && failed->statuses) {
+            for (int i = 0; i < n; ++i) {
+                failed->file_names[i] = dup_string(failures[i].name);
+                failed->statuses[i] = failures[i].code;
+            }
+            failed->n_parts = n;
+        }
+        failed->failed = 1;
+    }
+    return failures.front().code;
 }
 
 int QF_PART_close(tag_t part, int scope, int mode)

@@ -28,6 +28,7 @@
 #include "model.h"
 #include "partfile_draft.h"
 #include "partfile_filled.h"
+#include "partfile_commit.h"
 #include "partfile_image.h"
 #include "partfile_patterns.h"
 #include "partfile_schema.h"
@@ -936,6 +937,7 @@ void drop_kernel_bodies(Part *p)
 int load_part_file(const std::string &name, const std::string &path, Part **out)
 {
     *out = nullptr;
+    wait_for_commits_of(path); // a save of this run whose commit is still to come
     struct stat st;
     std::string head;
     int rc = probe_file(path, st, head);
@@ -1026,7 +1028,8 @@ int load_part_file(const std::string &name, const std::string &path, Part **out)
 }
 
 // Removes the temporary files ".LEAF.PID.N.tmp" that a killed save of this part left in dir:
-// those of a process that no longer runs. A running process's own saves are left alone.
+// those of a process that no longer runs. A running process's own saves are left alone, this
+// process's temporaries whose commit is still to come among them.
 static void remove_stale_temporaries(const std::string &dir, const std::string &leaf)
 {
     DIR *d = opendir(dir.c_str());
@@ -1048,18 +1051,22 @@ static void remove_stale_temporaries(const std::string &dir, const std::string &
     closedir(d);
 }
 
-int save_part_file(Part *part, const std::string &path)
+int save_part_file(Part *part, const std::string &path, const std::string &name)
 {
     static unsigned counter = 0;
     std::string dir = platsys::path_directory(path);
     struct stat st;
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return QF_ERR_WRITE_FAILED;
+    // A deferred save leaves its data sync, rename and folder sync to the committing thread,
+    // which keeps the order of the saves (the deferral ends only once every commit is done).
+    bool defer = commits_deferred();
     remove_stale_temporaries(dir, platsys::path_leaf(path));
     std::string tmp = dir + "/." + platsys::path_leaf(path) + "." + std::to_string(getpid()) + "." +
                       std::to_string(++counter) + ".tmp";
     int rc = 0;
     // The rows go into the run's in-memory database, whose bytes are written to the temporary
-    // file whole, synced; the rows are then rolled back for the next save.
+    // file whole, then synced (here or by the committing thread); the rows are then rolled back
+    // for the next save.
     sqlite3 *db = nullptr;
     try {
         FileIds ids = number_objects(part);
@@ -1070,24 +1077,35 @@ int save_part_file(Part *part, const std::string &path)
     } catch (...) {
         rc = QF_ERR_NO_MEMORY;
     }
+    int written = -1; // a deferred save's temporary, written and still open
     if (db) {
         size_t n = 0;
         unsigned char *bytes = rc ? nullptr : part_rows_image(db, n);
         end_part_rows(db);
-        if (rc == 0 && !(bytes && write_file_bytes(bytes, n, tmp))) rc = QF_ERR_WRITE_FAILED;
+        if (rc == 0 && !bytes) rc = QF_ERR_WRITE_FAILED;
+        if (rc == 0 && defer && (written = write_file_unsynced(bytes, n, tmp)) < 0)
+            rc = QF_ERR_WRITE_FAILED;
+        if (rc == 0 && !defer && !write_file_bytes(bytes, n, tmp)) rc = QF_ERR_WRITE_FAILED;
         sqlite3_free(bytes);
     } else if (rc == 0) {
         rc = QF_ERR_WRITE_FAILED;
     }
-    if (rc == 0 && std::rename(tmp.c_str(), path.c_str()) != 0) rc = QF_ERR_WRITE_FAILED;
-    if (rc) {
-        unlink(tmp.c_str());
-        return rc;
+    // A deferred save whose commit cannot be handed over commits itself.
+    if (written >= 0 && !hand_over_commit(written, tmp, path, dir, name)) {
+        if (!sync_and_close(written)) rc = QF_ERR_WRITE_FAILED;
+        written = -1;
     }
-    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
+    if (written < 0) {
+        if (rc == 0 && std::rename(tmp.c_str(), path.c_str()) != 0) rc = QF_ERR_WRITE_FAILED;
+        if (rc) {
+            unlink(tmp.c_str());
+            return rc;
+        }
+        int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+        if (dfd >= 0) {
+            fsync(dfd);
+            close(dfd);
+        }
     }
     part->modified = static_cast<int64_t>(std::time(nullptr));
     part->version = "V20.0";

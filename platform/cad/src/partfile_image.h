@@ -9,4 +9,15 @@ namespace cad::pf {
 // Writes n bytes to a new file at path and syncs it; false on any failure.
 bool write_file_bytes(const unsigned char *bytes, size_t n, const std::string &path);
 
+// Writes n bytes to a new file at path without syncing them: the descriptor, still open, or -1
+// on any failure (the file, if made, is left for the caller to remove).
+int write_file_unsynced(const unsigned char *bytes, size_t n, const std::string &path);
+
+// Syncs the data written through fd and closes it; false when either fails.
+bool sync_and_close(int fd);
+
+// Test hook: after `after` data syncs of saves, the next one fails as a disk error would
+// (-1: none fails).
+void fail_data_sync_after(int after);
+
 } // namespace cad::pf

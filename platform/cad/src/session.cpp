@@ -7,6 +7,7 @@
 
 #include "kernel_bridge.h"
 #include "model.h"
+#include "partfile_commit.h"
 #include "partfile_kept.h"
 #include "partfile_writer.h"
 #include "platsys/error.h"
@@ -419,6 +420,7 @@ int end_session()
     Session &s = session();
     if (!s.initialized) return QF_OK;
     while (!s.parts.empty()) destroy_part(s.parts.back().get());
+    cad::pf::finish_commits(); // a session that ends has nobody to tell of a failed commit
     cad::pf::close_kept_reader();
     cad::pf::close_part_writer();
     s.objects.clear();

@@ -183,6 +183,19 @@ extern "C" int om8310(const char *name)
     return 0;
 }
 
+extern "C" void zqo_defer_saves(void) { QF_PART_defer_commits(); }
+
+extern "C" int zqo_end_deferred_saves(void)
+{
+    QF_PART_load_status_t failed{};
+    int status = QF_PART_end_deferred_commits(&failed);
+    for (int i = 0; i < failed.n_parts; ++i)
+        xlfui_processMessage(ZQ_MSG_PART_NOT_SAVED, 0, failed.file_names[i],
+                             fail_text(failed.statuses[i]).c_str());
+    QF_PART_free_load_status(&failed);
+    return status;
+}
+
 extern "C" int initCompCntl(void)
 {
     empty_components = nullptr;

@@ -19,6 +19,13 @@ int om8301(const char *name);
 // existing one, so a failed save leaves the earlier file as it was. 0, or the status (messages
 // 32646, 32650).
 int om8310(const char *name);
+// The saves of an import run: from zqo_defer_saves on, a save returns once its file is written
+// and the CAD layer commits it (data sync, rename, folder sync) while the run goes on;
+// zqo_end_deferred_saves waits for every commit, tells each save whose commit failed with
+// message 32650 (its target keeps the earlier file), ends the deferral and gives 0 or the
+// first failure's status.
+void zqo_defer_saves(void);
+int zqo_end_deferred_saves(void);
 
 // Component control: the empty-component list (part files an assembly created empty, still to
 // be filled) and the existing-component list (part files on disk). Names compare exactly.

@@ -153,6 +153,17 @@ int QF_PART_open(const char *path, tag_t *part, QF_PART_load_status_t *load_stat
  * that fails leaves any earlier file unchanged. */
 int QF_PART_save(void);
 int QF_PART_save_as(const char *new_name);
+/* From QF_PART_defer_commits until QF_PART_end_deferred_commits (an import run), a save returns
+ * once its temporary file is written: the sync of its data, the rename over the target (only
+ * after that sync succeeded) and the sync of the folder are done by the layer's committing
+ * thread, in the order of the saves. A load, an existence check or a removal of such a file,
+ * and another save of it outside the deferral, first wait for its commit.
+ * QF_PART_end_deferred_commits waits for every commit and ends the deferral: 0, or the code of
+ * the first that failed; *failed (which may be NULL) lists the saves whose commit failed, by the
+ * name each save was given, with their codes (free it with QF_PART_free_load_status). The
+ * target of a failed commit keeps its earlier file. */
+void QF_PART_defer_commits(void);
+int QF_PART_end_deferred_commits(QF_PART_load_status_t *failed);
 /* Closes a part: scope 0 the part alone, 1 also its components that no other loaded part
  * uses; mode 1 closes a modified part too, mode 0 refuses with QF_ERR_PART_MODIFIED. */
 int QF_PART_close(tag_t part, int scope, int mode);

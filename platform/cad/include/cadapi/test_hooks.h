@@ -41,6 +41,15 @@ int QF_TEST_set_foreign_surface(tag_t face, int code1, int code2, const char *te
  * the empty tables, 1 (the default) keeps them again. The files are the same either way. */
 void QF_TEST_keep_part_rows(int keep);
 
+/* After `after` more data syncs of part-file saves succeed, the next one fails as a disk error
+ * would (the save's own or its deferred commit's); -1 injects none. */
+void QF_TEST_fail_part_data_sync(int after);
+
+/* hold 1: the committing thread of deferred saves starts a commit only when the process waits
+ * for one (a load, an existence check, a save or QF_PART_end_deferred_commits), so that a test
+ * sees a save between its return and its commit; 0 lets it commit at once again. */
+void QF_TEST_hold_part_commits(int hold);
+
 #ifdef __cplusplus
 }
 #endif
