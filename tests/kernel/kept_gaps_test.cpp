@@ -104,6 +104,25 @@ double measured_again(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) &
     return kv::own_curve_gap(c, s, a, b, gap) ? gap : kv::measure_curve_surface_gap(c, s, a, b);
 }
 
+// Pieces our own steps settle, none alike: on domes of two sizes rising by rise (and trimmed
+// ones rising by half as much), an isoline of each and two curves lifted off it, over two
+// ranges.
+std::vector<kv::GapPiece> domed_pieces(double rise)
+{
+    std::vector<kv::GapPiece> pieces;
+    for (double size : {2e-2, 1e-3}) {
+        const Handle(Geom_Surface) domed = dome(size, rise);
+        const Handle(Geom_Surface) trimmed =
+            new Geom_RectangularTrimmedSurface(dome(size, rise / 2), 0.05, 0.95, 0.05, 0.95);
+        for (const Handle(Geom_Surface) & s : {domed, trimmed})
+            for (const Handle(Geom_Curve) & c :
+                 {s->UIso(0.37), lifted(s, size * 1e-4), lifted(s, size * 3e-4)})
+                for (auto [a, b] : {std::pair{0.1, 0.9}, std::pair{0.2, 0.7}})
+                    pieces.push_back({c, s, a, b});
+    }
+    return pieces;
+}
+
 } // namespace
 
 TEST(KeptGaps, GivenAgainOnlyForTheSameCurveRangeAndSurface)
@@ -293,20 +312,8 @@ TEST(KeptGaps, GapsSettledAheadOnThePoolAreTheGapsMeasuredInTurn)
     // on a flat patch whose map is affine, on it and off it by less than CERTIFIED, whose gaps
     // come from the map's feet; and pieces the pool leaves alone: on a surface swept along a
     // line and on a plane, whose searches are the library's, and a piece asked twice.
-    std::vector<kv::GapPiece> pieces, left;
-    size_t eligible = 0;
-    for (double size : {2e-2, 1e-3}) {
-        const Handle(Geom_Surface) domed = dome(size, 0.13);
-        const Handle(Geom_Surface) trimmed =
-            new Geom_RectangularTrimmedSurface(dome(size, 0.07), 0.05, 0.95, 0.05, 0.95);
-        for (const Handle(Geom_Surface) & s : {domed, trimmed})
-            for (const Handle(Geom_Curve) & c :
-                 {s->UIso(0.37), lifted(s, size * 1e-4), lifted(s, size * 3e-4)})
-                for (auto [a, b] : {std::pair{0.1, 0.9}, std::pair{0.2, 0.7}}) {
-                    pieces.push_back({c, s, a, b});
-                    eligible++;
-                }
-    }
+    std::vector<kv::GapPiece> pieces = domed_pieces(0.13), left;
+    size_t eligible = pieces.size();
     const Handle(Geom_Surface) flat = dome(2e-2, 0);
     for (const Handle(Geom_Curve) & c : {flat->UIso(0.37), lifted(flat, 4e-10)}) {
         pieces.push_back({c, flat, 0.1, 0.9});
@@ -345,6 +352,32 @@ TEST(KeptGaps, GapsSettledAheadOnThePoolAreTheGapsMeasuredInTurn)
     kv::settle_gaps_ahead(pieces);
     EXPECT_EQ(kv::gaps_settled_ahead(), before + eligible);
     kv::drop_gaps_settled_ahead();
+}
+
+TEST(KeptGaps, PiecesBegunAheadAreGivenInAnyOrderAndThoseLeftAtTheEndAreMeasuredInTurn)
+{
+    // The pieces of a settle are begun on the pool's helpers and taken as they are asked for:
+    // here the last first, then every third from the second (the ones between are made on the
+    // way, or by the helpers); the settle then ends with the others not asked for, some of
+    // them perhaps still being made, and each is measured in turn when asked for afterwards.
+    const std::vector<kv::GapPiece> pieces = domed_pieces(0.15);
+    std::vector<double> given(pieces.size(), -1);
+    const auto ask = [&](size_t i) {
+        given[i] =
+            kv::curve_surface_gap(pieces[i].curve, pieces[i].surface, pieces[i].a, pieces[i].b);
+    };
+    const size_t before = kv::gaps_settled_ahead();
+    kv::settle_gaps_ahead(pieces);
+    EXPECT_EQ(kv::gaps_settled_ahead(), before + pieces.size());
+    ask(pieces.size() - 1);
+    for (size_t i = 1; i + 1 < pieces.size(); i += 3) ask(i);
+    kv::drop_gaps_settled_ahead();
+    for (size_t i = 0; i < pieces.size(); i++)
+        if (given[i] < 0) ask(i);
+    for (size_t i = 0; i < pieces.size(); i++)
+        EXPECT_EQ(given[i], measured_in_turn(pieces[i])) << i;
+    // Each piece has a gap of its own, so that a gap given to another piece shows.
+    EXPECT_EQ(std::set<double>(given.begin(), given.end()).size(), pieces.size());
 }
 
 TEST(KeptGaps, PiecesAlikeByValuesAreMeasuredAheadOnceAndEachIsGivenItsGap)

@@ -16,7 +16,10 @@
 // A repair that measures many edges at once settles the first-time gaps that our own steps can
 // settle on the pool before it measures (settle_gaps_ahead): each piece on a grid of its own, as
 // curve_surface_gap would settle it, given back by curve_surface_gap in its place while the
-// repair lasts.
+// repair lasts. The pieces are begun on the pool's helpers and the repair goes on at once,
+// taking each piece when it asks for it (making it itself where no helper has begun it), so
+// that it waits only for pieces it needs; a settle of more surfaces than their grids may be
+// held at once settles them a few surfaces at a time before the repair goes on.
 #include "kv_face_integral.hpp"
 #include "kv_geom_values.hpp"
 #include "kv_model.hpp"
@@ -24,8 +27,10 @@
 #include "kv_seed_grid.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -73,11 +78,102 @@ KeptGaps &kept_gaps()
     return k;
 }
 
+// The pieces of a settle begun on the pool's helpers while the repair goes on: the helpers
+// take the pieces surface by surface, and a measure that asks for a piece no helper has begun
+// makes it itself, on the calling thread, or else waits for the helper that makes it. Each
+// piece is made on a copy of its surface's grid, as a settle made at once makes it; a grid is
+// built by the first piece on its surface that finds it not built, and let go with the last.
+struct GapBatch {
+    enum : int { WAITING, RUNNING, DONE };
+    std::vector<GapPiece> work;
+    std::vector<size_t> on;                     // the grid of each piece
+    std::vector<Handle(Geom_Surface)> surfaces; // of each grid
+    std::vector<SeedGrid> grids;
+    std::vector<char> usable; // of each grid once built: 1 usable, 2 none found, 0 failed
+    std::vector<Kept> found;
+    std::vector<char> done;    // of each piece once made: its task ended without a failure
+    std::vector<size_t> order; // the pieces in the order the helpers take them
+    std::unique_ptr<std::atomic<int>[]> grid_state, state;
+    std::unique_ptr<std::atomic<size_t>[]> left; // of each grid, its pieces not yet made
+    std::atomic<size_t> next{0};                 // the next of order to take
+    std::atomic<bool> dropped{false};            // no piece not yet begun is made
+    size_t after = 0; // the calling thread's: the pieces before it it has looked at
+    std::unique_ptr<Begun> begun;
+
+    ~GapBatch()
+    {
+        dropped = true;
+        begun.reset(); // waits for the pieces begun
+    }
+    // Makes the next pieces no one has begun, on whichever thread.
+    void take()
+    {
+        for (size_t taken; !dropped && (taken = next.fetch_add(1)) < order.size();)
+            if (claim(state[order[taken]])) make(order[taken]);
+    }
+    // Whether piece i was made, making it here unless it is begun; else, until it is done, making
+    // here the pieces after it that no one has begun (the repair asks for them next), and then
+    // waiting for it: the calling thread's.
+    bool finish(size_t i)
+    {
+        if (claim(state[i])) make(i);
+        for (after = std::max(after, i + 1); state[i].load() != DONE && after < work.size();)
+            if (const size_t j = after++; claim(state[j])) make(j);
+        for (int now; (now = state[i].load()) != DONE;) state[i].wait(now);
+        return done[i];
+    }
+
+private:
+    static bool claim(std::atomic<int> &s)
+    {
+        int waiting = WAITING;
+        return s.compare_exchange_strong(waiting, RUNNING);
+    }
+    static void end(std::atomic<int> &s)
+    {
+        s.store(DONE);
+        s.notify_all();
+    }
+    void make(size_t i);
+};
+
+void GapBatch::make(size_t i)
+{
+    const size_t g = on[i];
+    if (claim(grid_state[g])) {
+        try {
+            usable[g] = build_seed_grid(surfaces[g], grids[g]) ? 1 : 2;
+        } catch (...) {
+            usable[g] = 0; // measured on the calling thread, as without the pool
+        }
+        end(grid_state[g]);
+    } else {
+        for (int now; (now = grid_state[g].load()) != DONE;) grid_state[g].wait(now);
+    }
+    if (usable[g]) {
+        try {
+            Kept &f = found[i];
+            if (usable[g] == 1) {
+                // A copy of the grid, whose starts this piece alone adds to.
+                const SeedGrid grid = grids[g];
+                f.own = certified_curve_gap_on(grid, work[i].curve, work[i].a, work[i].b, f.gap) ||
+                        own_curve_gap_on(grid, work[i].curve, work[i].a, work[i].b, f.gap);
+            }
+            done[i] = 1;
+        } catch (...) {}
+    }
+    if (left[g].fetch_sub(1) == 1) grids[g] = SeedGrid(); // every piece on it has copied it
+    end(state[i]);
+}
+
 // Gaps settled ahead by our own steps, by the very curve, surface and range (whose objects the
-// pieces hold), with the pieces settled ahead since the process started.
+// pieces hold), with the pieces settled ahead since the process started; and the pieces begun
+// ahead, by the same keys, with the batch and the piece that makes each.
 struct Ahead {
     std::vector<GapPiece> pieces;
     std::map<Key, Kept> gap;
+    std::vector<std::unique_ptr<GapBatch>> batches;
+    std::map<Key, std::pair<GapBatch *, size_t>> making;
     size_t settled = 0;
 };
 
@@ -122,6 +218,10 @@ double curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface
                at != early.gap.end()) {
         own = at->second.own;
         gap = at->second.gap;
+    } else if (auto made = early.making.find(Key{c.get(), s.get(), bits(a), bits(b)});
+               made != early.making.end() && made->second.first->finish(made->second.second)) {
+        own = made->second.first->found[made->second.second].own;
+        gap = made->second.first->found[made->second.second].gap;
     } else {
         own = certified_curve_gap(c, s, a, b, gap) || own_curve_gap(c, s, a, b, gap);
     }
@@ -160,6 +260,62 @@ bool kept_now(const GapPiece &p)
     return !c.IsNull() && !s.IsNull() && k.gap.count(Key{c.get(), s.get(), bits(p.a), bits(p.b)});
 }
 
+// Begins the pieces of a settle whose grids may all be held at once on the pool's helpers, and
+// hands their keys (and those of the pieces alike to them) to curve_surface_gap, which takes
+// each piece as it asks for it. Every piece counts as settled, as a settle made at once counts
+// those its tasks make (a piece whose task fails is measured in turn, as there).
+void begin_ahead(std::vector<GapPiece> &work, const std::vector<size_t> &on,
+                 std::vector<Handle(Geom_Surface)> &surfaces,
+                 const std::vector<std::pair<GapPiece, size_t>> &alike)
+{
+    Ahead &early = ahead();
+    auto batch = std::make_unique<GapBatch>();
+    GapBatch &b = *batch;
+    const size_t n = work.size(), grids = surfaces.size();
+    b.work = std::move(work);
+    b.on = on;
+    b.surfaces = std::move(surfaces);
+    b.grids.resize(grids);
+    b.usable.assign(grids, 0);
+    b.found.assign(n, Kept{0, false});
+    b.done.assign(n, 0);
+    b.grid_state.reset(new std::atomic<int>[grids]);
+    b.left.reset(new std::atomic<size_t>[grids]);
+    for (size_t g = 0; g < grids; g++) {
+        b.left[g] = 0;
+        b.grid_state[g] = GapBatch::WAITING;
+        // A copy of the grid kept, made here: the pool's threads touch no store.
+        if (const SeedGrid *kept = kept_seed_grid(b.surfaces[g])) {
+            b.grids[g] = *kept;
+            b.usable[g] = 1;
+            b.grid_state[g] = GapBatch::DONE;
+        }
+    }
+    b.state.reset(new std::atomic<int>[n]);
+    std::vector<std::vector<size_t>> pieces_on(grids);
+    for (size_t i = 0; i < n; i++) {
+        b.state[i] = GapBatch::WAITING;
+        b.left[b.on[i]]++;
+        pieces_on[b.on[i]].push_back(i);
+    }
+    for (const std::vector<size_t> &ps : pieces_on)
+        b.order.insert(b.order.end(), ps.begin(), ps.end());
+    const auto key = [](const GapPiece &p) {
+        return Key{p.curve.get(), p.surface.get(), bits(p.a), bits(p.b)};
+    };
+    for (size_t i = 0; i < n; i++)
+        early.settled += early.making.emplace(key(b.work[i]), std::make_pair(&b, i)).second;
+    for (const auto &[p, i] : alike)
+        early.settled += early.making.emplace(key(p), std::make_pair(&b, i)).second;
+    measured_ahead += n;
+    // The helpers take the pieces surface by surface, in the order the repair meets them.
+    const size_t helpers = pool_threads() > 1 ? std::min<size_t>(n, pool_threads() - 1) : 0;
+    GapBatch *at = &b;
+    b.begun = std::make_unique<Begun>(
+        helpers, [at](size_t) { at->take(); }, helpers);
+    early.batches.push_back(std::move(batch));
+}
+
 } // namespace
 
 void settle_gaps_ahead(const std::vector<GapPiece> &pieces)
@@ -183,7 +339,7 @@ void settle_gaps_ahead(const std::vector<GapPiece> &pieces)
             !stateless(p.surface) || closed_form(p.surface))
             continue;
         const Key key{p.curve.get(), p.surface.get(), bits(p.a), bits(p.b)};
-        if (early.gap.count(key) || kept_now(p)) continue;
+        if (early.gap.count(key) || early.making.count(key) || kept_now(p)) continue;
         const Handle(Geom_Surface) surface = first_with_values(met, p.surface);
         const Key values{first_with_values(met, p.curve).get(), surface.get(), bits(p.a),
                          bits(p.b)};
@@ -200,6 +356,7 @@ void settle_gaps_ahead(const std::vector<GapPiece> &pieces)
         on.push_back(at->second);
     }
     if (work.empty()) return;
+    if (surfaces.size() <= GRIDS_AT_ONCE) return begin_ahead(work, on, surfaces, alike);
     // The pieces on each surface, so that the surfaces' grids are held a few at a time: a body
     // of many B-surfaces would otherwise hold the grids of all of them at once, where the grids
     // kept hold no more than GRID_POINTS_KEPT points in all.
@@ -266,6 +423,8 @@ void settle_gaps_ahead(const std::vector<GapPiece> &pieces)
 void drop_gaps_settled_ahead()
 {
     Ahead &early = ahead();
+    early.making.clear();
+    early.batches.clear(); // waits for the pieces begun, and begins no more
     early.gap.clear();
     early.pieces.clear();
 }

@@ -243,7 +243,7 @@ void settle_gaps_ahead(const std::vector<GapPiece> &pieces);
 void drop_gaps_settled_ahead();
 // The pieces settled ahead since the process started, of them those measured on the pool (a
 // piece with the values of another in its settle takes that one's gap), and the most grid
-// points a settle held at once.
+// points a settle of surfaces taken a few at a time held at once.
 size_t gaps_settled_ahead();
 size_t gaps_measured_ahead();
 size_t most_grid_points_settling();
