@@ -480,12 +480,12 @@ TEST(KeptGaps, ASettleOfManySurfacesHoldsTheirGridsAFewAtATime)
     const size_t before = kv::gaps_settled_ahead();
     kv::settle_gaps_ahead(pieces);
     EXPECT_EQ(kv::gaps_settled_ahead(), before + pieces.size());
-    EXPECT_GT(kv::most_grid_points_settling(), 0u);
-    EXPECT_LE(kv::most_grid_points_settling(), kv::GRID_POINTS_KEPT);
     std::vector<double> given;
     for (const kv::GapPiece &p : pieces)
         given.push_back(kv::curve_surface_gap(p.curve, p.surface, p.a, p.b));
     kv::drop_gaps_settled_ahead();
+    EXPECT_GT(kv::most_grid_points_settling(), 0u);
+    EXPECT_LE(kv::most_grid_points_settling(), kv::GRID_POINTS_KEPT);
 
     // Each piece measured on its own surface, as a measure without the pool takes it.
     for (size_t i = 0; i < pieces.size(); i++) {

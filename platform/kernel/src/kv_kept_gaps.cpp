@@ -81,15 +81,20 @@ KeptGaps &kept_gaps()
 // The pieces of a settle begun on the pool's helpers while the repair goes on: the helpers
 // take the pieces surface by surface, and a measure that asks for a piece no helper has begun
 // makes it itself, on the calling thread, or else waits for the helper that makes it. Each
-// piece is made on a copy of its surface's grid, as a settle made at once makes it; a grid is
-// built by the first piece on its surface that finds it not built, and let go with the last.
+// piece is made on a copy of its surface's grid, as curve_surface_gap would make it on the grid
+// kept; a grid is built by the first piece on its surface that finds it not built, and let go
+// with the last. The grids a batch holds at once, with those it is building counted at the most
+// a grid holds, stay within the points the grids kept may hold: a piece whose grid finds no
+// room is left to curve_surface_gap, which measures it in turn to the same gap.
 struct GapBatch {
     enum : int { WAITING, RUNNING, DONE };
     std::vector<GapPiece> work;
-    std::vector<size_t> on;                     // the grid of each piece
+    std::vector<GapPiece> alike; // pieces that take the gap of a piece of work: their keys' objects
+    std::vector<size_t> on;      // the grid of each piece
     std::vector<Handle(Geom_Surface)> surfaces; // of each grid
     std::vector<SeedGrid> grids;
-    std::vector<char> usable; // of each grid once built: 1 usable, 2 none found, 0 failed
+    std::vector<char> usable;   // of each grid once built: 1 usable, 2 none found, 0 failed
+    std::vector<size_t> points; // of each grid once built, the points it holds
     std::vector<Kept> found;
     std::vector<char> done;    // of each piece once made: its task ended without a failure
     std::vector<size_t> order; // the pieces in the order the helpers take them
@@ -97,6 +102,7 @@ struct GapBatch {
     std::unique_ptr<std::atomic<size_t>[]> left; // of each grid, its pieces not yet made
     std::atomic<size_t> next{0};                 // the next of order to take
     std::atomic<bool> dropped{false};            // no piece not yet begun is made
+    std::atomic<size_t> held{0}, most{0};        // grid points held now, and at most
     size_t after = 0; // the calling thread's: the pieces before it it has looked at
     std::unique_ptr<Begun> begun;
 
@@ -123,6 +129,18 @@ struct GapBatch {
         return done[i];
     }
 
+    // Holds room for the points, if there is room for them.
+    bool hold(size_t n)
+    {
+        for (size_t now = held.load(); now + n <= GRID_POINTS_KEPT;)
+            if (held.compare_exchange_weak(now, now + n)) {
+                for (size_t m = most.load();
+                     m < now + n && !most.compare_exchange_weak(m, now + n);) {}
+                return true;
+            }
+        return false;
+    }
+
 private:
     static bool claim(std::atomic<int> &s)
     {
@@ -134,23 +152,42 @@ private:
         s.store(DONE);
         s.notify_all();
     }
+    bool grid_ready(size_t g);
     void make(size_t i);
 };
 
-void GapBatch::make(size_t i)
+// Whether the grid of surface g is built (by this thread, where no one has begun it and there is
+// room for it, else by the thread that has begun it); false where there is no room for it now.
+bool GapBatch::grid_ready(size_t g)
 {
-    const size_t g = on[i];
-    if (claim(grid_state[g])) {
+    constexpr size_t MOST_POINTS = size_t(MOST_GRID_LINES) * MOST_GRID_LINES;
+    for (;;) {
+        if (grid_state[g].load() == DONE) return true;
+        if (!claim(grid_state[g])) {
+            grid_state[g].wait(RUNNING);
+            continue;
+        }
+        if (!hold(MOST_POINTS)) {
+            grid_state[g].store(WAITING);
+            grid_state[g].notify_all();
+            return false;
+        }
         try {
             usable[g] = build_seed_grid(surfaces[g], grids[g]) ? 1 : 2;
         } catch (...) {
             usable[g] = 0; // measured on the calling thread, as without the pool
         }
+        points[g] = grids[g].points.size();
+        held -= MOST_POINTS - points[g];
         end(grid_state[g]);
-    } else {
-        for (int now; (now = grid_state[g].load()) != DONE;) grid_state[g].wait(now);
+        return true;
     }
-    if (usable[g]) {
+}
+
+void GapBatch::make(size_t i)
+{
+    const size_t g = on[i];
+    if (grid_ready(g) && usable[g]) {
         try {
             Kept &f = found[i];
             if (usable[g] == 1) {
@@ -162,24 +199,23 @@ void GapBatch::make(size_t i)
             done[i] = 1;
         } catch (...) {}
     }
-    if (left[g].fetch_sub(1) == 1) grids[g] = SeedGrid(); // every piece on it has copied it
+    // The last piece on the grid lets it go: every other piece on it has copied it, or found no
+    // room for it.
+    if (left[g].fetch_sub(1) == 1 && grid_state[g].load() == DONE) {
+        held -= points[g];
+        grids[g] = SeedGrid();
+    }
     end(state[i]);
 }
 
-// Gaps settled ahead by our own steps, by the very curve, surface and range (whose objects the
-// pieces hold), with the pieces settled ahead since the process started; and the pieces begun
-// ahead, by the same keys, with the batch and the piece that makes each.
+// The pieces begun ahead, by the very curve, surface and range (whose objects the batches hold),
+// with the batch and the piece that makes each, and the pieces settled ahead since the process
+// started.
 struct Ahead {
-    std::vector<GapPiece> pieces;
-    std::map<Key, Kept> gap;
     std::vector<std::unique_ptr<GapBatch>> batches;
     std::map<Key, std::pair<GapBatch *, size_t>> making;
     size_t settled = 0;
 };
-
-// Surfaces whose grids a settle holds at once, so that their points stay within those the
-// grids kept may hold.
-constexpr size_t GRIDS_AT_ONCE = GRID_POINTS_KEPT / (MOST_GRID_LINES * MOST_GRID_LINES);
 
 size_t most_points_ahead = 0; // grid points held at once by a settle, since the process started
 size_t measured_ahead = 0;    // pieces measured on the pool, since the process started
@@ -214,10 +250,6 @@ double curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface
         // Kept but not our own steps' answer: they settled nothing for these values, and settle
         // nothing again (they depend on the values alone), so the library measures at once.
         own = false;
-    } else if (auto at = early.gap.find(Key{c.get(), s.get(), bits(a), bits(b)});
-               at != early.gap.end()) {
-        own = at->second.own;
-        gap = at->second.gap;
     } else if (auto made = early.making.find(Key{c.get(), s.get(), bits(a), bits(b)});
                made != early.making.end() && made->second.first->finish(made->second.second)) {
         own = made->second.first->found[made->second.second].own;
@@ -260,13 +292,13 @@ bool kept_now(const GapPiece &p)
     return !c.IsNull() && !s.IsNull() && k.gap.count(Key{c.get(), s.get(), bits(p.a), bits(p.b)});
 }
 
-// Begins the pieces of a settle whose grids may all be held at once on the pool's helpers, and
-// hands their keys (and those of the pieces alike to them) to curve_surface_gap, which takes
-// each piece as it asks for it. Every piece counts as settled, as a settle made at once counts
-// those its tasks make (a piece whose task fails is measured in turn, as there).
+// Begins the pieces of a settle on the pool's helpers, and hands their keys (and those of the
+// pieces alike to them) to curve_surface_gap, which takes each piece as it asks for it. Every
+// piece counts as settled (one whose task fails, or whose grid finds no room, is measured in
+// turn to the same gap).
 void begin_ahead(std::vector<GapPiece> &work, const std::vector<size_t> &on,
                  std::vector<Handle(Geom_Surface)> &surfaces,
-                 const std::vector<std::pair<GapPiece, size_t>> &alike)
+                 std::vector<std::pair<GapPiece, size_t>> &alike)
 {
     Ahead &early = ahead();
     auto batch = std::make_unique<GapBatch>();
@@ -277,6 +309,7 @@ void begin_ahead(std::vector<GapPiece> &work, const std::vector<size_t> &on,
     b.surfaces = std::move(surfaces);
     b.grids.resize(grids);
     b.usable.assign(grids, 0);
+    b.points.assign(grids, 0);
     b.found.assign(n, Kept{0, false});
     b.done.assign(n, 0);
     b.grid_state.reset(new std::atomic<int>[grids]);
@@ -284,10 +317,13 @@ void begin_ahead(std::vector<GapPiece> &work, const std::vector<size_t> &on,
     for (size_t g = 0; g < grids; g++) {
         b.left[g] = 0;
         b.grid_state[g] = GapBatch::WAITING;
-        // A copy of the grid kept, made here: the pool's threads touch no store.
-        if (const SeedGrid *kept = kept_seed_grid(b.surfaces[g])) {
+        // A copy of the grid kept, made here where there is room for it: the pool's threads
+        // touch no store, and build the others (a grid is a function of its surface's values).
+        const SeedGrid *kept = kept_seed_grid(b.surfaces[g]);
+        if (kept && b.hold(kept->points.size())) {
             b.grids[g] = *kept;
             b.usable[g] = 1;
+            b.points[g] = kept->points.size();
             b.grid_state[g] = GapBatch::DONE;
         }
     }
@@ -306,7 +342,10 @@ void begin_ahead(std::vector<GapPiece> &work, const std::vector<size_t> &on,
     for (size_t i = 0; i < n; i++)
         early.settled += early.making.emplace(key(b.work[i]), std::make_pair(&b, i)).second;
     for (const auto &[p, i] : alike)
-        early.settled += early.making.emplace(key(p), std::make_pair(&b, i)).second;
+        if (early.making.emplace(key(p), std::make_pair(&b, i)).second) {
+            b.alike.push_back(p);
+            early.settled++;
+        }
     measured_ahead += n;
     // The helpers take the pieces surface by surface, in the order the repair meets them.
     const size_t helpers = pool_threads() > 1 ? std::min<size_t>(n, pool_threads() - 1) : 0;
@@ -339,7 +378,7 @@ void settle_gaps_ahead(const std::vector<GapPiece> &pieces)
             !stateless(p.surface) || closed_form(p.surface))
             continue;
         const Key key{p.curve.get(), p.surface.get(), bits(p.a), bits(p.b)};
-        if (early.gap.count(key) || early.making.count(key) || kept_now(p)) continue;
+        if (early.making.count(key) || kept_now(p)) continue;
         const Handle(Geom_Surface) surface = first_with_values(met, p.surface);
         const Key values{first_with_values(met, p.curve).get(), surface.get(), bits(p.a),
                          bits(p.b)};
@@ -355,78 +394,16 @@ void settle_gaps_ahead(const std::vector<GapPiece> &pieces)
         if (fresh) surfaces.push_back(surface);
         on.push_back(at->second);
     }
-    if (work.empty()) return;
-    if (surfaces.size() <= GRIDS_AT_ONCE) return begin_ahead(work, on, surfaces, alike);
-    // The pieces on each surface, so that the surfaces' grids are held a few at a time: a body
-    // of many B-surfaces would otherwise hold the grids of all of them at once, where the grids
-    // kept hold no more than GRID_POINTS_KEPT points in all.
-    std::vector<std::vector<size_t>> pieces_on(surfaces.size());
-    for (size_t i = 0; i < work.size(); i++) pieces_on[on[i]].push_back(i);
-    std::vector<Kept> found(work.size(), Kept{0, false});
-    std::vector<char> done(work.size(), 0);
-    for (size_t from = 0; from < surfaces.size(); from += GRIDS_AT_ONCE) {
-        const size_t n = std::min(GRIDS_AT_ONCE, surfaces.size() - from);
-        // Each surface's grid: a copy of the one kept, else one built on the pool.
-        std::vector<SeedGrid> grids(n);
-        std::vector<char> usable(n, 0);
-        for (size_t i = 0; i < n; i++)
-            if (const SeedGrid *g = kept_seed_grid(surfaces[from + i])) {
-                grids[i] = *g;
-                usable[i] = 1;
-            }
-        parallel_for(n, [&](size_t i) {
-            if (usable[i]) return;
-            try {
-                usable[i] = build_seed_grid(surfaces[from + i], grids[i]) ? 1 : 2;
-            } catch (...) {
-                usable[i] = 0; // measured on the calling thread, as without the pool
-            }
-        });
-        size_t points = 0;
-        for (const SeedGrid &g : grids) points += g.points.size();
-        most_points_ahead = std::max(most_points_ahead, points);
-        // Each piece on a copy of its surface's grid, whose starts it alone adds to.
-        std::vector<size_t> batch;
-        for (size_t i = 0; i < n; i++)
-            batch.insert(batch.end(), pieces_on[from + i].begin(), pieces_on[from + i].end());
-        parallel_for(batch.size(), [&](size_t k) {
-            const size_t i = batch[k], g = on[i] - from;
-            if (!usable[g]) return;
-            try {
-                Kept &f = found[i];
-                if (usable[g] == 1) {
-                    const SeedGrid grid = grids[g];
-                    f.own =
-                        certified_curve_gap_on(grid, work[i].curve, work[i].a, work[i].b, f.gap) ||
-                        own_curve_gap_on(grid, work[i].curve, work[i].a, work[i].b, f.gap);
-                }
-                done[i] = 1;
-            } catch (...) {}
-        });
-    }
-    auto settled = [&](const GapPiece &p, const Kept &gap) {
-        if (early.gap.emplace(Key{p.curve.get(), p.surface.get(), bits(p.a), bits(p.b)}, gap)
-                .second) {
-            early.pieces.push_back(p);
-            early.settled++;
-        }
-    };
-    for (size_t i = 0; i < work.size(); i++)
-        if (done[i]) {
-            settled(work[i], found[i]);
-            measured_ahead++;
-        }
-    for (const auto &[p, i] : alike)
-        if (done[i]) settled(p, found[i]);
+    if (!work.empty()) begin_ahead(work, on, surfaces, alike);
 }
 
 void drop_gaps_settled_ahead()
 {
     Ahead &early = ahead();
     early.making.clear();
+    for (const std::unique_ptr<GapBatch> &b : early.batches)
+        most_points_ahead = std::max(most_points_ahead, b->most.load());
     early.batches.clear(); // waits for the pieces begun, and begins no more
-    early.gap.clear();
-    early.pieces.clear();
 }
 
 size_t gaps_settled_ahead() { return ahead().settled; }
