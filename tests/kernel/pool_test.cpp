@@ -2,7 +2,6 @@
 // asked for inside a task runs in place, and the thread count follows its setting.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -254,59 +253,6 @@ TEST(Pool, TheThreadCountFollowsItsSetting)
         EXPECT_EQ(kv::pool_threads_for(c.setting, c.processors), c.expected)
             << (c.setting ? c.setting : "(unset)") << " on " << c.processors;
     EXPECT_GE(kv::pool_threads(), 1u);
-}
-
-// The threads of this process, as the system lists them.
-size_t process_threads()
-{
-    size_t n = 0;
-    if (DIR *d = opendir("/proc/self/task")) {
-        while (dirent *e = readdir(d))
-            if (e->d_name[0] != '.') n++;
-        closedir(d);
-    }
-    return n;
-}
-
-// A batch of n tasks, each waiting for all of them to start (for a long while at most, so that a
-// thread that never comes ends the wait rather than hanging the test): every helper the batch
-// wants takes one.
-void batch_of_tasks_waiting_for_each_other(size_t n)
-{
-    std::atomic<size_t> started{0};
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    kv::parallel_for(n, [&](size_t) {
-        started++;
-        while (started.load() < n && std::chrono::steady_clock::now() < give_up)
-            std::this_thread::yield();
-    });
-}
-
-// In a process of its own, whose pool is not started yet: its first batch, of two tasks, makes
-// one helper only; a batch of as many tasks as the pool has threads makes the others. Exits 0
-// where the process has those threads.
-void helpers_made_as_batches_want_them()
-{
-    // A thread started and ended first, so that the threads a runtime starts with the first
-    // one (a sanitizer's) are counted before.
-    std::thread([] {}).join();
-    const size_t before = process_threads();
-    batch_of_tasks_waiting_for_each_other(2);
-    if (process_threads() != before + 1) std::_Exit(3);
-    batch_of_tasks_waiting_for_each_other(kv::pool_threads());
-    if (process_threads() != before + kv::pool_threads() - 1) std::_Exit(4);
-    batch_of_tasks_waiting_for_each_other(2);
-    if (process_threads() != before + kv::pool_threads() - 1) std::_Exit(5);
-    std::_Exit(0);
-}
-
-// Making a helper costs its maker much of a batch of small tasks: a batch makes no more helpers
-// than it wants, and later batches make the others as they want them.
-TEST(PoolDeathTest, HelpersAreMadeAsBatchesWantThem)
-{
-    if (kv::pool_threads() < 3) GTEST_SKIP() << "too few helpers to make some and leave others";
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(helpers_made_as_batches_want_them(), testing::ExitedWithCode(0), "");
 }
 
 // Runs a batch in a process that may map no more memory, so that the pool can start none of its

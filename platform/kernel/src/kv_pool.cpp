@@ -1,9 +1,8 @@
-// The kernel's thread pool: started on the first parallel work, its threads are made as batches
-// want them and then wait for the next batch of tasks, which they share with the calling thread
-// by taking indices one at a time. A batch of fewer tasks than threads is given to the first
-// helpers only, the same ones every time: each thread that works gets memory of its own from the
-// allocator and keeps it, so small batches held to the same few threads find their memory ready
-// and do not add to the peak.
+// The kernel's thread pool: started on the first parallel work, its threads wait for the next
+// batch of tasks, which they share with the calling thread by taking indices one at a time. A
+// batch of fewer tasks than threads is given to the first helpers only, the same ones every
+// time: each thread that works gets memory of its own from the allocator and keeps it, so small
+// batches held to the same few threads find their memory ready and do not add to the peak.
 // Each helper waits on a signal of its own, and a batch wakes only the helpers it wants: one it
 // does not want is not woken only to go back to waiting, which costs the caller's wake-ups and
 // the processors' time. A batch begun ahead (Begun) holds its helpers until they have done
@@ -101,11 +100,18 @@ public:
             mallopt(M_MMAP_THRESHOLD, 32 << 20);
             mallopt(M_TRIM_THRESHOLD, 256 << 10);
         }
+        // Where the system gives fewer threads than asked for, the pool works with those it
+        // got: a batch never waits for a helper, and the caller takes every task no helper takes.
         wakes_.reset(new std::condition_variable[helpers]);
         given_.resize(helpers);
         held_.assign(helpers, false);
-        threads_.reserve(helpers);
-        room_ = helpers;
+        for (unsigned k = 0; k < helpers; k++) {
+            try {
+                threads_.emplace_back([this, k] { serve(k); });
+            } catch (...) {
+                break;
+            }
+        }
     }
 
     ~Pool()
@@ -123,8 +129,7 @@ public:
     void run(const std::shared_ptr<Batch> &batch)
     {
         // The caller takes tasks too: a batch of n needs no more than n - 1 helpers.
-        std::vector<size_t> woken = give(batch, batch->n - 1);
-        make_helpers(batch, batch->n - 1, woken);
+        const std::vector<size_t> woken = give(batch, batch->n - 1);
         batch->work();
         batch->wait_until_all_ended();
         std::lock_guard<std::mutex> hold(lock_);
@@ -133,48 +138,9 @@ public:
     }
 
     // Gives a batch begun ahead to at most the given number of helpers and returns.
-    void start(const std::shared_ptr<Batch> &batch, size_t helpers)
-    {
-        std::vector<size_t> woken = give(batch, helpers);
-        make_helpers(batch, helpers, woken);
-    }
+    void start(const std::shared_ptr<Batch> &batch, size_t helpers) { give(batch, helpers); }
 
 private:
-    // Where the batch has tasks left that fewer helpers than it wants work on, makes new helpers
-    // for it, each given the batch before it starts, so that it takes tasks as soon as it runs:
-    // making a thread costs its maker some 80 us, and a batch that starts the pool would wait
-    // for every helper's making before any of them took a task. A batch whose tasks are all
-    // taken makes no more, so a short one leaves the rest to be made when a batch wants them.
-    // Where the system gives fewer threads than asked for, the pool works with those it got: a
-    // batch never waits for a helper, and the caller takes every task no helper takes.
-    void make_helpers(const std::shared_ptr<Batch> &batch, size_t wanted,
-                      std::vector<size_t> &woken)
-    {
-        std::lock_guard<std::mutex> making(making_);
-        while (woken.size() < wanted && batch->next.load() < batch->n) {
-            size_t k;
-            {
-                std::lock_guard<std::mutex> hold(lock_);
-                if (made_ >= room_) return;
-                k = made_;
-                given_[k] = batch;
-                held_[k] = batch->begun;
-            }
-            try {
-                threads_.emplace_back([this, k] { serve(k); });
-            } catch (...) {
-                std::lock_guard<std::mutex> hold(lock_);
-                given_[k].reset();
-                held_[k] = false;
-                room_ = k;
-                return;
-            }
-            std::lock_guard<std::mutex> hold(lock_);
-            made_ = k + 1;
-            woken.push_back(k);
-        }
-    }
-
     // Gives the batch to the first helpers, up to wanted, that no batch begun ahead holds, and
     // wakes them. A helper given an earlier batch that it has not taken yet takes this one in its
     // place: that batch has ended, or is being run by a caller on another thread, which takes
@@ -184,7 +150,7 @@ private:
         std::vector<size_t> woken;
         {
             std::lock_guard<std::mutex> hold(lock_);
-            for (size_t k = 0; k < made_ && woken.size() < wanted; k++) {
+            for (size_t k = 0; k < threads_.size() && woken.size() < wanted; k++) {
                 if (held_[k]) continue;
                 given_[k] = batch;
                 held_[k] = batch->begun;
@@ -213,11 +179,8 @@ private:
         }
     }
 
-    std::vector<std::thread> threads_; // made by callers as batches want them
-    std::mutex making_;                // one caller makes helpers at a time
+    std::vector<std::thread> threads_;
     std::mutex lock_;
-    size_t made_ = 0;                                  // helpers that batches may be given to
-    size_t room_ = 0;                                  // helpers the pool may have
     std::unique_ptr<std::condition_variable[]> wakes_; // one for each helper
     std::vector<std::shared_ptr<Batch>> given_;        // the batch each helper is to take
     std::vector<bool> held_;                           // by a batch begun ahead
