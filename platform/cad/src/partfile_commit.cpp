@@ -5,11 +5,12 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
-#include <thread>
+#include <pthread.h>
 #include <unistd.h>
-#include <unordered_map>
 
 #include "cadapi/qf.h"
 #include "cadapi/test_hooks.h"
@@ -20,31 +21,50 @@ namespace cad::pf {
 
 namespace {
 
-struct Job {
-    int fd;
-    std::string tmp, target, dir, name, leaf;
-    uint64_t seq;
-    bool ok;
-};
+// Saves whose commit may wait at once; a save beyond them waits for the oldest. It bounds the
+// descriptors kept open.
+constexpr uint64_t kMaxWaiting = 64;
 
-// Open descriptors that saves may have waiting for their commit; a save beyond them waits for
-// the oldest.
-constexpr size_t kMaxWaiting = 64;
+// A save's commit, in a slot of a ring that the session's thread fills and the committing thread
+// reads. A slot's text keeps its memory from one save to the next, so that saves take no heap
+// memory once the slots they use hold texts as long, and the committing thread never takes or
+// frees any (its frees would keep chunks in a cache of its own).
+struct Job {
+    std::string text; // the temporary's, the target's and the folder's paths and the save's name
+    size_t target = 0, dir = 0, name = 0, leaf = 0; // where they start in text (leaf: in target)
+    int fd = -1;
+    bool ok = false;
+    const char *at(size_t from) const { return text.c_str() + from; }
+    void set(const std::string &tmp_path, const std::string &target_path,
+             const std::string &dir_path, const std::string &save_name)
+    {
+        text.assign(tmp_path).push_back('\0');
+        target = text.size();
+        text.append(target_path).push_back('\0');
+        dir = text.size();
+        text.append(dir_path).push_back('\0');
+        name = text.size();
+        text.append(save_name);
+        size_t slash = target_path.rfind('/');
+        leaf = target + (slash == std::string::npos ? 0 : slash + 1);
+    }
+};
 
 class Committer {
 public:
-    ~Committer()
+    // At the process's end, commits still waiting are done first. A forked child has no
+    // committing thread of its own and leaves the parent's alone. The committer itself is never
+    // destroyed: a child's end would otherwise wait on a condition the parent's thread waited on.
+    void end_of_process()
     {
-        // A process that ends with commits still waiting does them first. A forked child has
-        // no committing thread of its own: it leaves the parent's alone.
-        if (!thread_ || getpid() != owner_) return;
+        if (!started_ || getpid() != owner_) return;
         {
             std::lock_guard<std::mutex> lock(m_);
             stop_ = true;
         }
         work_.notify_one();
-        thread_->join();
-        delete thread_;
+        pthread_join(thread_, nullptr);
+        started_ = false;
     }
 
     // False, with nothing changed, when the job cannot be taken (no thread, no memory).
@@ -52,25 +72,23 @@ public:
              const std::string &name)
     {
         std::unique_lock<std::mutex> lock(m_);
+        if (!started_) {
+            if (pthread_create(&thread_, nullptr, &Committer::thread_main, this) != 0) return false;
+            started_ = true;
+            owner_ = getpid();
+        }
+        if (issued_ - done_ >= kMaxWaiting) wait_until(issued_ + 1 - kMaxWaiting, lock);
+        note_failures();
+        // The slot's job was committed (its number is done_ or less) and its failure noted.
+        Job &job = slots_[(issued_ + 1) % kMaxWaiting];
         try {
-            if (!thread_) {
-                owner_ = getpid();
-                thread_ = new std::thread([this] { run(); });
-            }
-            if (queue_.size() >= kMaxWaiting) wait_until(queue_.front().seq, lock);
-            std::string leaf = platsys::path_leaf(target);
-            uint64_t seq = issued_ + 1;
-            queue_.push_back(Job{fd, tmp, target, dir, name, leaf, seq, false});
-            try {
-                last_of_leaf_[leaf] = seq;
-            } catch (...) {
-                queue_.pop_back();
-                throw;
-            }
-            issued_ = seq;
+            job.set(tmp, target, dir, name);
         } catch (...) {
             return false;
         }
+        job.fd = fd;
+        job.ok = false;
+        ++issued_;
         lock.unlock();
         work_.notify_one();
         return true;
@@ -79,15 +97,17 @@ public:
     void wait_for_leaf(const std::string &leaf)
     {
         std::unique_lock<std::mutex> lock(m_);
-        if (done_ == issued_) return;
-        auto it = last_of_leaf_.find(leaf);
-        if (it != last_of_leaf_.end()) wait_until(it->second, lock);
+        uint64_t last = 0;
+        for (uint64_t seq = done_ + 1; seq <= issued_; ++seq)
+            if (leaf == slots_[seq % kMaxWaiting].at(slots_[seq % kMaxWaiting].leaf)) last = seq;
+        wait_until(last, lock);
     }
 
     std::vector<CommitFailure> finish()
     {
         std::unique_lock<std::mutex> lock(m_);
         wait_until(issued_, lock);
+        note_failures();
         std::vector<CommitFailure> out;
         out.swap(failures_);
         return out;
@@ -103,6 +123,12 @@ public:
     }
 
 private:
+    static void *thread_main(void *self)
+    {
+        static_cast<Committer *>(self)->run();
+        return nullptr;
+    }
+
     void wait_until(uint64_t seq, std::unique_lock<std::mutex> &lock)
     {
         if (done_ >= seq) return;
@@ -112,43 +138,51 @@ private:
         --wanted_;
     }
 
+    // The failures of the jobs committed since the last call, in their order; under the lock,
+    // on the session's thread.
+    void note_failures()
+    {
+        for (; noted_ < done_; ++noted_) {
+            const Job &job = slots_[(noted_ + 1) % kMaxWaiting];
+            if (!job.ok) failures_.push_back(CommitFailure{job.at(job.name), QF_ERR_WRITE_FAILED});
+        }
+    }
+
     void run()
     {
         std::unique_lock<std::mutex> lock(m_);
         for (;;) {
-            work_.wait(lock, [&] { return stop_ || (!queue_.empty() && (!held_ || wanted_)); });
-            if (queue_.empty()) return; // stopped with nothing left
-            std::vector<Job> batch;
-            batch.swap(queue_);
+            work_.wait(lock, [&] { return stop_ || (issued_ > done_ && (!held_ || wanted_)); });
+            if (issued_ == done_) return; // stopped with nothing left
+            // Every job waiting now; the session's thread fills no slot of theirs until they are
+            // done.
+            uint64_t first = done_ + 1, last = issued_;
             lock.unlock();
-            commit(batch);
+            commit(first, last);
             lock.lock();
-            done_ = batch.back().seq;
-            for (const Job &j : batch) {
-                auto it = last_of_leaf_.find(j.leaf);
-                if (it != last_of_leaf_.end() && it->second <= done_) last_of_leaf_.erase(it);
-                if (!j.ok) failures_.push_back(CommitFailure{j.name, QF_ERR_WRITE_FAILED});
-            }
+            done_ = last;
             done_cv_.notify_all();
         }
     }
 
     // The jobs in order: each file's data synced, then renamed over its target; then each
-    // folder that got a file synced once. Nothing here allocates, so that the thread never
-    // takes heap memory of its own.
-    static void commit(std::vector<Job> &batch)
+    // folder that got a file synced once.
+    void commit(uint64_t first, uint64_t last)
     {
-        for (Job &j : batch) {
-            j.ok = sync_and_close(j.fd) && std::rename(j.tmp.c_str(), j.target.c_str()) == 0;
-            if (!j.ok) unlink(j.tmp.c_str());
+        for (uint64_t seq = first; seq <= last; ++seq) {
+            Job &j = slots_[seq % kMaxWaiting];
+            j.ok = sync_and_close(j.fd) && std::rename(j.at(0), j.at(j.target)) == 0;
+            if (!j.ok) unlink(j.at(0));
         }
-        for (size_t i = 0; i < batch.size(); ++i) {
-            if (!batch[i].ok) continue;
-            bool first = true;
-            for (size_t k = 0; k < i && first; ++k)
-                first = !(batch[k].ok && batch[k].dir == batch[i].dir);
-            if (!first) continue;
-            int dfd = open(batch[i].dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (uint64_t seq = first; seq <= last; ++seq) {
+            const Job &j = slots_[seq % kMaxWaiting];
+            bool again = false;
+            for (uint64_t k = first; k < seq && !again; ++k) {
+                const Job &o = slots_[k % kMaxWaiting];
+                again = o.ok && std::strcmp(o.at(o.dir), j.at(j.dir)) == 0;
+            }
+            if (!j.ok || again) continue;
+            int dfd = open(j.at(j.dir), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (dfd >= 0) {
                 fsync(dfd);
                 close(dfd);
@@ -158,20 +192,25 @@ private:
 
     std::mutex m_;
     std::condition_variable work_, done_cv_;
-    std::vector<Job> queue_;
-    std::unordered_map<std::string, uint64_t> last_of_leaf_; // the newest commit of each leaf
+    Job slots_[kMaxWaiting];
     std::vector<CommitFailure> failures_;
-    uint64_t issued_ = 0, done_ = 0;
-    int wanted_ = 0; // callers waiting for a commit
-    bool held_ = false, stop_ = false;
-    std::thread *thread_ = nullptr;
+    uint64_t issued_ = 0, done_ = 0, noted_ = 0; // jobs handed over, committed, failures noted
+    int wanted_ = 0;                             // callers waiting for a commit
+    bool held_ = false, stop_ = false, started_ = false;
+    pthread_t thread_{};
     pid_t owner_ = 0;
 };
 
+// Made by the first deferred save (or test hook); until then nothing waits and nothing is made.
+Committer *made = nullptr;
+
 Committer &committer()
 {
-    static Committer c;
-    return c;
+    if (!made) {
+        made = new Committer;
+        std::atexit([] { made->end_of_process(); });
+    }
+    return *made;
 }
 
 bool deferred = false; // set and read on the session's thread only
@@ -184,18 +223,22 @@ bool commits_deferred() { return deferred; }
 bool hand_over_commit(int fd, const std::string &tmp, const std::string &target,
                       const std::string &dir, const std::string &name)
 {
-    return committer().add(fd, tmp, target, dir, name);
+    try {
+        return committer().add(fd, tmp, target, dir, name);
+    } catch (...) {
+        return false; // no memory for the committer
+    }
 }
 
 void wait_for_commits_of(const std::string &path)
 {
-    committer().wait_for_leaf(platsys::path_leaf(path));
+    if (made) made->wait_for_leaf(platsys::path_leaf(path));
 }
 
 std::vector<CommitFailure> finish_commits()
 {
     deferred = false;
-    return committer().finish();
+    return made ? made->finish() : std::vector<CommitFailure>{};
 }
 
 void hold_commits(bool hold) { committer().hold(hold); }
