@@ -310,8 +310,9 @@ TEST(KeptGaps, GapsSettledAheadOnThePoolAreTheGapsMeasuredInTurn)
 {
     // Pieces on B-surfaces (one trimmed), on them (an isoline) and off them, over two ranges;
     // on a flat patch whose map is affine, on it and off it by less than CERTIFIED, whose gaps
-    // come from the map's feet; and pieces the pool leaves alone: on a surface swept along a
-    // line and on a plane, whose searches are the library's, and a piece asked twice.
+    // come from the map's feet; on a plane, whose points the library finds in closed form,
+    // measured ahead by its searches; a piece asked twice; and one the pool leaves alone, on a
+    // surface swept along a line, whose evaluator no two threads may share.
     std::vector<kv::GapPiece> pieces = domed_pieces(0.13), left;
     size_t eligible = pieces.size();
     const Handle(Geom_Surface) flat = dome(2e-2, 0);
@@ -325,10 +326,11 @@ TEST(KeptGaps, GapsSettledAheadOnThePoolAreTheGapsMeasuredInTurn)
     std::vector<gp_Pnt> near;
     for (int k = 1; k <= 5; k++)
         near.push_back(swept->Value(0.2 * (k - 1), 0.02 * k).Translated(gp_Vec(0, 0, 3e-6)));
-    left.push_back({quartic(near), swept, 0, 1});
-    left.push_back(
+    pieces.push_back(
         {quartic({{0, 0, 1e-6}, {1e-3, 0, 0}, {2e-3, 1e-3, 0}, {3e-3, 0, 0}, {4e-3, 0, 2e-6}}),
          plane, 0, 1});
+    eligible++;
+    left.push_back({quartic(near), swept, 0, 1});
     pieces.insert(pieces.end(), left.begin(), left.end());
 
     const size_t before = kv::gaps_settled_ahead();
@@ -419,9 +421,10 @@ TEST(KeptGaps, PiecesAlikeByValuesAreMeasuredAheadOnceAndEachIsGivenItsGap)
 TEST(KeptGaps, TheRepairTakesTheGapsSettledAheadOfAFacesEdgesOrOfEdges)
 {
     // A cube whose top face is a dome and whose top front edge rises off it: the four edges of
-    // the top face are measured ahead on the dome (their other faces are planes, whose points
-    // the library finds in closed form, and which are left to the measures in turn), asked for
-    // by the face or by its edges.
+    // the top face are measured ahead on the dome and on their other faces, planes whose points
+    // the library finds in closed form, asked for by the face or by its edges. The second cube's
+    // planes have the first's values, and their pieces are kept but for the bowed edge's, whose
+    // rise is another.
     for (bool by_face : {true, false}) {
         SCOPED_TRACE(by_face);
         kvt::Bowed bowed(1, 0, by_face ? 3e-6 : 5e-6, by_face ? 0.02 : 0.03);
@@ -431,7 +434,8 @@ TEST(KeptGaps, TheRepairTakesTheGapsSettledAheadOfAFacesEdgesOrOfEdges)
         ASSERT_EQ(n, 4);
         const size_t before = kv::gaps_settled_ahead();
         ASSERT_EQ(by_face ? VKX_settle_gaps(1, &bowed.top, 0) : VKX_settle_gaps(n, edges, 0), 0);
-        EXPECT_EQ(kv::gaps_settled_ahead(), before + (kv::pool_threads() > 1 ? 4 : 0));
+        EXPECT_EQ(kv::gaps_settled_ahead(),
+                  before + (kv::pool_threads() > 1 ? by_face ? 8 : 5 : 0));
         VK_EDGE_repair_o_t o{2, 1, 0.001, 0};
         int nr = 0;
         int32_t *repaired = nullptr;

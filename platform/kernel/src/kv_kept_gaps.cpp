@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -86,18 +87,21 @@ KeptGaps &kept_gaps()
 // with the last. The grids a batch holds at once, with those it is building counted at the most
 // a grid holds, stay within the points the grids kept may hold: a piece whose grid finds no
 // room is left to curve_surface_gap, which measures it in turn to the same gap.
+constexpr size_t NO_GRID = SIZE_MAX;
+
 struct GapBatch {
     enum : int { WAITING, RUNNING, DONE };
     std::vector<GapPiece> work;
     std::vector<GapPiece> alike; // pieces that take the gap of a piece of work: their keys' objects
-    std::vector<size_t> on;      // the grid of each piece
+    std::vector<size_t> on; // the grid of each piece (NO_GRID on a surface found in closed form)
     std::vector<Handle(Geom_Surface)> surfaces; // of each grid
     std::vector<SeedGrid> grids;
     std::vector<char> usable;   // of each grid once built: 1 usable, 2 none found, 0 failed
     std::vector<size_t> points; // of each grid once built, the points it holds
     std::vector<Kept> found;
-    std::vector<char> done;    // of each piece once made: its task ended without a failure
-    std::vector<size_t> order; // the pieces in the order the helpers take them
+    std::vector<char> done;     // of each piece once made: its task ended without a failure
+    std::vector<char> measured; // of each piece made: its gap is the library\'s measure
+    std::vector<size_t> order;  // the pieces in the order the helpers take them
     std::unique_ptr<std::atomic<int>[]> grid_state, state;
     std::unique_ptr<std::atomic<size_t>[]> left; // of each grid, its pieces not yet made
     std::atomic<size_t> next{0};                 // the next of order to take
@@ -187,6 +191,16 @@ bool GapBatch::grid_ready(size_t g)
 void GapBatch::make(size_t i)
 {
     const size_t g = on[i];
+    if (g == NO_GRID) {
+        // Found in closed form, where our own steps settle nothing: the library's measure, on
+        // searches of its own.
+        try {
+            found[i].gap = measure_curve_surface_gap_alone(work[i].curve, work[i].surface,
+                                                           work[i].a, work[i].b);
+            measured[i] = done[i] = 1;
+        } catch (...) {}
+        return end(state[i]);
+    }
     if (grid_ready(g) && usable[g]) {
         try {
             Kept &f = found[i];
@@ -244,7 +258,7 @@ double curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface
     auto it = k.gap.find(key);
     if (it != k.gap.end() && (it->second.own || surface_answers_plain(s))) return it->second.gap;
     double gap;
-    bool own;
+    bool own, measured = false;
     const Ahead &early = ahead();
     if (it != k.gap.end()) {
         // Kept but not our own steps' answer: they settled nothing for these values, and settle
@@ -252,12 +266,17 @@ double curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface
         own = false;
     } else if (auto made = early.making.find(Key{c.get(), s.get(), bits(a), bits(b)});
                made != early.making.end() && made->second.first->finish(made->second.second)) {
-        own = made->second.first->found[made->second.second].own;
-        gap = made->second.first->found[made->second.second].gap;
+        const GapBatch &batch = *made->second.first;
+        const size_t i = made->second.second;
+        own = batch.found[i].own;
+        gap = batch.found[i].gap;
+        // The measure's searches made apart, the surface is noted among those searched as the
+        // measure would have noted it.
+        if ((measured = batch.measured[i])) note_searched(s);
     } else {
         own = certified_curve_gap(c, s, a, b, gap) || own_curve_gap(c, s, a, b, gap);
     }
-    if (!own) gap = measure_curve_surface_gap(c, s, a, b);
+    if (!own && !measured) gap = measure_curve_surface_gap(c, s, a, b);
     if (own || surface_answers_plain(s)) k.gap[key] = {gap, own};
     return gap;
 }
@@ -312,6 +331,7 @@ void begin_ahead(std::vector<GapPiece> &work, const std::vector<size_t> &on,
     b.points.assign(grids, 0);
     b.found.assign(n, Kept{0, false});
     b.done.assign(n, 0);
+    b.measured.assign(n, 0);
     b.grid_state.reset(new std::atomic<int>[grids]);
     b.left.reset(new std::atomic<size_t>[grids]);
     for (size_t g = 0; g < grids; g++) {
@@ -331,11 +351,16 @@ void begin_ahead(std::vector<GapPiece> &work, const std::vector<size_t> &on,
     std::vector<std::vector<size_t>> pieces_on(grids);
     for (size_t i = 0; i < n; i++) {
         b.state[i] = GapBatch::WAITING;
+        if (b.on[i] == NO_GRID) continue;
         b.left[b.on[i]]++;
         pieces_on[b.on[i]].push_back(i);
     }
-    for (const std::vector<size_t> &ps : pieces_on)
-        b.order.insert(b.order.end(), ps.begin(), ps.end());
+    // In the order met, a surface's pieces all at once where its first is met.
+    for (size_t i = 0; i < n; i++)
+        if (b.on[i] == NO_GRID)
+            b.order.push_back(i);
+        else if (pieces_on[b.on[i]].front() == i)
+            b.order.insert(b.order.end(), pieces_on[b.on[i]].begin(), pieces_on[b.on[i]].end());
     const auto key = [](const GapPiece &p) {
         return Key{p.curve.get(), p.surface.get(), bits(p.a), bits(p.b)};
     };
@@ -372,10 +397,8 @@ void settle_gaps_ahead(const std::vector<GapPiece> &pieces)
     std::vector<Handle(Geom_Surface)> surfaces;
     std::vector<size_t> on;
     for (const GapPiece &p : pieces) {
-        // Surfaces found in closed form need no grid; the rest must be safe to read from the
-        // pool's threads.
-        if (p.curve.IsNull() || p.surface.IsNull() || !stateless(p.curve) ||
-            !stateless(p.surface) || closed_form(p.surface))
+        // The geometry must be safe to read from the pool's threads.
+        if (p.curve.IsNull() || p.surface.IsNull() || !stateless(p.curve) || !stateless(p.surface))
             continue;
         const Key key{p.curve.get(), p.surface.get(), bits(p.a), bits(p.b)};
         if (early.making.count(key) || kept_now(p)) continue;
@@ -388,6 +411,11 @@ void settle_gaps_ahead(const std::vector<GapPiece> &pieces)
             continue;
         }
         work.push_back(p);
+        // Surfaces found in closed form need no grid.
+        if (closed_form(surface)) {
+            on.push_back(NO_GRID);
+            continue;
+        }
         // One grid for the surfaces with the same values: a grid holds the surface's points,
         // which are those of the first surface with the values.
         auto [at, fresh] = grid_of.emplace(surface.get(), surfaces.size());

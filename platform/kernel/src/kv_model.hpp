@@ -229,6 +229,13 @@ double curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface
                          double b);
 double measure_curve_surface_gap(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s,
                                  double a, double b);
+// The same measure made with searches of its own, touching none kept: for a thread of the pool,
+// on a surface whose points are found in closed form (whose searches are each a function of what
+// they are asked alone, so that it gives the measure's gap), of geometry the pool may read.
+double measure_curve_surface_gap_alone(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s,
+                                       double a, double b);
+// Notes the surface among those searched for the body now, as a search of it does.
+void note_searched(const Handle(Geom_Surface) & s);
 // A piece of a gap measure: the range [a, b] of a curve over a surface.
 struct GapPiece {
     Handle(Geom_Curve) curve;

@@ -30,6 +30,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -123,11 +124,15 @@ struct Searches {
     int32_t grids_made = 0;
 };
 
+// The searches of a measure made on a thread of the pool, apart from the searches kept
+// (measure_curve_surface_gap_alone); null elsewhere.
+thread_local Searches *searches_apart = nullptr;
+
 Searches &searches()
 {
     // Destroyed at exit, so that nothing the searches hold is left to the leak checker.
     static Searches s;
-    return s;
+    return searches_apart ? *searches_apart : s;
 }
 
 // The knots of a B-surface along each direction in which it is only C0 (none in the others),
@@ -376,6 +381,19 @@ bool answer(const Found &f, double &u, double &v, double &dist)
 }
 
 } // namespace
+
+void note_searched(const Handle(Geom_Surface) & s) { searched(s); }
+
+double measure_curve_surface_gap_alone(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) & s,
+                                       double a, double b)
+{
+    Searches apart;
+    struct Back {
+        Searches *was;
+        ~Back() { searches_apart = was; }
+    } back{std::exchange(searches_apart, &apart)};
+    return measure_curve_surface_gap(c, s, a, b);
+}
 
 void surface_searches_for(int32_t body)
 {
