@@ -91,6 +91,7 @@ void stage_clock_read(double seconds[STAGE_COUNT])
 }
 
 struct topo_geom_entry;
+struct QF_PART_load_status_s;
 
 extern "C" {
 
@@ -98,6 +99,7 @@ using open_fn = int(char *, char *);
 using passes_fn = int(char **, int);
 using direction_fn = int(char *);
 using save_fn = int(const char *);
+using commits_fn = int(QF_PART_load_status_s *);
 using repair_fn = int(double, int32_t, int, topo_geom_entry *, int, int *, int32_t *, int32_t *,
                       int32_t *);
 using check_fn = void(const int32_t *, const int *, const int *, const int *, int *, int32_t *,
@@ -107,6 +109,7 @@ static open_fn *real_open;
 static passes_fn *real_passes;
 static direction_fn *real_direction;
 static save_fn *real_save;
+static commits_fn *real_commits;
 static repair_fn *real_repair;
 static check_fn *real_check;
 
@@ -128,6 +131,12 @@ int run_chosen_direction(char *output)
 int QF_PART_save_as(const char *name)
 {
     return timed(STAGE_SAVE, real_save, "QF_PART_save_as", name);
+}
+
+// The wait of an import's end for the commits of its saves (their syncs and renames) is saving.
+int QF_PART_end_deferred_commits(QF_PART_load_status_s *failed)
+{
+    return timed(STAGE_SAVE, real_commits, "QF_PART_end_deferred_commits", failed);
 }
 
 int zqof_fix_ferr(double tolerance, int32_t body, int solid_kind, topo_geom_entry *map,
