@@ -300,15 +300,22 @@ bool own_point_surface_gap(const Handle(Geom_Surface) & s, const gp_Pnt &p, doub
 
 namespace {
 
+// The first surface the store knows with the values of each surface a settle asks about (null
+// for none): the store does not change while a settle looks at it, and a face's surface comes
+// with every edge of the face.
+using KnownSurfaces = std::map<const Geom_Surface *, const Geom_Surface *>;
+
 // Whether the store as it stands holds the piece: curve_surface_gap then gives its gap, or
 // knows that our own steps settle nothing for it.
-bool kept_now(const GapPiece &p)
+bool kept_now(const GapPiece &p, KnownSurfaces &known)
 {
     const KeptGaps &k = store();
     if (full(k)) return false;
+    auto [at, fresh] = known.emplace(p.surface.get(), nullptr);
+    if (fresh) at->second = first_known_with_values(k.geometry, p.surface).get();
+    if (!at->second) return false;
     const Handle(Geom_Curve) c = first_known_with_values(k.geometry, p.curve);
-    const Handle(Geom_Surface) s = first_known_with_values(k.geometry, p.surface);
-    return !c.IsNull() && !s.IsNull() && k.gap.count(Key{c.get(), s.get(), bits(p.a), bits(p.b)});
+    return !c.IsNull() && k.gap.count(Key{c.get(), at->second, bits(p.a), bits(p.b)});
 }
 
 // Begins the pieces of a settle on the pool's helpers, and hands their keys (and those of the
@@ -396,12 +403,13 @@ void settle_gaps_ahead(const std::vector<GapPiece> &pieces)
     std::map<const Geom_Surface *, size_t> grid_of;
     std::vector<Handle(Geom_Surface)> surfaces;
     std::vector<size_t> on;
+    KnownSurfaces known;
     for (const GapPiece &p : pieces) {
         // The geometry must be safe to read from the pool's threads.
         if (p.curve.IsNull() || p.surface.IsNull() || !stateless(p.curve) || !stateless(p.surface))
             continue;
         const Key key{p.curve.get(), p.surface.get(), bits(p.a), bits(p.b)};
-        if (early.making.count(key) || kept_now(p)) continue;
+        if (early.making.count(key) || kept_now(p, known)) continue;
         const Handle(Geom_Surface) surface = first_with_values(met, p.surface);
         const Key values{first_with_values(met, p.curve).get(), surface.get(), bits(p.a),
                          bits(p.b)};
