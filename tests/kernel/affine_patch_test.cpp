@@ -377,8 +377,9 @@ TEST(AffinePatch, TheGapOfACurveIsItsSamplesDistanceToThePatch)
 // The bound of a piece's gap from the points whose hull holds it (a line's ends, a curve's
 // poles) is at least the library's distance to the surface all along the piece, and as tight as
 // those points are: nothing for curves on the patch, the lift for a lifted one. A line running
-// out of the range, a pole whose foot is outside it and a kind of curve without such points are
-// refused, and the gap measures then settle the piece by its samples as before.
+// out of the range, a pole whose foot is outside it, a piece reaching beyond a B-curve's own
+// range and a kind of curve without such points are refused, and the gap measures then settle
+// the piece by its samples as before.
 TEST(AffinePatch, TheHullOfACurveBoundsItsGapFromThePatch)
 {
     const gp_Vec n = DU.Crossed(DV).Normalized();
@@ -392,6 +393,17 @@ TEST(AffinePatch, TheHullOfACurveBoundsItsGapFromThePatch)
     arch(2) = image(DU, DV, 1.0, 1.9);
     arch(3) = image(DU, DV, 1.8, 1.0);
     const gp_Ax2 frame = circle_frame(false);
+    // A line of degree 1 on the patch whose second pole stands 1e-10 off it: asked for a piece
+    // eighteen times its range, the library carries the line on to 1.8e-9 off the patch, beyond
+    // CERTIFIED, though both poles lie within it.
+    TColgp_Array1OfPnt rising(1, 2);
+    rising(1) = image(DU, DV, 0.1, 0);
+    rising(2) = image(DU, DV, 0.2, 0).Translated(n * 1e-10);
+    TColStd_Array1OfReal ends(1, 2);
+    ends(1) = 0;
+    ends(2) = 1;
+    TColStd_Array1OfInteger twice(1, 2);
+    twice.Init(2);
     struct Hull {
         const char *name;
         Handle(Geom_Surface) surface;
@@ -417,6 +429,8 @@ TEST(AffinePatch, TheHullOfACurveBoundsItsGapFromThePatch)
          false, 0, true},
         {"circle on the patch", bilinear(RU, RV), new Geom_Circle(frame, 0.3), 0, 2 * M_PI, false,
          0, true},
+        {"B-curve asked beyond its range", bilinear(DU, DV),
+         new Geom_BSplineCurve(rising, ends, twice, 1), 0, 18, false, 0, false},
     };
     for (const Hull &k : hulls) {
         SCOPED_TRACE(k.name);
@@ -429,8 +443,9 @@ TEST(AffinePatch, TheHullOfACurveBoundsItsGapFromThePatch)
             most = std::max(most, foot.LowerDistance());
         }
         double bound = -1;
-        ASSERT_EQ(kv::affine_hull_gap(m, k.surface, k.curve, k.a, k.b, bound), k.bounded);
-        if (k.bounded) {
+        const bool bounded = kv::affine_hull_gap(m, k.surface, k.curve, k.a, k.b, bound);
+        EXPECT_EQ(bounded, k.bounded);
+        if (bounded && k.bounded) {
             EXPECT_NEAR(bound, k.bound, 1e-12);
             EXPECT_GE(bound, most - 1e-12); // up to the map's round-off
         }

@@ -11,6 +11,7 @@
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_ListIteratorOfListOfStatus.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepLib.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_TEdge.hxx>
 #include <BRep_TVertex.hxx>
@@ -18,6 +19,7 @@
 #include <Geom2d_Circle.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_OffsetSurface.hxx>
@@ -26,6 +28,7 @@
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
+#include <TColgp_Array2OfPnt.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
@@ -374,6 +377,128 @@ bool curve_off(const TopoDS_Face &f, const TopoDS_Edge &e)
     for (BRepCheck_ListIteratorOfListOfStatus it(r->StatusOnShape(f)); it.More(); it.Next())
         if (it.Value() == BRepCheck_InvalidCurveOnSurface) return true;
     return false;
+}
+
+// A face on a bumped B-surface over [0, 4] x [0, 4] built as a trimmed sheet is: each loop's
+// sides given by their parameter curves through the points given (a line for two, else a
+// B-curve of degree 2 or 3), with vertices on the surface, 3-D curves built from the parameter
+// curves and their parameters made the same; turned, the face is reversed.
+TopoDS_Face trimmed_on_bump(const std::vector<std::vector<std::vector<gp_Pnt2d>>> &loops,
+                            bool turned)
+{
+    TColgp_Array2OfPnt poles(1, 4, 1, 4);
+    const double z[4][4] = {
+        {0, 0.3, 0.1, 0}, {0.2, 1.4, 0.9, 0.1}, {0, 1.1, 1.6, 0.4}, {0.1, 0.2, 0.5, 0}};
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++) poles(i + 1, j + 1) = gp_Pnt(4.0 * i / 3, 4.0 * j / 3, z[i][j]);
+    TColStd_Array1OfReal knots(1, 2);
+    knots(1) = 0;
+    knots(2) = 4;
+    TColStd_Array1OfInteger mults(1, 2);
+    mults.Init(4);
+    Handle(Geom_BSplineSurface) bump =
+        new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
+    BRep_Builder bb;
+    TopoDS_Face f;
+    bb.MakeFace(f, bump, 1e-7);
+    for (const auto &loop : loops) {
+        const size_t n = loop.size();
+        std::vector<TopoDS_Vertex> vs(n);
+        for (size_t i = 0; i < n; i++)
+            bb.MakeVertex(vs[i], bump->Value(loop[i].front().X(), loop[i].front().Y()), 1e-7);
+        TopoDS_Wire w;
+        bb.MakeWire(w);
+        for (size_t i = 0; i < n; i++) {
+            std::vector<gp_Pnt2d> pts = loop[i];
+            pts.push_back(loop[(i + 1) % n].front());
+            const int np = int(pts.size()), degree = std::min(3, np - 1), inner = np - degree - 1;
+            TColgp_Array1OfPnt2d p(1, np);
+            for (int k = 0; k < np; k++) p(k + 1) = pts[k];
+            TColStd_Array1OfReal kn(1, inner + 2);
+            TColStd_Array1OfInteger m(1, inner + 2);
+            for (int k = 1; k <= inner + 2; k++) {
+                kn(k) = k - 1;
+                m(k) = k == 1 || k == inner + 2 ? degree + 1 : 1;
+            }
+            Handle(Geom2d_BSplineCurve) c2 = new Geom2d_BSplineCurve(p, kn, m, degree);
+            TopoDS_Edge e;
+            bb.MakeEdge(e);
+            bb.UpdateEdge(e, c2, f, 1e-7);
+            bb.Range(e, c2->FirstParameter(), c2->LastParameter());
+            TopoDS_Vertex v0 = vs[i], v1 = vs[(i + 1) % n];
+            v0.Orientation(TopAbs_FORWARD);
+            v1.Orientation(TopAbs_REVERSED);
+            bb.Add(e, v0);
+            bb.Add(e, v1);
+            BRepLib::BuildCurve3d(e, 1e-7);
+            bb.Add(w, e);
+        }
+        w.Closed(true);
+        bb.Add(f, w);
+    }
+    BRepLib::SameParameter(f, 1e-7, Standard_True);
+    if (turned) f.Reverse();
+    return f;
+}
+
+// The faces a trimmed sheet is built as, on a curved B-surface, with their loops' crossing tests
+// settled from intersections or made by the library, get the analyzer's statuses.
+TEST(FaceAnalysis, GivesTheAnalyzersStatusesOnFacesTrimmedFromParameterCurves)
+{
+    kv::wire_crossings_for(2);
+    using Loop = std::vector<std::vector<gp_Pnt2d>>;
+    auto polygon = [](std::vector<gp_Pnt2d> pts) {
+        Loop l;
+        for (const gp_Pnt2d &p : pts) l.push_back({p});
+        return l;
+    };
+    const Loop square = polygon({{0.5, 0.5}, {3.5, 0.5}, {3.5, 3.5}, {0.5, 3.5}});
+    struct Case {
+        const char *name;
+        std::vector<Loop> loops;
+        bool crossing, valid; // a loop found crossing itself; the face valid
+    } cases[] = {
+        {"square", {square}, false, true},
+        {"bow tie", {polygon({{0.5, 0.5}, {3.5, 3.5}, {3.5, 0.5}, {0.5, 3.5}})}, true, false},
+        {"a notch crossing the first side",
+         {polygon({{0.5, 0.5}, {3.5, 0.5}, {3.5, 3}, {2, 0.2}, {0.5, 3}})},
+         true,
+         false},
+        {"a notch short of the first side",
+         {polygon({{0.5, 0.5}, {3.5, 0.5}, {3.5, 3}, {2, 1}, {0.5, 3}})},
+         false,
+         true},
+        {"square with a hole", {square, polygon({{1, 1}, {1, 2}, {2, 2}, {2, 1}})}, false, true},
+        {"a hole crossing the outer loop",
+         {square, polygon({{1, 1}, {1, 2}, {3.8, 2}, {2, 1}})},
+         false,
+         false},
+        {"curved sides that wave but run one way",
+         {{{{0.5, 0.5}, {1.5, 0.2}, {2.5, 0.9}},
+           {{3.5, 0.5}, {3.8, 2}},
+           {{3.5, 3.5}},
+           {{0.5, 3.5}}}},
+         false,
+         true},
+        {"a curved side that loops over itself",
+         {{{{0.5, 0.5}, {3.8, 1.5}, {0.2, 1.5}}, {{3.5, 0.5}}, {{3.5, 3.5}}, {{0.5, 3.5}}}},
+         true,
+         false},
+    };
+    for (const Case &c : cases)
+        for (bool turned : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (turned ? ", turned" : ""));
+            const TopoDS_Face f = trimmed_on_bump(c.loops, turned);
+            EXPECT_EQ(differences(f), "");
+            EXPECT_EQ(differences(f), ""); // the intersections kept
+            EXPECT_EQ(crosses(f), c.crossing);
+            EXPECT_EQ(FaceAnalysis(f).IsValid(), c.valid);
+            // The crossing tests the analysis leaves out, where the intersections show the
+            // loops' curves cannot cross, are what the comparison tries.
+            for (TopoDS_Iterator w(f); w.More() && !c.crossing; w.Next()) {
+                EXPECT_TRUE(kv::wire_cannot_cross(TopoDS::Wire(w.Value()), f));
+            }
+        }
 }
 
 TEST(FaceAnalysis, AKeptTestIsMadeAgainWhenWhatItReadsChanges)

@@ -260,13 +260,17 @@ bool affine_hull_gap(const AffineMap &map, const Handle(Geom_Surface) & surface,
     while (auto t = Handle(Geom_TrimmedCurve)::DownCast(basis)) basis = t->BasisCurve();
     // A trim runs on its basis's parameter: the piece is the basis's own piece [a, b]. A
     // B-curve's or Bezier curve's points are mixes of all its poles (the library holds their
-    // weights positive), whatever part of its range the piece is.
+    // weights positive), whatever part of its range the piece is; beyond the range of one that
+    // is not periodic, the library carries on its end spans' polynomials, whose points are not
+    // such mixes, so a piece reaching out of the range is refused.
+    const bool in_range = basis->IsPeriodic() || (std::min(a, b) >= basis->FirstParameter() &&
+                                                  std::max(a, b) <= basis->LastParameter());
     std::vector<gp_Pnt> hull;
     if (auto l = Handle(Geom_Line)::DownCast(basis)) {
         hull = {l->Value(a), l->Value(b)};
-    } else if (auto bc = Handle(Geom_BSplineCurve)::DownCast(basis)) {
+    } else if (auto bc = Handle(Geom_BSplineCurve)::DownCast(basis); bc && in_range) {
         for (int i = 1; i <= bc->NbPoles(); i++) hull.push_back(bc->Pole(i));
-    } else if (auto bz = Handle(Geom_BezierCurve)::DownCast(basis)) {
+    } else if (auto bz = Handle(Geom_BezierCurve)::DownCast(basis); bz && in_range) {
         for (int i = 1; i <= bz->NbPoles(); i++) hull.push_back(bz->Pole(i));
     } else {
         return false;

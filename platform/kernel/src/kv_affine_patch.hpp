@@ -54,8 +54,9 @@ bool affine_curve_gap(const AffineMap &map, const Handle(Geom_Surface) & surface
 // Each point of the piece is a mix of those points, and the same mix of their nearest points of
 // the patch lies on the patch (the map is affine and the parameter range convex), no farther
 // from it than the largest of their distances: that largest is the bound. False for another
-// kind of curve, or where a point's foot falls outside the patch's parameter range (the feet
-// are taken as affine_curve_gap takes them).
+// kind of curve, for a piece reaching beyond the range of a B-curve or Bezier curve that is not
+// periodic, or where a point's foot falls outside the patch's parameter range (the feet are
+// taken as affine_curve_gap takes them).
 bool affine_hull_gap(const AffineMap &map, const Handle(Geom_Surface) & surface,
                      const Handle(Geom_Curve) & curve, double a, double b, double &gap);
 

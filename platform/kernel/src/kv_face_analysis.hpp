@@ -52,8 +52,8 @@ struct TestAhead {
 // with the words the test is kept by (worded: the face could be put into words); not usable
 // where the test was not made (passed before, or the face was not fit to be tested off the
 // calling thread) or failed (oriented: it was asked for). The tests of the face's loops in it,
-// one for each loop as the face's loops are walked (none where a loop is in another face
-// given), and of its edges, one for each edge in the order the face's edges are first met
+// one for each loop as the face's loops are walked (none where a loop is in a face given before
+// it), and of its edges, one for each edge in the order the face's edges are first met
 // (none where they were not asked for). The analysis makes itself every test it cannot take.
 struct AnalysisAhead {
     bool worded = false;
@@ -79,7 +79,8 @@ struct AnalysisAhead {
 // threads; one record for each face, in order. A face is tested only where everything the tests
 // read may be read from several threads at once (surfaces and curves of kinds without evaluators
 // of their own, every edge with its curve on the face), and its loops only where none of them is
-// in another face given.
+// in a face given before it (that face's analysis builds faces of its loops, and may run while
+// the helpers test the faces after it).
 // How the tests are shared out among the threads: by face, a face's loops' tests and then their
 // orientation test as one task, its edges' tests as another and the intersections as a third,
 // none waiting for the others; or test by test, the orientation tests after all the others;
@@ -93,8 +94,10 @@ std::vector<AnalysisAhead> analyses_ahead(const std::vector<TopoDS_Face> &faces,
 // The same tests, taken face by face. By face, they are begun on the pool's helpers and the
 // calling thread goes on: take(i) gives face i's record once every test of it has ended, making
 // on the calling thread those no helper has begun and waiting for the others, so that the
-// analysis of one face runs while the helpers test the next. Test by test, every test is made
-// before the constructor returns. A test that threw throws again when its face is taken; the
+// analysis of one face runs while the helpers test the next. The faces are taken in their
+// order: a loop that a face before it holds is left to the later face's analysis, which must not
+// run while the earlier face's tests do. Test by test, every test is made before the constructor
+// returns. A test that threw throws again when its face is taken; the
 // end waits for the tests begun. The faces are read until then: nothing may change them.
 class AnalysesAhead {
 public:
