@@ -1420,6 +1420,7 @@ protected:
     {
         QF_TEST_hold_part_commits(0);
         QF_TEST_fail_part_data_sync(-1);
+        QF_TEST_refuse_part_commit_hand_overs(0);
         QF_PART_end_deferred_commits(nullptr);
         PartFiles::TearDown();
     }
@@ -1523,9 +1524,30 @@ TEST_F(DeferredSaves, TwoSavesOfOneFileEndWithTheSecondOne)
     EXPECT_EQ(points_in(path("twice.prt")), 2);
 }
 
-// A save that cannot be committed, whether it commits itself or its commit was deferred, leaves
-// its target as it was and no temporary; a deferred one is told at the end by the name it was
-// given. A part saved after it is committed all the same.
+// A deferred save whose commit cannot be handed over commits itself before it returns, after the
+// commit of the same file that waits from an earlier save: the file ends with the later save.
+TEST_F(DeferredSaves, ASaveThatCommitsItselfComesAfterTheWaitingCommitOfItsFile)
+{
+    QF_TEST_hold_part_commits(1);
+    QF_PART_defer_commits();
+    part_with_points(path("own"), 1);
+    ASSERT_EQ(QF_PART_save(), 0);
+    EXPECT_EQ(temporaries().size(), 1u);
+    make_point(2, 0, 0);
+    QF_TEST_refuse_part_commit_hand_overs(1);
+    ASSERT_EQ(QF_PART_save(), 0);
+    EXPECT_TRUE(temporaries().empty());
+    QF_PART_load_status_t failed;
+    EXPECT_EQ(QF_PART_end_deferred_commits(&failed), 0);
+    EXPECT_EQ(failed.n_parts, 0);
+    QF_PART_free_load_status(&failed);
+    EXPECT_EQ(points_in(path("own.prt")), 2);
+}
+
+// A save that cannot be committed, whether it commits itself (synchronous, or deferred with its
+// hand-over refused) or its commit was deferred, leaves its target as it was and no temporary; a
+// deferred one is told at the end by the name it was given. A part saved after it is committed
+// all the same.
 TEST_F(DeferredSaves, AFailedCommitIsToldForItsSaveAndLeavesTheTargetAsItWas)
 {
     namespace fs = std::filesystem;
@@ -1552,9 +1574,12 @@ TEST_F(DeferredSaves, AFailedCommitIsToldForItsSaveAndLeavesTheTargetAsItWas)
              EXPECT_FALSE(fs::exists(fs::path(t).parent_path()));
          }},
     };
+    enum Mode { synchronous, deferred, refused };
+    const char *const mode_names[] = {"synchronous", "deferred", "deferred, hand-over refused"};
     for (const Way &w : ways) {
-        for (bool deferred : {false, true}) {
-            SCOPED_TRACE(std::string(w.what) + (deferred ? ", deferred" : ", synchronous"));
+        for (Mode mode : {synchronous, deferred, refused}) {
+            SCOPED_TRACE(std::string(w.what) + ", " + mode_names[mode]);
+            const bool told_at_end = mode == deferred;
             std::string folder = *w.folder ? path(w.folder) : dir_;
             fs::create_directories(folder);
             std::string name = folder + "/f", target = name + ".prt";
@@ -1562,20 +1587,20 @@ TEST_F(DeferredSaves, AFailedCommitIsToldForItsSaveAndLeavesTheTargetAsItWas)
             ASSERT_EQ(QF_PART_save(), 0);
             std::string earlier = zqtest::read_file(target);
             make_point(2, 0, 0);
-            if (deferred) {
+            if (mode != synchronous) {
                 QF_TEST_hold_part_commits(1);
                 QF_PART_defer_commits();
-            } else {
-                w.spoil(target);
             }
-            EXPECT_EQ(QF_PART_save_as(name.c_str()), deferred ? 0 : QF_ERR_WRITE_FAILED);
+            if (mode == refused) QF_TEST_refuse_part_commit_hand_overs(1);
+            if (!told_at_end) w.spoil(target);
+            EXPECT_EQ(QF_PART_save_as(name.c_str()), told_at_end ? 0 : QF_ERR_WRITE_FAILED);
             part_with_points(path("good"), 3);
             ASSERT_EQ(QF_PART_save(), 0);
-            if (deferred) w.spoil(target);
+            if (told_at_end) w.spoil(target);
             QF_PART_load_status_t failed;
             int code = QF_PART_end_deferred_commits(&failed);
             QF_TEST_hold_part_commits(0);
-            if (deferred) {
+            if (told_at_end) {
                 EXPECT_EQ(code, QF_ERR_WRITE_FAILED);
                 EXPECT_EQ(failed.failed, 1);
                 ASSERT_EQ(failed.n_parts, 1);

@@ -20,6 +20,8 @@ bool file_exists(const std::string &path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+} // namespace
+
 void add_status(QF_PART_load_status_t *st, const std::string &file, int code)
 {
     if (!st) return;
@@ -35,6 +37,8 @@ void add_status(QF_PART_load_status_t *st, const std::string &file, int code)
     st->n_parts = n;
     if (code != QF_LOAD_OK) st->failed = 1;
 }
+
+namespace {
 
 // Members must be live objects of the holder's part; duplicates are kept once.
 int check_members(Part *p, const tag_t *members, int n)

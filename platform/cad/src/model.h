@@ -291,6 +291,9 @@ int save_part_file(Part *part, const std::string &path, const std::string &name)
 
 // Finds or loads the child part of every component of part; fills status when not NULL.
 int load_components(Part *part, QF_PART_load_status_t *status);
+// Adds an entry of file and code to status (when not NULL); failed is set for a code other than
+// QF_LOAD_OK. Throws std::bad_alloc, leaving status whole.
+void add_status(QF_PART_load_status_t *st, const std::string &file, int code);
 // Finds a loaded part for a component's file name, else loads it from the parent's directory,
 // the search directories or as given; 0 and the part, or a QF_ code.
 int resolve_child(const Part *parent, const std::string &file, Part **child);

@@ -175,22 +175,11 @@ void QF_PART_defer_commits(void) { pf::set_commits_deferred(true); }
 int QF_PART_end_deferred_commits(QF_PART_load_status_t *failed)
 {
     if (failed) *failed = QF_PART_load_status_t{0, 0, nullptr, nullptr};
-    std::vector<pf::CommitFailure> failures = pf::finish_commits();
-    if (failures.empty()) return QF_OK;
-    if (failed) {
-        int n = static_cast<int>(failures.size());
-        failed->file_names = static_cast<char **>(std::calloc(n, sizeof(char *)));
-        failed->statuses = static_cast<int *>(std::calloc(n, sizeof(int)));
-        if (failed->file_names && failed->statuses) {
-            for (int i = 0; i < n; ++i) {
-                failed->file_names[i] = dup_string(failures[i].name);
-                failed->statuses[i] = failures[i].code;
-            }
-            failed->n_parts = n;
-        }
-        failed->failed = 1;
-    }
-    return failures.front().code;
+    return guard([&] {
+        std::vector<pf::CommitFailure> failures = pf::finish_commits();
+        for (const pf::CommitFailure &f : failures) add_status(failed, f.name, f.code);
+        return failures.empty() ? QF_OK : failures.front().code;
+    });
 }
 
 int QF_PART_close(tag_t part, int scope, int mode)

@@ -1090,8 +1090,10 @@ int save_part_file(Part *part, const std::string &path, const std::string &name)
     } else if (rc == 0) {
         rc = QF_ERR_WRITE_FAILED;
     }
-    // A deferred save whose commit cannot be handed over commits itself.
+    // A deferred save whose commit cannot be handed over commits itself, once the commits of the
+    // same file handed over before it are done: its rename must come after theirs.
     if (written >= 0 && !hand_over_commit(written, tmp, path, dir, name)) {
+        wait_for_commits_of(path);
         if (!sync_and_close(written)) rc = QF_ERR_WRITE_FAILED;
         written = -1;
     }
@@ -1101,11 +1103,7 @@ int save_part_file(Part *part, const std::string &path, const std::string &name)
             unlink(tmp.c_str());
             return rc;
         }
-        int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-        if (dfd >= 0) {
-            fsync(dfd);
-            close(dfd);
-        }
+        sync_folder(dir.c_str());
     }
     part->modified = static_cast<int64_t>(std::time(nullptr));
     part->version = "V20.0";

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
 #include <unistd.h>
@@ -45,7 +44,8 @@ struct Job {
         text.append(dir_path).push_back('\0');
         name = text.size();
         text.append(save_name);
-        size_t slash = target_path.rfind('/');
+        // Split as platsys::path_leaf splits, which gives the waiting side's leaf.
+        size_t slash = target_path.find_last_of("/\\");
         leaf = target + (slash == std::string::npos ? 0 : slash + 1);
     }
 };
@@ -181,12 +181,7 @@ private:
                 const Job &o = slots_[k % kMaxWaiting];
                 again = o.ok && std::strcmp(o.at(o.dir), j.at(j.dir)) == 0;
             }
-            if (!j.ok || again) continue;
-            int dfd = open(j.at(j.dir), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (dfd >= 0) {
-                fsync(dfd);
-                close(dfd);
-            }
+            if (j.ok && !again) sync_folder(j.at(j.dir));
         }
     }
 
@@ -214,6 +209,7 @@ Committer &committer()
 }
 
 bool deferred = false; // set and read on the session's thread only
+int refusals = 0;      // hand-overs still to refuse (test hook); the session's thread only
 
 } // namespace
 
@@ -223,6 +219,10 @@ bool commits_deferred() { return deferred; }
 bool hand_over_commit(int fd, const std::string &tmp, const std::string &target,
                       const std::string &dir, const std::string &name)
 {
+    if (refusals > 0) {
+        --refusals;
+        return false;
+    }
     try {
         return committer().add(fd, tmp, target, dir, name);
     } catch (...) {
@@ -243,7 +243,10 @@ std::vector<CommitFailure> finish_commits()
 
 void hold_commits(bool hold) { committer().hold(hold); }
 
+void refuse_hand_overs(int n) { refusals = n < 0 ? 0 : n; }
+
 } // namespace cad::pf
 
 void QF_TEST_hold_part_commits(int hold) { cad::pf::hold_commits(hold != 0); }
 void QF_TEST_fail_part_data_sync(int after) { cad::pf::fail_data_sync_after(after); }
+void QF_TEST_refuse_part_commit_hand_overs(int n) { cad::pf::refuse_hand_overs(n); }

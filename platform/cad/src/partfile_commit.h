@@ -39,4 +39,7 @@ std::vector<CommitFailure> finish_commits();
 // one (a load, a check, a save or finish_commits).
 void hold_commits(bool hold);
 
+// Test hook: the next n hand-overs are refused, as when the committing thread cannot take them.
+void refuse_hand_overs(int n);
+
 } // namespace cad::pf

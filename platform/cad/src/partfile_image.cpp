@@ -57,6 +57,15 @@ bool sync_and_close(int fd)
     return ok;
 }
 
+void sync_folder(const char *dir)
+{
+    int dfd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        fsync(dfd);
+        close(dfd);
+    }
+}
+
 bool write_file_bytes(const unsigned char *bytes, size_t n, const std::string &path)
 {
     // The data reach the disk before the caller gives the file its name.

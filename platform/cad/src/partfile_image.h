@@ -16,6 +16,10 @@ int write_file_unsynced(const unsigned char *bytes, size_t n, const std::string 
 // Syncs the data written through fd and closes it; false when either fails.
 bool sync_and_close(int fd);
 
+// Syncs the folder dir, so that a rename into it reaches the disk (a folder that cannot be
+// opened or synced is passed over, as the file's own data are already synced).
+void sync_folder(const char *dir);
+
 // Test hook: after `after` data syncs of saves, the next one fails as a disk error would
 // (-1: none fails).
 void fail_data_sync_after(int after);

@@ -156,8 +156,8 @@ int QF_PART_save_as(const char *new_name);
 /* From QF_PART_defer_commits until QF_PART_end_deferred_commits (an import run), a save returns
  * once its temporary file is written: the sync of its data, the rename over the target (only
  * after that sync succeeded) and the sync of the folder are done by the layer's committing
- * thread, in the order of the saves. A load, an existence check or a removal of such a file,
- * and another save of it outside the deferral, first wait for its commit.
+ * thread, in the order of the saves. A load, an existence check or a removal of such a file
+ * first waits for its commit, and a later save of it is committed after it.
  * QF_PART_end_deferred_commits waits for every commit and ends the deferral: 0, or the code of
  * the first that failed; *failed (which may be NULL) lists the saves whose commit failed, by the
  * name each save was given, with their codes (free it with QF_PART_free_load_status). The

@@ -50,6 +50,10 @@ void QF_TEST_fail_part_data_sync(int after);
  * sees a save between its return and its commit; 0 lets it commit at once again. */
 void QF_TEST_hold_part_commits(int hold);
 
+/* The next n deferred saves commit themselves before they return, as when the committing thread
+ * cannot take their commits (0 refuses none). */
+void QF_TEST_refuse_part_commit_hand_overs(int n);
+
 #ifdef __cplusplus
 }
 #endif
