@@ -104,6 +104,20 @@ double measured_again(const Handle(Geom_Curve) & c, const Handle(Geom_Surface) &
     return kv::own_curve_gap(c, s, a, b, gap) ? gap : kv::measure_curve_surface_gap(c, s, a, b);
 }
 
+// The gaps given to the pieces of a settle asked for in the reverse order, the settle then
+// dropped, each checked to be the gap measured in turn on copies.
+std::vector<double> given_in_reverse(const std::vector<kv::GapPiece> &pieces)
+{
+    std::vector<double> given(pieces.size());
+    for (size_t i = pieces.size(); i-- > 0;)
+        given[i] =
+            kv::curve_surface_gap(pieces[i].curve, pieces[i].surface, pieces[i].a, pieces[i].b);
+    kv::drop_gaps_settled_ahead();
+    for (size_t i = 0; i < pieces.size(); i++)
+        EXPECT_EQ(given[i], measured_in_turn(pieces[i])) << i;
+    return given;
+}
+
 // Pieces our own steps settle, none alike: on domes of two sizes rising by rise (and trimmed
 // ones rising by half as much), an isoline of each and two curves lifted off it, over two
 // ranges.
@@ -405,17 +419,28 @@ TEST(KeptGaps, PiecesAlikeByValuesAreMeasuredAheadOnceAndEachIsGivenItsGap)
     EXPECT_EQ(kv::gaps_settled_ahead(), settled + pieces.size());
     EXPECT_EQ(kv::gaps_measured_ahead(), measured + 5);
     // Each asked for in the reverse order, so that the copies are asked for first.
-    std::vector<double> given(pieces.size());
-    for (size_t i = pieces.size(); i-- > 0;)
-        given[i] =
-            kv::curve_surface_gap(pieces[i].curve, pieces[i].surface, pieces[i].a, pieces[i].b);
-    kv::drop_gaps_settled_ahead();
-    for (size_t i = 0; i < pieces.size(); i++)
-        EXPECT_EQ(given[i], measured_in_turn(pieces[i])) << i;
+    const std::vector<double> given = given_in_reverse(pieces);
     // The five measured have gaps of their own, so that a gap given to the wrong piece shows.
     const std::set<double> own{given[0], given[1], given[2], given[8], given[9]};
     EXPECT_EQ(own.size(), 5u);
     EXPECT_GT(given[0], 1e-6);
+}
+
+TEST(KeptGaps, APieceOnTheFirstObjectsMetWithThePiecesValuesTakesThatPiecesGap)
+{
+    // The first piece meets the curve; the second, on another dome, is a copy of the curve, so
+    // that the first objects met with its values are not its own; the third is the curve on that
+    // dome: alike to the second, not the second asked again.
+    const Handle(Geom_Surface) s = dome(2e-2, 0.19), other = dome(2e-2, 0.191);
+    const Handle(Geom_Curve) c = lifted(s, 3e-6), c_again = copy_of(c);
+    const std::vector<kv::GapPiece> pieces{
+        {c, s, 0.15, 0.85}, {c_again, other, 0.15, 0.85}, {c, other, 0.15, 0.85}};
+    const size_t settled = kv::gaps_settled_ahead(), measured = kv::gaps_measured_ahead();
+    kv::settle_gaps_ahead(pieces);
+    EXPECT_EQ(kv::gaps_settled_ahead(), settled + 3);
+    EXPECT_EQ(kv::gaps_measured_ahead(), measured + 2);
+    const std::vector<double> given = given_in_reverse(pieces);
+    EXPECT_NE(given[0], given[1]);
 }
 
 TEST(KeptGaps, TheRepairTakesTheGapsSettledAheadOfAFacesEdgesOrOfEdges)

@@ -13,13 +13,13 @@
 // steps settle them, and so is the finding that they do not: every edge the repair passes asks
 // the gaps of its two vertices, and a vertex lies on several edges.
 //
-// A repair that measures many edges at once settles the first-time gaps that our own steps can
-// settle on the pool before it measures (settle_gaps_ahead): each piece on a grid of its own, as
-// curve_surface_gap would settle it, given back by curve_surface_gap in its place while the
-// repair lasts. The pieces are begun on the pool's helpers and the repair goes on at once,
-// taking each piece when it asks for it (making it itself where no helper has begun it), so
-// that it waits only for pieces it needs; a settle of more surfaces than their grids may be
-// held at once settles them a few surfaces at a time before the repair goes on.
+// A repair that measures many edges at once settles their first-time gaps on the pool before it
+// measures (settle_gaps_ahead): each piece on a grid of its own, as curve_surface_gap would
+// settle it, or on a surface found in closed form by the library's measure on searches of its
+// own, given back by curve_surface_gap in its place while the repair lasts. The pieces are begun
+// on the pool's helpers and the repair goes on at once, taking each piece when it asks for it
+// (making it itself where no helper has begun it), so that it waits only for pieces it needs;
+// the grids a settle holds at once stay within the points the grids kept may hold.
 #include "kv_face_integral.hpp"
 #include "kv_geom_values.hpp"
 #include "kv_model.hpp"
@@ -89,6 +89,8 @@ KeptGaps &kept_gaps()
 // room is left to curve_surface_gap, which measures it in turn to the same gap.
 constexpr size_t NO_GRID = SIZE_MAX;
 
+size_t most_points_ahead = 0; // grid points held at once by a settle, since the process started
+
 struct GapBatch {
     enum : int { WAITING, RUNNING, DONE };
     std::vector<GapPiece> work;
@@ -114,6 +116,8 @@ struct GapBatch {
     {
         dropped = true;
         begun.reset(); // waits for the pieces begun
+        // Read once no helper holds a grid more.
+        most_points_ahead = std::max(most_points_ahead, most.load());
     }
     // Makes the next pieces no one has begun, on whichever thread.
     void take()
@@ -231,8 +235,7 @@ struct Ahead {
     size_t settled = 0;
 };
 
-size_t most_points_ahead = 0; // grid points held at once by a settle, since the process started
-size_t measured_ahead = 0;    // pieces measured on the pool, since the process started
+size_t measured_ahead = 0; // pieces of work begun on the pool, since the process started
 
 Ahead &ahead()
 {
@@ -246,6 +249,9 @@ uint64_t bits(double d)
     memcpy(&w, &d, sizeof w);
     return w;
 }
+
+// A piece's own objects and range.
+Key key_of(const GapPiece &p) { return Key{p.curve.get(), p.surface.get(), bits(p.a), bits(p.b)}; }
 
 } // namespace
 
@@ -368,13 +374,10 @@ void begin_ahead(std::vector<GapPiece> &work, const std::vector<size_t> &on,
             b.order.push_back(i);
         else if (pieces_on[b.on[i]].front() == i)
             b.order.insert(b.order.end(), pieces_on[b.on[i]].begin(), pieces_on[b.on[i]].end());
-    const auto key = [](const GapPiece &p) {
-        return Key{p.curve.get(), p.surface.get(), bits(p.a), bits(p.b)};
-    };
     for (size_t i = 0; i < n; i++)
-        early.settled += early.making.emplace(key(b.work[i]), std::make_pair(&b, i)).second;
+        early.settled += early.making.emplace(key_of(b.work[i]), std::make_pair(&b, i)).second;
     for (const auto &[p, i] : alike)
-        if (early.making.emplace(key(p), std::make_pair(&b, i)).second) {
+        if (early.making.emplace(key_of(p), std::make_pair(&b, i)).second) {
             b.alike.push_back(p);
             early.settled++;
         }
@@ -391,8 +394,8 @@ void begin_ahead(std::vector<GapPiece> &work, const std::vector<size_t> &on,
 
 void settle_gaps_ahead(const std::vector<GapPiece> &pieces)
 {
-    // The pieces curve_surface_gap would settle first, each once, on surfaces searched over a
-    // grid, of geometry the pool's threads may read. Pieces of other objects with the values of
+    // The pieces curve_surface_gap would settle or measure first, each once, of geometry the
+    // pool's threads may read. Pieces of other objects with the values of
     // one met before are settled once: curve_surface_gap keeps a gap by the values, and its
     // steps give the same gap for the same values; such a piece takes the gap of the first.
     Ahead &early = ahead();
@@ -408,14 +411,16 @@ void settle_gaps_ahead(const std::vector<GapPiece> &pieces)
         // The geometry must be safe to read from the pool's threads.
         if (p.curve.IsNull() || p.surface.IsNull() || !stateless(p.curve) || !stateless(p.surface))
             continue;
-        const Key key{p.curve.get(), p.surface.get(), bits(p.a), bits(p.b)};
+        const Key key = key_of(p);
         if (early.making.count(key) || kept_now(p, known)) continue;
         const Handle(Geom_Surface) surface = first_with_values(met, p.surface);
         const Key values{first_with_values(met, p.curve).get(), surface.get(), bits(p.a),
                          bits(p.b)};
         auto [first, fresh_values] = seen.emplace(values, work.size());
         if (!fresh_values) {
-            if (first->first != key) alike.emplace_back(p, first->second);
+            // The very objects of the piece of work are that piece asked again; the first
+            // objects met with the values need not be its own.
+            if (key_of(work[first->second]) != key) alike.emplace_back(p, first->second);
             continue;
         }
         work.push_back(p);
@@ -437,8 +442,6 @@ void drop_gaps_settled_ahead()
 {
     Ahead &early = ahead();
     early.making.clear();
-    for (const std::unique_ptr<GapBatch> &b : early.batches)
-        most_points_ahead = std::max(most_points_ahead, b->most.load());
     early.batches.clear(); // waits for the pieces begun, and begins no more
 }
 

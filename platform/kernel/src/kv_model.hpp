@@ -242,15 +242,16 @@ struct GapPiece {
     Handle(Geom_Surface) surface;
     double a, b;
 };
-// Settles on the pool, ahead of the measures, the gaps of the pieces that curve_surface_gap
-// would settle by our own steps for the first time, on geometry the pool's threads may read;
-// curve_surface_gap gives each in its place, keeping it as it keeps its own, until
-// drop_gaps_settled_ahead. What a task could not settle is measured as before.
+// Begins on the pool, ahead of the measures, the gaps of the pieces that curve_surface_gap would
+// settle by our own steps for the first time, or measure on a surface found in closed form, on
+// geometry the pool's threads may read; curve_surface_gap gives each in its place, keeping it
+// as it keeps its own, until drop_gaps_settled_ahead. What a task could not settle is measured
+// as before.
 void settle_gaps_ahead(const std::vector<GapPiece> &pieces);
 void drop_gaps_settled_ahead();
-// The pieces settled ahead since the process started, of them those measured on the pool (a
-// piece with the values of another in its settle takes that one's gap), and the most grid
-// points a settle of surfaces taken a few at a time held at once.
+// The pieces settled ahead since the process started, of them the pieces of work begun on the
+// pool (a piece with the values of another in its settle takes that one's gap), and the most
+// grid points a settle held at once.
 size_t gaps_settled_ahead();
 size_t gaps_measured_ahead();
 size_t most_grid_points_settling();
