@@ -188,20 +188,28 @@ TopoDS_Face arcs_running_together(bool inside)
     return f;
 }
 
+// The knots 0, 1, 2, ... of a clamped B-curve of n poles and the degree given, the ends of full
+// multiplicity.
+struct ClampedKnots {
+    TColStd_Array1OfReal knots;
+    TColStd_Array1OfInteger mults;
+    ClampedKnots(int n, int degree) : knots(1, n - degree + 1), mults(1, n - degree + 1)
+    {
+        for (int i = 1; i <= n - degree + 1; i++) {
+            knots(i) = i - 1;
+            mults(i) = i == 1 || i == n - degree + 1 ? degree + 1 : 1;
+        }
+    }
+};
+
 // A square 2 across on the plane z = 0 whose bottom side is a cubic B-curve through the poles
 // given, from (0, 0) to (2, 0).
 TopoDS_Face curved_bottom(std::vector<gp_Pnt> poles)
 {
     TColgp_Array1OfPnt p(1, int(poles.size()));
     for (int i = 0; i < int(poles.size()); i++) p(i + 1) = poles[i];
-    const int inner = int(poles.size()) - 4;
-    TColStd_Array1OfReal knots(1, inner + 2);
-    TColStd_Array1OfInteger mults(1, inner + 2);
-    for (int i = 1; i <= inner + 2; i++) {
-        knots(i) = i - 1;
-        mults(i) = i == 1 || i == inner + 2 ? 4 : 1;
-    }
-    Handle(Geom_BSplineCurve) c = new Geom_BSplineCurve(p, knots, mults, 3);
+    const ClampedKnots k(int(poles.size()), 3);
+    Handle(Geom_BSplineCurve) c = new Geom_BSplineCurve(p, k.knots, k.mults, 3);
     BRepBuilderAPI_MakeWire w(BRepBuilderAPI_MakeEdge(c).Edge(),
                               BRepBuilderAPI_MakeEdge(gp_Pnt(2, 0, 0), gp_Pnt(2, 2, 0)).Edge(),
                               BRepBuilderAPI_MakeEdge(gp_Pnt(2, 2, 0), gp_Pnt(0, 2, 0)).Edge(),
@@ -220,16 +228,11 @@ TopoDS_Face loop_face(std::vector<std::vector<gp_Pnt>> sides)
             w.Add(BRepBuilderAPI_MakeEdge(poles[0], poles[1]).Edge());
             continue;
         }
-        const int n = int(poles.size()), degree = std::min(3, n - 1), inner = n - degree - 1;
+        const int n = int(poles.size()), degree = std::min(3, n - 1);
         TColgp_Array1OfPnt p(1, n);
         for (int i = 0; i < n; i++) p(i + 1) = poles[i];
-        TColStd_Array1OfReal knots(1, inner + 2);
-        TColStd_Array1OfInteger mults(1, inner + 2);
-        for (int i = 1; i <= inner + 2; i++) {
-            knots(i) = i - 1;
-            mults(i) = i == 1 || i == inner + 2 ? degree + 1 : 1;
-        }
-        w.Add(BRepBuilderAPI_MakeEdge(new Geom_BSplineCurve(p, knots, mults, degree)).Edge());
+        const ClampedKnots k(n, degree);
+        w.Add(BRepBuilderAPI_MakeEdge(new Geom_BSplineCurve(p, k.knots, k.mults, degree)).Edge());
     }
     return BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), w.Wire(), Standard_True).Face();
 }
@@ -411,16 +414,11 @@ TopoDS_Face trimmed_on_bump(const std::vector<std::vector<std::vector<gp_Pnt2d>>
         for (size_t i = 0; i < n; i++) {
             std::vector<gp_Pnt2d> pts = loop[i];
             pts.push_back(loop[(i + 1) % n].front());
-            const int np = int(pts.size()), degree = std::min(3, np - 1), inner = np - degree - 1;
+            const int np = int(pts.size()), degree = std::min(3, np - 1);
             TColgp_Array1OfPnt2d p(1, np);
             for (int k = 0; k < np; k++) p(k + 1) = pts[k];
-            TColStd_Array1OfReal kn(1, inner + 2);
-            TColStd_Array1OfInteger m(1, inner + 2);
-            for (int k = 1; k <= inner + 2; k++) {
-                kn(k) = k - 1;
-                m(k) = k == 1 || k == inner + 2 ? degree + 1 : 1;
-            }
-            Handle(Geom2d_BSplineCurve) c2 = new Geom2d_BSplineCurve(p, kn, m, degree);
+            const ClampedKnots k(np, degree);
+            Handle(Geom2d_BSplineCurve) c2 = new Geom2d_BSplineCurve(p, k.knots, k.mults, degree);
             TopoDS_Edge e;
             bb.MakeEdge(e);
             bb.UpdateEdge(e, c2, f, 1e-7);
