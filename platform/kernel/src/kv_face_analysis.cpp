@@ -826,13 +826,12 @@ struct AheadTask {
 // helpers take them, the tasks of each face, and the state of each task: a task is made by
 // whoever claims it first, a helper or the calling thread taking its face.
 struct AnalysesAhead::Work {
-    enum : int { WAITING, RUNNING, DONE };
     std::vector<TopoDS_Face> faces;
     std::vector<AnalysisAhead> ahead;
     std::vector<AheadPiece> pieces;
     std::vector<AheadTask> order;
     std::vector<std::vector<size_t>> tasks_of;
-    std::unique_ptr<std::atomic<int>[]> state;
+    std::unique_ptr<TaskState[]> state;
     std::vector<std::exception_ptr> failed; // of each task
     std::atomic<bool> dropped{false};       // no task not yet begun is made
     std::unique_ptr<Begun> begun;
@@ -882,12 +881,6 @@ struct AnalysesAhead::Work {
             orientation_ahead(faces[t.face], a);
     }
 
-    bool claim(size_t k)
-    {
-        int waiting = WAITING;
-        return state[k].compare_exchange_strong(waiting, RUNNING);
-    }
-
     // Task k made here once claimed, its failure kept for the face's taking.
     void make_claimed(size_t k)
     {
@@ -896,22 +889,21 @@ struct AnalysesAhead::Work {
         } catch (...) {
             failed[k] = std::current_exception();
         }
-        state[k].store(DONE);
-        state[k].notify_all();
+        state[k].end();
     }
 
     // Task k on a helper: made unless the calling thread claimed it first.
     void help(size_t k)
     {
-        if (!dropped && claim(k)) make_claimed(k);
+        if (!dropped && state[k].claim()) make_claimed(k);
     }
 
     // Every task of face i ended: made here where no helper has begun it, else waited for.
     void finish(size_t i)
     {
         for (size_t k : tasks_of[i]) {
-            if (claim(k)) make_claimed(k);
-            for (int now; (now = state[k].load()) != DONE;) state[k].wait(now);
+            if (state[k].claim()) make_claimed(k);
+            state[k].wait_done();
         }
         for (size_t k : tasks_of[i])
             if (failed[k]) std::rethrow_exception(failed[k]);
@@ -999,7 +991,7 @@ AnalysesAhead::AnalysesAhead(const std::vector<TopoDS_Face> &faces, const std::v
                          [](const AheadTask &a, const AheadTask &b) { return a.cost > b.cost; });
         work.tasks_of.resize(faces.size());
         for (size_t k = 0; k < order.size(); k++) work.tasks_of[order[k].face].push_back(k);
-        work.state = std::make_unique<std::atomic<int>[]>(order.size());
+        work.state = std::make_unique<TaskState[]>(order.size());
         work.failed.resize(order.size());
         if (!order.empty()) {
             Work *at = &work;

@@ -104,11 +104,12 @@ struct GapBatch {
     std::vector<char> done;     // of each piece once made: its task ended without a failure
     std::vector<char> measured; // of each piece made: its gap is the library\'s measure
     std::vector<size_t> order;  // the pieces in the order the helpers take them
-    std::unique_ptr<std::atomic<int>[]> grid_state, state;
-    std::unique_ptr<std::atomic<size_t>[]> left; // of each grid, its pieces not yet made
-    std::atomic<size_t> next{0};                 // the next of order to take
-    std::atomic<bool> dropped{false};            // no piece not yet begun is made
-    std::atomic<size_t> held{0}, most{0};        // grid points held now, and at most
+    std::unique_ptr<std::atomic<int>[]> grid_state; // of each grid: WAITING, RUNNING or DONE
+    std::unique_ptr<TaskState[]> state;             // of each piece
+    std::unique_ptr<std::atomic<size_t>[]> left;    // of each grid, its pieces not yet made
+    std::atomic<size_t> next{0};                    // the next of order to take
+    std::atomic<bool> dropped{false};               // no piece not yet begun is made
+    std::atomic<size_t> held{0}, most{0};           // grid points held now, and at most
     size_t after = 0; // the calling thread's: the pieces before it it has looked at
     std::unique_ptr<Begun> begun;
 
@@ -123,17 +124,17 @@ struct GapBatch {
     void take()
     {
         for (size_t taken; !dropped && (taken = next.fetch_add(1)) < order.size();)
-            if (claim(state[order[taken]])) make(order[taken]);
+            if (state[order[taken]].claim()) make(order[taken]);
     }
     // Whether piece i was made, making it here unless it is begun; else, until it is done, making
     // here the pieces after it that no one has begun (the repair asks for them next), and then
     // waiting for it: the calling thread's.
     bool finish(size_t i)
     {
-        if (claim(state[i])) make(i);
-        for (after = std::max(after, i + 1); state[i].load() != DONE && after < work.size();)
-            if (const size_t j = after++; claim(state[j])) make(j);
-        for (int now; (now = state[i].load()) != DONE;) state[i].wait(now);
+        if (state[i].claim()) make(i);
+        for (after = std::max(after, i + 1); !state[i].done() && after < work.size();)
+            if (const size_t j = after++; state[j].claim()) make(j);
+        state[i].wait_done();
         return done[i];
     }
 
@@ -203,7 +204,7 @@ void GapBatch::make(size_t i)
                                                            work[i].a, work[i].b);
             measured[i] = done[i] = 1;
         } catch (...) {}
-        return end(state[i]);
+        return state[i].end();
     }
     if (grid_ready(g) && usable[g]) {
         try {
@@ -223,7 +224,7 @@ void GapBatch::make(size_t i)
         held -= points[g];
         grids[g] = SeedGrid();
     }
-    end(state[i]);
+    state[i].end();
 }
 
 // The pieces begun ahead, by the very curve, surface and range (whose objects the batches hold),
@@ -360,10 +361,9 @@ void begin_ahead(std::vector<GapPiece> &work, const std::vector<size_t> &on,
             b.grid_state[g] = GapBatch::DONE;
         }
     }
-    b.state.reset(new std::atomic<int>[n]);
+    b.state.reset(new TaskState[n]);
     std::vector<std::vector<size_t>> pieces_on(grids);
     for (size_t i = 0; i < n; i++) {
-        b.state[i] = GapBatch::WAITING;
         if (b.on[i] == NO_GRID) continue;
         b.left[b.on[i]]++;
         pieces_on[b.on[i]].push_back(i);

@@ -95,13 +95,12 @@ struct Job {
 // first, and a request whose run no helper has begun yet makes that run itself, on the calling
 // thread, or else waits for the helper that makes it. Each run ends with its jobs' results.
 struct AheadBatch {
-    enum : int { WAITING, RUNNING, DONE };
     std::vector<Job> jobs;
-    std::vector<size_t> runs;                  // where each run starts, and the end
-    std::vector<size_t> run_of;                // the run of each job
-    std::vector<size_t> order;                 // the runs in the order the helpers take them
-    std::unique_ptr<std::atomic<int>[]> state; // of each run
-    std::atomic<size_t> next{0};               // the next of order to take
+    std::vector<size_t> runs;           // where each run starts, and the end
+    std::vector<size_t> run_of;         // the run of each job
+    std::vector<size_t> order;          // the runs in the order the helpers take them
+    std::unique_ptr<TaskState[]> state; // of each run
+    std::atomic<size_t> next{0};        // the next of order to take
     std::atomic<size_t> runs_done{0};
     std::atomic<bool> dropped{false}; // no run not yet begun is made
     size_t helpers = 0;
@@ -117,26 +116,21 @@ struct AheadBatch {
     void take_runs()
     {
         for (size_t taken; !dropped && (taken = next.fetch_add(1)) < order.size();)
-            if (claim(order[taken])) make(order[taken]);
+            if (state[order[taken]].claim()) make(order[taken]);
     }
     // Makes run r here unless it is begun; else, until it is done, makes here the runs the
     // build asked for that no one has begun, and then waits for it: the calling thread's.
     void finish(size_t r)
     {
-        if (claim(r)) return make(r);
-        while (state[r].load() != DONE && asked_next < asked.size())
-            if (const size_t q = asked[asked_next++]; claim(q)) make(q);
-        for (int now; (now = state[r].load()) != DONE;) state[r].wait(now);
+        if (state[r].claim()) return make(r);
+        while (!state[r].done() && asked_next < asked.size())
+            if (const size_t q = asked[asked_next++]; state[q].claim()) make(q);
+        state[r].wait_done();
     }
     std::vector<size_t> asked; // the runs of the build that asked for projections last
     size_t asked_next = 0;
 
 private:
-    bool claim(size_t r)
-    {
-        int waiting = WAITING;
-        return state[r].compare_exchange_strong(waiting, RUNNING);
-    }
     void make(size_t r);
 };
 
@@ -352,8 +346,7 @@ void AheadBatch::make(size_t r)
     }
     analysis.Nullify();
     runs_done++;
-    state[r].store(DONE);
-    state[r].notify_all();
+    state[r].end();
 }
 
 // The result of a job made ahead, its curve copied on the calling thread so that what the
@@ -669,8 +662,7 @@ void project_ahead(const std::vector<PcurveRequest> &requests, size_t own)
     std::iota(order.begin(), order.end(), size_t(0));
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t x, size_t y) { return run_work[x] > run_work[y]; });
-    batch->state.reset(new std::atomic<int>[order.size()]);
-    for (size_t r = 0; r < order.size(); r++) batch->state[r] = AheadBatch::WAITING;
+    batch->state.reset(new TaskState[order.size()]);
     for (size_t j : asked) batch->asked.push_back(batch->run_of[j]);
     // The batch is begun on PROJECTING_THREADS helpers (those of batches begun before and still
     // being made count among them), and the calling thread goes on: a request of its build

@@ -3,6 +3,7 @@
 // afterwards, so the outcome is the same with one thread or many.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -57,6 +58,34 @@ private:
     std::function<void(size_t)> task_;
     std::shared_ptr<Batch> batch_;
     bool waited_ = false;
+};
+
+// The state of one piece of work begun ahead, made once by whichever thread claims it first (a
+// helper, or the calling thread that needs it before a helper has begun it): waiting, then
+// running, then done.
+class TaskState {
+public:
+    // True for the one thread that is to make the piece.
+    bool claim()
+    {
+        int waiting = WAITING;
+        return state_.compare_exchange_strong(waiting, RUNNING);
+    }
+    // Marks the piece made and wakes the threads waiting for it; by the thread that claimed it.
+    void end()
+    {
+        state_.store(DONE);
+        state_.notify_all();
+    }
+    bool done() const { return state_.load() == DONE; }
+    void wait_done() const
+    {
+        for (int now; (now = state_.load()) != DONE;) state_.wait(now);
+    }
+
+private:
+    enum : int { WAITING, RUNNING, DONE };
+    std::atomic<int> state_{WAITING};
 };
 
 // Gives the memory that tasks freed back to the system, for a caller whose tasks held much of it
